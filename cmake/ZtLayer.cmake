@@ -1,0 +1,44 @@
+# One static library per layer; its sources are every .cpp/.h below its folder.
+function(zt_add_layer name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(NOT cpps)
+    # A layer with no code yet still carries its include path and dependencies.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  zt_precompile(${name})
+endfunction()
+
+function(zt_precompile target)
+  target_precompile_headers(${target} PRIVATE
+    <QtCore/QString> <QtCore/QObject> <QtCore/QDateTime>
+    <nlohmann/json.hpp> <string> <vector> <memory> <optional> <functional>)
+endfunction()
+
+# A test executable per layer; each test case is its own CTest test so they run in parallel.
+function(zt_add_layer_tests name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
+  zt_precompile(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 120)
+endfunction()

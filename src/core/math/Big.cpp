@@ -1,0 +1,389 @@
+#include "core/math/Big.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/math/NumberText.h"
+
+namespace zt {
+
+namespace {
+const char* errorText(BigErrorCode code) {
+    return code == BigErrorCode::type ? "BigError(code:BigErrorCode.type)"
+                                      : "BigError(code:BigErrorCode.divByZero)";
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Matches ^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$ ignoring case.
+bool isDecimalText(std::string_view t) {
+    size_t i = 0, n = t.size();
+    if (i < n && t[i] == '-') ++i;
+    size_t intDigits = 0, fracDigits = 0;
+    while (i < n && isDigit(t[i])) { ++i; ++intDigits; }
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && isDigit(t[i])) { ++i; ++fracDigits; }
+    }
+    if (intDigits == 0 && fracDigits == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+        size_t expDigits = 0;
+        while (i < n && isDigit(t[i])) { ++i; ++expDigits; }
+        if (expDigits == 0) return false;
+    }
+    return i == n;
+}
+
+// Exponents are kept far inside int64; a larger written exponent is not a usable number.
+constexpr std::int64_t maxExponentText = 1'000'000'000'000'000LL;
+}  // namespace
+
+BigError::BigError(BigErrorCode code) : code_(code), text_(errorText(code)) {}
+
+Big::Big() : c_(1, 0) {}
+
+Big::Big(std::string_view text) { parse(text); }
+
+Big::Big(double value) {
+    if (!std::isfinite(value)) throw BigError(BigErrorCode::type);
+    parse(value == 0 && std::signbit(value) ? std::string("-0") : NumberText::shortest(value));
+}
+
+Big::Big(std::int64_t value) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    parse(std::string_view(buf, res.ptr - buf));
+}
+
+void Big::parse(std::string_view n) {
+    if (!isDecimalText(n)) throw BigError(BigErrorCode::type);
+    s_ = 1;
+    if (n[0] == '-') {
+        s_ = -1;
+        n.remove_prefix(1);
+    }
+    std::string digits;
+    digits.reserve(n.size());
+    std::int64_t point = -1;
+    size_t i = 0;
+    for (; i < n.size() && n[i] != 'e' && n[i] != 'E'; ++i) {
+        if (n[i] == '.') point = static_cast<std::int64_t>(digits.size());
+        else digits.push_back(static_cast<char>(n[i] - '0'));
+    }
+    std::int64_t e = point >= 0 ? point : static_cast<std::int64_t>(digits.size());
+    if (i < n.size()) {
+        std::string_view expText = n.substr(i + 1);
+        if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
+        std::int64_t shift = 0;
+        auto res = std::from_chars(expText.data(), expText.data() + expText.size(), shift);
+        if (res.ec != std::errc() || shift > maxExponentText || shift < -maxExponentText)
+            throw BigError(BigErrorCode::type);
+        e += shift;
+    }
+    size_t nl = digits.size(), z = 0;
+    while (z < nl && digits[z] == 0) ++z;
+    if (z == nl) {
+        setZero();
+        return;
+    }
+    while (digits[nl - 1] == 0) --nl;
+    e_ = e - static_cast<std::int64_t>(z) - 1;
+    c_.assign(digits, z, nl - z);
+}
+
+Big Big::negated() const {
+    Big r(*this);
+    r.s_ = -s_;
+    return r;
+}
+
+Big Big::abs() const {
+    Big r(*this);
+    r.s_ = 1;
+    return r;
+}
+
+Big Big::add(const Big& y) const {
+    if (s_ != y.s_) return sub(y.negated());
+    if (isZero() || y.isZero()) {
+        if (!y.isZero()) return y;
+        if (!isZero()) return *this;
+        Big r(y);
+        r.s_ = s_;
+        return r;
+    }
+    // Align on the larger exponent: the shorter-exponent number gets zeros in front.
+    const Big& hi = e_ >= y.e_ ? *this : y;
+    const Big& lo = e_ >= y.e_ ? y : *this;
+    size_t shift = static_cast<size_t>(hi.e_ - lo.e_);
+    size_t len = std::max(hi.c_.size(), lo.c_.size() + shift);
+    std::string out(len + 1, 0);
+    int carry = 0;
+    for (size_t k = len; k-- > 0;) {
+        int a = k < hi.c_.size() ? hi.c_[k] : 0;
+        int b = (k >= shift && k - shift < lo.c_.size()) ? lo.c_[k - shift] : 0;
+        int sum = a + b + carry;
+        out[k + 1] = static_cast<char>(sum % 10);
+        carry = sum / 10;
+    }
+    Big r;
+    r.s_ = s_;
+    r.e_ = hi.e_;
+    if (carry) {
+        out[0] = 1;
+        ++r.e_;
+    } else {
+        out.erase(0, 1);
+    }
+    while (out.size() > 1 && out.back() == 0) out.pop_back();
+    r.c_ = std::move(out);
+    return r;
+}
+
+Big Big::sub(const Big& y) const {
+    if (s_ != y.s_) return add(y.negated());
+    if (isZero() || y.isZero()) {
+        if (!y.isZero()) return y.negated();
+        if (!isZero()) return *this;
+        return Big();
+    }
+    std::string xc = c_, yc = y.c_;
+    std::int64_t e = std::max(e_, y.e_);
+    bool xLessThanY;
+    if (e_ != y.e_) {
+        xLessThanY = e_ < y.e_;
+        std::string& t = xLessThanY ? xc : yc;
+        t.insert(0, static_cast<size_t>(std::llabs(e_ - y.e_)), 0);
+    } else {
+        xLessThanY = xc.size() < yc.size();
+        size_t j = std::min(xc.size(), yc.size());
+        for (size_t b = 0; b < j; ++b) {
+            if (xc[b] != yc[b]) {
+                xLessThanY = xc[b] < yc[b];
+                break;
+            }
+        }
+    }
+    int sign = s_;
+    if (xLessThanY) {
+        std::swap(xc, yc);
+        sign = -sign;
+    }
+    if (yc.size() > xc.size()) xc.resize(yc.size(), 0);
+    for (size_t k = yc.size(); k-- > 0;) {
+        if (xc[k] < yc[k]) {
+            size_t j = k;
+            while (j > 0 && xc[--j] == 0) xc[j] = 9;
+            --xc[j];
+            xc[k] += 10;
+        }
+        xc[k] -= yc[k];
+    }
+    while (!xc.empty() && xc.back() == 0) xc.pop_back();
+    size_t lead = 0;
+    while (lead < xc.size() && xc[lead] == 0) ++lead;
+    Big r;
+    if (lead == xc.size()) return r;  // n - n = +0
+    r.c_ = xc.substr(lead);
+    r.e_ = e - static_cast<std::int64_t>(lead);
+    r.s_ = sign;
+    return r;
+}
+
+Big Big::times(const Big& y) const {
+    Big r;
+    r.s_ = s_ == y.s_ ? 1 : -1;
+    if (isZero() || y.isZero()) return r;
+    const std::string& a = c_.size() >= y.c_.size() ? c_ : y.c_;
+    const std::string& b = c_.size() >= y.c_.size() ? y.c_ : c_;
+    size_t al = a.size(), bl = b.size();
+    std::vector<int> acc(al + bl, 0);
+    for (size_t i = bl; i-- > 0;) {
+        int carry = 0;
+        size_t k = al + i;
+        for (size_t j = al; j-- > 0;) {
+            int v = acc[k] + b[i] * a[j] + carry;
+            acc[k] = v % 10;
+            carry = v / 10;
+            --k;
+        }
+        acc[k] = carry;
+    }
+    r.e_ = e_ + y.e_;
+    size_t start = 0;
+    if (acc[0]) ++r.e_;
+    else start = 1;
+    size_t end = acc.size();
+    while (end > start + 1 && acc[end - 1] == 0) --end;
+    r.c_.resize(end - start);
+    for (size_t k = start; k < end; ++k) r.c_[k - start] = static_cast<char>(acc[k]);
+    return r;
+}
+
+Big Big::div(const Big& y) const {
+    const std::string& a = c_;
+    const std::string& b = y.c_;
+    int sign = s_ == y.s_ ? 1 : -1;
+    if (y.isZero()) throw BigError(BigErrorCode::divByZero);
+    Big q;
+    q.s_ = sign;
+    if (isZero()) return q;
+
+    const size_t bl = b.size(), al = a.size();
+    std::string bz(1, 0);
+    bz += b;
+    std::string r = a.substr(0, std::min(bl, al));
+    if (r.size() < bl) r.resize(bl, 0);
+    bool rDone = false;  // the remainder is exhausted and the dividend used up
+    size_t ai = bl;
+    q.e_ = e_ - y.e_;
+    std::int64_t p = dp + q.e_ + 1;
+    std::int64_t k = p < 0 ? 0 : p;
+    std::string qc;
+    do {
+        int n = 0, cmp = 0;
+        for (; n < 10; ++n) {
+            size_t rl = r.size();
+            if (bl != rl) {
+                cmp = bl > rl ? 1 : -1;
+            } else {
+                cmp = 0;
+                for (size_t ri = 0; ri < bl; ++ri) {
+                    if (b[ri] != r[ri]) {
+                        cmp = b[ri] > r[ri] ? 1 : -1;
+                        break;
+                    }
+                }
+            }
+            if (cmp >= 0) break;
+            const std::string& bt = rl == bl ? b : bz;
+            while (rl) {
+                --rl;
+                if (r[rl] < bt[rl]) {
+                    size_t ri = rl;
+                    while (ri && r[--ri] == 0) r[ri] = 9;
+                    --r[ri];
+                    r[rl] += 10;
+                }
+                r[rl] -= bt[rl];
+            }
+            size_t lead = 0;
+            while (r[lead] == 0) ++lead;
+            r.erase(0, lead);
+        }
+        qc.push_back(static_cast<char>(cmp ? n : n + 1));
+        if (r[0] && cmp) {
+            r.push_back(ai < al ? a[ai] : 0);
+        } else if (ai < al) {
+            r.assign(1, a[ai]);
+        } else {
+            r.assign(1, 0);
+            rDone = true;
+        }
+    } while ((ai++ < al || !rDone) && k-- != 0);
+
+    const size_t qi = qc.size();
+    if (qc[0] == 0 && qi != 1) {
+        qc.erase(0, 1);
+        --q.e_;
+        --p;
+    }
+    q.c_ = std::move(qc);
+    if (static_cast<std::int64_t>(qi) > p) q.roundTo(p);
+    return q;
+}
+
+void Big::roundTo(std::int64_t sd) {
+    if (sd < 1) {
+        bool up = sd == 0 && c_[0] >= 5;
+        if (up) {
+            e_ = e_ - sd + 1;
+            c_.assign(1, 1);
+        } else {
+            setZero();
+        }
+        return;
+    }
+    if (sd >= static_cast<std::int64_t>(c_.size())) return;
+    size_t k = static_cast<size_t>(sd);
+    bool up = c_[k] >= 5;
+    c_.resize(k);
+    if (up) {
+        while (++c_[--k] > 9) {
+            c_[k] = 0;
+            if (k == 0) {
+                ++e_;
+                c_.insert(0, 1, 1);
+                break;
+            }
+        }
+    }
+    while (c_.size() > 1 && c_.back() == 0) c_.pop_back();
+}
+
+Big Big::selfRound() const {
+    Big r(*this);
+    r.roundTo(e_ + 1);
+    return r;
+}
+
+int Big::cmp(const Big& y) const {
+    if (isZero() || y.isZero()) return isZero() ? (y.isZero() ? 0 : -y.s_) : s_;
+    if (s_ != y.s_) return s_;
+    bool neg = s_ < 0;
+    auto signed_ = [neg](bool greater) { return (greater != neg) ? 1 : -1; };
+    if (e_ != y.e_) return signed_(e_ > y.e_);
+    size_t j = std::min(c_.size(), y.c_.size());
+    for (size_t i = 0; i < j; ++i)
+        if (c_[i] != y.c_[i]) return signed_(c_[i] > y.c_[i]);
+    if (c_.size() == y.c_.size()) return 0;
+    return signed_(c_.size() > y.c_.size());
+}
+
+std::string Big::stringify(bool exponential, bool withSign) const {
+    std::string s(c_.size(), '0');
+    for (size_t i = 0; i < c_.size(); ++i) s[i] = static_cast<char>('0' + c_[i]);
+    const std::int64_t n = static_cast<std::int64_t>(s.size());
+    std::int64_t e = e_;
+    if (exponential) {
+        std::string out(1, s[0]);
+        if (n > 1) {
+            out += '.';
+            out.append(s, 1);
+        }
+        out += e < 0 ? "e" : "e+";
+        out += std::to_string(e);
+        s = std::move(out);
+    } else if (e < 0) {
+        s.insert(0, "0." + std::string(static_cast<size_t>(-e - 1), '0'));
+    } else if (e + 1 >= n) {
+        s.append(static_cast<size_t>(e + 1 - n), '0');
+    } else {
+        s.insert(static_cast<size_t>(e + 1), 1, '.');
+    }
+    return (s_ < 0 && withSign) ? "-" + s : s;
+}
+
+std::string Big::toString() const { return stringify(e_ <= ne || e_ >= pe, !isZero()); }
+
+std::string Big::toExponential() const { return stringify(true, true); }
+
+double Big::toNumber() const {
+    const std::string text = toExponential();
+    double value = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Beyond the double range: overflow goes to infinity, underflow to zero.
+        value = e_ > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+        if (s_ < 0) value = -value;
+    }
+    return value;
+}
+
+}  // namespace zt

@@ -1,0 +1,11 @@
+#include "core/system/AppPaths.h"
+
+#include <QStandardPaths>
+
+namespace zt::AppPaths {
+
+QString applicationSupportFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace zt::AppPaths
