@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 
 #include "core/log/LogService.h"
@@ -12,6 +13,9 @@ int main(int argc, char* argv[]) {
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zentrel Trading"));
     window.resize(1280, 800);
+    auto* title = new QLabel(QStringLiteral("Zentrel Trading"));
+    title->setAlignment(Qt::AlignCenter);
+    window.setCentralWidget(title);
     window.show();
     return app.exec();
 }

@@ -227,10 +227,52 @@ Big Big::times(const Big& y) const {
 }
 
 Big Big::div(const Big& y) const {
+    if (y.isZero()) throw BigError(BigErrorCode::divByZero);
+    Big q;
+    if (divSmall(y, q)) return q;
+    return divLong(y);
+}
+
+// The quotient rounded half-up to 20 decimals in 128-bit integers, when the scaled operands fit.
+bool Big::divSmall(const Big& y, Big& q) const {
+    using u128 = unsigned __int128;
+    q.s_ = s_ == y.s_ ? 1 : -1;
+    if (isZero()) return true;
+    const std::int64_t la = static_cast<std::int64_t>(c_.size());
+    const std::int64_t lb = static_cast<std::int64_t>(y.c_.size());
+    // x / y = (a / b) * 10^shift where a and b are the digit lists read as integers.
+    const std::int64_t shift = (e_ - la + 1) - (y.e_ - lb + 1) + dp;
+    const std::int64_t numDigits = la + std::max<std::int64_t>(shift, 0);
+    const std::int64_t denDigits = lb + std::max<std::int64_t>(-shift, 0);
+    if (numDigits > 38 || denDigits > 38) return false;
+    u128 num = 0, den = 0;
+    for (char d : c_) num = num * 10 + static_cast<unsigned>(d);
+    for (char d : y.c_) den = den * 10 + static_cast<unsigned>(d);
+    for (std::int64_t i = 0; i < shift; ++i) num *= 10;
+    for (std::int64_t i = 0; i < -shift; ++i) den *= 10;
+    u128 quotient = num / den;
+    const u128 rest = num % den;
+    if (rest >= den - rest) ++quotient;  // half-up
+    if (quotient == 0) return true;
+    char buf[40];
+    int n = 0;
+    while (quotient) {
+        buf[n++] = static_cast<char>(quotient % 10);
+        quotient /= 10;
+    }
+    int trailing = 0;
+    while (buf[trailing] == 0) ++trailing;
+    q.c_.resize(static_cast<size_t>(n - trailing));
+    for (int i = 0; i < n - trailing; ++i) q.c_[static_cast<size_t>(i)] = buf[n - 1 - i];
+    q.e_ = n - 1 - dp;
+    return true;
+}
+
+// Long division digit by digit, for operands too long for divSmall.
+Big Big::divLong(const Big& y) const {
     const std::string& a = c_;
     const std::string& b = y.c_;
     int sign = s_ == y.s_ ? 1 : -1;
-    if (y.isZero()) throw BigError(BigErrorCode::divByZero);
     Big q;
     q.s_ = sign;
     if (isZero()) return q;

@@ -67,6 +67,8 @@ public:
 private:
     void parse(std::string_view text);
     void roundTo(std::int64_t sd);
+    bool divSmall(const Big& y, Big& q) const;
+    Big divLong(const Big& y) const;
     void setZero() { c_.assign(1, 0); e_ = 0; }
     std::string stringify(bool exponential, bool withSign) const;
 
