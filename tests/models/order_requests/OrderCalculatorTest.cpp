@@ -383,3 +383,56 @@ TEST(OrderCalculatorTest, RequestsForEachKind) {
         EXPECT_EQ(OrderRequest::fromCalculator(t.calc), nullptr);
     }
 }
+
+// A ticket per order kind: last price 100/99, tick 0.01, 10000 USD free; 2 units, a take-profit
+// 1500 ticks away from the ask and a stop-loss risking 1 % of the balance.
+TEST(OrderCalculatorTest, ScenariosPerOrderKind) {
+    struct Case {
+        OrderType type;
+        const char *stop, *limit;
+        QString message;
+        const char *takeProfit, *stopLoss;  // request prices when the order can be placed
+    };
+    const Case cases[] = {
+        {OrderType::market, "0", "0", "", "115", "50"},
+        {OrderType::limit, "0", "95", "", "115", "45"},
+        {OrderType::stop, "105", "0", "", "115", "55"},
+        {OrderType::stop_limit, "105", "106", "", "115", "55"},
+        {OrderType::stop, "99", "0", M::stopAboveMarket, "", ""},
+        {OrderType::trailing_stop, "0", "0", "No entry price concept in the context of this order.", "", ""},
+    };
+    for (const Case& c : cases) {
+        Ticket t(c.type);
+        t.calc.setStopPrice(dec(c.stop));
+        t.calc.setLimitPrice(dec(c.limit));
+        t.calc.quantity().setValue(dec("2"));
+        EXPECT_EQ(t.calc.quantity().get(QuantityUnit::quoteCurrency), dec("200"));
+        t.calc.setTakeProfitEnabled(true);
+        t.calc.takeProfit().setUnit(U::targetQuoteAsset);
+        t.calc.takeProfit().setValue(dec("115"));
+        t.calc.takeProfit().setUnit(U::targetQuoteTick);
+        EXPECT_EQ(t.calc.takeProfit().value(), dec("11500")) << enumName(c.type);
+        t.calc.setStopLossEnabled(true);
+        if (c.type == OrderType::trailing_stop) {
+            // Units that need an entry cannot be chosen once the order has none.
+            EXPECT_THROW(t.calc.stopLoss().setUnit(U::profitPercentOfBalance), ServerException);
+            t.calc.setOrderType(OrderType::market);
+            t.calc.stopLoss().setUnit(U::profitPercentOfBalance);
+            t.calc.setOrderType(OrderType::trailing_stop);
+        } else {
+            t.calc.stopLoss().setUnit(U::profitPercentOfBalance);
+        }
+        t.calc.stopLoss().setValue(dec("0.01"));
+
+        EXPECT_EQ(t.calc.canPlaceOrder(), c.message.isEmpty()) << enumName(c.type);
+        EXPECT_EQ(t.calc.message(), c.message) << enumName(c.type);
+        if (!c.message.isEmpty()) continue;
+        const auto r = OrderRequest::fromCalculator(t.calc);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->type(), c.type);
+        EXPECT_EQ(r->baseQuantity(), dec("2"));
+        EXPECT_EQ(r->takeProfitPrice(), dec(c.takeProfit)) << enumName(c.type);
+        EXPECT_EQ(r->stopLossPrice(), dec(c.stopLoss)) << enumName(c.type);
+        EXPECT_EQ(r->stopLossType(), StopLossOrderType::stop);
+    }
+}
