@@ -7,6 +7,13 @@
 
 namespace zt {
 
+namespace {
+// The entry moved by a distance; an infinite distance stays infinite.
+BigFloat offset(const BigFloat& entry, const BigFloat& distance) {
+    return distance.isInfinity() ? distance : entry + distance;
+}
+}  // namespace
+
 TargetPrice::TargetPrice(const OrderCalculator& owner, OrderSide side, TargetPricetUnit unit, BigFloat value)
     : owner_(&owner), side_(side), unit_(unit), value_(std::move(value)) {}
 
@@ -29,14 +36,14 @@ BigFloat TargetPrice::toPrice(const BigFloat& v, TargetPricetUnit unit) const {
     case TargetPricetUnit::profitQuoteAsset: {
         const BigFloat entry = requireEntry();
         const BigFloat q = owner_->quantity().get(QuantityUnit::baseCurrency);
-        return entry + Decimals::divideOrInfinity(s * v, q);
+        return offset(entry, Decimals::divideOrInfinity(s * v, q));
     }
     case TargetPricetUnit::profitPercentOfBalance: {
         const auto balance = owner_->quoteBalance();
         if (!balance) return BigFloat::nan();
         const BigFloat entry = requireEntry();
         const BigFloat q = owner_->quantity().get(QuantityUnit::baseCurrency);
-        return entry + Decimals::divideOrInfinity(s * v * Decimals::fromDouble(balance->free), q);
+        return offset(entry, Decimals::divideOrInfinity(s * v * Decimals::fromDouble(balance->free), q));
     }
     }
     return BigFloat::nan();
