@@ -31,6 +31,8 @@ struct AppTheme {
     Brightness brightness = Brightness::dark;
     IconStyle iconStyle;
     Color dividerColor = colorFromArgb(0xFF000000);
+    // The toolkit's default secondary colour for the brightness (dotted frames of "add" items).
+    Color secondaryColor = colorFromArgb(0xFF64FFDA);
     bool scrollbarThumbAlwaysVisible = true;
     CheckboxStyle checkbox;
     std::optional<TooltipStyle> tooltip;

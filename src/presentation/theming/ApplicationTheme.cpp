@@ -48,6 +48,22 @@ const PanelThemeData& ApplicationTheme::panelOrLevel(const QWidget* widget, Pane
     return panelOf(widget, fallback);
 }
 
+QPainterPath roundedRectPath(const QRectF& r, const BorderRadius& radius) {
+    QPainterPath path;
+    const double tl = radius.topLeft, tr = radius.topRight, br = radius.bottomRight, bl = radius.bottomLeft;
+    path.moveTo(r.left() + tl, r.top());
+    path.lineTo(r.right() - tr, r.top());
+    if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(r.right(), r.bottom() - br);
+    if (br > 0) path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0) path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(r.left(), r.top() + tl);
+    if (tl > 0) path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 void paintPanelBox(QPainter& painter, const QRectF& rect, const PanelThemeData& panel,
                    const ApplicationThemeData& application) {
     const BorderRadius& r = *application.prebuiltBorderRadius();
@@ -55,7 +71,7 @@ void paintPanelBox(QPainter& painter, const QRectF& rect, const PanelThemeData& 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(panel.qbackground());
-    painter.drawRoundedRect(rect, r.topLeft, r.topLeft);
+    painter.drawPath(roundedRectPath(rect, r));
     painter.restore();
 }
 

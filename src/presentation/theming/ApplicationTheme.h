@@ -2,6 +2,7 @@
 
 #include "presentation/theming/AppTheme.h"
 
+#include <QPainterPath>
 #include <QWidget>
 #include <stdexcept>
 
@@ -32,6 +33,9 @@ public:
     // frame (the error is logged once per view class).
     static const PanelThemeData& panelOrLevel(const QWidget* widget, PanelThemeLevel fallback);
 };
+
+// A rounded rectangle with its own radius at each corner.
+QPainterPath roundedRectPath(const QRectF& rect, const BorderRadius& radius);
 
 // The box decoration of a panel: its background with the application's corner radius.
 void paintPanelBox(class QPainter& painter, const QRectF& rect, const PanelThemeData& panel,

@@ -162,6 +162,7 @@ std::shared_ptr<AppTheme> ThemeBuilder::finish(std::shared_ptr<PanelThemeData> l
     theme->application = std::make_shared<ApplicationThemeData>(application);
     theme->chart = std::make_shared<ChartThemeData>(buildChartThemeData(seed));
     theme->dividerColor = dividerColor;
+    theme->secondaryColor = colorFromArgb(brightness == Brightness::dark ? 0xFF64FFDA : 0xFF2196F3);
     theme->scrollbarThumbAlwaysVisible = true;
     theme->checkbox = CheckboxStyle{l2->backgroundColor, accent->backgroundColor, colorFromArgb(0x00000000),
                                     application.radius};
