@@ -28,7 +28,8 @@ void PanelTheme::setChild(QWidget* child) {
 const PanelThemeData& PanelTheme::panel() const { return ApplicationTheme::panelOf(this, level_); }
 
 bool PanelTheme::event(QEvent* event) {
-    if (event->type() == AppearanceChangeEvent::eventType() || event->type() == QEvent::ParentChange)
+    if (event->type() == AppearanceChangeEvent::eventType() || event->type() == QEvent::ParentChange ||
+        event->type() == QEvent::Show)
         refreshPalette();
     return QWidget::event(event);
 }

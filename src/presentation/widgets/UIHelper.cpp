@@ -68,6 +68,11 @@ void TitledBox::appearanceChanged() {
     ThemedWidget::appearanceChanged();
 }
 
+void TitledBox::showEvent(QShowEvent* event) {
+    appearanceChanged();
+    ThemedWidget::showEvent(event);
+}
+
 void TitledBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintPanelBox(painter, QRectF(rect()), ApplicationTheme::panelOf(this, PanelThemeLevel::level3),

@@ -36,6 +36,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void appearanceChanged() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* child_;

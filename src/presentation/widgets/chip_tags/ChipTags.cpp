@@ -248,6 +248,12 @@ void ChipTags::appearanceChanged() {
     ThemedWidget::appearanceChanged();
 }
 
+void ChipTags::showEvent(QShowEvent* event) {
+    // The scope above may have changed since the editor was made.
+    refreshInputLook();
+    ThemedWidget::showEvent(event);
+}
+
 void ChipTags::hideEvent(QHideEvent* event) {
     if (popup_) popup_->hide();
     ThemedWidget::hideEvent(event);

@@ -100,6 +100,7 @@ signals:
 protected:
     void appearanceChanged() override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
