@@ -47,7 +47,8 @@ void ExtendedProgressIndicator::paintCubeGrid(QPainter& painter, const QRectF& s
         double t = std::fmod(phase - delays[i] + 1.0, 1.0);
         // Full size, shrinking to nothing at 35 % of its cycle, back to full at 70 %.
         double scale = t < 0.35 ? 1 - t / 0.35 : t < 0.7 ? (t - 0.35) / 0.35 : 1.0;
-        const double side = cell * scale;
+        // A hairline between neighbouring cubes keeps the grid readable.
+        const double side = cell * 0.9 * scale;
         const QPointF centre(square.left() + (i % 3 + 0.5) * cell, square.top() + (i / 3 + 0.5) * cell);
         painter.drawRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side));
     }

@@ -1,6 +1,6 @@
 #include "presentation/widgets/LoadingOverlay.h"
 
-#include "presentation/theming/ThemeManager.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 
 #include <QFontMetricsF>
@@ -21,7 +21,8 @@ public:
     std::optional<LocalizedText> text;
 
     void place() {
-        const double textHeight = text ? QFontMetricsF(ThemeManager::defaultTextStyle().font()).height() : 0;
+        const double textHeight =
+            text ? QFontMetricsF(ApplicationTheme::panelOf(this, PanelThemeLevel::level1).normal.font()).height() : 0;
         const double column = 50 + (text ? 50 + textHeight : 0);
         const double top = (height() - column) / 2;
         spinner_->move(static_cast<int>((width() - 50) / 2), static_cast<int>(top));
@@ -39,11 +40,17 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0, 0, 0, 110));
         if (!text) return;
-        const TextStyle style = ThemeManager::defaultTextStyle();
-        painter.setFont(style.font());
-        painter.setPen(style.qcolor());
-        painter.drawText(QRectF(0, textTop_, width(), height() - textTop_), Qt::AlignHCenter | Qt::AlignTop,
-                         text->resolve(this));
+        // The text sits on a level1 plate so it reads on the dimmed page in either theme.
+        const PanelThemeData& level1 = ApplicationTheme::panelOf(this, PanelThemeLevel::level1);
+        const QString message = text->resolve(this);
+        const QFontMetricsF metrics(level1.normal.font());
+        const double w = metrics.horizontalAdvance(message) + 16, h = metrics.height() + 8;
+        const QRectF plate((width() - w) / 2, textTop_ - 4, w, h);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintPanelBox(painter, plate, level1, ApplicationTheme::of(this));
+        painter.setFont(level1.normal.font());
+        painter.setPen(level1.normal.qcolor());
+        painter.drawText(plate, Qt::AlignCenter, message);
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }

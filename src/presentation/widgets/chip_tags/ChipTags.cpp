@@ -157,10 +157,11 @@ ChipTags::ChipTags(Options options, QWidget* parent) : ThemedWidget(parent), opt
     column->setSpacing(0);
     input_ = new QLineEdit();
     input_->setFixedHeight(26);
+    input_->setMinimumWidth(200);
     input_->setFrame(false);
     input_->installEventFilter(this);
     wrapper_ = new DisableWidget(!options_.editable, input_, this);
-    column->addWidget(wrapper_, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(wrapper_);
     wrapper_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addSpacing(3);
     chips_ = new ChipsArea(options_.tags, options_.editable, this);
