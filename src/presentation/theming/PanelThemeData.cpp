@@ -59,13 +59,15 @@ PanelThemeData PanelThemeData::withFontColor(const Color& color) const {
     icon.color = color;
     IconStyle iconSmall = iconSmallTheme;
     iconSmall.color = color;
-    return copyWith({.code = code.withColor(color),
-                     .heading1 = heading1.withColor(color),
-                     .heading2 = heading2.withColor(color),
-                     .iconSmallTheme = iconSmall,
-                     .iconTheme = icon,
-                     .normal = normal.withColor(color),
-                     .small = small.withColor(color)});
+    Changes changes;
+    changes.code = code.withColor(color);
+    changes.heading1 = heading1.withColor(color);
+    changes.heading2 = heading2.withColor(color);
+    changes.iconSmallTheme = iconSmall;
+    changes.iconTheme = icon;
+    changes.normal = normal.withColor(color);
+    changes.small = small.withColor(color);
+    return copyWith(changes);
 }
 
 PanelThemeData PanelThemeData::lerp(const PanelThemeData& o, double t) const {

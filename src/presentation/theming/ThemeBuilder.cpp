@@ -37,7 +37,9 @@ PanelThemeData panelStyleFrom(const TextStyle& messageBase, const TextStyle& hea
 }
 
 std::shared_ptr<PanelThemeData> panel(const PanelThemeData& base, const Color& background, const Color& font) {
-    return std::make_shared<PanelThemeData>(base.copyWith({.backgroundColor = background}).withFontColor(font));
+    PanelThemeData::Changes changes;
+    changes.backgroundColor = background;
+    return std::make_shared<PanelThemeData>(base.copyWith(changes).withFontColor(font));
 }
 
 }  // namespace
