@@ -1,0 +1,74 @@
+#include "l10n/AppLocalizations.h"
+
+#include <iterator>
+
+namespace zt {
+namespace {
+
+const CatalogueEntry entries[] = {
+    {TextId::warning, "Warning"},
+    {TextId::cancel, "Cancel"},
+    {TextId::yes, "Yes"},
+    {TextId::no, "No"},
+    {TextId::ok, "Ok"},
+    {TextId::save, "Save"},
+    {TextId::next, "Next"},
+    {TextId::done, "Done"},
+    {TextId::confirmation, "Confirmation"},
+    {TextId::reconnectQuestion, "Reconnect?"},
+    {TextId::reconnectMessage, "Would you like to reconnect to your previously connected broker?"},
+    {TextId::reconnect, "Reconnect"},
+    {TextId::disconnect, "Disconnect"},
+    {TextId::connectingToTheBroker, "Connecting to the Broker..."},
+    {TextId::connectFirstTitle, "Connect to DurazodAzodiza First"},
+    {TextId::connectFirstMessage,
+     "Please log in to your DurazodAzodiza account before attempting to connect to your broker."},
+    {TextId::connectFirstDetail,
+     "Access to broker features is only available once you\u2019re logged in to DurazodAzodiza."},
+    {TextId::cancelThisOrder, "Cancel this order?"},
+    {TextId::closeThePositionQuestion, "Close the position?"},
+    {TextId::closeThePosition, "Close the position"},
+    {TextId::deleteDrawingQuestion, "Are you sure you wish to delete this drawing?"},
+    {TextId::issue, "Issue..."},
+    {TextId::enterYourCategories, "Enter your categories..."},
+    {TextId::noSuchData, "No such data, are you connected to the broker?"},
+    {TextId::pickAPeriod, "Pick a period..."},
+    {TextId::resetTheDates, "Reset the dates"},
+    {TextId::last3Days, "Last 3 days"},
+    {TextId::last7Days, "Last 7 days"},
+    {TextId::last30Days, "Last 30 days"},
+    {TextId::last90Days, "Last 90 days"},
+    {TextId::last180Days, "Last 180 days"},
+    {TextId::lastYear, "Last year"},
+    {TextId::last2Years, "Last 2 years"},
+    {TextId::last3Years, "Last 3 years"},
+    {TextId::orderTypeMarket, "Market"},
+    {TextId::orderTypeLimit, "Limit"},
+    {TextId::orderTypeStop, "Stop"},
+    {TextId::orderTypeStopLimit, "Stop-Limit"},
+    {TextId::orderTypeOco, "OCO"},
+    {TextId::orderTypeTrailing, "Trailing"},
+    {TextId::recents, "Recents"},
+    {TextId::allIcons, "All Icons"},
+    {TextId::feedback, "Feedback"},
+    {TextId::featuresTour, "Features tour"},
+    {TextId::saveAs, "Save as..."},
+    {TextId::reset, "Reset..."},
+    {TextId::provideLayoutName, "Please, provide a name for your layout"},
+    {TextId::layoutName, "Layout name"},
+    {TextId::unableToSave, "Unable to save"},
+    {TextId::nameAlreadyUsed, "This name is already used"},
+    {TextId::deleteLayoutQuestion, "Are you sure you wish to delete this layout?"},
+    {TextId::profile, "Profile"},
+    {TextId::disconnectAccount, "Disconnect"},
+    {TextId::connectAccount, "Connect..."},
+};
+
+}  // namespace
+
+const TextCatalogue& catalogueEn() {
+    static const TextCatalogue catalogue{"en", entries, static_cast<int>(std::size(entries))};
+    return catalogue;
+}
+
+}  // namespace zt

@@ -1,0 +1,108 @@
+#include "presentation/widgets/clickable_item/DropdownMenu.h"
+
+#include "core/log/LogService.h"
+#include "presentation/theming/ApplicationTheme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace zt {
+
+namespace {
+constexpr double verticalPadding = 1;
+constexpr double shadow = 4;
+}  // namespace
+
+DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuItem> items,
+                                     DropdownMenuSettings settings)
+    : ThemedWidget(owner, Qt::Popup | Qt::FramelessWindowHint), items_(std::move(items)), settings_(settings) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMouseTracking(true);
+    setFixedSize(static_cast<int>(std::ceil(settings_.width + shadow)),
+                 static_cast<int>(std::ceil(2 * verticalPadding + settings_.itemHeight * count() + shadow)));
+}
+
+QRectF DropdownMenuPopup::itemRect(int index) const {
+    return {0, verticalPadding + index * settings_.itemHeight, settings_.width, settings_.itemHeight};
+}
+
+QString DropdownMenuPopup::itemText(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<size_t>(index)].text.resolve(this) : QString();
+}
+
+int DropdownMenuPopup::indexAt(const QPointF& pos) const {
+    for (int i = 0; i < count(); ++i)
+        if (itemRect(i).contains(pos)) return i;
+    return -1;
+}
+
+void DropdownMenuPopup::choose(int index) {
+    if (index < 0 || index >= count()) return;
+    const DropdownMenuItem item = items_[static_cast<size_t>(index)];
+    close();
+    try {
+        if (item.onTap) item.onTap();
+        emit chosen(item.value);
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Dropdown menu entry"));
+    }
+}
+
+void DropdownMenuPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const PanelThemeData& level3 = ApplicationTheme::panelOf(this, PanelThemeLevel::level3);
+    const PanelThemeData& level2 = ApplicationTheme::panelOf(this, PanelThemeLevel::level2);
+    const QRectF menu(0, 0, settings_.width, height() - shadow);
+    // A soft shadow for the raised menu.
+    for (int i = 1; i <= static_cast<int>(shadow); ++i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 40 / i));
+        painter.drawRoundedRect(menu.translated(i * 0.5, i), 3, 3);
+    }
+    paintPanelBox(painter, menu, level3, ApplicationTheme::of(this));
+    const QColor overlay = settings_.overlayColor.value_or(level2.qbackground());
+    for (int i = 0; i < count(); ++i) {
+        const QRectF r = itemRect(i);
+        if (i == hovered_) painter.fillRect(r, overlay);
+        const DropdownMenuItem& item = items_[static_cast<size_t>(i)];
+        QRectF content = r.marginsRemoved(settings_.itemPadding);
+        if (item.colorBox) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(*item.colorBox);
+            painter.drawRoundedRect(QRectF(content.left(), content.center().y() - 6, 12, 12), 2, 2);
+            content.setLeft(content.left() + 12 + 5);
+        }
+        if (!item.icon.isNull()) {
+            paintIcon(painter, item.icon, QRectF(content.left(), content.top(), 16, content.height()), 16,
+                      level3.normal.qcolor());
+            content.setLeft(content.left() + 16 + 5);
+        }
+        painter.setFont(level3.normal.font());
+        painter.setPen(level3.normal.qcolor());
+        painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, item.text.resolve(this));
+    }
+}
+
+void DropdownMenuPopup::mouseMoveEvent(QMouseEvent* event) {
+    const int index = indexAt(event->position());
+    if (index != hovered_) {
+        hovered_ = index;
+        update();
+    }
+}
+
+void DropdownMenuPopup::leaveEvent(QEvent*) {
+    hovered_ = -1;
+    update();
+}
+
+void DropdownMenuPopup::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const int index = indexAt(event->position());
+    if (index >= 0) choose(index);
+}
+
+}  // namespace zt

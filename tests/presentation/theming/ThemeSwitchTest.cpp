@@ -1,0 +1,133 @@
+#include "presentation/PresentationFakes.h"
+
+#include "presentation/theming/AppearanceSwitch.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/ThemeManager.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::test;
+
+TEST(PanelTheme, NearestPanelAnswersWhileLevelLookupsIgnoreIt) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* inner = new QWidget();
+    auto* innerPanel = new PanelTheme(PanelThemeLevel::level1, inner);
+    auto* outerPanel = new PanelTheme(PanelThemeLevel::level3, innerPanel);
+    window.scope->setContent(outerPanel);
+    const auto& registry = window.scope->theme()->registry();
+
+    EXPECT_EQ(&ApplicationTheme::panelOf(inner), &registry.level1());
+    EXPECT_EQ(&ApplicationTheme::panelOf(outerPanel), &registry.level3());
+    EXPECT_EQ(&ApplicationTheme::panelOf(inner, PanelThemeLevel::accent), &registry.accent());
+    // Plain widgets below inherit the level's text colour.
+    EXPECT_EQ(inner->palette().color(QPalette::WindowText), registry.level1().normal.qcolor());
+
+    QWidget orphan;
+    try {
+        ApplicationTheme::panelOf(&orphan);
+        FAIL() << "no error outside any PanelTheme";
+    } catch (const NoPanelStyleError& error) {
+        EXPECT_STREQ(error.what(), "No PanelStyle present at the hierarchy level.");
+    }
+}
+
+TEST(PanelTheme, SiteScopeInsideTheApplicationAnswersFromTheSiteTheme) {
+    ScopedWindow window(true, AppLocalizations::french());
+    auto* site = new ThemeScope(ThemeBuilder::buildSiteTheme());
+    auto* view = new QWidget();
+    site->setContent(view);
+    window.scope->setContent(site);
+    EXPECT_EQ(toArgb(ApplicationTheme::panelOf(view, PanelThemeLevel::level1).backgroundColor), 0xFF232325u);
+    // The site scope has no language of its own: the application's applies.
+    EXPECT_EQ(appLocalizationsOf(view).cancel(), QStringLiteral("Annuler"));
+}
+
+TEST(ThemeManager, FollowsOnlyTheDarkFlag) {
+    DarkFlagGuard guard;
+    for (bool dark : {true, false}) {
+        ThemeBuilder::setDarkTheme(dark);
+        const uint32_t expected = dark ? 0xFFCFD8DC : 0xFF616161;
+        for (ThemeScheme scheme : {ThemeScheme::purple, ThemeScheme::pistach}) {
+            ThemeBuilder::build(themeSchemeColor(scheme));
+            EXPECT_EQ(toArgb(ThemeManager::fontColor()), expected);
+            EXPECT_EQ(toArgb(ThemeManager::defaultTextStyle().color), expected);
+        }
+        EXPECT_EQ(ThemeManager::defaultTitleTextStyle().weight, 600);
+        EXPECT_EQ(ThemeManager::defaultCodeEditorTextStyle().family, QStringLiteral("Fira Code"));
+        EXPECT_EQ(toArgb(ThemeManager::candleSticksStyle().upColor), dark ? 0xFF5DD69Cu : 0xF026A69Au);
+    }
+}
+
+TEST(ThemeManager, TabbedAndSplitViewThemesFromThePanels) {
+    ScopedWindow window(true, AppLocalizations::english(), ThemeScheme::red);
+    const auto& reg = window.scope->theme()->registry();
+    const TabbedViewThemeData tabs = ThemeManager::getTabbedViewThemeData(window.scope);
+    EXPECT_EQ(toArgb(tabs.selected.fontColor), 0xFFE56262u);
+    EXPECT_EQ(toArgb(tabs.normal.fontColor), 0xFFCFD8DCu);
+    EXPECT_NEAR(tabs.normal.decorationColor.a, 0.9, 1e-9);
+    EXPECT_EQ(tabs.selected.decorationRadius, (BorderRadius{3, 3, 0, 0}));
+    EXPECT_EQ(tabs.contentAreaRadius, (BorderRadius{0, 3, 3, 3}));
+    EXPECT_EQ(toArgb(tabs.contentAreaColor), toArgb(reg.level1().backgroundColor));
+    EXPECT_EQ(toArgb(tabs.normal.buttonHoverBackground), toArgb(reg.level3().backgroundColor));
+    const MultiSplitViewThemeData split = ThemeManager::getMultiSplitViewThemeData(window.scope);
+    EXPECT_EQ(split.dividerThickness, 4);
+    EXPECT_EQ(toArgb(split.dividerColor), 0xFF0D0D0Du);
+    EXPECT_EQ(toArgb(split.highlightedDividerColor), 0xFFE56262u);
+    EXPECT_EQ(ThemeManager::getDockingThemeData().iconSize, 15);
+}
+
+TEST(AppearanceSwitch, LanguageAndThemeReachOpenViewsWithoutRebuildingThem) {
+    DarkFlagGuard guard;
+    ThemeBuilder::setDarkTheme(true);
+    FakeAppController controller;
+    FakeUserAppearance user;
+    ThemeScope scope(nullptr);
+    scope.followApplication(&controller, &user);
+
+    auto* content = new PanelTheme(PanelThemeLevel::level1);
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    auto* label = new TextView(TextId::cancel);
+    ClickableItemOptions options;
+    options.text = TextId::cancel;
+    auto* button = new ClickableItem(options);
+    layout->addWidget(label);
+    layout->addWidget(button);
+    content->setChild(column);
+    scope.setContent(content);
+    scope.resize(300, 100);
+    scope.show();
+    const int widthInEnglish = button->sizeHint().width();
+    EXPECT_EQ(label->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(button->text(), QStringLiteral("Cancel"));
+
+    AppearanceSwitch::chooseLanguage(user, controller, QStringLiteral("fr"));
+    EXPECT_EQ(controller.notifyCount, 1);
+    EXPECT_EQ(user.storedLocale, QStringLiteral("fr"));
+    // The same widgets, now in French and sized for the new text.
+    EXPECT_EQ(label->text(), QStringLiteral("Annuler"));
+    EXPECT_EQ(button->text(), QStringLiteral("Annuler"));
+    EXPECT_NE(button->sizeHint().width(), widthInEnglish);
+    EXPECT_EQ(scope.content(), content);
+
+    const QColor darkLevel1 = content->palette().color(QPalette::Window);
+    AppearanceSwitch::toggleDarkTheme(controller);
+    EXPECT_FALSE(ThemeBuilder::isDarkTheme());
+    EXPECT_EQ(content->palette().color(QPalette::Window), QColor::fromRgba(0xFFF5F5FA));
+    EXPECT_NE(content->palette().color(QPalette::Window), darkLevel1);
+
+    AppearanceSwitch::chooseColorScheme(user, controller, themeSchemeColor(ThemeScheme::cyan));
+    EXPECT_EQ(toArgb(ApplicationTheme::panelOf(button, PanelThemeLevel::accent).backgroundColor), 0xFF62DCE5u);
+    EXPECT_EQ(scope.rebuildCount(), 4);
+
+    // An unknown stored language shows English.
+    AppearanceSwitch::chooseLanguage(user, controller, QStringLiteral("de"));
+    EXPECT_EQ(label->text(), QStringLiteral("Cancel"));
+}
