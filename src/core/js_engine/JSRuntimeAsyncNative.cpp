@@ -150,6 +150,8 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::runLocked(QString command, QStri
         co_return result;
     } catch (const std::exception& e) {
         co_return JsEvaluationResult::failure(QString::fromUtf8(e.what()));
+    } catch (...) {
+        co_return JsEvaluationResult::failure(QStringLiteral("The script request failed"));
     }
 }
 

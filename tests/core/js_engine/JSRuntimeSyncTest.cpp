@@ -28,6 +28,7 @@ TEST(JSRuntimeSync, EvaluatesToTextAndHostValues) {
          Json{{"a", {1, 2.5, "x"}}, {"b", {{"c", nullptr}}}}},
         {"[1, 'é']", "1,é", Json{1, "é"}},
         {"(function f() {})", "function f() {}", nullptr},
+        {"2n ** 70n", "1180591620717411303424", nullptr},  // BigInt has no JSON form
     };
     for (const Case& c : cases) {
         const JsEvaluationResultNative r = js->evaluate(QString::fromUtf8(c.code));
