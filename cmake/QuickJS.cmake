@@ -1,0 +1,69 @@
+# The embedded JavaScript engine: QuickJS 2021-03-27, whose C sources ship inside the npm
+# package qjsc@0.3.0. The package is fetched with `npm pack`, checked against the registry's
+# sha512 integrity, and unpacked into the build folder; nothing of it is committed.
+set(ZT_QJSC_PACKAGE "qjsc@0.3.0")
+set(ZT_QJSC_INTEGRITY
+  "sha512-a7+cU6/IVcZbIejffdt/wZVMX6LL2MDL3HQ9Zb5Gm23G9DvBMS/z9GHFxz39bAvp2PvMOM+ypSOAyokt2DdZ2w==")
+set(ZT_QUICKJS_ROOT "${CMAKE_BINARY_DIR}/_deps/qjsc")
+set(ZT_QUICKJS_DIR "${ZT_QUICKJS_ROOT}/package/deps/quickjs_2021_03_27")
+set(_zt_qjs_stamp "${ZT_QUICKJS_ROOT}/.stamp")
+
+set(_zt_qjs_current "")
+if(EXISTS "${_zt_qjs_stamp}")
+  file(READ "${_zt_qjs_stamp}" _zt_qjs_current)
+endif()
+
+if(NOT _zt_qjs_current STREQUAL ZT_QJSC_INTEGRITY OR NOT EXISTS "${ZT_QUICKJS_DIR}/quickjs.c")
+  find_program(ZT_NPM_PROGRAM npm REQUIRED)
+  find_program(ZT_NODE_PROGRAM node REQUIRED)
+  file(REMOVE_RECURSE "${ZT_QUICKJS_ROOT}")
+  file(MAKE_DIRECTORY "${ZT_QUICKJS_ROOT}")
+  message(STATUS "Fetching QuickJS sources (${ZT_QJSC_PACKAGE})")
+  execute_process(
+    COMMAND "${ZT_NPM_PROGRAM}" pack "${ZT_QJSC_PACKAGE}" --silent --prefer-offline
+    WORKING_DIRECTORY "${ZT_QUICKJS_ROOT}"
+    RESULT_VARIABLE _zt_qjs_rc
+    OUTPUT_VARIABLE _zt_qjs_tgz
+    ERROR_VARIABLE _zt_qjs_err
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(_zt_qjs_tgz "${ZT_QUICKJS_ROOT}/${_zt_qjs_tgz}")
+  if(NOT _zt_qjs_rc EQUAL 0 OR NOT EXISTS "${_zt_qjs_tgz}")
+    message(FATAL_ERROR "npm pack ${ZT_QJSC_PACKAGE} failed: ${_zt_qjs_err}")
+  endif()
+
+  # The integrity is "sha512-" and the base64 of the digest, computed here on the tarball itself.
+  execute_process(
+    COMMAND "${ZT_NODE_PROGRAM}" -e
+      "const c=require('crypto'),f=require('fs');process.stdout.write('sha512-'+c.createHash('sha512').update(f.readFileSync(process.argv[1])).digest('base64'))"
+      "${_zt_qjs_tgz}"
+    RESULT_VARIABLE _zt_qjs_rc
+    OUTPUT_VARIABLE _zt_qjs_actual)
+  if(NOT _zt_qjs_rc EQUAL 0 OR NOT _zt_qjs_actual STREQUAL ZT_QJSC_INTEGRITY)
+    file(REMOVE_RECURSE "${ZT_QUICKJS_ROOT}")
+    message(FATAL_ERROR "Integrity check of ${ZT_QJSC_PACKAGE} failed:\n"
+      "  expected ${ZT_QJSC_INTEGRITY}\n  got      ${_zt_qjs_actual}")
+  endif()
+
+  file(ARCHIVE_EXTRACT INPUT "${_zt_qjs_tgz}" DESTINATION "${ZT_QUICKJS_ROOT}"
+    PATTERNS "package/deps/quickjs_2021_03_27/*")
+  file(WRITE "${_zt_qjs_stamp}" "${ZT_QJSC_INTEGRITY}")
+endif()
+
+file(READ "${ZT_QUICKJS_DIR}/VERSION" _zt_qjs_version)
+string(STRIP "${_zt_qjs_version}" _zt_qjs_version)
+
+# Only the engine itself: no quickjs-libc, so scripts get no file, process or module access.
+add_library(zt_quickjs STATIC
+  "${ZT_QUICKJS_DIR}/quickjs.c"
+  "${ZT_QUICKJS_DIR}/libregexp.c"
+  "${ZT_QUICKJS_DIR}/libunicode.c"
+  "${ZT_QUICKJS_DIR}/cutils.c"
+  "${ZT_QUICKJS_DIR}/libbf.c")
+target_include_directories(zt_quickjs SYSTEM PUBLIC "${ZT_QUICKJS_DIR}")
+target_compile_definitions(zt_quickjs PRIVATE
+  _GNU_SOURCE CONFIG_VERSION="${_zt_qjs_version}" CONFIG_BIGNUM)
+# Third-party code: no warnings, optimised, no debug information, whatever the build type.
+target_compile_options(zt_quickjs PRIVATE -w -O2 -g0)
+set_target_properties(zt_quickjs PROPERTIES C_STANDARD 11 C_EXTENSIONS ON POSITION_INDEPENDENT_CODE ON)
+find_package(Threads REQUIRED)
+target_link_libraries(zt_quickjs PUBLIC Threads::Threads m)

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+#include <chrono>
+#include <deque>
+#include <functional>
+
+#include "core/async/AsyncMutex.h"
+#include "core/js_engine/IJSRuntime.h"
+
+namespace zt {
+
+struct JsAsyncOptions {
+    // The Node.js executable; empty: found beside the application, then on the system path.
+    QString nodePath;
+    // How long one request may wait for its reply before the child is restarted.
+    std::chrono::milliseconds requestTimeout{60000};
+    // Milliseconds since the epoch, used for request ids (the system clock when empty).
+    std::function<qint64()> clockMs;
+};
+
+// Runs code in a Node.js child process, one request at a time. A request that gets no reply
+// within the request timeout fails and the child is replaced; a child that ended is replaced
+// at the next request. A replaced child gets the loaded libraries again before its next
+// request; other state of the old child is gone (see `restarted`).
+class JSRuntimeAsync : public QObject, public IJSRuntimeAsync {
+    Q_OBJECT
+public:
+    explicit JSRuntimeAsync(JsAsyncOptions options = {}, QObject* parent = nullptr);
+    ~JSRuntimeAsync() override;
+
+    QCoro::Task<> start() override;
+    QCoro::Task<JsEvaluationResult> evaluate(QString code, bool isAsync = false,
+                                             Json args = nullptr) override;
+    QCoro::Task<JsEvaluationResult> loadLibrary(QString code) override;
+
+    // The running child's process id (0 when none).
+    qint64 processId() const;
+
+signals:
+    // The child was replaced; globals that code (not libraries) defined are gone.
+    void restarted();
+    // Output or the end of the child arrived (internal wake-up of a waiting request).
+    void outputArrived();
+
+private:
+    QCoro::Task<JsEvaluationResult> runLocked(QString command, QString code, Json args);
+    QCoro::Task<JsEvaluationResult> exchange(QString command, QString code, Json args);
+    void launch();
+    void restart();
+    void stopProcess();
+    QString nextId();
+    void readStandardOutput();
+    void readStandardError();
+
+    JsAsyncOptions options_;
+    QProcess* nodeProcess_ = nullptr;
+    std::deque<QString> outputQueue_;
+    QString outputFailure_;
+    QStringDecoder stdoutDecoder_{QStringDecoder::Utf8};
+    QStringDecoder stderrDecoder_{QStringDecoder::Utf8};
+    AsyncMutex lock_;
+    QStringList libraries_;
+    bool librariesPending_ = false;
+    bool started_ = false;
+    qint64 lastId_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,284 @@
+#include "core/js_engine/JSRuntimeSyncNative.h"
+
+#include <QDebug>
+#include <map>
+#include <stdexcept>
+
+#include <quickjs.h>
+
+namespace zt {
+
+namespace {
+
+qint64 steadyNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+struct JSRuntimeSync::Engine {
+    JSRuntime* rt = nullptr;
+    JSContext* ctx = nullptr;
+    JsSyncLimits limits;
+    std::map<QString, JsMessageHandler> handlers;
+    qint64 deadline = -1;  // -1: no evaluation running
+    bool interrupted = false;
+    int depth = 0;
+
+    ~Engine() {
+        if (ctx) JS_FreeContext(ctx);
+        if (rt) JS_FreeRuntime(rt);
+    }
+
+    qint64 now() const { return limits.clockMs ? limits.clockMs() : steadyNowMs(); }
+
+    bool deadlinePassed() {
+        if (deadline < 0) return false;
+        if (now() >= deadline) interrupted = true;
+        return interrupted;
+    }
+
+    // Drops the pending exception, if any.
+    void clearException() { JS_FreeValue(ctx, JS_GetException(ctx)); }
+
+    // String(value); "null" for null and undefined.
+    QString textOf(JSValueConst value) {
+        if (JS_IsNull(value) || JS_IsUndefined(value)) return QStringLiteral("null");
+        size_t len = 0;
+        const char* s = JS_ToCStringLen(ctx, &len, value);
+        if (!s) {
+            clearException();
+            return JS_IsSymbol(value) ? QStringLiteral("Symbol()") : QString();
+        }
+        QString text = QString::fromUtf8(s, qsizetype(len));
+        JS_FreeCString(ctx, s);
+        return text;
+    }
+
+    QString stringProperty(JSValueConst object, const char* name) {
+        JSValue v = JS_GetPropertyStr(ctx, object, name);
+        if (JS_IsException(v)) {
+            clearException();
+            return {};
+        }
+        QString text = JS_IsUndefined(v) ? QString() : textOf(v);
+        JS_FreeValue(ctx, v);
+        return text;
+    }
+
+    // The value as JSON through the engine's own serialiser; null where JSON has no form.
+    Json toJson(JSValueConst value) {
+        JSValue s = JS_JSONStringify(ctx, value, JS_UNDEFINED, JS_UNDEFINED);
+        if (JS_IsException(s)) {
+            clearException();
+            return nullptr;
+        }
+        Json out;
+        if (JS_IsString(s)) {
+            size_t len = 0;
+            const char* text = JS_ToCStringLen(ctx, &len, s);
+            if (text) {
+                out = Json::parse(text, text + len, nullptr, false);
+                if (out.is_discarded()) out = nullptr;
+                JS_FreeCString(ctx, text);
+            }
+        }
+        JS_FreeValue(ctx, s);
+        return out;
+    }
+
+    JSValue fromJson(const Json& value) {
+        if (value.is_null()) return JS_NULL;
+        const std::string text = value.dump();
+        return JS_ParseJSON(ctx, text.c_str(), text.size(), "<message>");
+    }
+
+    // Throws a plain Error (with its stack) carrying the message inside the script.
+    JSValue throwError(const QString& message) {
+        const QByteArray utf8 = message.toUtf8();
+        JSValue global = JS_GetGlobalObject(ctx);
+        JSValue ctor = JS_GetPropertyStr(ctx, global, "Error");
+        JSValue arg = JS_NewStringLen(ctx, utf8.constData(), size_t(utf8.size()));
+        JSValue error = JS_CallConstructor(ctx, ctor, 1, &arg);
+        JS_FreeValue(ctx, arg);
+        JS_FreeValue(ctx, ctor);
+        JS_FreeValue(ctx, global);
+        if (JS_IsException(error)) return error;
+        return JS_Throw(ctx, error);
+    }
+
+    void runPendingJobs() {
+        JSContext* jobContext = nullptr;
+        while (!deadlinePassed()) {
+            const int ran = JS_ExecutePendingJob(rt, &jobContext);
+            if (ran == 0) break;
+            if (ran < 0) {
+                JSValue error = JS_GetException(jobContext);
+                qWarning().noquote() << "Script job failed:" << textOf(error);
+                JS_FreeValue(jobContext, error);
+            }
+        }
+    }
+};
+
+struct JsNativeValue::Impl {
+    std::shared_ptr<JSRuntimeSync::Engine> engine;
+    JSValue value;
+};
+
+JsNativeValue::JsNativeValue(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+JsNativeValue::~JsNativeValue() { JS_FreeValue(impl_->engine->ctx, impl_->value); }
+
+Json JsNativeValue::toJson() const { return impl_->engine->toJson(impl_->value); }
+
+namespace {
+
+using Engine = JSRuntimeSync::Engine;
+
+Engine& engineOf(JSContext* ctx) { return *static_cast<Engine*>(JS_GetContextOpaque(ctx)); }
+
+int interruptHandler(JSRuntime*, void* opaque) {
+    return static_cast<Engine*>(opaque)->deadlinePassed() ? 1 : 0;
+}
+
+// sendMessage(channel, jsonText): the handler's return value goes back to the script.
+JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+    Engine& engine = engineOf(ctx);
+    const QString channel = argc > 0 ? engine.textOf(argv[0]) : QString();
+    const auto found = engine.handlers.find(channel);
+    if (found == engine.handlers.end()) {
+        qDebug().noquote() << "No channel " + channel + " registered";
+        return JS_NULL;
+    }
+    if (argc < 2 || !JS_IsString(argv[1]))
+        return JS_ThrowTypeError(ctx, "sendMessage: the payload must be JSON text");
+    const QByteArray text = engine.textOf(argv[1]).toUtf8();
+    const Json payload = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (payload.is_discarded())
+        return JS_ThrowTypeError(ctx, "sendMessage: the payload is not valid JSON");
+    const JsMessageHandler handler = found->second;  // may outlive a re-registration
+    try {
+        return engine.fromJson(handler(payload));
+    } catch (const std::exception& e) {
+        return engine.throwError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        return engine.throwError(QStringLiteral("sendMessage: the handler failed"));
+    }
+}
+
+JSValue jsConsoleLog(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+    Engine& engine = engineOf(ctx);
+    QStringList parts;
+    for (int i = 0; i < argc; ++i) parts << engine.textOf(argv[i]);
+    qDebug().noquote() << parts.join(QLatin1Char(' '));
+    return JS_UNDEFINED;
+}
+
+void installGlobals(JSContext* ctx) {
+    JSValue global = JS_GetGlobalObject(ctx);
+    JS_SetPropertyStr(ctx, global, "sendMessage",
+                      JS_NewCFunction(ctx, jsSendMessage, "sendMessage", 2));
+    JSValue console = JS_NewObject(ctx);
+    for (const char* name : {"log", "info", "warn", "error", "debug"})
+        JS_SetPropertyStr(ctx, console, name, JS_NewCFunction(ctx, jsConsoleLog, name, 1));
+    JS_SetPropertyStr(ctx, global, "console", console);
+    JS_FreeValue(ctx, global);
+}
+
+// Sets the deadline for the outermost evaluation and clears it again at the end.
+class EvaluationScope {
+public:
+    explicit EvaluationScope(Engine& engine) : engine_(engine) {
+        if (engine_.depth++ > 0) return;
+        JS_UpdateStackTop(engine_.rt);
+        engine_.interrupted = false;
+        engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
+    }
+    ~EvaluationScope() {
+        if (--engine_.depth == 0) engine_.deadline = -1;
+    }
+
+private:
+    Engine& engine_;
+};
+
+}  // namespace
+
+JSRuntimeSync::JSRuntimeSync(JsSyncLimits limits) : engine_(std::make_shared<Engine>()) {
+    Engine& e = *engine_;
+    e.limits = std::move(limits);
+    e.rt = JS_NewRuntime();
+    if (!e.rt) throw std::runtime_error("Could not create the script engine");
+    JS_SetMemoryLimit(e.rt, e.limits.memoryLimit);
+    JS_SetMaxStackSize(e.rt, e.limits.maxStackSize);
+    JS_SetCanBlock(e.rt, 0);
+    JS_SetInterruptHandler(e.rt, interruptHandler, &e);
+    e.ctx = JS_NewContext(e.rt);
+    if (!e.ctx) throw std::runtime_error("Could not create the script context");
+    JS_SetContextOpaque(e.ctx, &e);
+    installGlobals(e.ctx);
+}
+
+JSRuntimeSync::~JSRuntimeSync() = default;
+
+JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSharedCode) {
+    Engine& e = *engine_;
+    // The wrapper adds no line break, so line numbers of the code stay as they are.
+    const QByteArray source =
+        (isSharedCode ? code : QStringLiteral("(() => {") + code + QStringLiteral("})();"))
+            .toUtf8();
+    EvaluationScope scope(e);
+
+    JSValue value = JS_Eval(e.ctx, source.constData(), size_t(source.size()), "<input>",
+                            JS_EVAL_TYPE_GLOBAL);
+    const bool threw = JS_IsException(value);
+    if (threw)
+        value = JS_GetException(e.ctx);
+    else
+        e.runPendingJobs();
+
+    JsEvaluationResultNative result;
+    result.isError = threw;
+    result.text = e.textOf(value);
+    if (threw && JS_IsError(e.ctx, value)) {
+        const QString message = e.stringProperty(value, "message");
+        const QString stack = e.stringProperty(value, "stack");
+        result.value = Json{{"name", e.stringProperty(value, "name").toStdString()},
+                            {"message", message.toStdString()},
+                            {"stack", stack.toStdString()}};
+        // The wrapper of unshared code calls it from a frame of its own; the line is the
+        // one of the code's own outermost frame, as for shared code.
+        const qsizetype wrapperFrame = isSharedCode ? -1 : stack.lastIndexOf(QStringLiteral("    at <eval> "));
+        result.line = errorLineFromStack(wrapperFrame > 0 ? stack.left(wrapperFrame) : stack);
+        result.message = (e.interrupted ? QStringLiteral("The script ran longer than %1 ms and was stopped")
+                                              .arg(e.limits.timeLimit.count())
+                                        : message) +
+                         QLatin1Char('\n') + stack;
+    } else if (threw) {
+        // A thrown value that is not an Error still reports what was thrown.
+        result.value = e.toJson(value);
+        result.message = result.text;
+    } else {
+        result.value = e.toJson(value);
+    }
+    auto impl = std::make_unique<JsNativeValue::Impl>();
+    impl->engine = engine_;
+    impl->value = value;
+    result.nativeValue = std::make_shared<const JsNativeValue>(std::move(impl));
+    return result;
+}
+
+JsEvaluationResult JSRuntimeSync::loadLibrary(const QString& code) {
+    if (libraryLoaded_) return {};
+    libraryLoaded_ = true;  // a library that failed is not evaluated again
+    return evaluate(code, true);
+}
+
+void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {
+    engine_->handlers.emplace(channel, std::move(handler));  // keeps the first handler
+}
+
+}  // namespace zt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include "core/js_engine/IJSRuntime.h"
+
+namespace zt {
+
+// Bounds of one in-process engine. A script that runs past the time limit is stopped with an
+// error; one that allocates past the memory limit gets an out-of-memory error. Either way
+// the engine stays usable for the next evaluation.
+struct JsSyncLimits {
+    std::chrono::milliseconds timeLimit{3000};
+    std::size_t memoryLimit = 256u * 1024u * 1024u;
+    std::size_t maxStackSize = 1024u * 1024u;
+    // Monotonic milliseconds the time limit is measured with (a steady clock when empty).
+    std::function<qint64()> clockMs;
+};
+
+// The engine's own value of an evaluation; keeps its engine alive while it is held.
+class JsNativeValue {
+public:
+    struct Impl;
+    explicit JsNativeValue(std::unique_ptr<Impl> impl);
+    ~JsNativeValue();
+    JsNativeValue(const JsNativeValue&) = delete;
+    JsNativeValue& operator=(const JsNativeValue&) = delete;
+
+    // The value as JSON (null for what JSON cannot hold).
+    Json toJson() const;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// Runs scripts in an embedded QuickJS engine: one runtime and one context per instance, with
+// a global `sendMessage(channel, jsonText)` that reaches the handlers registered with
+// `onMessage`, and a `console` that writes to the debug output. Scripts get no file, process
+// or module access.
+class JSRuntimeSync : public IJSRuntimeSync {
+public:
+    explicit JSRuntimeSync(JsSyncLimits limits = {});
+    ~JSRuntimeSync() override;
+    JSRuntimeSync(const JSRuntimeSync&) = delete;
+    JSRuntimeSync& operator=(const JSRuntimeSync&) = delete;
+
+    JsEvaluationResultNative evaluate(const QString& code, bool isSharedCode = true) override;
+    JsEvaluationResult loadLibrary(const QString& code) override;
+    void onMessage(const QString& channel, JsMessageHandler handler) override;
+    JsEvaluationResult complete() override { return {}; }
+
+    struct Engine;
+
+private:
+    std::shared_ptr<Engine> engine_;
+    bool libraryLoaded_ = false;
+};
+
+}  // namespace zt

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <stdexcept>
+
+#include "core/js_engine/JSFactory.h"
+#include "QStringPrinter.h"
+
+using namespace zt;
+
+namespace {
+
+TEST(JSRuntimeSync, EvaluatesToTextAndHostValues) {
+    auto js = JSFactory::createSync();
+    struct Case {
+        const char* code;
+        const char* text;
+        Json value;
+    };
+    const Case cases[] = {
+        {"1+1", "2", 2},
+        {"0.1+0.2", "0.30000000000000004", 0.30000000000000004},
+        {"'a' + 'b'", "ab", "ab"},
+        {"null", "null", nullptr},
+        {"undefined", "null", nullptr},
+        {"true", "true", true},
+        {"({a: [1, 2.5, 'x'], b: {c: null}})", "[object Object]",
+         Json{{"a", {1, 2.5, "x"}}, {"b", {{"c", nullptr}}}}},
+        {"[1, 'é']", "1,é", Json{1, "é"}},
+        {"(function f() {})", "function f() {}", nullptr},
+        {"2n ** 70n", "1180591620717411303424", nullptr},  // BigInt has no JSON form
+    };
+    for (const Case& c : cases) {
+        const JsEvaluationResultNative r = js->evaluate(QString::fromUtf8(c.code));
+        EXPECT_FALSE(r.isError) << c.code;
+        EXPECT_EQ(r.text, QString::fromUtf8(c.text)) << c.code;
+        EXPECT_EQ(r.value, c.value) << c.code;
+        EXPECT_EQ(r.line, 0) << c.code;
+        EXPECT_EQ(r.message, QString()) << c.code;
+    }
+    // Integers stay integers, reals stay reals.
+    EXPECT_TRUE(js->evaluate("3").value.is_number_integer());
+    EXPECT_TRUE(js->evaluate("3.5").value.is_number_float());
+}
+
+TEST(JSRuntimeSync, SharedCodeDefinesGlobalsAndOtherCodeDoesNot) {
+    auto js = JSFactory::createSync();
+    EXPECT_FALSE(js->evaluate("var shared = 41; function inc(x) { return x + 1; }").isError);
+    EXPECT_EQ(js->evaluate("inc(shared)").text, "42");
+
+    const auto local = js->evaluate("var local = 1; let other = 2; return local + other;", false);
+    EXPECT_FALSE(local.isError);
+    EXPECT_EQ(local.text, "3");  // the body's return value is the result
+    EXPECT_EQ(js->evaluate("typeof local + ' ' + typeof other").text, "undefined undefined");
+    // Unshared code still sees the shared globals.
+    EXPECT_FALSE(js->evaluate("globalThis.seen = inc(shared);", false).isError);
+    EXPECT_EQ(js->evaluate("seen").text, "42");
+}
+
+TEST(JSRuntimeSync, ExceptionGivesMessageStackAndLine) {
+    auto js = JSFactory::createSync();
+    const QString code = "let a = 1;\nlet b = 2;\nthrow new Error('boom at ' + (a + b));\n";
+    const auto r = js->evaluate(code, false);
+    ASSERT_TRUE(r.isError);
+    EXPECT_EQ(r.text, "Error: boom at 3");
+    EXPECT_TRUE(r.message.startsWith("boom at 3\n    at ")) << r.message.toStdString();
+    const QString stack = QString::fromStdString(r.value["stack"].get<std::string>());
+    EXPECT_EQ(r.message, "boom at 3\n" + stack);
+    EXPECT_EQ(r.value["message"], "boom at 3");
+    EXPECT_EQ(r.value["name"], "Error");
+    // The wrapper's own frame (the call on the code's last line) does not count.
+    EXPECT_EQ(r.line, 3) << stack.toStdString();
+    const auto nested = js->evaluate("function f() {\n  throw new Error('inner');\n}\n\nf();\nlet after = 1;", false);
+    EXPECT_EQ(nested.line, 5) << nested.message.toStdString();
+
+    // Shared code reports the line where it threw.
+    const auto shared = js->evaluate("1;\n2;\nundefinedFunction();");
+    ASSERT_TRUE(shared.isError);
+    EXPECT_EQ(shared.text, "ReferenceError: 'undefinedFunction' is not defined");
+    EXPECT_EQ(shared.line, 3);
+
+    const auto syntax = js->evaluate("let x = ;");
+    EXPECT_TRUE(syntax.isError);
+    EXPECT_TRUE(syntax.text.startsWith("SyntaxError")) << syntax.text.toStdString();
+    EXPECT_EQ(syntax.line, 1);
+
+    // A thrown value that is not an Error still says what was thrown.
+    const auto thrown = js->evaluate("throw 'plain text'");
+    EXPECT_TRUE(thrown.isError);
+    EXPECT_EQ(thrown.text, "plain text");
+    EXPECT_EQ(thrown.message, "plain text");
+    EXPECT_EQ(thrown.line, 0);
+
+    // The engine is still usable.
+    EXPECT_EQ(js->evaluate("1+1").text, "2");
+}
+
+TEST(JSRuntimeSync, ErrorLineComesFromTheLastAtOfTheStack) {
+    struct Case {
+        const char* stack;
+        int line;
+    };
+    const Case cases[] = {
+        {"    at f (<input>:3)\n    at <eval> (<input>:7)\n", 7},
+        {"    at <input>:12\n", 12},
+        {"no frames here", 0},
+        {"    at <anonymous> (native)\n", 0},
+        {"    at f (<input>:4:17)\n", 17},  // the last number wins, as written
+        {"", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorLineFromStack(c.stack), c.line) << c.stack;
+}
+
+TEST(JSRuntimeSync, SendMessageReachesItsHandler) {
+    auto js = JSFactory::createSync();
+    Json received;
+    int calls = 0;
+    js->onMessage("drawLine", [&](const Json& payload) {
+        received = payload;
+        ++calls;
+        return Json{{"ok", true}, {"count", calls}};
+    });
+    js->onMessage("drawLine", [&](const Json&) -> Json { throw std::logic_error("second handler"); });
+    js->onMessage("fail", [](const Json&) -> Json { throw std::runtime_error("handler refused"); });
+
+    const auto r = js->evaluate(
+        "const reply = sendMessage('drawLine', JSON.stringify({x: [1, 2.5], label: 'a'}));\n"
+        "reply.ok + ':' + reply.count");
+    EXPECT_EQ(r.text, "true:1");
+    EXPECT_EQ(calls, 1);  // the first handler stays
+    EXPECT_EQ(received, (Json{{"x", {1, 2.5}}, {"label", "a"}}));
+
+    EXPECT_EQ(js->evaluate("sendMessage('drawLine', '[]').count").text, "2");
+    EXPECT_EQ(js->evaluate("sendMessage('nobody', '{}')").text, "null");
+
+    const auto failed = js->evaluate(
+        "let caught = '';\ntry { sendMessage('fail', '{}'); } catch (e) { caught = e.message; }\ncaught");
+    EXPECT_EQ(failed.text, "handler refused");
+    const auto uncaught = js->evaluate("\n\nsendMessage('fail', '{}')");
+    EXPECT_TRUE(uncaught.isError);
+    EXPECT_EQ(uncaught.text, "Error: handler refused");
+
+    EXPECT_EQ(js->evaluate("sendMessage('drawLine', '{bad json')").text,
+              "TypeError: sendMessage: the payload is not valid JSON");
+    EXPECT_EQ(js->evaluate("sendMessage('drawLine', {a: 1})").text,
+              "TypeError: sendMessage: the payload must be JSON text");
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(JSRuntimeSync, LoadLibraryRunsOnce) {
+    auto js = JSFactory::createSync();
+    const auto first = js->loadLibrary("var loads = (typeof loads === 'number' ? loads : 0) + 1; loads");
+    EXPECT_EQ(first.text, "1");
+    const auto second = js->loadLibrary("var loads = 100; loads");
+    EXPECT_EQ(second.text, "");
+    EXPECT_FALSE(second.isError);
+    EXPECT_TRUE(second.value.is_null());
+    EXPECT_EQ(js->evaluate("loads").text, "1");
+
+    // A library that failed is not evaluated again either.
+    auto broken = JSFactory::createSync();
+    EXPECT_TRUE(broken->loadLibrary("throw new Error('bad library')").isError);
+    EXPECT_FALSE(broken->loadLibrary("var fine = 1").isError);
+    EXPECT_EQ(broken->evaluate("typeof fine").text, "undefined");
+
+    const JsEvaluationResult done = js->complete();
+    EXPECT_EQ(done.text, "");
+    EXPECT_FALSE(done.isError);
+}
+
+TEST(JSRuntimeSync, EndlessLoopIsStoppedAtItsDeadlineAndTheEngineStaysUsable) {
+    // The fake clock moves 10 ms at every look, so the run takes no real time.
+    qint64 now = 0;
+    int looks = 0;
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(500);
+    limits.clockMs = [&] {
+        ++looks;
+        return now += 10;
+    };
+    auto js = JSFactory::createSync(limits);
+
+    for (const char* code : {"while (true) {}", "for (;;) { try { while(true){} } catch (e) {} }"}) {
+        looks = 0;
+        const auto r = js->evaluate(code);
+        EXPECT_TRUE(r.isError) << code;
+        EXPECT_EQ(r.text, "InternalError: interrupted") << code;
+        EXPECT_TRUE(r.message.startsWith("The script ran longer than 500 ms and was stopped\n"))
+            << r.message.toStdString();
+        EXPECT_GE(looks, 50) << code;  // it ran until the clock passed the deadline
+        EXPECT_LT(looks, 60) << code;
+        EXPECT_EQ(js->evaluate("1+1").text, "2");
+    }
+}
+
+TEST(JSRuntimeSync, EndlessLoopIsStoppedWithTheRealClock) {
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(50);
+    auto js = JSFactory::createSync(limits);
+    EXPECT_EQ(js->evaluate("while(true){}").text, "InternalError: interrupted");
+    EXPECT_EQ(js->evaluate("let n = 0; for (let i = 0; i < 1000; i++) n += i; n").text, "499500");
+}
+
+TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
+    JsSyncLimits limits;
+    limits.memoryLimit = 16u * 1024u * 1024u;
+    auto js = JSFactory::createSync(limits);
+
+    const auto memory = js->evaluate("const a = []; while (true) a.push(new Array(10000).fill(1.5));");
+    EXPECT_TRUE(memory.isError);
+    EXPECT_TRUE(memory.text.contains("out of memory")) << memory.text.toStdString();
+    EXPECT_EQ(js->evaluate("[1, 2, 3].map(x => x * 2).join()").text, "2,4,6");
+
+    const auto stack = js->evaluate("function deep(n) { return deep(n + 1) + 1; } deep(0)");
+    EXPECT_TRUE(stack.isError);
+    EXPECT_TRUE(stack.text.contains("stack overflow")) << stack.text.toStdString();
+    EXPECT_EQ(js->evaluate("1+1").text, "2");
+}
+
+TEST(JSRuntimeSync, ScriptsGetNoFileProcessOrModuleAccess) {
+    auto js = JSFactory::createSync();
+    EXPECT_EQ(js->evaluate("[typeof require, typeof process, typeof std, typeof os, "
+                           "typeof scriptArgs, typeof fetch].join()")
+                  .text,
+              "undefined,undefined,undefined,undefined,undefined,undefined");
+    EXPECT_TRUE(js->evaluate("import * as os from 'os';").isError);
+    const auto dynamic = js->evaluate(
+        "var outcome = 'pending'; import('os').then(() => outcome = 'loaded', e => outcome = 'refused: ' + e.message);");
+    EXPECT_FALSE(dynamic.isError);
+    EXPECT_TRUE(js->evaluate("outcome").text.startsWith("refused")) << js->evaluate("outcome").text.toStdString();
+    // Atomics.wait would block the user-interface thread.
+    EXPECT_TRUE(js->evaluate("Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0)").isError);
+}
+
+TEST(JSRuntimeSync, PromisesSettleWithinTheEvaluation) {
+    auto js = JSFactory::createSync();
+    js->evaluate("var settled = 0; Promise.resolve(5).then(v => settled = v);");
+    EXPECT_EQ(js->evaluate("settled").text, "5");
+}
+
+TEST(JSRuntimeSync, InstancesAreIsolatedAndNativeValuesOutliveTheirRuntime) {
+    auto a = JSFactory::createSync();
+    auto b = JSFactory::createSync();
+    a->evaluate("var only = 'a'");
+    EXPECT_EQ(b->evaluate("typeof only").text, "undefined");
+
+    auto kept = a->evaluate("({k: [1, 2]})").nativeValue;
+    a.reset();  // the engine lives on while its value is held
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->toJson(), (Json{{"k", {1, 2}}}));
+}
+
+}  // namespace
