@@ -17,7 +17,7 @@ namespace zt::test {
 
 // One shared instrument per ticker, as the broker service keeps them; the broker "Unknown" is
 // not served.
-class FakeInstrumentProvider : public InstrumentProvider {
+class AnyBrokerInstrumentProvider : public InstrumentProvider {
 public:
     InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override {
         if (ticker.brokerId == QLatin1String("Unknown")) throw ServerException(QStringLiteral("Broker not supported"));
@@ -50,7 +50,7 @@ public:
 };
 
 struct Workspace {
-    FakeInstrumentProvider instruments;
+    AnyBrokerInstrumentProvider instruments;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
     UserContextEnvironment environment() { return {&instruments, sink}; }
 };
