@@ -30,12 +30,22 @@ QStringList LocalStorageService::findObjects(const QString& subFolder) {
     return proxy_->list(proxy_->cachePath(LocalStorageType::perUser) + subFolder);
 }
 
+QString LocalStorageService::backupStamp() const {
+    return QDateTime::fromMSecsSinceEpoch(clock_->nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
+}
+
 std::optional<QString> LocalStorageService::backupObject(const QString& name) {
-    const QString stamp =
-        QDateTime::fromMSecsSinceEpoch(clock_->nowMs(), Qt::UTC).toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
-    const auto copy = proxy_->backup(proxy_->documentPath(name, LocalStorageType::perUser), stamp);
+    const auto copy = proxy_->backup(proxy_->documentPath(name, LocalStorageType::perUser), backupStamp());
     if (!copy) return std::nullopt;
     return QFileInfo(*copy).fileName();
+}
+
+QString LocalStorageService::backupText(const QString& name, const QString& text) {
+    const QString base = proxy_->documentPath(name, LocalStorageType::perUser) + QStringLiteral(".backup-") + backupStamp();
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n) target = base + QStringLiteral("-%1").arg(n);
+    proxy_->write(target, text);
+    return QFileInfo(target).fileName();
 }
 
 }  // namespace zt

@@ -42,8 +42,13 @@ public:
     // Keeps a copy of the per-user document beside it, named "<name>.backup-<UTC time>", before
     // it is replaced or deleted; answers the copy's file name, none when there is no document.
     std::optional<QString> backupObject(const QString& name);
+    // Keeps the text as a backup of the per-user document "<name>" (a damaged copy that never
+    // became the document itself); answers the copy's file name.
+    QString backupText(const QString& name, const QString& text);
 
 private:
+    QString backupStamp() const;
+
     std::unique_ptr<LocalStorageProxy> proxy_;
     std::shared_ptr<Clock> clock_;
 };
