@@ -1,0 +1,21 @@
+#include "models/user_context/BrokerContext.h"
+
+#include "models/user_context/ContextJson.h"
+
+namespace zt {
+
+std::shared_ptr<BrokerContext> BrokerContext::fromJson(const Json& map) {
+    auto context = std::make_shared<BrokerContext>();
+    context->brokerId = ContextJson::requiredText(map, "brokerId", QString());
+    context->portfolioId = ContextJson::requiredText(map, "portfolioId", QString());
+    return context;
+}
+
+Json BrokerContext::toJson() const {
+    Json j = Json::object();
+    j["brokerId"] = brokerId.toStdString();
+    j["portfolioId"] = portfolioId.toStdString();
+    return j;
+}
+
+}  // namespace zt

@@ -1,0 +1,53 @@
+#include "models/user_context/JournalSectionContext.h"
+
+#include "core/json/JSonSupport.h"
+#include "models/common/ModelJson.h"
+#include "models/user_context/ContextJson.h"
+
+namespace zt {
+
+namespace {
+// An ISO-8601 date and time, or null; anything else is logged and gives none.
+std::optional<QDateTime> readDate(const Json& map, const std::string& key) {
+    auto it = map.find(key);
+    if (it == map.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) {
+        json_detail::reportError(JsonFieldError("type '" + std::string(it->type_name()) +
+                                                "' is not a subtype of type 'String' (key \"" + key + "\")"));
+        return std::nullopt;
+    }
+    auto date = ModelJson::parseIso(it->get<std::string>());
+    if (!date) json_detail::reportError(JsonFieldError("Invalid date format " + it->get<std::string>()));
+    return date;
+}
+
+Json dateJson(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid()) return nullptr;
+    return ModelJson::isoText(*date);
+}
+}  // namespace
+
+JournalSectionContext::JournalSectionContext()
+    : SectionContext(QStringLiteral("journal_section"), QStringLiteral("Summary Journal")) {}
+
+std::shared_ptr<JournalSectionContext> JournalSectionContext::fromJson(const Json& map,
+                                                                       const UserContextEnvironment& environment) {
+    auto section = std::make_shared<JournalSectionContext>();
+    section->readCommonKeys(map);
+    section->readOwnKeys(map, environment);
+    return section;
+}
+
+void JournalSectionContext::readOwnKeys(const Json& map, const UserContextEnvironment&) {
+    layoutItems = ContextJson::listOf<EditableLayoutItemPtr>(map, "layoutItems", &EditableLayoutItem::fromJson);
+    from.setValue(readDate(map, "from"));
+    to.setValue(readDate(map, "to"));
+}
+
+void JournalSectionContext::writeOwnKeys(Json& j) const {
+    j["layoutItems"] = ContextJson::listJson(layoutItems);
+    j["from"] = dateJson(from.value());
+    j["to"] = dateJson(to.value());
+}
+
+}  // namespace zt

@@ -1,0 +1,40 @@
+#include "models/user_context/placeholders/DrawingContext.h"
+
+#include "core/json/JSonSupport.h"
+#include "models/common/ModelJson.h"
+
+namespace zt {
+
+std::shared_ptr<DrawingCommand> DrawingCommand::fromJson(const Json& map) {
+    return std::make_shared<DrawingCommand>(map);
+}
+
+DrawingContext DrawingContext::fromJson(const Json& map) {
+    if (!map.is_object())
+        throw JsonFieldError(std::string("Expected a map for the drawings, found ") + map.type_name());
+    DrawingContext context;
+    auto it = map.find("commands");
+    if (it == map.end()) {
+        json_detail::reportError(JsonFieldError("Missing key \"commands\""));
+        return context;
+    }
+    context.commands = ModelJson::readList<DrawingCommandPtr>(*it, &DrawingCommand::fromJson);
+    return context;
+}
+
+Json DrawingContext::toJson() const {
+    Json list = Json::array();
+    for (const auto& command : commands) list.push_back(command->toJson());
+    Json j = Json::object();
+    j["commands"] = std::move(list);
+    return j;
+}
+
+std::vector<DrawingCommandPtr> DrawingContext::findSelection() const {
+    std::vector<DrawingCommandPtr> out;
+    for (const auto& command : commands)
+        if (command->isSelected()) out.push_back(command);
+    return out;
+}
+
+}  // namespace zt

@@ -1,0 +1,40 @@
+#include "models/user_context/placeholders/IndicatorsContext.h"
+
+#include "core/json/JSonSupport.h"
+#include "models/common/ModelJson.h"
+
+namespace zt {
+
+IndicatorContext::IndicatorContext(const QString& key, const QString& author, const QString& name,
+                                   const QString& version) {
+    setText("key", key);
+    setText("author", author);
+    setText("name", name);
+    setText("version", version);
+    json_["visible"] = true;
+}
+
+std::shared_ptr<IndicatorContext> IndicatorContext::fromJson(const Json& map) {
+    return std::make_shared<IndicatorContext>(map);
+}
+
+IndicatorsContext IndicatorsContext::fromJson(const Json& map) {
+    if (!map.is_object())
+        throw JsonFieldError(std::string("Expected a map for the indicators, found ") + map.type_name());
+    auto it = map.find("contexts");
+    if (it == map.end()) throw JsonFieldError("Missing key \"contexts\"");
+    if (!it->is_array()) json_detail::fail("contexts", "List", *it);
+    IndicatorsContext context;
+    context.contexts = ModelJson::readList<IndicatorContextPtr>(*it, &IndicatorContext::fromJson);
+    return context;
+}
+
+Json IndicatorsContext::toJson() const {
+    Json list = Json::array();
+    for (const auto& context : contexts) list.push_back(context->toJson());
+    Json j = Json::object();
+    j["contexts"] = std::move(list);
+    return j;
+}
+
+}  // namespace zt
