@@ -2,13 +2,16 @@
 
 #include "core/log/LogService.h"
 #include "services/local_storage/LocalStorageService.h"
+#include "services/local_storage/PlainName.h"
 #include "services/repository/RepositoryRemoteStorage.h"
 
 namespace zt {
 
 QString RepositoryEnvironment::currentAccount() const {
     if (!remote) return {};
-    return remote->signedInUserId().value_or(QString());
+    const std::optional<QString> userId = remote->signedInUserId();
+    // The id names the local folder and the remote path: only a plain name is accepted.
+    return userId ? PlainName::require(*userId, "user id") : QString();
 }
 
 RepositoryStorage::RepositoryStorage(QString name, const RepositoryEnvironment& environment)

@@ -20,7 +20,8 @@ struct RepositoryEnvironment {
     RepositoryRemoteStorage* remote = nullptr;
     QString version;
 
-    // The signed-in user's id, or "" when nobody is signed in (the folder "local").
+    // The signed-in user's id, or "" when nobody is signed in (the folder "local");
+    // InvalidNameError when the id is not a plain name.
     QString currentAccount() const;
 };
 
