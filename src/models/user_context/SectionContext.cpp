@@ -15,7 +15,6 @@ SectionContext::SectionContext(QString type, QString displayName)
 
 void SectionContext::readCommonKeys(const Json& map) {
     if (map.is_object() && map.contains("type")) {
-        ContextJson::require(map, "id");
         type = ContextJson::requiredText(map, "type", QString());
         id = ContextJson::requiredText(map, "id", QString());
     } else {

@@ -46,7 +46,6 @@ protected:
     void readCommonKeys(const Json& map);
     virtual void readOwnKeys(const Json&, const UserContextEnvironment&) {}
     virtual void writeOwnKeys(Json&) const {}
-
 };
 
 using SectionContextPtr = std::shared_ptr<SectionContext>;
