@@ -93,7 +93,8 @@ QCoro::Task<void> RepositoryStorage::use(const QString& account, const QString& 
 }
 
 QCoro::Task<void> RepositoryStorage::replaceByDefault(const QString& account, std::optional<QString> remoteText) {
-    if (remoteText) env_.local.backupText(fileName(), *remoteText);
+    // The local copy is about to be replaced; a damaged remote copy that differs from it is kept too.
+    if (remoteText && env_.local.readObject(fileName()) != remoteText) env_.local.backupText(fileName(), *remoteText);
     env_.local.backupObject(fileName());
     deleteLocal();
     resetValue();

@@ -299,6 +299,22 @@ TEST_F(RepositoryServiceTest, ResetAllContextsBacksUpTheLocalDocumentsAndStoresT
     EXPECT_EQ(backups(QStringLiteral("local")).size(), 2);
 }
 
+TEST_F(RepositoryServiceTest, AnUnusableWorkspaceInMemoryIsSavedOnceAndReplacedAtTheNextLoad) {
+    remote.userId = QStringLiteral("user-a");
+    auto repository = start();
+    await(repository->initialize());
+    charting(*repository)->currentChartingView()->currentChartingContext()->subWindowsContext.clear();
+    await(repository->save());
+    EXPECT_EQ(remote.uploads.size(), 2u);
+    EXPECT_FALSE(UserContextRepositoryStorage::hasUsableChartingViews(
+        Json::parse(fileText(QStringLiteral("user-a/user_context.json")).toStdString())));
+
+    auto next = start();
+    await(next->initialize());
+    EXPECT_EQ(charting(*next)->currentChartingView()->currentChartingContext()->subWindowsContext.size(), 2u);
+    EXPECT_EQ(backups(QStringLiteral("user-a")).size(), 1);
+}
+
 TEST_F(RepositoryServiceTest, EventsOfTheWorkspaceAndLoadedArriveAfterThePostingCode) {
     auto repository = start();
     await(repository->initialize());
