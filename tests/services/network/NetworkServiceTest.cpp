@@ -199,3 +199,17 @@ TEST_F(NetworkServiceTest, HttpClientReportsReachTheService) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+// The platform source always answers; without a backend it counts the machine as online.
+TEST(QtConnectivitySourceTest, AnswersTheCurrentConnectivity) {
+    QtConnectivitySource source;
+    auto outcome = test::startTask(source.checkConnectivity());
+    ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
+    EXPECT_FALSE(outcome->get().isEmpty());
+}
+
+}  // namespace
+}  // namespace zt
