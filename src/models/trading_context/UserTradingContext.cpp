@@ -1,0 +1,53 @@
+#include "models/trading_context/UserTradingContext.h"
+
+#include "models/common/ModelJson.h"
+
+namespace zt {
+
+namespace {
+
+QString orderIds(const Order& order) {
+    QString key = order.data().orderId;
+    if (!order.isParent()) return key;
+    key += QStringLiteral("|sl:") + (order.stopLoss() ? orderIds(*order.stopLoss()) : QString());
+    key += QStringLiteral("|tp:") + (order.takeProfit() ? orderIds(*order.takeProfit()) : QString());
+    return key;
+}
+
+}  // namespace
+
+UserTradingContext::UserTradingContext()
+    : orders(&UserTradingContext::orderKey, &Order::listFromJson, [](const OrderPtr& o) { return o->toJson(); }),
+      transactions(&UserTradingContext::transactionKey, &Transaction::listFromJson,
+                   [](const Transaction& t) { return t.toJson(); }) {}
+
+QString UserTradingContext::orderKey(const OrderPtr& order) { return order ? orderIds(*order) : QString(); }
+
+QString UserTradingContext::transactionKey(const Transaction& t) {
+    const qint64 ms = t.datetime.toMSecsSinceEpoch();
+    const Json rest = Json::array({t.symbol.toStdString(), t.amount.toString(), t.amountCurrency.toStdString(),
+                                   t.notes.toStdString(), t.quantity.toString()});
+    return QString::fromStdString(enumInfoOf<TransactionType>().text(t.type)) + QLatin1Char('_') +
+           QString::number(ms) + QLatin1Char('_') + QString::fromStdString(rest.dump());
+}
+
+Json UserTradingContext::toJson(const QString& version) const {
+    Json j = Json::object();
+    j["version"] = version.toStdString();
+    j["orders"] = orders.toJson();
+    j["transactions"] = transactions.toJson();
+    return j;
+}
+
+UserTradingContext UserTradingContext::fromJson(const Json& map) {
+    if (!map.is_object()) json_detail::fail("user_trading_context", "Map", map);
+    ModelJson::requireText(map, "version");
+    UserTradingContext context;
+    const auto orders = map.find("orders");
+    if (orders != map.end()) context.orders.readJson(*orders);
+    const auto transactions = map.find("transactions");
+    if (transactions != map.end()) context.transactions.readJson(*transactions);
+    return context;
+}
+
+}  // namespace zt
