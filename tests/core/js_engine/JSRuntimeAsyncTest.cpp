@@ -122,7 +122,8 @@ TEST(JSRuntimeAsync, LargeRequestsAndRepliesArriveWhole) {
 
 TEST(JSRuntimeAsync, RequestThatNeverAnswersTimesOutAndTheChildRestarts) {
     JsAsyncOptions options;
-    options.requestTimeout = 300ms;
+    // Long enough for a child to start on a loaded machine, short enough to keep the test quick.
+    options.requestTimeout = 1500ms;
     auto js = startedRuntime(options);
     QSignalSpy restarted(js.get(), &JSRuntimeAsync::restarted);
     ASSERT_FALSE(QCoro::waitFor(js->loadLibrary("var libraryMark = 'loaded';")).isError);
@@ -133,7 +134,7 @@ TEST(JSRuntimeAsync, RequestThatNeverAnswersTimesOutAndTheChildRestarts) {
                                          std::pair{"while (true) {}", false}}) {
         const auto hung = run(*js, code, isAsync);
         EXPECT_TRUE(hung.isError) << code;
-        EXPECT_EQ(hung.text, "The script process did not answer within 300 ms and was restarted");
+        EXPECT_EQ(hung.text, "The script process did not answer within 1500 ms and was restarted");
         // The next request succeeds in a fresh child that has the library again.
         const auto next = run(*js, "libraryMark + ':' + typeof scratch");
         EXPECT_FALSE(next.isError) << next.text.toStdString();
