@@ -1,0 +1,92 @@
+#include "core/http/DefaultHttpClient.h"
+
+#include "core/http/HttpErrors.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace zt {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const {
+        if (reply) reply->deleteLater();
+    }
+};
+
+[[noreturn]] void raiseFor(QNetworkReply& reply, bool hasStatus) {
+    const QString text = reply.errorString();
+    // A reply whose status arrived but whose content could not be read is malformed.
+    if (hasStatus) throw HttpProtocolError(text);
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        throw HttpSocketError(text);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:  // only a transfer time-out cancels here
+    case QNetworkReply::ProxyTimeoutError:
+        throw HttpTimeoutError(text);
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        throw HttpProtocolError(text);
+    default:
+        throw HttpError(text);
+    }
+}
+
+}  // namespace
+
+DefaultHttpClient::DefaultHttpClient(std::chrono::milliseconds transferTimeout)
+    : manager_(std::make_unique<QNetworkAccessManager>()), transferTimeout_(transferTimeout) {}
+
+DefaultHttpClient::~DefaultHttpClient() = default;
+
+QCoro::Task<HttpResponse> DefaultHttpClient::send(HttpRequest request) {
+    if (!manager_) throw HttpStateError(QStringLiteral("The HTTP client is closed"));
+    QNetworkRequest networkRequest(request.url);
+    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                        : QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
+    if (!request.persistentConnection)
+        networkRequest.setRawHeader("Connection", "close");
+    if (transferTimeout_.count() > 0) networkRequest.setTransferTimeout(static_cast<int>(transferTimeout_.count()));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        request.body.isEmpty() && request.method == "GET"
+            ? manager_->get(networkRequest)
+            : manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    co_await reply.get();
+
+    // Qt reports the statuses 400 and above as errors; they are responses here. Any other
+    // error (no status at all, or a body that cannot be decoded) fails the exchange.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool hasStatus = status.isValid() && status.toInt() > 0;
+    if (!hasStatus || (reply->error() != QNetworkReply::NoError && status.toInt() < 400))
+        raiseFor(*reply, hasStatus);
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    for (const auto& pair : reply->rawHeaderPairs()) response.headers.append({pair.first, pair.second});
+    response.body = reply->readAll();
+    co_return response;
+}
+
+}  // namespace zt

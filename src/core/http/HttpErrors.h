@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace zt {
+
+// A failure of an HTTP exchange that produced no response.
+class HttpError : public std::runtime_error {
+public:
+    explicit HttpError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The peer could not be reached or dropped the connection (refused, host not found, reset).
+class HttpSocketError : public HttpError {
+public:
+    using HttpError::HttpError;
+};
+
+// The exchange did not finish in time.
+class HttpTimeoutError : public HttpError {
+public:
+    using HttpError::HttpError;
+};
+
+// The peer answered something that is not valid HTTP, or redirects failed.
+class HttpProtocolError : public HttpError {
+public:
+    using HttpError::HttpError;
+};
+
+// The client was used in a state that does not allow the request (for example after shut-down).
+class HttpStateError : public HttpError {
+public:
+    using HttpError::HttpError;
+};
+
+// A backend server function answered with a status outside 2xx; details is the function's
+// error text. Raised by the backend client, also when it relays requests for others.
+class FunctionException : public std::runtime_error {
+public:
+    FunctionException(int status, QString details)
+        : std::runtime_error("Server function failed with status " + std::to_string(status)),
+          status_(status), details_(std::move(details)) {}
+    int status() const { return status_; }
+    const QString& details() const { return details_; }
+
+private:
+    int status_;
+    QString details_;
+};
+
+}  // namespace zt

@@ -1,0 +1,28 @@
+#include "core/http/HttpUtils.h"
+
+namespace zt {
+
+QString HttpUtils::durationText(std::chrono::milliseconds delay) {
+    const qint64 micros = std::max<qint64>(0, delay.count()) * 1000;
+    const qint64 hours = micros / 3'600'000'000LL;
+    const qint64 minutes = micros / 60'000'000LL % 60;
+    const qint64 seconds = micros / 1'000'000LL % 60;
+    const qint64 fraction = micros % 1'000'000LL;
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(hours)
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .arg(fraction, 6, 10, QLatin1Char('0'));
+}
+
+QString HttpUtils::traceUrl(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QCoro::Task<> HttpUtils::wait(HttpClientTracer& tracer, Clock& clock, QString label,
+                              std::chrono::milliseconds delay) {
+    tracer.trace(QStringLiteral("Retrying in ") + durationText(delay) + QStringLiteral(" seconds - ") + label);
+    co_await clock.sleep(delay);
+}
+
+}  // namespace zt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/http/HttpClientTracer.h"
+
+#include <QUrl>
+#include <chrono>
+
+namespace zt {
+
+// Helpers shared by the HTTP client layers.
+class HttpUtils {
+public:
+    // "0:00:02.000000": hours:minutes:seconds.microseconds.
+    static QString durationText(std::chrono::milliseconds delay);
+
+    // A URL fit for traces: no user info, no query (queries may carry signatures).
+    static QString traceUrl(const QUrl& url);
+
+    // Traces "Retrying in <delay> seconds - <label>", then waits the delay on the clock.
+    static QCoro::Task<> wait(HttpClientTracer& tracer, Clock& clock, QString label,
+                              std::chrono::milliseconds delay);
+};
+
+}  // namespace zt

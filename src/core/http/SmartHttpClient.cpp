@@ -1,0 +1,49 @@
+#include "core/http/SmartHttpClient.h"
+
+#include "core/http/HttpErrors.h"
+
+namespace zt {
+
+SmartHttpClient::SmartHttpClient(QString name, std::shared_ptr<HttpClient> client, Options options)
+    : name_(std::move(name)),
+      clock_(options.clock ? std::move(options.clock) : Clock::system()),
+      reporter_(std::move(options.reporter)),
+      tracer_(std::make_shared<HttpClientTracer>(clock_)),
+      stable_(std::make_shared<StableHttpClient>(name_, std::move(client), clock_, reporter_)) {
+    stable_->setTracer(tracer_);
+}
+
+QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
+    // Copies, so a request in flight never reaches back into a destroyed client.
+    auto stable = stable_;
+    if (!request.isReadOnly()) co_return co_await stable->send(std::move(request));
+
+    auto clock = clock_;
+    auto lookup = reporter_;
+    auto reporter = [&lookup]() -> HttpHealthReporter* { return lookup ? lookup() : nullptr; };
+    const qint64 started = clock->nowMs();
+    HttpResponse response;
+    try {
+        response = co_await stable->send(std::move(request));
+    } catch (const HttpSocketError&) {
+        if (auto* r = reporter()) r->reportHttpConnectionError();
+        throw;
+    } catch (const HttpTimeoutError&) {
+        if (auto* r = reporter()) r->reportHttpConnectionError();
+        throw;
+    } catch (const HttpProtocolError&) {
+        if (auto* r = reporter()) r->reportHttpCommunicationError();
+        throw;
+    } catch (const HttpStateError&) {
+        if (auto* r = reporter()) r->reportHttpCommunicationError();
+        throw;
+    }
+    if (auto* r = reporter()) {
+        const qint64 elapsedSeconds = (clock->nowMs() - started) / 1000;
+        if (elapsedSeconds > slowQuerySeconds) r->reportHttpSlowQueries();
+        if (response.statusCode >= 300) r->reportHttpCommunicationError();
+    }
+    co_return response;
+}
+
+}  // namespace zt

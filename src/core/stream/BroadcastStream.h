@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/log/LogService.h"
+
+namespace zt {
+
+// The handle of one listener of a BroadcastStream. Cancelling it (or destroying it) stops
+// deliveries, including those already on their way; it is safe after the stream is gone.
+class [[nodiscard]] StreamSubscription {
+public:
+    StreamSubscription() = default;
+    explicit StreamSubscription(std::shared_ptr<bool> active) : active_(std::move(active)) {}
+    StreamSubscription(const StreamSubscription&) = delete;
+    StreamSubscription& operator=(const StreamSubscription&) = delete;
+    StreamSubscription(StreamSubscription&& other) noexcept : active_(std::move(other.active_)) {}
+    StreamSubscription& operator=(StreamSubscription&& other) noexcept {
+        if (this != &other) {
+            cancel();
+            active_ = std::move(other.active_);
+        }
+        return *this;
+    }
+    ~StreamSubscription() { cancel(); }
+
+    void cancel() {
+        if (active_) *active_ = false;
+        active_.reset();
+    }
+    bool isActive() const { return active_ && *active_; }
+
+private:
+    std::shared_ptr<bool> active_;
+};
+
+// An asynchronous broadcast stream on the user-interface thread: post() returns at once and
+// the event reaches the listeners subscribed at that moment later, from the event loop, in
+// the order the events were posted. An event posted while no one listens is lost.
+template <typename E>
+class BroadcastStream {
+public:
+    using Callback = std::function<void(const E&)>;
+
+    StreamSubscription listen(Callback callback) {
+        auto listener = std::make_shared<Listener>(Listener{std::move(callback), std::make_shared<bool>(true)});
+        listeners_.push_back(listener);
+        return StreamSubscription(listener->active);
+    }
+
+    bool hasListeners() {
+        prune();
+        return !listeners_.empty();
+    }
+
+    void post(E event) {
+        prune();
+        if (listeners_.empty()) return;
+        auto receivers = listeners_;  // listeners that subscribe later do not see this event
+        auto shared = std::make_shared<const E>(std::move(event));
+        QObject* loop = QCoreApplication::instance();
+        if (!loop) return;
+        QMetaObject::invokeMethod(
+            loop, [receivers = std::move(receivers), shared] { deliver(receivers, *shared); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    struct Listener {
+        Callback callback;
+        std::shared_ptr<bool> active;
+    };
+
+    static void deliver(const std::vector<std::shared_ptr<Listener>>& receivers, const E& event) {
+        for (const auto& listener : receivers) {
+            if (!*listener->active) continue;
+            try {
+                listener->callback(event);
+            } catch (const std::exception& error) {
+                LogService::error(error);
+            } catch (...) {
+                LogService::error(QStringLiteral("Unknown error in a stream listener"));
+            }
+        }
+    }
+
+    void prune() {
+        std::erase_if(listeners_, [](const auto& l) { return !*l->active; });
+    }
+
+    std::vector<std::shared_ptr<Listener>> listeners_;
+};
+
+}  // namespace zt

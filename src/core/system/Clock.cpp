@@ -1,0 +1,82 @@
+#include "core/system/Clock.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+
+namespace zt {
+
+namespace {
+
+class SystemTimer final : public ClockTimer {
+public:
+    SystemTimer(std::chrono::milliseconds delay, std::function<void()> onFire)
+        : state_(std::make_shared<State>()) {
+        auto* timer = new QTimer();
+        timer->setSingleShot(true);
+        timer_ = timer;
+        auto state = state_;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, state, onFire = std::move(onFire)] {
+            // The callback may destroy the handle; the timer goes away later either way.
+            timer->deleteLater();
+            if (state->cancelled) return;
+            state->fired = true;
+            onFire();
+        });
+        timer->start(std::max<std::chrono::milliseconds>(delay, std::chrono::milliseconds(0)));
+    }
+    ~SystemTimer() override { cancel(); }
+
+    void cancel() override {
+        state_->cancelled = true;
+        if (timer_) {
+            timer_->stop();
+            timer_->deleteLater();
+            timer_.clear();
+        }
+    }
+    bool isActive() const override { return !state_->cancelled && !state_->fired; }
+
+private:
+    struct State {
+        bool cancelled = false;
+        bool fired = false;
+    };
+    std::shared_ptr<State> state_;
+    QPointer<QTimer> timer_;
+};
+
+class SystemClock final : public Clock {
+public:
+    qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds delay,
+                                           std::function<void()> onFire) override {
+        return std::make_unique<SystemTimer>(delay, std::move(onFire));
+    }
+};
+
+// Suspends the awaiting coroutine until the clock's timer fires.
+struct SleepAwaiter {
+    Clock* clock;
+    std::chrono::milliseconds delay;
+    std::unique_ptr<ClockTimer> timer;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        timer = clock->startTimer(delay, [handle] { handle.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
+
+QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay) {
+    co_await SleepAwaiter{this, std::max(delay, std::chrono::milliseconds(0)), nullptr};
+}
+
+std::shared_ptr<Clock> Clock::system() {
+    static const std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+}  // namespace zt

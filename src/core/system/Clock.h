@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace zt {
+
+// A one-shot timer started by a Clock. Destroying the handle cancels the timer.
+class ClockTimer {
+public:
+    virtual ~ClockTimer() = default;
+    virtual void cancel() = 0;
+    virtual bool isActive() const = 0;
+};
+
+// The time source and the timers that behaviour depends on (retries, breakers, periods).
+// Production code takes the system clock; tests pass a fake one and move time by hand.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since the epoch (UTC).
+    virtual qint64 nowMs() const = 0;
+    // The current time as a local date-time.
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+
+    // Calls onFire once after delay, unless the returned handle is cancelled or destroyed first.
+    virtual std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds delay,
+                                                   std::function<void()> onFire) = 0;
+
+    // Completes after delay (a negative delay counts as zero); built on startTimer.
+    virtual QCoro::Task<> sleep(std::chrono::milliseconds delay);
+
+    // The process-wide system clock (stateless apart from Qt's timers).
+    static std::shared_ptr<Clock> system();
+};
+
+}  // namespace zt

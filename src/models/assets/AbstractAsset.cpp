@@ -1,0 +1,58 @@
+#include "models/assets/AbstractAsset.h"
+
+#include "models/common/ModelJson.h"
+
+namespace zt {
+
+void AbstractAsset::readTexts(const Json& map) {
+    code = ModelJson::requireText(map, "code");
+    symbol = ModelJson::requireText(map, "symbol");
+    name = ModelJson::requireText(map, "name");
+    image = ModelJson::requireText(map, "image");
+}
+
+AssetPtr AbstractAsset::fromJson(const Json& map) {
+    if (!map.is_object()) json_detail::fail("asset", "Map", map);
+    auto it = map.find("type");
+    if (it != map.end() && it->is_string() && it->get<std::string>() == "crypto") return CryptoAsset::fromJson(map);
+    return CurrencyAsset::fromJson(map);
+}
+
+std::vector<AssetPtr> AbstractAsset::listFromJson(const Json& list) {
+    return ModelJson::readList<AssetPtr>(list, [](const Json& e) { return fromJson(e); });
+}
+
+Json AbstractAsset::toJson() const {
+    Json j = Json::object();
+    j["code"] = code.toStdString();
+    j["symbol"] = symbol.toStdString();
+    j["name"] = name.toStdString();
+    j["image"] = image.toStdString();
+    j["type"] = enumName(type());
+    return j;
+}
+
+QString AbstractAsset::toString() const {
+    return QStringLiteral("Currency(code: ") + code + QStringLiteral(", symbol: ") + symbol + QLatin1Char(')');
+}
+
+std::shared_ptr<CryptoAsset> CryptoAsset::fromJson(const Json& map) {
+    auto asset = std::make_shared<CryptoAsset>();
+    asset->readTexts(map);
+    return asset;
+}
+
+std::shared_ptr<CurrencyAsset> CurrencyAsset::fromJson(const Json& map) {
+    auto asset = std::make_shared<CurrencyAsset>();
+    asset->readTexts(map);
+    asset->exchgRateToUSD = ModelJson::requireReal(map, "exchgRateToUSD");
+    return asset;
+}
+
+Json CurrencyAsset::toJson() const {
+    Json j = AbstractAsset::toJson();
+    j["exchgRateToUSD"] = exchgRateToUSD;
+    return j;
+}
+
+}  // namespace zt

@@ -1,0 +1,136 @@
+#include "models/candles/CandleStickList.h"
+
+#include <algorithm>
+
+namespace zt {
+
+std::shared_ptr<CandleStickList> CandleStickList::create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
+                                                         std::shared_ptr<CandleSticksBroker> broker) {
+    return std::shared_ptr<CandleStickList>(new CandleStickList(std::move(instrument), timeframe, std::move(broker)));
+}
+
+CandleStickList::CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe,
+                                 std::shared_ptr<CandleSticksBroker> broker)
+    : instrument_(instrument ? std::move(instrument) : Instrument::invalid()),
+      timeframe_(timeframe),
+      broker_(std::move(broker)) {}
+
+bool CandleStickList::hasIdentity() const {
+    const Ticker& ticker = instrument_->ticker();
+    return !ticker.brokerId.isEmpty() || !ticker.symbol.isEmpty();
+}
+
+QCoro::Task<> CandleStickList::initialize() {
+    if (initialized_ || !hasIdentity()) co_return;
+    auto self = shared_from_this();
+    auto guard = co_await mutex_.lock();
+    // A first load that ran while this one waited makes it unnecessary.
+    if (initialized_) co_return;
+    co_await load();
+}
+
+QCoro::Task<> CandleStickList::loadMore() {
+    if (!hasIdentity()) co_return;
+    auto self = shared_from_this();
+    auto guard = co_await mutex_.lock();
+    co_await load();
+}
+
+QCoro::Task<> CandleStickList::load() {
+    const auto actions = instrument_->features().allowedActions();
+    const bool offline = std::find(actions.begin(), actions.end(), InstrumentFeaturesAction::supportOfflineMarketData) !=
+                         actions.end();
+    if (!offline) {
+        const auto connected = broker_->connectedBrokerId();
+        if (!connected || *connected != instrument_->ticker().brokerId) {
+            noData_ = candles_.empty();
+            co_return;
+        }
+    }
+
+    std::vector<CandleStick> batch;
+    try {
+        batch = co_await loadBatch();
+    } catch (const std::exception&) {
+        // An unserved broker or a failed source leaves the series as it is; a later load retries.
+        batch.clear();
+    }
+    if (!batch.empty()) {
+        candles_.insert(candles_.end(), batch.begin(), batch.end());
+        noData_ = false;
+        events_.post({CandlesStickListEventType::newCandlesAtStart});
+    } else {
+        noData_ = candles_.empty();
+    }
+    if (!initialized_) {
+        initialized_ = true;
+        events_.post({CandlesStickListEventType::initialized});
+    }
+}
+
+void CandleStickList::ensureSource() {
+    if (iterator_) return;
+    std::weak_ptr<CandleStickList> weak = weak_from_this();
+    // The subscription comes first: when it is refused, neither it nor the iterator exists.
+    subscription_ = broker_->subscribeToCandlesticksUpdates(
+        {instrument_, timeframe_}, [weak](const NotificationEvent& event) {
+            if (auto self = weak.lock()) self->onLiveUpdate(event);
+        });
+    iterator_ = broker_->createCandlesIterator(instrument_->ticker(), timeframe_);
+}
+
+QCoro::Task<std::vector<CandleStick>> CandleStickList::loadBatch() {
+    ensureSource();
+    auto iterator = iterator_;
+    std::vector<CandleStick> batch;
+    std::optional<CandleStick> previous;
+    if (!candles_.empty()) previous = candles_.back();
+    for (int pass = 0; pass < batchPasses; ++pass) {
+        if (!co_await iterator->moveNext()) break;
+        const auto bar = iterator->current();
+        if (!bar) continue;
+        if (previous) appendFillers(previous->time, bar->time, batch);
+        batch.push_back(*bar);
+        previous = bar;
+    }
+    co_return batch;
+}
+
+void CandleStickList::appendFillers(qint64 newer, qint64 older, std::vector<CandleStick>& into) const {
+    for (qint64 k = 1; k <= maxFillersPerGap; ++k) {
+        const qint64 t = InstrumentTimeframeExtension::addPeriods(timeframe_, newer, -k);
+        if (t <= older) break;
+        into.push_back(CandleStick::filler(t));
+    }
+}
+
+void CandleStickList::onLiveUpdate(const NotificationEvent& event) {
+    if (!iterator_ || !event.key.instrument || !(*event.key.instrument == *instrument_) ||
+        event.key.timeframe != timeframe_ || candles_.empty())
+        return;
+    const CandleStick& live = event.info;
+    const qint64 newest = candles_.front().time;
+    const qint64 next = InstrumentTimeframeExtension::addPeriods(timeframe_, newest, 1);
+    if (live.time >= newest && live.time < next) {
+        candles_.front() = CandleStick::merge(candles_.front(), live);
+    } else if (live.time >= next) {
+        // Period starts between the newest bar and the live bar, oldest first.
+        std::vector<qint64> gaps;
+        for (qint64 k = 1;; ++k) {
+            const qint64 t = InstrumentTimeframeExtension::addPeriods(timeframe_, newest, k);
+            if (t >= live.time) break;
+            if (static_cast<qint64>(gaps.size()) == maxFillersPerGap) return;  // far ahead: ignored
+            gaps.push_back(t);
+        }
+        for (qint64 t : gaps) candles_.push_front(CandleStick::filler(t));
+        candles_.push_front(live);
+    }
+    events_.post({CandlesStickListEventType::newCandlesAtStart});
+}
+
+std::vector<CandleStick> CandleStickList::getRange(qint64 start, qint64 end) const {
+    if (start < 0 || end > static_cast<qint64>(candles_.size()) || end < start) return {};
+    return {candles_.begin() + start, candles_.begin() + end};
+}
+
+}  // namespace zt

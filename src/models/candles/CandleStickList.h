@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/async/AsyncMutex.h"
+#include "core/enums/EnumInfo.h"
+#include "core/stream/BroadcastStream.h"
+#include "models/candles/CandleSticksBroker.h"
+
+#include <deque>
+#include <memory>
+#include <ranges>
+#include <vector>
+
+namespace zt {
+
+// newCandlesAtEnd is declared for listeners and never sent; listeners refresh on any event.
+ZT_ENUM(CandlesStickListEventType, initialized, newCandlesAtStart, newCandlesAtEnd)
+
+struct CandlesStickListEvent {
+    CandlesStickListEventType type;
+};
+
+// The bars of one instrument and timeframe, newest first (index 0), with filler bars in the
+// periods between bars. It grows towards the past in batches read from the broker's history
+// and follows the present through live bars. Loads are serialised; live bars touch only the
+// newest end.
+class CandleStickList : public std::enable_shared_from_this<CandleStickList> {
+public:
+    // A batch takes at most this many passes over the iterator.
+    static constexpr int batchPasses = 200;
+    // At most this many filler bars fill one gap; a live bar further ahead is ignored.
+    static constexpr qint64 maxFillersPerGap = 10'000;
+
+    static std::shared_ptr<CandleStickList> create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
+                                                   std::shared_ptr<CandleSticksBroker> broker);
+
+    // Loads the first batch unless a first load already ran to its end.
+    QCoro::Task<> initialize();
+    // Loads the next batch of older bars, after any load still running.
+    QCoro::Task<> loadMore();
+
+    BroadcastStream<CandlesStickListEvent>& events() { return events_; }
+
+    const InstrumentPtr& instrument() const { return instrument_; }
+    InstrumentTimeframe timeframe() const { return timeframe_; }
+    bool noData() const { return noData_; }
+    bool initialized() const { return initialized_; }
+
+    bool isEmpty() const { return candles_.empty(); }
+    size_t length() const { return candles_.size(); }
+    const CandleStick& first() const { return candles_.front(); }  // newest
+    const CandleStick& last() const { return candles_.back(); }    // oldest loaded
+    const CandleStick& operator[](size_t index) const { return candles_[index]; }
+    // Bars from start (inclusive) to end (exclusive); empty when start < 0, end > length or end < start.
+    std::vector<CandleStick> getRange(qint64 start, qint64 end) const;
+    // The bars mapped lazily, newest first.
+    template <typename F>
+    auto map(F f) const {
+        return candles_ | std::views::transform(std::move(f));
+    }
+
+    // Applies one live bar (the subscription's handler).
+    void onLiveUpdate(const NotificationEvent& event);
+
+private:
+    CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe, std::shared_ptr<CandleSticksBroker> broker);
+
+    bool hasIdentity() const;
+    QCoro::Task<> load();
+    QCoro::Task<std::vector<CandleStick>> loadBatch();
+    void ensureSource();
+    // Filler bars strictly between newer and older, newest first, at most maxFillersPerGap.
+    void appendFillers(qint64 newer, qint64 older, std::vector<CandleStick>& into) const;
+
+    InstrumentPtr instrument_;
+    InstrumentTimeframe timeframe_;
+    std::shared_ptr<CandleSticksBroker> broker_;
+    std::deque<CandleStick> candles_;
+    std::shared_ptr<AbstractCandleStickIterator> iterator_;
+    StreamSubscription subscription_;
+    AsyncMutex mutex_;
+    BroadcastStream<CandlesStickListEvent> events_;
+    bool noData_ = false;
+    bool initialized_ = false;
+};
+
+}  // namespace zt

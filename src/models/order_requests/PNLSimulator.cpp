@@ -1,0 +1,40 @@
+#include "models/order_requests/PNLSimulator.h"
+
+#include <cmath>
+
+namespace zt {
+
+PNLSimulator::PNLSimulator(InstrumentPtr instrument, OrderSide side_)
+    : side(side_),
+      entryPrice(instrument, PriceUnit::quoteAsset, BigFloat::zero()),
+      profitPrice(instrument, PriceUnit::quoteAsset, BigFloat::zero()),
+      stopPrice(instrument, PriceUnit::quoteAsset, BigFloat::zero()) {
+    risk.unit = RiskUnit::percent;
+    risk.setRisk(1, 10000);
+}
+
+double PNLSimulator::getLossAmount() const { return capital - capital * riskPercent() / 100; }
+
+double PNLSimulator::getRiskRewardRatio() const {
+    const double entry = entryPrice.value().toDouble();
+    const double ratio = (profitPrice.value().toDouble() - entry) / (entry - stopPrice.value().toDouble());
+    return std::round(ratio * 100) / 100;
+}
+
+double PNLSimulator::getProfitAmount() const {
+    return capital + capital * riskPercent() / 100 * getRiskRewardRatio();
+}
+
+double PNLSimulator::getPNL(double price) const {
+    const double entry = entryPrice.get(PriceUnit::quoteAsset).toDouble();
+    return side == OrderSide::buy ? price - entry : entry - price;
+}
+
+double PNLSimulator::getQuantity() const {
+    const double entry = entryPrice.value().toDouble();
+    const double stop = stopPrice.value().toDouble();
+    const double risked = capital * riskPercent() / 100;
+    return risked / (side == OrderSide::buy ? entry - stop : stop - entry);
+}
+
+}  // namespace zt

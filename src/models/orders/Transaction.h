@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "core/enums/EnumInfo.h"
+#include "core/json/Json.h"
+#include "core/math/BigFloat.h"
+#include "models/common/ModelJson.h"
+
+namespace zt {
+
+ZT_ENUM(TransactionType, feeOrCommission, exchange, trade, deposit, withdrawal, dividend)
+
+// One account movement. Built with designated initializers; every field is optional:
+// Transaction{.type = TransactionType::deposit, .amount = BigFloat::num(100)}.
+struct Transaction {
+    TransactionType type = TransactionType::feeOrCommission;
+    QDateTime datetime = ModelJson::smallestDateTime();
+    QString symbol;
+    BigFloat amount;
+    QString amountCurrency;
+    QString notes;
+    BigFloat quantity;
+
+    // Raises JsonFieldError on a missing key or a malformed date or amount.
+    static Transaction fromJson(const Json& map);
+    // The transactions of a list; one that fails to read is logged and skipped.
+    static std::vector<Transaction> listFromJson(const Json& list);
+    Json toJson() const;
+
+    bool operator==(const Transaction& o) const {
+        return type == o.type && datetime == o.datetime && symbol == o.symbol && amount == o.amount &&
+               amountCurrency == o.amountCurrency && notes == o.notes && quantity == o.quantity;
+    }
+};
+
+}  // namespace zt

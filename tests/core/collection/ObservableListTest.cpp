@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QList>
+#include <string>
+#include <vector>
+
+#include "core/collection/CompositeObservableList.h"
+#include "core/collection/ListHelpers.h"
+#include "core/collection/ObjectsPool.h"
+#include "core/collection/ObservableList.h"
+#include "support/TestSupport.h"
+
+using namespace zt;
+
+namespace {
+
+// Runs the event loop until the queued deliveries (and the ones they queue) are done.
+void flushEvents() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
+}
+
+using Batches = std::vector<std::vector<int>>;
+
+struct Recorder {
+    Batches batches;
+    StreamSubscription subscription;
+    explicit Recorder(ObservableList<int>& list)
+        : subscription(list.listen([this](const ObservableEvent<int>& e) { batches.push_back(e.items); })) {}
+};
+
+}  // namespace
+
+TEST(ObservableList, EachAddWithoutLockIsOneEventDeliveredLater) {
+    ObservableList<int> list;
+    Recorder rec(list);
+    list.add(1);
+    list.add(2);
+    list.add(3);
+    EXPECT_TRUE(rec.batches.empty()) << "events reach listeners only from the event loop";
+    flushEvents();
+    EXPECT_EQ(rec.batches, (Batches{{1}, {2}, {3}}));
+    EXPECT_EQ(list.toList(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ObservableList, LockedAddsGoOutAsOneBatchAtTheOutermostUnlock) {
+    ObservableList<int> list;
+    Recorder rec(list);
+    list.lockNotifications();
+    list.lockNotifications();
+    list.add(1);
+    list.add(2);
+    list.add(3);
+    list.unlockNotifications();
+    flushEvents();
+    EXPECT_TRUE(rec.batches.empty()) << "inner unlock sends nothing";
+    list.unlockNotifications();
+    flushEvents();
+    EXPECT_EQ(rec.batches, (Batches{{1, 2, 3}}));
+
+    list.unlockNotifications();  // nothing pending and unbalanced: no event, count stays 0
+    flushEvents();
+    EXPECT_EQ(rec.batches.size(), 1u);
+    EXPECT_EQ(list.lockCount(), 0);
+    {
+        ObservableList<int>::NotificationsLock lock(list);  // still batches after the stray unlock
+        list.add(4);
+        list.add(5);
+    }
+    list.add(6);
+    flushEvents();
+    EXPECT_EQ(rec.batches, (Batches{{1, 2, 3}, {4, 5}, {6}}));
+}
+
+TEST(ObservableList, EventsOfSeveralListsArriveInPostingOrder) {
+    ObservableList<int> a, b;
+    std::vector<std::string> seen;
+    auto sa = a.listen([&](const ObservableEvent<int>& e) { seen.push_back("a" + std::to_string(e.items.size())); });
+    auto sb = b.listen([&](const ObservableEvent<int>& e) { seen.push_back("b" + std::to_string(e.items.size())); });
+    b.lockNotifications();
+    a.add(1);
+    b.add(1);
+    b.add(2);
+    a.add(2);
+    b.unlockNotifications();
+    a.add(3);
+    flushEvents();
+    EXPECT_EQ(seen, (std::vector<std::string>{"a1", "a1", "b2", "a1"}));
+}
+
+TEST(ObservableList, ListenersSeeOnlyEventsPostedWhileSubscribed) {
+    ObservableList<int> list;
+    list.add(0);  // no one listens: lost
+    Recorder early(list);
+    list.add(1);
+    Recorder late(list);  // subscribed after the post of 1
+    list.add(2);
+    early.subscription.cancel();  // cancels the delivery already on its way
+    list.add(3);
+    flushEvents();
+    EXPECT_TRUE(early.batches.empty());
+    EXPECT_EQ(late.batches, (Batches{{2}, {3}}));
+
+    {
+        Recorder scoped(list);
+        list.add(4);
+    }  // destroying the subscription cancels it; the queued delivery must not touch it
+    flushEvents();
+    EXPECT_EQ(late.batches.back(), std::vector<int>{4});
+}
+
+TEST(ObservableList, FailingListenerIsLoggedAndOthersStillHear) {
+    test::TempSupportFolder support;
+    ObservableList<int> list;
+    auto bad = list.listen([](const ObservableEvent<int>&) { throw std::runtime_error("listener broke"); });
+    Recorder rec(list);
+    list.add(7);
+    flushEvents();
+    EXPECT_EQ(rec.batches, (Batches{{7}}));
+    EXPECT_TRUE(support.logText().contains("listener broke"));
+}
+
+TEST(ObservableList, ChangeDuringIterationIsReportedAtTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(ObservableList<int>&)> iterate;
+    };
+    const std::vector<Case> cases = {
+        {"range-for", [](ObservableList<int>& l) { for (int v : l) if (v == 1) l.add(9); }},
+        {"forEach", [](ObservableList<int>& l) { l.forEach([&](int v) { if (v == 2) l.add(9); }); }},
+        {"firstWhereOrNull", [](ObservableList<int>& l) { (void)l.firstWhereOrNull([&](int) { l.add(9); return false; }); }},
+    };
+    for (const auto& c : cases) {
+        ObservableList<int> list;
+        list.add(1);
+        list.add(2);
+        list.add(3);
+        EXPECT_THROW(c.iterate(list), ConcurrentModificationError) << c.name;
+    }
+
+    ObservableList<int> list;
+    EXPECT_EQ(list.firstWhereOrNull([](int) { return true; }), std::nullopt);
+    list.add(5);
+    list.add(6);
+    EXPECT_EQ(list.firstWhereOrNull([](int v) { return v > 5; }), 6);
+    EXPECT_THROW((void)list.elementAt(2), RangeError);
+}
+
+TEST(CompositeObservableList, IteratesChildrenInOrderSkippingEmptyOnes) {
+    ObservableList<int> c1, c2, c3;
+    c1.add(1);
+    c1.add(2);
+    c3.add(3);
+    c3.add(4);
+    c3.add(5);
+    CompositeObservableList<int> composite;
+    composite.addChild(c1);
+    composite.addChild(c2);
+    composite.addChild(c3);
+
+    EXPECT_EQ(composite.toList(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(composite.length(), 5u);
+    EXPECT_TRUE(composite.isNotEmpty());
+    EXPECT_EQ(composite.elementAt(0), 1);
+    EXPECT_EQ(composite.elementAt(2), 3);
+    EXPECT_EQ(composite.elementAt(4), 5);
+    EXPECT_EQ(composite.firstWhereOrNull([](int v) { return v > 2; }), 3);
+    EXPECT_EQ(composite.firstWhereOrNull([](int v) { return v > 9; }), std::nullopt);
+
+    for (std::int64_t bad : {5, -1}) {
+        try {
+            (void)composite.elementAt(bad);
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const RangeError& e) {
+            EXPECT_EQ(e.message(), "Index out of range");
+            EXPECT_EQ(e.index(), bad);
+            EXPECT_EQ(e.length(), 5);
+        }
+    }
+}
+
+TEST(CompositeObservableList, AllEmptyChildrenMakeAnEmptyComposite) {
+    ObservableList<int> c1, c2;
+    CompositeObservableList<int> composite;
+    EXPECT_TRUE(composite.isEmpty());
+    EXPECT_EQ(composite.begin(), composite.end());
+    composite.addChild(c1);
+    composite.addChild(c2);
+    EXPECT_TRUE(composite.isEmpty());
+    EXPECT_FALSE(composite.isNotEmpty());
+    EXPECT_EQ(composite.length(), 0u);
+    EXPECT_EQ(composite.begin(), composite.end());
+    EXPECT_TRUE(composite.toList().empty());
+}
+
+TEST(CompositeObservableList, ForwardsEachChildEventAndAnnouncesEachChild) {
+    ObservableList<int> c1, c2;
+    CompositeObservableList<int> composite;
+    int changes = 0;
+    auto sub = composite.listen([&] { ++changes; });
+    composite.addChild(c1);  // empty child: still one event
+    flushEvents();
+    EXPECT_EQ(changes, 1);
+
+    composite.addChild(c2);
+    c1.add(1);
+    c2.lockNotifications();
+    c2.add(2);
+    c2.add(3);
+    c2.unlockNotifications();  // one batch, one change
+    flushEvents();
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(composite.toList(), (std::vector<int>{1, 2, 3}));
+
+    sub.cancel();
+    c1.add(4);
+    flushEvents();
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(CompositeObservableList, DestroyedCompositeNoLongerHearsItsChildren) {
+    ObservableList<int> child;
+    {
+        CompositeObservableList<int> composite;
+        composite.addChild(child);
+        child.add(1);  // delivery queued towards the composite
+    }
+    flushEvents();  // must not reach the destroyed composite
+    child.add(2);
+    flushEvents();
+    EXPECT_EQ(child.length(), 2u);
+}
+
+TEST(CompositeObservableList, ChangeDuringIterationIsReported) {
+    ObservableList<int> c1, c2;
+    c1.add(1);
+    c2.add(2);
+    CompositeObservableList<int> composite;
+    composite.addChild(c1);
+    composite.addChild(c2);
+    EXPECT_THROW(for (int v : composite) if (v == 1) c1.add(9), ConcurrentModificationError);
+    ObservableList<int> c3;
+    EXPECT_THROW(composite.forEach([&](int) { composite.addChild(c3); }), ConcurrentModificationError);
+}
+
+TEST(ListHelpers, AddUniqueAndAddAllUnique) {
+    std::vector<std::string> routes{"a", "b"};
+    EXPECT_FALSE(addUnique(routes, std::string("a")));
+    EXPECT_EQ(routes, (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(addUnique(routes, std::string("c")));
+    EXPECT_EQ(routes, (std::vector<std::string>{"a", "b", "c"}));
+
+    QList<int> kinds{1, 2};
+    addAllUnique(kinds, std::vector<int>{2, 3, 3, 4, 1, 4});
+    EXPECT_EQ(kinds, (QList<int>{1, 2, 3, 4}));
+}
+
+TEST(ListHelpers, FirstAndLastWhereOrNull) {
+    const std::vector<int> values{1, 4, 6, 3, 8};
+    auto even = [](int v) { return v % 2 == 0; };
+    EXPECT_EQ(firstWhereOrNull(values, even), 4);
+    EXPECT_EQ(lastWhereOrNull(values, even), 8);
+    EXPECT_EQ(lastWhereOrNull(values, [](int v) { return v < 4; }), 3);
+    EXPECT_EQ(firstWhereOrNull(values, [](int v) { return v > 9; }), std::nullopt);
+    EXPECT_EQ(lastWhereOrNull(std::vector<int>{}, even), std::nullopt);
+}
+
+TEST(ObjectsPool, ReusesReleasedObjectsAndIgnoresDoubleRelease) {
+    struct Watch {
+        int id;
+    };
+    ObjectsPool<Watch> pool;
+    int created = 0;
+    auto create = [&] { return std::make_unique<Watch>(Watch{++created}); };
+
+    Watch* first = pool.acquire(create);
+    EXPECT_EQ(created, 1);
+    EXPECT_TRUE(pool.release(first));
+    Watch* again = pool.acquire(create);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(created, 1) << "a free object is reused without calling create";
+    Watch* second = pool.acquire(create);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(created, 2);
+
+    EXPECT_TRUE(pool.release(second));
+    EXPECT_FALSE(pool.release(second)) << "a second release must not put it on the free list twice";
+    Watch foreign{99};
+    EXPECT_FALSE(pool.release(&foreign));
+    EXPECT_EQ(pool.acquire(create), second);
+    EXPECT_NE(pool.acquire(create), second);
+    EXPECT_EQ(created, 3);
+    EXPECT_EQ(pool.inUseCount(), 3u);
+    EXPECT_EQ(pool.freeCount(), 0u);
+}

@@ -1,0 +1,197 @@
+#include "core/http/SmartHttpClient.h"
+
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTestSupport.h"
+#include "support/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace zt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ScriptedReply;
+
+// A client with a fake clock and a recording reporter, talking to a server on 127.0.0.1.
+class SmartHttpClientTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
+    test::RecordingReporter reporter;
+    test::LocalHttpServer server;
+    SmartHttpClient client{"binance", nullptr, {clock, [this] { return &reporter; }}};
+
+    HttpResponse run(HttpRequest request) {
+        auto outcome = test::startTask(client.send(std::move(request)));
+        test::driveWithClock(*clock, *outcome);
+        return outcome->get();
+    }
+    HttpResponse get(const QString& path = "/api/v3/klines?symbol=BTCUSDT") {
+        HttpRequest request;
+        request.url = server.url(path);
+        return run(request);
+    }
+    QStringList waits() const { return test::tracedWaits(client.tracer().lines()); }
+    const StableHttpClient& stable() const { return client.stableClient(); }
+};
+
+TEST_F(SmartHttpClientTest, ServerErrorsAreRetriedAfterTwoThenFourSeconds) {
+    server.enqueueStatus(503);
+    server.enqueueStatus(503);
+    server.enqueueStatus(200);
+
+    const HttpResponse response = get();
+
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(response.body, "200");
+    EXPECT_EQ(waits(), QStringList({"0:00:02.000000", "0:00:04.000000"}));
+    EXPECT_EQ(server.received().size(), 3);
+    EXPECT_FALSE(stable().isOpen());
+    EXPECT_EQ(stable().failureCount(), 0);
+    // The label names the address without its query, which may carry a signature.
+    const QString label = "_StableHttpClient 1" + server.url("/api/v3/klines").toString();
+    EXPECT_TRUE(test::traced(client.tracer().lines(), label));
+    EXPECT_EQ(reporter.retry, 2);
+    EXPECT_EQ(reporter.communication, 0);
+}
+
+TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCapped) {
+    struct Case {
+        QByteArray retryAfter;
+        QString wait;
+    };
+    for (const Case& c : std::vector<Case>{{"3", "0:00:04.000000"}, {"0", "0:00:01.000000"},
+                                           {"59", "0:01:00.000000"}, {"600", "0:01:00.000000"}}) {
+        SCOPED_TRACE(c.retryAfter.toStdString());
+        SmartHttpClient fresh{"binance", nullptr, {clock, [this] { return &reporter; }}};
+        server.enqueueStatus(429, {{"Retry-After", c.retryAfter}});
+        server.enqueueStatus(200);
+        HttpRequest request;
+        request.url = server.url("/x");
+        auto outcome = test::startTask(fresh.send(request));
+        test::driveWithClock(*clock, *outcome);
+
+        EXPECT_EQ(outcome->get().statusCode, 200);
+        EXPECT_EQ(test::tracedWaits(fresh.tracer().lines()), QStringList{c.wait});
+        // The breaker opens at the 429, before the wait, while the request goes on retrying.
+        const QStringList& lines = fresh.tracer().lines();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_TRUE(lines[0].endsWith("Circuit breaker opened. Will retry after 30 seconds."));
+        EXPECT_TRUE(lines[1].contains("Retrying in"));
+        EXPECT_TRUE(lines[2].endsWith("Circuit breaker reset."));
+        EXPECT_FALSE(fresh.stableClient().isOpen());
+    }
+}
+
+TEST_F(SmartHttpClientTest, RetryAfterThatIsNotWholeSecondsCountsAsAFailure) {
+    server.enqueueStatus(503, {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}});
+    server.enqueueStatus(200);
+
+    EXPECT_EQ(get().statusCode, 200);
+    EXPECT_EQ(waits(), QStringList{"0:00:04.000000"});
+    EXPECT_TRUE(test::traced(client.tracer().lines(), "_StableHttpClient 2" + server.url("/api/v3/klines").toString()));
+    EXPECT_EQ(stable().failureCount(), 0);  // the final 200 reset it
+}
+
+TEST_F(SmartHttpClientTest, ExhaustedRetriesOpenTheBreakerUntilItsTimerCloses) {
+    for (int i = 0; i < 3; ++i) server.enqueueStatus(500);
+
+    const HttpResponse exhausted = get();
+    EXPECT_EQ(waits(), QStringList({"0:00:02.000000", "0:00:04.000000", "0:00:08.000000"}));
+    EXPECT_EQ(exhausted.statusCode, 429);
+    EXPECT_TRUE(exhausted.headers.isEmpty());
+    EXPECT_TRUE(exhausted.body.isEmpty());
+    EXPECT_TRUE(stable().isOpen());
+    EXPECT_EQ(reporter.communication, 1);
+
+    // While open: read-only requests get the same answer without traffic; a PUT goes out.
+    clock->advance(29s);
+    const HttpResponse blocked = get();
+    EXPECT_EQ(blocked.statusCode, 429);
+    EXPECT_EQ(server.received().size(), 3);
+    EXPECT_EQ(reporter.communication, 2);
+    HttpRequest put;
+    put.method = "PUT";
+    put.url = server.url("/order");
+    put.body = "{}";
+    EXPECT_EQ(run(put).statusCode, 200);
+    ASSERT_EQ(server.received().size(), 4);
+    EXPECT_EQ(server.received().last().method, "PUT");
+    EXPECT_EQ(server.received().last().body, "{}");
+
+    clock->advance(1s);
+    EXPECT_FALSE(stable().isOpen());
+    EXPECT_EQ(get().statusCode, 200);
+    EXPECT_EQ(server.received().size(), 5);
+}
+
+TEST_F(SmartHttpClientTest, MalformedRepliesAreCountedRetriedAndOpenTheBreaker) {
+    for (int i = 0; i < 3; ++i) server.enqueue({.kind = ScriptedReply::Kind::malformed});
+
+    const HttpResponse response = get();
+
+    EXPECT_EQ(waits(), QStringList({"0:00:04.000000", "0:00:08.000000", "0:00:16.000000"}));
+    EXPECT_EQ(response.statusCode, 429);
+    EXPECT_TRUE(stable().isOpen());
+    EXPECT_EQ(stable().failureCount(), 3);
+    clock->advance(30s);
+    EXPECT_FALSE(stable().isOpen());
+    EXPECT_EQ(stable().failureCount(), 0);
+    EXPECT_EQ(get().statusCode, 200);
+}
+
+TEST_F(SmartHttpClientTest, ClientErrorsReturnAtOnceAndResetTheFailureCount) {
+    for (int status : {404, 401}) {
+        SCOPED_TRACE(status);
+        server.enqueue({.kind = ScriptedReply::Kind::malformed});  // one counted failure first
+        server.enqueueStatus(status);
+        const qsizetype before = server.received().size();
+
+        const HttpResponse response = get();
+
+        EXPECT_EQ(response.statusCode, status);
+        EXPECT_EQ(response.body, QByteArray::number(status));
+        EXPECT_EQ(server.received().size() - before, 2);
+        EXPECT_EQ(stable().failureCount(), 0);
+    }
+    EXPECT_EQ(reporter.communication, 2);
+}
+
+TEST_F(SmartHttpClientTest, UnreachableHostsFailAtOnce) {
+    // A port nobody listens on: take a free one and close it.
+    QUrl closed;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closed = QUrl(QString("http://127.0.0.1:%1/x").arg(probe.serverPort()));
+    }
+    HttpRequest post;
+    post.method = "POST";
+    post.url = closed;
+    EXPECT_THROW(run(post), HttpSocketError);
+    EXPECT_EQ(reporter.connection, 0);  // mutating requests are never reported
+
+    HttpRequest get;
+    get.url = closed;
+    EXPECT_THROW(run(get), HttpSocketError);
+    EXPECT_EQ(reporter.connection, 1);
+    EXPECT_EQ(stable().failureCount(), 0);
+    EXPECT_TRUE(waits().isEmpty());
+}
+
+TEST_F(SmartHttpClientTest, QueriesOverTenWholeSecondsAreReportedSlow) {
+    struct Case {
+        std::chrono::milliseconds took;
+        int slowReports;
+    };
+    int expected = 0;
+    for (const Case& c : std::vector<Case>{{10999ms, 0}, {11000ms, 1}, {12000ms, 1}}) {
+        server.onRequest = [this, took = c.took](const test::ReceivedRequest&) { clock->advance(took); };
+        EXPECT_EQ(get().statusCode, 200);
+        expected += c.slowReports;
+        EXPECT_EQ(reporter.slow, expected) << c.took.count();
+    }
+    EXPECT_EQ(reporter.communication, 0);
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/http/HttpMessages.h"
+
+#include <QObject>
+#include <QTcpServer>
+#include <deque>
+#include <functional>
+
+class QTcpSocket;
+
+namespace zt::test {
+
+// One scripted answer of LocalHttpServer.
+struct ScriptedReply {
+    enum class Kind { response, malformed, drop };
+    int status = 200;
+    HttpHeaders headers;
+    QByteArray body = "ok";
+    Kind kind = Kind::response;
+};
+
+// A request as the server received it.
+struct ReceivedRequest {
+    QByteArray method;
+    QByteArray target;  // path and query as sent
+    HttpHeaders headers;
+    QByteArray body;
+};
+
+// An HTTP/1.1 server on 127.0.0.1 that answers each request with the next scripted reply
+// (200 "ok" once the script is used up) and closes the connection.
+class LocalHttpServer : public QObject {
+public:
+    LocalHttpServer();
+
+    QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
+    void enqueue(ScriptedReply reply);
+    void enqueueStatus(int status, HttpHeaders headers = {});
+
+    const QList<ReceivedRequest>& received() const { return received_; }
+    // Runs when a request has been read, before its reply is written.
+    std::function<void(const ReceivedRequest&)> onRequest;
+
+private:
+    void readFrom(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const ReceivedRequest& request);
+
+    QTcpServer server_;
+    std::deque<ScriptedReply> script_;
+    QList<ReceivedRequest> received_;
+};
+
+}  // namespace zt::test
