@@ -39,4 +39,15 @@ AuthUser AuthUser::fromJson(const Json& json) {
     return user;
 }
 
+BackendUser AuthUser::toBackendUser() const {
+    BackendUser user{id_, email_, std::nullopt, std::nullopt};
+    if (json_.contains("user_metadata") && json_["user_metadata"].is_object()) user.userMetadata = userMetadata_;
+    if (hasIdentities_) {
+        std::vector<UserIdentity> identities;
+        for (const AuthIdentity& identity : identities_) identities.push_back({identity.provider, identity.updatedAt});
+        user.identities = std::move(identities);
+    }
+    return user;
+}
+
 }  // namespace zt

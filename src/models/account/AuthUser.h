@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/json/Json.h"
+#include "models/user/UserAccount.h"
 
 namespace zt {
 
@@ -31,6 +32,8 @@ public:
     bool hasIdentities() const { return hasIdentities_; }
     const QList<AuthIdentity>& identities() const { return identities_; }
     const Json& json() const { return json_; }
+    // The record as the user account holds it.
+    BackendUser toBackendUser() const;
 
 private:
     QString id_;

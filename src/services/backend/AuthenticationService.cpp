@@ -55,7 +55,7 @@ bool AuthenticationService::isOwnStoragePath(const QString& path, const QString&
 
 void AuthenticationService::checkUserAccount() {
     const auto& session = supabase_.client().auth().currentSession();
-    if (session && !userAccount_) userAccount_.emplace(session->user);
+    if (session && !userAccount_) userAccount_.emplace(session->user.toBackendUser());
 }
 
 bool AuthenticationService::isSignedIn() {
@@ -65,7 +65,7 @@ bool AuthenticationService::isSignedIn() {
 
 void AuthenticationService::replaceUserAccount() {
     const auto& session = supabase_.client().auth().currentSession();
-    if (session) userAccount_.emplace(session->user);
+    if (session) userAccount_.emplace(session->user.toBackendUser());
 }
 
 QCoro::Task<void> AuthenticationService::signInWithPassword(QString email, QString password) {

@@ -7,8 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "models/account/AuthenticationProvider.h"
-#include "models/account/UserAccount.h"
+#include "models/user/UserAccount.h"
 #include "services/backend/AuthClient.h"
 #include "services/backend/AuthEvent.h"
 

@@ -38,7 +38,7 @@ QString RemoteStorageService::userPath(const QString& userId, const QString& nam
 
 QString RemoteStorageService::requireUserPath(const QString& name) {
     if (!authentication_.isSignedIn()) throw ServerException(QStringLiteral("Nobody is signed in"));
-    return userPath(authentication_.userAccount()->user().id(), name);
+    return userPath(authentication_.userAccount()->user().id, name);
 }
 
 QCoro::Task<std::optional<QString>> RemoteStorageService::downloadToString(QString name) {
