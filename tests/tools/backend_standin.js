@@ -259,7 +259,8 @@ const server = http.createServer((req, res) => {
       fault.count -= 1;
       return send(res, fault.status, fault.body);
     }
-    if (req.headers['apikey'] !== ANON_KEY) return send(res, 401, { message: 'Invalid API key' });
+    // The browser reaches the social sign-in page without the key.
+    if (req.headers['apikey'] !== ANON_KEY && rawPath !== '/auth/v1/authorize') return send(res, 401, { message: 'Invalid API key' });
     let json = null;
     const isJson = (req.headers['content-type'] || '').startsWith('application/json');
     try { json = isJson && bodyText ? JSON.parse(bodyText) : null; } catch { return send(res, 400, { message: 'Invalid JSON' }); }

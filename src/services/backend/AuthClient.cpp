@@ -14,6 +14,9 @@ namespace {
 
 const QString recoverySuffix = QStringLiteral("/PASSWORD_RECOVERY");
 
+const QString sessionKeyText = QString::fromLatin1(AuthClient::sessionKey);
+const QString verifierKeyText = QString::fromLatin1(AuthClient::codeVerifierKey);
+
 QString randomVerifier() {
     // 56 random bytes as 112 hexadecimal digits: inside the 43..128 characters PKCE allows.
     QByteArray bytes(56, Qt::Uninitialized);
@@ -40,7 +43,7 @@ QString AuthClient::codeChallengeOf(const QString& verifier) {
 }
 
 QCoro::Task<void> AuthClient::initialize() {
-    std::optional<QString> stored = co_await store_->read(QLatin1String(sessionKey));
+    std::optional<QString> stored = co_await store_->read(sessionKeyText);
     if (stored) {
         try {
             Json json = Json::parse(stored->toStdString());
@@ -50,7 +53,7 @@ QCoro::Task<void> AuthClient::initialize() {
             LogService::error(QStringLiteral("The stored backend session is unreadable"),
                               QStringLiteral("It is forgotten; the user signs in again"));
         }
-        if (!session_) co_await store_->remove(QLatin1String(sessionKey));
+        if (!session_) co_await store_->remove(sessionKeyText);
     }
     if (session_ && session_->expiresWithin(expiryMarginSeconds, connection_->nowSeconds())) {
         bool refused = false;
@@ -66,7 +69,7 @@ QCoro::Task<void> AuthClient::initialize() {
         }
         if (refused) {
             session_.reset();
-            co_await store_->remove(QLatin1String(sessionKey));
+            co_await store_->remove(sessionKeyText);
         }
     }
     notify(AuthChangeEvent::initialSession);
@@ -76,7 +79,9 @@ QCoro::Task<std::optional<QString>> AuthClient::validAccessToken() {
     if (!session_) co_return std::nullopt;
     if (session_->expiresWithin(expiryMarginSeconds, connection_->nowSeconds())) co_await refreshSession();
     if (!session_) co_return std::nullopt;
-    co_return session_->accessToken;
+    // A copy: QCoro moves from what co_return names, which must never be the session itself.
+    std::optional<QString> token = session_->accessToken;
+    co_return token;
 }
 
 QCoro::Task<BackendReply> AuthClient::post(QString path, QueryItems query, Json body, QString accessToken) {
@@ -99,7 +104,9 @@ void AuthClient::throwAuthError(const BackendReply& reply) {
 
 QCoro::Task<AuthSession> AuthClient::requestSession(QString grantType, Json body) {
     const QueryItems query{{QStringLiteral("grant_type"), grantType}};
-    BackendReply reply = co_await post(QStringLiteral("/token"), query, withSecurity(std::move(body)));
+    const QString path = QStringLiteral("/token");
+    const Json secured = withSecurity(std::move(body));
+    BackendReply reply = co_await post(path, query, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
     try {
         co_return AuthSession::fromJson(parseJsonBody(reply.body), connection_->nowSeconds());
@@ -110,26 +117,33 @@ QCoro::Task<AuthSession> AuthClient::requestSession(QString grantType, Json body
 
 QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString password) {
     Json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
-    AuthSession session = co_await requestSession(QStringLiteral("password"), std::move(body));
+    const QString grant = QStringLiteral("password");
+    AuthSession session = co_await requestSession(grant, body);
     co_await setSession(session, AuthChangeEvent::signedIn);
     co_return session;
 }
 
 QCoro::Task<std::pair<QString, QString>> AuthClient::newCodeChallenge(bool passwordRecovery) {
     const QString verifier = randomVerifier();
-    co_await store_->write(QLatin1String(codeVerifierKey), passwordRecovery ? verifier + recoverySuffix : verifier);
+    // Arguments of awaited calls are named values: GCC 12 mishandles temporaries there.
+    const QString stored = passwordRecovery ? verifier + recoverySuffix : verifier;
+    co_await store_->write(verifierKeyText, stored);
     co_return std::pair{codeChallengeOf(verifier), QStringLiteral("s256")};
 }
 
 QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QString password, Json data) {
-    const auto [challenge, method] = co_await newCodeChallenge(false);
+    // (No structured binding: GCC 12 loses it across the suspension.)
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
+    const QString challenge = pkce.first;
+    const QString method = pkce.second;
     Json body{{"email", email.toStdString()},
               {"password", password.toStdString()},
               {"data", data.is_object() ? data : Json::object()},
               {"code_challenge", challenge.toStdString()},
               {"code_challenge_method", method.toStdString()}};
     const QString path = QStringLiteral("/signup");
-    BackendReply reply = co_await post(path, {}, withSecurity(std::move(body)));
+    const Json secured = withSecurity(std::move(body));
+    BackendReply reply = co_await post(path, {}, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
     const Json json = parseJsonBody(reply.body);
     if (json.is_object() && json.contains("access_token")) {
@@ -144,32 +158,41 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QStrin
 }
 
 QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo) {
-    const auto [challenge, method] = co_await newCodeChallenge(true);
+    // (No structured binding: GCC 12 loses it across the suspension.)
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(true);
+    const QString challenge = pkce.first;
+    const QString method = pkce.second;
     QueryItems query;
     if (!redirectTo.isEmpty()) query.push_back({QStringLiteral("redirect_to"), redirectTo});
     Json body{{"email", email.toStdString()},
               {"code_challenge", challenge.toStdString()},
               {"code_challenge_method", method.toStdString()}};
     const QString path = QStringLiteral("/recover");
-    BackendReply reply = co_await post(path, query, withSecurity(std::move(body)));
+    const Json secured = withSecurity(std::move(body));
+    BackendReply reply = co_await post(path, query, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
 }
 
 QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString code) {
-    std::optional<QString> stored = co_await store_->read(QLatin1String(codeVerifierKey));
+    std::optional<QString> stored = co_await store_->read(verifierKeyText);
     if (!stored || stored->isEmpty())
         throw AuthException(QStringLiteral("No sign-in is waiting for this code"), 400, QStringLiteral("pkce_verifier_missing"));
     const bool recovery = stored->endsWith(recoverySuffix);
     const QString verifier = recovery ? stored->chopped(recoverySuffix.size()) : *stored;
     Json body{{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}};
-    AuthSession session = co_await requestSession(QStringLiteral("pkce"), std::move(body));
-    co_await store_->remove(QLatin1String(codeVerifierKey));
-    co_await setSession(session, recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
+    const QString grant = QStringLiteral("pkce");
+    AuthSession session = co_await requestSession(grant, body);
+    co_await store_->remove(verifierKeyText);
+    const AuthChangeEvent event = recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn;
+    co_await setSession(session, event);
     co_return session;
 }
 
 QCoro::Task<QUrl> AuthClient::oauthSignInUrl(QString provider, QString redirectTo) {
-    const auto [challenge, method] = co_await newCodeChallenge(false);
+    // (No structured binding: GCC 12 loses it across the suspension.)
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
+    const QString challenge = pkce.first;
+    const QString method = pkce.second;
     const QueryItems query{{QStringLiteral("provider"), provider},
                            {QStringLiteral("redirect_to"), redirectTo},
                            {QStringLiteral("code_challenge"), challenge},
@@ -186,9 +209,14 @@ QCoro::Task<AuthSession> AuthClient::sessionFromRedirect(QUrl url) {
     // The backend puts its answer in the query (PKCE) or, for errors, also in the fragment.
     QUrlQuery query(url);
     const QUrlQuery fragment(url.fragment());
+    // Form encoding: "+" stands for a space.
+    auto decoded = [](const QUrlQuery& items, const QString& key) {
+        QString raw = items.queryItemValue(key, QUrl::FullyEncoded);
+        return QUrl::fromPercentEncoding(raw.replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
+    };
     auto item = [&](const QString& key) {
-        QString value = query.queryItemValue(key, QUrl::FullyDecoded);
-        return value.isEmpty() ? fragment.queryItemValue(key, QUrl::FullyDecoded) : value;
+        QString value = decoded(query, key);
+        return value.isEmpty() ? decoded(fragment, key) : value;
     };
     const QString error = item(QStringLiteral("error_description")).isEmpty() ? item(QStringLiteral("error"))
                                                                                : item(QStringLiteral("error_description"));
@@ -206,7 +234,10 @@ QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
     if (attributes.password) body["password"] = attributes.password->toStdString();
     if (attributes.data) body["data"] = *attributes.data;
     if (attributes.email) {
-        const auto [challenge, method] = co_await newCodeChallenge(false);
+        // (No structured binding: GCC 12 loses it across the suspension.)
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
+    const QString challenge = pkce.first;
+    const QString method = pkce.second;
         body["code_challenge"] = challenge.toStdString();
         body["code_challenge_method"] = method.toStdString();
     }
@@ -236,7 +267,8 @@ QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
 QCoro::Task<AuthSession> AuthClient::refreshSession() {
     if (!session_) throw AuthException(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_missing"));
     Json body{{"refresh_token", session_->refreshToken.toStdString()}};
-    AuthSession session = co_await requestSession(QStringLiteral("refresh_token"), std::move(body));
+    const QString grant = QStringLiteral("refresh_token");
+    AuthSession session = co_await requestSession(grant, body);
     co_await setSession(session, AuthChangeEvent::tokenRefreshed);
     co_return session;
 }
@@ -246,7 +278,10 @@ QCoro::Task<void> AuthClient::signOut() {
     if (session_) {
         try {
             const QueryItems query{{QStringLiteral("scope"), QStringLiteral("global")}};
-            BackendReply reply = co_await post(QStringLiteral("/logout"), query, Json::object(), session_->accessToken);
+            const QString path = QStringLiteral("/logout");
+            const Json empty = Json::object();
+            const QString token = session_->accessToken;
+            BackendReply reply = co_await post(path, query, empty, token);
             // 401, 403 and 404: the backend has already forgotten the session.
             if (!reply.isSuccess() && reply.status != 401 && reply.status != 403 && reply.status != 404)
                 throwAuthError(reply);
@@ -262,7 +297,8 @@ QCoro::Task<void> AuthClient::signOut() {
 QCoro::Task<void> AuthClient::setSession(AuthSession session, AuthChangeEvent event) {
     session_ = std::move(session);
     try {
-        co_await store_->write(QLatin1String(sessionKey), QString::fromStdString(session_->toJson().dump()));
+        const QString text = QString::fromStdString(session_->toJson().dump());
+        co_await store_->write(sessionKeyText, text);
     } catch (const std::exception& e) {
         LogService::error(e, QStringLiteral("Unable to keep the backend session"));
     }
@@ -272,7 +308,7 @@ QCoro::Task<void> AuthClient::setSession(AuthSession session, AuthChangeEvent ev
 QCoro::Task<void> AuthClient::clearSession() {
     const bool hadSession = session_.has_value();
     session_.reset();
-    co_await store_->remove(QLatin1String(sessionKey));
+    co_await store_->remove(sessionKeyText);
     if (hadSession) notify(AuthChangeEvent::signedOut);
 }
 

@@ -153,7 +153,8 @@ QCoro::Task<void> AuthenticationService::updateUserEmail(QString email) {
     UserAttributes attributes;
     attributes.email = email;
     co_await updateUser(std::move(attributes));
-    co_await wordpressSyncUserEmail(oldEmail);
+    const std::optional<QString> previous = oldEmail;
+    co_await wordpressSyncUser(previous);
 }
 
 QCoro::Task<void> AuthenticationService::updateUserDisplayName(QString name) {

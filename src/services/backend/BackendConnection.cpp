@@ -19,7 +19,7 @@ QUrl BackendConnection::endpoint(const QString& servicePath, const QueryItems& q
         QByteArray q;
         for (const auto& [key, value] : query) {
             if (!q.isEmpty()) q += '&';
-            q += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+            q += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value, "*");
         }
         text += '?' + q;
     }

@@ -27,8 +27,10 @@ QCoro::Task<BackendReply> BackendTransport::send(BackendRequest request) {
                                 QNetworkRequest::NoLessSafeRedirectPolicy);
     if (timeout_.count() > 0) networkRequest.setTransferTimeout(static_cast<int>(timeout_.count()));
 
-    std::unique_ptr<QNetworkReply> reply(
-        manager_->sendCustomRequest(networkRequest, request.method, request.body));
+    // The coroutine resumes inside the reply's finished signal: the reply is deleted later.
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        manager_->sendCustomRequest(networkRequest, request.method, request.body),
+        [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

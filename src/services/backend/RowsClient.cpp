@@ -41,7 +41,10 @@ QCoro::Task<Json> RowsClient::send(QByteArray method, QString table, QueryItems 
 QCoro::Task<Json> RowsClient::select(QString table, RowFilters filters, QString columns) {
     QueryItems query{{QStringLiteral("select"), columns}};
     query.append(filterQuery(filters));
-    co_return co_await send("GET", table, query, {}, nullptr);
+    const QByteArray method = "GET";
+    const QByteArray prefer;
+    const Json body = nullptr;
+    co_return co_await send(method, table, query, prefer, body);
 }
 
 QCoro::Task<Json> RowsClient::insert(QString table, Json rows, QString onConflict) {
@@ -51,15 +54,23 @@ QCoro::Task<Json> RowsClient::insert(QString table, Json rows, QString onConflic
         query.push_back({QStringLiteral("on_conflict"), onConflict});
         prefer = "resolution=merge-duplicates,return=representation";
     }
-    co_return co_await send("POST", table, query, prefer, std::move(rows));
+    const QByteArray method = "POST";
+    co_return co_await send(method, table, query, prefer, rows);
 }
 
 QCoro::Task<Json> RowsClient::update(QString table, Json values, RowFilters filters) {
-    co_return co_await send("PATCH", table, filterQuery(filters), "return=representation", std::move(values));
+    const QByteArray method = "PATCH";
+    const QByteArray prefer = "return=representation";
+    const QueryItems query = filterQuery(filters);
+    co_return co_await send(method, table, query, prefer, values);
 }
 
 QCoro::Task<void> RowsClient::remove(QString table, RowFilters filters) {
-    co_await send("DELETE", table, filterQuery(filters), {}, nullptr);
+    const QByteArray method = "DELETE";
+    const QByteArray prefer;
+    const QueryItems query = filterQuery(filters);
+    const Json body = nullptr;
+    co_await send(method, table, query, prefer, body);
 }
 
 }  // namespace zt
