@@ -20,6 +20,8 @@ struct UserIdentity {
 
 // The backend's user record as the views need it.
 struct BackendUser {
+    QString id;     // the backend's user identifier: the name of the user's storage folder
+    QString email;
     std::optional<Json> userMetadata;  // a map; none when the user has none
     std::optional<std::vector<UserIdentity>> identities;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "core/json/Json.h"
+
+namespace zt {
+
+// A server function's answer: its status and its body as the backend client decoded it
+// (a JSON document, or a JSON string for a text answer).
+struct ServerFunctionReply {
+    int status = 0;
+    Json data;
+};
+
+// Invokes the backend's server functions as the signed-in user. Without a current session
+// the call fails; a status outside 2xx raises FunctionException.
+class ServerFunctions {
+public:
+    virtual ~ServerFunctions() = default;
+    virtual QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) = 0;
+};
+
+}  // namespace zt

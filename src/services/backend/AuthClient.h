@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "services/backend/AuthSession.h"
+#include "services/backend/BackendConnection.h"
+#include "services/backend/SessionStore.h"
+
+namespace zt {
+
+// Changes of a user's attributes; absent members stay unchanged.
+struct UserAttributes {
+    std::optional<QString> email;
+    std::optional<QString> password;
+    // Merged into the user's metadata; a null member removes the key.
+    std::optional<Json> data;
+};
+
+// The authentication part of the backend client: password and social sign-in with PKCE,
+// sign-up, password reset, code exchange, user attributes, session refresh and sign-out.
+// The session is kept in the secure session store between runs; tokens never reach the log.
+class AuthClient {
+public:
+    using Listener = std::function<void(AuthChangeEvent, const std::optional<AuthSession>&)>;
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    static constexpr const char* sessionKey = "backend_session";
+    static constexpr const char* codeVerifierKey = "backend_code_verifier";
+    // A session this close to its expiry is refreshed before it is used.
+    static constexpr qint64 expiryMarginSeconds = 90;
+
+    AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SessionStore> store,
+               UrlOpener urlOpener = {});
+
+    // Restores the stored session (refreshing it when expired) and announces initialSession.
+    QCoro::Task<void> initialize();
+
+    const std::optional<AuthSession>& currentSession() const { return session_; }
+    // The access token of the current session, refreshed first when about to expire; none
+    // without a session.
+    QCoro::Task<std::optional<QString>> validAccessToken();
+
+    QCoro::Task<AuthSession> signInWithPassword(QString email, QString password);
+    // The session when the backend signs the new user in at once; none when it asks for an
+    // e-mail confirmation first.
+    QCoro::Task<std::optional<AuthSession>> signUp(QString email, QString password, Json data = Json::object());
+    QCoro::Task<void> resetPasswordForEmail(QString email, QString redirectTo = {});
+    QCoro::Task<AuthSession> exchangeCodeForSession(QString code);
+    // The address of the backend's social sign-in for provider (PKCE), remembering the verifier.
+    QCoro::Task<QUrl> oauthSignInUrl(QString provider, QString redirectTo);
+    // Opens oauthSignInUrl in the external browser; the session arrives through the redirect.
+    QCoro::Task<void> signInWithOAuth(QString provider, QString redirectTo);
+    // Finishes a sign-in from the redirect address: its "code" is exchanged for a session,
+    // its "error_description" raised as AuthException.
+    QCoro::Task<AuthSession> sessionFromRedirect(QUrl url);
+    QCoro::Task<AuthUser> updateUser(UserAttributes attributes);
+    QCoro::Task<AuthSession> refreshSession();
+    // Ends the session at the backend (when it still knows it) and forgets it here.
+    QCoro::Task<void> signOut();
+
+    // Subscribes to authentication-state changes; answers the subscription's number.
+    int onAuthStateChange(Listener listener);
+    void unsubscribe(int subscription);
+
+    // base64url(SHA-256(verifier)) without padding.
+    static QString codeChallengeOf(const QString& verifier);
+
+private:
+    QCoro::Task<BackendReply> post(QString path, QueryItems query, Json body, QString accessToken = {});
+    QCoro::Task<AuthSession> requestSession(QString grantType, Json body);
+    QCoro::Task<void> setSession(AuthSession session, AuthChangeEvent event);
+    QCoro::Task<void> clearSession();
+    QCoro::Task<std::pair<QString, QString>> newCodeChallenge(bool passwordRecovery);
+    void notify(AuthChangeEvent event);
+    [[noreturn]] static void throwAuthError(const BackendReply& reply);
+
+    std::shared_ptr<BackendConnection> connection_;
+    std::shared_ptr<SessionStore> store_;
+    UrlOpener urlOpener_;
+    std::optional<AuthSession> session_;
+    std::vector<std::pair<int, Listener>> listeners_;
+    int nextSubscription_ = 1;
+};
+
+}  // namespace zt
