@@ -31,7 +31,7 @@ Json withSecurity(Json body) {
 
 }  // namespace
 
-AuthClient::AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SessionStore> store,
+AuthClient::AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SecureStore> store,
                        UrlOpener urlOpener)
     : connection_(std::move(connection)), store_(std::move(store)), urlOpener_(std::move(urlOpener)) {
     if (!urlOpener_) urlOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
@@ -43,7 +43,13 @@ QString AuthClient::codeChallengeOf(const QString& verifier) {
 }
 
 QCoro::Task<void> AuthClient::initialize() {
-    std::optional<QString> stored = co_await store_->read(sessionKeyText);
+    std::optional<QString> stored;
+    try {
+        stored = co_await store_->read(sessionKeyText);
+    } catch (const std::exception& e) {
+        // An unreadable secure store starts signed out.
+        LogService::error(e, QStringLiteral("Unable to read the stored backend session"));
+    }
     if (stored) {
         try {
             Json json = Json::parse(stored->toStdString());

@@ -10,7 +10,7 @@
 
 #include "services/backend/AuthSession.h"
 #include "services/backend/BackendConnection.h"
-#include "services/backend/SessionStore.h"
+#include "services/local_vault/SecureStore.h"
 
 namespace zt {
 
@@ -35,7 +35,7 @@ public:
     // A session this close to its expiry is refreshed before it is used.
     static constexpr qint64 expiryMarginSeconds = 90;
 
-    AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SessionStore> store,
+    AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SecureStore> store,
                UrlOpener urlOpener = {});
 
     // Restores the stored session (refreshing it when expired) and announces initialSession.
@@ -81,7 +81,7 @@ private:
     [[noreturn]] static void throwAuthError(const BackendReply& reply);
 
     std::shared_ptr<BackendConnection> connection_;
-    std::shared_ptr<SessionStore> store_;
+    std::shared_ptr<SecureStore> store_;
     UrlOpener urlOpener_;
     std::optional<AuthSession> session_;
     std::vector<std::pair<int, Listener>> listeners_;

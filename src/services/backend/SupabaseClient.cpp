@@ -2,7 +2,7 @@
 
 namespace zt {
 
-SupabaseClient::SupabaseClient(BackendSettings settings, std::shared_ptr<SessionStore> sessionStore, Options options) {
+SupabaseClient::SupabaseClient(BackendSettings settings, std::shared_ptr<SecureStore> sessionStore, Options options) {
     auto transport = options.transport ? options.transport : std::make_shared<BackendTransport>();
     connection_ = std::make_shared<BackendConnection>(std::move(settings), std::move(transport),
                                                       std::move(options.nowSeconds));

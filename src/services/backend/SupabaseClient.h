@@ -6,7 +6,7 @@
 #include "services/backend/BackendConnection.h"
 #include "services/backend/FunctionsClient.h"
 #include "services/backend/RowsClient.h"
-#include "services/backend/SessionStore.h"
+#include "services/local_vault/SecureStore.h"
 #include "services/backend/StorageClient.h"
 
 namespace zt {
@@ -21,7 +21,7 @@ public:
         std::shared_ptr<BackendTransport> transport;   // default: a new one
     };
 
-    SupabaseClient(BackendSettings settings, std::shared_ptr<SessionStore> sessionStore, Options options = {});
+    SupabaseClient(BackendSettings settings, std::shared_ptr<SecureStore> sessionStore, Options options = {});
 
     AuthClient& auth() { return *auth_; }
     StorageClient& storage() { return *storage_; }

@@ -5,7 +5,7 @@
 
 namespace zt {
 
-SupabaseService::SupabaseService(BackendSettings settings, std::shared_ptr<SessionStore> sessionStore,
+SupabaseService::SupabaseService(BackendSettings settings, std::shared_ptr<SecureStore> sessionStore,
                                  SupabaseClient::Options options)
     : client_(std::move(settings), std::move(sessionStore), std::move(options)) {}
 

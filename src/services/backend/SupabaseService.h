@@ -10,7 +10,7 @@ namespace zt {
 // Owns the backend client and connects it once per run.
 class SupabaseService {
 public:
-    SupabaseService(BackendSettings settings, std::shared_ptr<SessionStore> sessionStore,
+    SupabaseService(BackendSettings settings, std::shared_ptr<SecureStore> sessionStore,
                     SupabaseClient::Options options = {});
 
     bool isConnected() const { return isConnected_; }

@@ -33,7 +33,7 @@ struct Services {
     QList<QUrl> opened;
     QList<QUrl> pictureLoads;
 
-    Services(const BackendSettings& settings, std::shared_ptr<SessionStore> store) {
+    Services(const BackendSettings& settings, std::shared_ptr<SecureStore> store) {
         SupabaseClient::Options options;
         options.urlOpener = [this](const QUrl& url) { opened.append(url); return true; };
         supabase = std::make_unique<SupabaseService>(settings, store, options);
@@ -50,7 +50,7 @@ struct Services {
 struct AuthFixture : ::testing::Test {
     TempSupportFolder support;
     BackendStandIn standIn;
-    std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
+    std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
     std::unique_ptr<Services> services = std::make_unique<Services>(standIn.settings(), store);
     AuthenticationService& auth() { return *services->auth; }
 
@@ -199,7 +199,7 @@ TEST_F(AuthFixture, SocialSignInArrivesThroughTheCallbackAndIsAnnounced) {
     // A failed browser start is logged with the provider's text, not raised.
     SupabaseClient::Options noBrowser;
     noBrowser.urlOpener = [](const QUrl&) { return false; };
-    SupabaseService supabase(standIn.settings(), std::make_shared<MemorySessionStore>(), noBrowser);
+    SupabaseService supabase(standIn.settings(), std::make_shared<MemorySecureStore>(), noBrowser);
     AuthenticationService broken(supabase);
     run(broken.signInWithSocial(AuthenticationProvider::google));
     EXPECT_TRUE(support.logText().contains("Sign in with AuthenticationProvider.google"));

@@ -15,7 +15,7 @@ namespace {
 struct ClientFixture : ::testing::Test {
     TempSupportFolder support;
     BackendStandIn standIn;
-    std::shared_ptr<MemorySessionStore> store = std::make_shared<MemorySessionStore>();
+    std::shared_ptr<MemorySecureStore> store = std::make_shared<MemorySecureStore>();
     qint64 now = QDateTime::currentSecsSinceEpoch();
     QList<QUrl> opened;
     std::unique_ptr<SupabaseClient> client = makeClient();

@@ -16,7 +16,7 @@ namespace {
 struct RelayFixture : ::testing::Test {
     TempSupportFolder support;
     BackendStandIn standIn;
-    SupabaseClient client{standIn.settings(), std::make_shared<MemorySessionStore>()};
+    SupabaseClient client{standIn.settings(), std::make_shared<MemorySecureStore>()};
     SmartHttpClient http{"binance", std::make_shared<CorsProxyHttpClient>(std::make_shared<BackendServerFunctions>(client))};
 
     HttpRequest request(QByteArray method) {

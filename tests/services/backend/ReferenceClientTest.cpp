@@ -46,7 +46,7 @@ TEST(ReferenceClient, OurRequestsMatchThoseOfTheReferenceClient) {
     ASSERT_EQ(theirs.size(), 5u) << theirs.dump(1);
     standIn.reset();
 
-    SupabaseClient client(standIn.settings(), std::make_shared<MemorySessionStore>());
+    SupabaseClient client(standIn.settings(), std::make_shared<MemorySecureStore>());
     run(client.auth().signUp("ours@example.com", "secret-1"));
     run(client.auth().signInWithPassword(BackendStandIn::email, BackendStandIn::password));
     const QString token = client.auth().currentSession()->accessToken;

@@ -15,7 +15,7 @@ namespace {
 struct StorageFixture : ::testing::Test {
     TempSupportFolder support;
     BackendStandIn standIn;
-    SupabaseService supabase{standIn.settings(), std::make_shared<MemorySessionStore>()};
+    SupabaseService supabase{standIn.settings(), std::make_shared<MemorySecureStore>()};
     AuthenticationService auth{supabase};
     RemoteStorageService storage{supabase, auth};
 
