@@ -97,7 +97,8 @@ std::shared_ptr<ChartingContext> ChartingContext::fromJson(const Json& map, cons
     ContextJson::require(map, "indicatorsContext");
     chart->indicatorsContext = IndicatorsContext::fromJson(map.at("indicatorsContext"));
     ContextJson::require(map, "drawingContext");
-    chart->drawingContext = DrawingContext::fromJson(map.at("drawingContext"));
+    chart->drawingContext =
+        DrawingContext::fromJson(map.at("drawingContext"), environment.drawingCommands, environment.events);
 
     chart->chartType_ =
         map.contains("chartType") ? json.fromEnum("chartType", ChartingType::japanese_candlestick) : ChartingType::japanese_candlestick;

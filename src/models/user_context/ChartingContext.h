@@ -7,11 +7,11 @@
 #include "core/enums/EnumInfo.h"
 #include "core/json/Json.h"
 #include "models/candles/InstrumentTimeframe.h"
+#include "models/addin/drawing/DrawingContext.h"
 #include "models/instruments/Instrument.h"
 #include "models/user_context/RepositoryEvent.h"
 #include "models/user_context/SubWindowContext.h"
 #include "models/user_context/UserContextEnvironment.h"
-#include "models/user_context/placeholders/DrawingContext.h"
 #include "models/user_context/placeholders/IndicatorsContext.h"
 
 namespace zt {

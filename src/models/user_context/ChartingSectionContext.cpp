@@ -119,7 +119,8 @@ void ChartingSectionContext::readOwnKeys(const Json& map, const UserContextEnvir
     chartingViews = ContextJson::listOf<ChartingViewPtr>(
         map, "chartingViews", [&](const Json& view) { return ChartingView::fromJson(view, environment); });
     setCurrentChartingViewId(ContextJson::requiredText(map, "currentChartingViewId", QString()));
-    templates = ContextJson::listOf<DynamicObjectTemplatePtr>(map, "templates", &DynamicObjectTemplate::fromJson);
+    templates = ContextJson::listOf<DynamicObjectTemplatePtr>(
+        map, "templates", [&](const Json& saved) { return DynamicObjectTemplate::readOrKeep(saved, environment.events); });
     ContextJson::require(map, "indicatorFavoritesContext");
     indicatorFavoritesContext = IndicatorFavoritesContext::fromJson(map.at("indicatorFavoritesContext"));
     dockingLayout.dockingLayout = ContextJson::requiredText(map, "dockingLayout", QString());

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "core/result/Result.h"
+#include "models/addin/dynamic/DynamicObjectTemplate.h"
 #include "models/candles/InstrumentTimeframe.h"
 #include "models/user_context/ChartingView.h"
 #include "models/user_context/DockingLayout.h"
 #include "models/user_context/SectionContext.h"
 #include "models/user_context/WatchListContext.h"
-#include "models/user_context/placeholders/DynamicObjectTemplate.h"
 
 namespace zt {
 

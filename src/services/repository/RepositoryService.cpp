@@ -54,7 +54,7 @@ std::vector<std::unique_ptr<RepositoryStorage>> RepositoryService::makeStorages(
 }
 
 UserContextEnvironment RepositoryService::userContextEnvironment() const {
-    return UserContextEnvironment{deps_.instruments, sink_};
+    return UserContextEnvironment{deps_.instruments, sink_, deps_.drawingCommands};
 }
 
 std::optional<QString> RepositoryService::getUserId() const {

@@ -18,6 +18,7 @@
 
 namespace zt {
 
+class DrawingCommandRegistry;
 class InstrumentProvider;
 class LocalStorageService;
 class RepositoryRemoteStorage;
@@ -39,6 +40,8 @@ public:
         QString version;                             // written into the documents
         std::function<bool()> isDarkTheme;           // the theme written into the workspace
         std::function<void(bool)> setDarkTheme;      // the theme read from it
+        // The drawing classes the add-ins registered; none keeps every drawing as stored.
+        const DrawingCommandRegistry* drawingCommands = nullptr;
     };
 
     explicit RepositoryService(Dependencies dependencies);

@@ -222,9 +222,14 @@ TEST(ChartingSectionContext, ReadingFallbacksAndSkippedElements) {
              ASSERT_EQ(s.watchLists[0]->symbols.size(), 2u);
              EXPECT_EQ(s.watchLists[0]->symbols[1]->ticker().symbol, QStringLiteral("ETHUSDT"));
          }},
-        {"a template without a name is skipped",
+        {"a template without a name is kept as stored",
          [](Json& s) { s["templates"] = {Json{{"targetClassName", "T"}}, Json{{"name", "n"}, {"targetClassName", "T"}}}; },
-         [](const ChartingSectionContext& s) { EXPECT_EQ(s.templates.size(), 1u); }},
+         [](const ChartingSectionContext& s) {
+             ASSERT_EQ(s.templates.size(), 2u);
+             EXPECT_FALSE(s.templates[0]->isReadable());
+             EXPECT_EQ(s.templates[0]->toJson(), (Json{{"targetClassName", "T"}}));
+             EXPECT_EQ(s.templates[1]->name(), QStringLiteral("n"));
+         }},
         {"a docking template without text is skipped",
          [](Json& s) { s["dockingTemplates"] = {Json{{"name", "a"}}, Json{{"name", "b"}, {"dockingLayout", "x"}}}; },
          [](const ChartingSectionContext& s) {

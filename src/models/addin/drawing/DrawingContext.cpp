@@ -1,15 +1,12 @@
-#include "models/user_context/placeholders/DrawingContext.h"
+#include "models/addin/drawing/DrawingContext.h"
 
 #include "core/json/JSonSupport.h"
 #include "models/common/ModelJson.h"
 
 namespace zt {
 
-std::shared_ptr<DrawingCommand> DrawingCommand::fromJson(const Json& map) {
-    return std::make_shared<DrawingCommand>(map);
-}
-
-DrawingContext DrawingContext::fromJson(const Json& map) {
+DrawingContext DrawingContext::fromJson(const Json& map, const DrawingCommandRegistry* registry,
+                                        const RepositoryEventSinkPtr& events) {
     if (!map.is_object())
         throw JsonFieldError(std::string("Expected a map for the drawings, found ") + map.type_name());
     DrawingContext context;
@@ -18,7 +15,8 @@ DrawingContext DrawingContext::fromJson(const Json& map) {
         json_detail::reportError(JsonFieldError("Missing key \"commands\""));
         return context;
     }
-    context.commands = ModelJson::readList<DrawingCommandPtr>(*it, &DrawingCommand::fromJson);
+    context.commands = ModelJson::readList<DrawingCommandPtr>(
+        *it, [&](const Json& drawing) { return DrawingCommand::readOrKeep(drawing, registry, events); });
     return context;
 }
 
@@ -33,7 +31,7 @@ Json DrawingContext::toJson() const {
 std::vector<DrawingCommandPtr> DrawingContext::findSelection() const {
     std::vector<DrawingCommandPtr> out;
     for (const auto& command : commands)
-        if (command->isSelected()) out.push_back(command);
+        if (command->isReadable() && command->anchorPath().status == AnchorPathStatus::selected) out.push_back(command);
     return out;
 }
 
