@@ -1,6 +1,7 @@
 #include "presentation/widgets/showcaseview/ToolTipWidget.h"
 
-#include <QEvent>
+#include "presentation/widgets/showcaseview/MeasureSize.h"
+
 #include <QMouseEvent>
 
 namespace zt {
@@ -41,20 +42,22 @@ QRectF tooltipContentRect(const GetPosition& position, QSizeF screen, QSizeF dec
 }
 
 ToolTipWidget::ToolTipWidget(QWidget* content, QSizeF declared, TooltipPosition placement, QWidget* parent)
-    : QWidget(parent), content_(content), declared_(declared), placement_(placement) {
-    if (content_) {
-        content_->setParent(this);
-        content_->show();
-    }
+    : QWidget(parent), declared_(declared), placement_(placement) {
+    measure_ = new MeasureSize(
+        content,
+        [this](QSizeF) {
+            if (position_) place(*position_, screen_);
+        },
+        this);
 }
 
+QWidget* ToolTipWidget::content() const { return measure_->child(); }
+
 QSizeF ToolTipWidget::contentSize() const {
-    if (!content_) return {};
-    // The size the content asks for, within its own limits (a fixed size wins).
-    const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+    const QSizeF size = measure_->measure();
     // A content without a size of its own takes the step's declared size.
-    if (!hint.isValid() || hint.isEmpty()) return declared_;
-    return QSizeF(hint);
+    if (!size.isValid() || size.isEmpty()) return declared_;
+    return size;
 }
 
 void ToolTipWidget::place(const GetPosition& position, QSizeF screen) {
@@ -63,13 +66,7 @@ void ToolTipWidget::place(const GetPosition& position, QSizeF screen) {
     measured_ = contentSize();
     const QRectF box = tooltipContentRect(position, screen, declared_, measured_, placement_);
     setGeometry(QRect(QPoint(qRound(box.x()), qRound(box.y())), box.size().toSize()));
-    if (content_) content_->setGeometry(rect());
-}
-
-bool ToolTipWidget::event(QEvent* event) {
-    // The content asks for a new size: it is measured and placed again, the same way.
-    if (event->type() == QEvent::LayoutRequest && position_ && contentSize() != measured_) place(*position_, screen_);
-    return QWidget::event(event);
+    measure_->setGeometry(rect());
 }
 
 void ToolTipWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -21,27 +21,28 @@ inline constexpr double tooltipSideGap = 3;
 QRectF tooltipContentRect(const GetPosition& position, QSizeF screen, QSizeF declared, QSizeF content,
                           TooltipPosition placement);
 
+class MeasureSize;
+
 // Holds a step's tooltip content at its place over the grey layer; taps on it go no further.
-// It follows the content's size (the caller may resize it at any time).
+// A change of the content's size places it again the same way.
 class ToolTipWidget : public QWidget {
     Q_OBJECT
 public:
     ToolTipWidget(QWidget* content, QSizeF declared, TooltipPosition placement, QWidget* parent);
 
-    QWidget* content() const { return content_; }
+    QWidget* content() const;
     // Places the content for the target's position in a screen of that size.
     void place(const GetPosition& position, QSizeF screen);
     QSizeF measuredSize() const { return measured_; }
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QSizeF contentSize() const;
 
-    QPointer<QWidget> content_;
+    MeasureSize* measure_;
     QSizeF declared_;
     TooltipPosition placement_;
     std::optional<GetPosition> position_;

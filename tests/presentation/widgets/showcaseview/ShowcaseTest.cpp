@@ -313,6 +313,13 @@ TEST(ShowCaseWidget, OverlayGeometryAndHole) {
     auto [b4, t4] = check("a4");
     EXPECT_EQ(t4.bottom(), b4.top() - 19);
 
+    // The content changes its size: the tooltip is placed again the same way.
+    w.cards["a4"]->setFixedSize(300, 200);
+    QCoreApplication::processEvents();
+    const QRectF resized(w.overlay("a4")->tooltip()->geometry());
+    EXPECT_EQ(resized.size(), QSizeF(300, 200));
+    EXPECT_EQ(resized.bottom(), b4.top() - 19);
+
     // The window grows: the overlay follows.
     w.window.scope->resize(1100, 760);
     QCoreApplication::processEvents();
