@@ -346,8 +346,13 @@ TEST(DateRangePickerDialog, ScreenshotsInDarkAndLightInEnglishAndFrench) {
             const QImage closedField = w.window.scope->grab().toImage();
             EXPECT_TRUE(closedField.save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral("_field.png")));
             ASSERT_TRUE(w.open());
-            clickDay(w.picker()->leftMonth(), 10);
-            clickDay(w.picker()->leftMonth(), 14);
+            // Days picked by hand in the dark look, a preset with its marker in the light one.
+            if (dark) {
+                clickDay(w.picker()->leftMonth(), 10);
+                clickDay(w.picker()->leftMonth(), 14);
+            } else {
+                clickPreset(w.picker(), 0);
+            }
             EXPECT_EQ(w.footer()->cancelButton()->text(), texts->cancel());
             EXPECT_EQ(w.footer()->okButton()->text(), texts->ok());
             EXPECT_EQ(w.picker()->monthSelector()->currentTitle(), QStringLiteral("Jan 2025"));
