@@ -1,9 +1,20 @@
-# One static library per layer; its sources are every .cpp/.h below its folder.
-function(zt_add_layer name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+# Sources below a folder, less those below the EXCLUDE sub-folders.
+function(zt_glob_sources out dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${sub}/")
+  endforeach()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# One static library per layer; its sources are every .cpp/.h below its folder (less the
+# EXCLUDE sub-folders, which build libraries of their own).
+function(zt_add_layer name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  zt_glob_sources(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
@@ -27,15 +38,17 @@ function(zt_precompile target)
 endfunction()
 
 # A test executable per layer; each test case is its own CTest test so they run in parallel.
+# OWN_MAIN: the folder holds its own main() instead of the common test main.
 function(zt_add_layer_tests name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;EXCLUDE" ${ARGN})
+  zt_glob_sources(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
+  if(NOT ARG_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE zt_test_main)
+  endif()
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
   zt_precompile(${name})
   gtest_discover_tests(${name}

@@ -17,6 +17,8 @@ struct IconData {
 namespace Icons {
 inline constexpr IconData infoOutline{0xE88F};
 inline constexpr IconData keyboardArrowDown{0xE313};
+inline constexpr IconData keyboardArrowLeft{0xE314};
+inline constexpr IconData keyboardArrowRight{0xE315};
 inline constexpr IconData cancel{0xE5C9};
 inline constexpr IconData close{0xE5CD};
 inline constexpr IconData person{0xE7FD};

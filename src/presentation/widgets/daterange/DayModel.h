@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace zt {
+
+// One day cell of a displayed month.
+struct DayModel {
+    QDateTime date;           // local midnight of the day
+    bool selected = false;    // the start day or the end day
+    bool selectable = true;   // every day can be picked
+    bool today = false;       // the current local calendar day when the cell was made
+    bool start = false;
+    bool end = false;
+    bool inRange = false;     // a complete range holds the day (its ends included)
+};
+
+}  // namespace zt
