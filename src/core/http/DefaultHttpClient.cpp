@@ -61,7 +61,8 @@ bool DefaultHttpClient::isStatusError(int networkError) {
     if (networkError == QNetworkReply::ContentReSendError) return false;  // the request could not be sent again
     return (networkError >= QNetworkReply::ContentAccessDenied && networkError <= QNetworkReply::UnknownContentError) ||
            (networkError >= QNetworkReply::InternalServerError && networkError <= QNetworkReply::UnknownServerError) ||
-           networkError == QNetworkReply::ProxyAuthenticationRequiredError;
+           networkError == QNetworkReply::ProxyAuthenticationRequiredError ||
+           networkError == QNetworkReply::ProtocolInvalidOperationError;  // what Qt makes of 400 and 418
 }
 
 bool DefaultHttpClient::matchesContentLength(const HttpHeaders& headers, qsizetype bodySize) {

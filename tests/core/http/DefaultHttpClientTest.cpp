@@ -57,10 +57,12 @@ TEST(DefaultHttpClient, CompleteRepliesOfAnyStatusAreResponses) {
     test::LocalHttpServer server;
     server.enqueue(raw("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                        "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n"));
-    server.enqueueStatus(404);
-    server.enqueueStatus(503);
+    const std::vector<std::pair<int, QByteArray>> expected = {
+        {200, "hello world"}, {400, "400"}, {401, "401"}, {404, "404"}, {418, "418"}, {429, "429"}, {503, "503"}};
+    for (const auto& [status, body] : expected)
+        if (status != 200) server.enqueueStatus(status);
     DefaultHttpClient client(300ms);
-    for (const auto& [status, body] : std::vector<std::pair<int, QByteArray>>{{200, "hello world"}, {404, "404"}, {503, "503"}}) {
+    for (const auto& [status, body] : expected) {
         auto outcome = test::startTask(client.get(server.url("/x")));
         ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
         EXPECT_EQ(outcome->get().statusCode, status);
