@@ -142,10 +142,6 @@ bool LinkDelivery::handOff(const QString& link, const QString& serverName, int t
     return deliver(link.toUtf8(), serverName, timeoutMs, timeoutMs) == Delivery::accepted;
 }
 
-bool LinkDelivery::requestActivation(const QString& serverName, int timeoutMs) {
-    return deliver({}, serverName, timeoutMs, timeoutMs) == Delivery::accepted;
-}
-
 LinkDelivery::Delivery LinkDelivery::deliver(const QByteArray& line, const QString& serverName,
                                              int connectTimeoutMs, int answerTimeoutMs) {
     QLocalSocket socket;

@@ -51,8 +51,6 @@ public:
     // Hands the link to the running instance (blocking, for start-up before the event loop);
     // true when it accepted the link.
     static bool handOff(const QString& link, const QString& serverName = defaultServerName(), int timeoutMs = 3000);
-    // Asks the running instance to bring its window to the front; true when it answered.
-    static bool requestActivation(const QString& serverName = defaultServerName(), int timeoutMs = 3000);
 
 signals:
     void linkReceived(const QUrl& link);
