@@ -108,8 +108,9 @@ LinkDelivery::Claim LinkDelivery::claim(const std::optional<QUrl>& link, std::ch
             break;  // still starting, or ending: try again
         }
         if (lockUnusable_) {
-            // Nobody can be asked and nothing can be locked: run, as without single-instance care.
+            // Nobody answers and nothing can be locked: run, and take the socket for later links.
             qWarning("The terminal cannot tell whether it already runs: its lock file is unavailable");
+            startServer();
             return Claim::running;
         }
         if (deadline.hasExpired()) return Claim::unavailable;
