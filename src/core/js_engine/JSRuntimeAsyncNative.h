@@ -21,11 +21,14 @@ struct JsAsyncOptions {
     std::chrono::milliseconds requestTimeout{60000};
     // Milliseconds since the epoch, used for request ids (the system clock when empty).
     std::function<qint64()> clockMs;
+    // The most output (in characters) the child may write for one request, or while idle; more
+    // fails the request and the child is replaced. Market lists run to a few megabytes.
+    qsizetype maxReplyLength = 64 * 1024 * 1024;
 };
 
 // Runs code in a Node.js child process, one request at a time. A request that gets no reply
-// within the request timeout fails and the child is replaced; a child that ended is replaced
-// at the next request. A replaced child gets the loaded libraries again before its next
+// within the request timeout, or a reply longer than the reply limit, fails and the child is
+// replaced; a child that ended (or wrote too much while idle) is replaced at the next request. A replaced child gets the loaded libraries again before its next
 // request; other state of the old child is gone (see `restarted`).
 class JSRuntimeAsync : public QObject, public IJSRuntimeAsync {
     Q_OBJECT
@@ -60,6 +63,9 @@ private:
     JsAsyncOptions options_;
     QProcess* nodeProcess_ = nullptr;
     std::deque<QString> outputQueue_;
+    // Characters the child wrote since the current request started (or the last one ended).
+    qsizetype outputLength_ = 0;
+    bool outputOverflow_ = false;
     QString outputFailure_;
     QStringDecoder stdoutDecoder_{QStringDecoder::Utf8};
     QStringDecoder stderrDecoder_{QStringDecoder::Utf8};

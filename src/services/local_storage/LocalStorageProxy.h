@@ -19,6 +19,7 @@ public:
     virtual ~LocalStorageProxyBase() = default;
 
     void setUserIdSource(const UserIdSource* userIds) { userIds_ = userIds; }
+    const UserIdSource* userIdSource() const { return userIds_; }
 
     // "local" for allUsers and for a signed-out user; the signed-in user's id otherwise.
     // InvalidNameError when that id is not a plain name.

@@ -26,6 +26,7 @@ public:
 
     LocalStorageProxy& proxy() { return *proxy_; }
     void setUserIdSource(const UserIdSource* userIds) { proxy_->setUserIdSource(userIds); }
+    const UserIdSource* userIdSource() const { return proxy_->userIdSource(); }
 
     // The document's text; none when it does not exist.
     std::optional<QString> readObject(const QString& name, LocalStorageType type = LocalStorageType::perUser,

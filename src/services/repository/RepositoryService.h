@@ -28,6 +28,7 @@ class RepositoryRemoteStorage;
 // uploaded when changed. It also carries the stream of chart-state events.
 //
 // Loads, saves and resets run one at a time: one requested while another runs starts after it.
+// Destroying the service while one runs is safe: it finishes on its own.
 class RepositoryService final : public UserIdSource {
 public:
     // The built-in volume indicator of the default workspace.
@@ -64,14 +65,14 @@ public:
     // The storage of that name; std::invalid_argument when none has it or it holds another type.
     template <typename T>
     TypedRepositoryStorage<T>& getStorage(const QString& name) const {
-        for (const auto& storage : storages_) {
+        for (const auto& storage : storages()) {
             if (storage->name() != name) continue;
             if (auto* typed = dynamic_cast<TypedRepositoryStorage<T>*>(storage.get())) return *typed;
             throw std::invalid_argument("The storage " + name.toStdString() + " holds another document");
         }
         throw std::invalid_argument("No storage named " + name.toStdString());
     }
-    const std::vector<std::unique_ptr<RepositoryStorage>>& storages() const { return storages_; }
+    const std::vector<std::unique_ptr<RepositoryStorage>>& storages() const;
 
     UserContext& userContext() const;
     UserTradingContext& userTradingContext() const;
@@ -79,9 +80,9 @@ public:
     // The signed-in backend user's id; none when no account is held.
     std::optional<QString> getUserId() const override;
 
-    BroadcastStream<RepositoryEvent>& events() { return *stream_; }
+    BroadcastStream<RepositoryEvent>& events();
     // Where the workspace objects post their events (onto the stream above).
-    const RepositoryEventSinkPtr& eventSink() const { return sink_; }
+    const RepositoryEventSinkPtr& eventSink() const;
     UserContextEnvironment userContextEnvironment() const;
 
     // The default workspace: a chart page with a charting section (default bookmarks, one
@@ -92,14 +93,13 @@ public:
     static void ensureValidSectionContexts(UserContext& context, const UserContextEnvironment& environment);
 
 private:
-    std::vector<std::unique_ptr<RepositoryStorage>> makeStorages() const;
+    // The documents, the lock and the stream live in the shared State: a load or save in flight
+    // keeps it, so it never reaches into a destroyed service, and finishes on it (the per-user
+    // folder still follows the state's account while it runs).
+    struct State;
+    struct Ops;
 
-    Dependencies deps_;
-    RepositoryEnvironment environment_;
-    std::shared_ptr<BroadcastStream<RepositoryEvent>> stream_;
-    RepositoryEventSinkPtr sink_;
-    std::vector<std::unique_ptr<RepositoryStorage>> storages_;
-    AsyncMutex mutex_;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace zt
