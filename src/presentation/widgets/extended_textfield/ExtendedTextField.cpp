@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QTimer>
 #include <QValidator>
 #include <cmath>
 
@@ -254,7 +255,15 @@ bool ExtendedTextField::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Resize) placeChildren();
     }
     if (watched == edit_) {
-        if (event->type() == QEvent::FocusIn) box_->update();
+        if (event->type() == QEvent::FocusIn) {
+            box_->update();
+            // A window that takes its first focus selects all of the field's text; a field
+            // focused on opening keeps its cursor at the end instead.
+            if (options_.autofocus && !autofocusSettled_) {
+                autofocusSettled_ = true;
+                QTimer::singleShot(0, edit_, [edit = edit_] { edit->end(false); });
+            }
+        }
         if (event->type() == QEvent::FocusOut) {
             box_->update();
             // A context menu of the field takes the focus for a moment: no submit then.

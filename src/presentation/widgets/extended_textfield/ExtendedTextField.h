@@ -94,6 +94,7 @@ private:
     std::optional<QString> message_;
     bool reportedFailure_ = false;
     bool autofocusDone_ = false;
+    bool autofocusSettled_ = false;
     DisableWidget* wrapper_;
     QWidget* box_;
     QLineEdit* edit_;
