@@ -25,6 +25,8 @@ namespace {
 constexpr double titleStripHeight = 20;
 constexpr double titleGap = 15;
 constexpr int closeButtonHeight = 16;
+// Room kept at the right of the title for the close button and a gap.
+constexpr int titleClearance = 28;
 
 // The level-1 panel of a dialog: its background with the theme's corner radius.
 class DialogPanel : public PanelTheme {
@@ -164,9 +166,14 @@ void ExtendedDialog::buildPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (options_.title) {
-        column->addWidget(new TextView(*options_.title, [](const QWidget*) {
+        // The title keeps clear of the close button at its right.
+        auto* titleRow = new QWidget();
+        auto* titleLayout = new QHBoxLayout(titleRow);
+        titleLayout->setContentsMargins(0, 0, titleClearance, 0);
+        titleLayout->addWidget(new TextView(*options_.title, [](const QWidget*) {
             return ThemeManager::defaultTitleTextStyle();
         }));
+        column->addWidget(titleRow);
     } else {
         column->addSpacing(static_cast<int>(titleStripHeight));
     }
