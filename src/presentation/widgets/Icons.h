@@ -17,6 +17,9 @@ struct IconData {
 namespace Icons {
 inline constexpr IconData infoOutline{0xE88F};
 inline constexpr IconData keyboardArrowDown{0xE313};
+inline constexpr IconData arrowDownward{0xE5DB};
+inline constexpr IconData arrowUpward{0xE5D8};
+inline constexpr IconData dragIndicator{0xE945};
 inline constexpr IconData cancel{0xE5C9};
 inline constexpr IconData close{0xE5CD};
 inline constexpr IconData person{0xE7FD};
