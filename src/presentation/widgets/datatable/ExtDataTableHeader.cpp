@@ -7,9 +7,9 @@
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
 #include "presentation/widgets/datatable/ExtFilterTextController.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
@@ -21,10 +21,16 @@ namespace {
 
 constexpr double groupGap = 5;
 
-// The filter field under a text column's title, bound to the column's filter text.
+// The filter field under a text column's title (small, no label), bound to the column's
+// filter text.
 QWidget* makeFilterField(ExtFilterTextController& filter, QWidget* parent) {
-    auto* field = new QLineEdit(filter.text(), parent);
-    QObject::connect(field, &QLineEdit::textEdited, &filter, &ExtFilterTextController::setText);
+    QPointer<ExtFilterTextController> target(&filter);
+    ExtendedTextFieldOptions options;
+    options.size = ExtendedTextFieldSize::small;
+    options.onChanged = [target](const QString& text) {
+        if (target) target->setText(text);
+    };
+    auto* field = new ExtendedTextField(filter.text(), LocalizedText(), std::move(options), parent);
     return field;
 }
 

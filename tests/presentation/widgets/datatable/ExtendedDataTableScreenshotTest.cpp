@@ -1,6 +1,7 @@
 #include "presentation/widgets/datatable/DataTableFixture.h"
 
 #include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -50,10 +51,9 @@ TEST(ExtendedDataTableScreenshots, SortedFilteredSelectedHoveredAndReorderable) 
             h.controller->setSortColumnId("PRICE");
             h.controller->setAscending(false);
             h.controller->update();
-            auto* field = h.header()->group("NAME")->filterField();
-            auto* edit = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field) : field->findChild<QLineEdit*>();
-            ASSERT_NE(edit, nullptr);
-            QTest::keyClicks(edit, "o");
+            auto* field = qobject_cast<ExtendedTextField*>(h.header()->group("NAME")->filterField());
+            ASSERT_NE(field, nullptr);
+            QTest::keyClicks(field->lineEdit(), "o");
             settle();
             h.controller->setSelectedRowIndex(h.table->rowIndexAt(1));
             h.controller->update();  // the selected look shows at the next rebuild

@@ -1,5 +1,6 @@
 #include "presentation/widgets/datatable/DataTableFixture.h"
 
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/widgets/menu/MenuBuilder.h"
 #include "support/TestSupport.h"
 
@@ -32,11 +33,9 @@ void drag(QWidget* widget, QPoint from, QPoint to) {
 }
 
 void typeFilter(TableHarness& h, const QString& id, const QString& text) {
-    auto* field = h.header()->group(id)->filterField();
+    auto* field = qobject_cast<ExtendedTextField*>(h.header()->group(id)->filterField());
     ASSERT_NE(field, nullptr);
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit) edit = field->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
+    QLineEdit* edit = field->lineEdit();
     edit->selectAll();
     if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
     else QTest::keyClicks(edit, text);
@@ -123,9 +122,12 @@ TEST(ExtendedDataTable, FilterFieldsStandOnlyUnderTextColumns) {
         ASSERT_EQ(h.header()->filterFields().size(), 2u);
         EXPECT_NE(h.header()->group("SYMBOL")->filterField(), nullptr);
         EXPECT_EQ(h.header()->group("PRICE")->filterField(), nullptr);
-        QWidget* field = h.header()->group("SYMBOL")->filterField();
+        auto* field = qobject_cast<ExtendedTextField*>(h.header()->group("SYMBOL")->filterField());
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->options().size, ExtendedTextFieldSize::small);
+        EXPECT_TRUE(field->label().isEmpty());
         EXPECT_EQ(field->width(), 90 - 16);
-        EXPECT_LE(field->height(), 17) << "small size";
+        EXPECT_EQ(field->height(), 17);
         EXPECT_NE(h.controller->columns()[0]->filterController, nullptr) << "made by the first build";
         EXPECT_EQ(h.controller->columns()[2]->filterController, nullptr);
     }
