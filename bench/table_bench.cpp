@@ -162,6 +162,7 @@ Figures runOurs() {
         for (auto& row : data) rows.push_back(ExtDataRow::of(std::move(row)));
         controller->setRows(std::move(rows));
     });
+    QApplication::processEvents();
     f.show = timeMs([&] {
         scope.show();
         QApplication::processEvents();
@@ -176,12 +177,14 @@ Figures runOurs() {
             controller->sort();
             list->repaint();
         }));
+        QApplication::processEvents();
         number.push_back(timeMs([&] {
             controller->setSortColumnId(ids[numberColumn]);
             controller->setAscending(ascending);
             controller->sort();
             list->repaint();
         }));
+        QApplication::processEvents();
     }
     f.sortText = median(text);
     f.sortNumber = median(number);
@@ -221,6 +224,7 @@ Figures runQt() {
     Figures f;
     std::vector<BenchRow> data = makeRows();
     f.fill = timeMs([&] { model.setItems(std::move(data)); });
+    QApplication::processEvents();
     f.show = timeMs([&] {
         view.show();
         QApplication::processEvents();
@@ -233,10 +237,12 @@ Figures runQt() {
             proxy.sort(textColumn, order);
             view.viewport()->repaint();
         }));
+        QApplication::processEvents();
         number.push_back(timeMs([&] {
             proxy.sort(numberColumn, order);
             view.viewport()->repaint();
         }));
+        QApplication::processEvents();
     }
     f.sortText = median(text);
     f.sortNumber = median(number);

@@ -175,7 +175,9 @@ void ExtendedDataTable::syncModelColumns() {
 void ExtendedDataTable::recomputeDisplayed() {
     const auto& rows = controller_->rows();
     std::vector<ExtDataRowPtr> shown;
+    shown.reserve(rows.length());
     rowIndices_.clear();
+    rowIndices_.reserve(rows.length());
     int index = 0;
     guarded("Filtering table rows", [&] {
         for (const ExtDataRowPtr& row : rows) {

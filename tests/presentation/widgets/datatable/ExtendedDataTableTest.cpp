@@ -4,6 +4,7 @@
 #include "presentation/widgets/menu/MenuBuilder.h"
 #include "support/TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -91,6 +92,14 @@ TEST(ExtendedDataTable, WithoutAComparatorATapOnlyRecordsTheColumn) {
     EXPECT_EQ(h.shown(), QStringList({"B", "C", "A"}));
     for (auto* group : h.header()->groups()) EXPECT_TRUE(group->titleBox()->arrowIcon().isNull());
     EXPECT_EQ(h.header()->spacer()->width(), 16) << "the spacer stands above the drag handles";
+    // Rows take their natural height: the tallest cell (the 16 px handle or a text line), the
+    // row box's 2 px padding and the row padding.
+    const double line = std::ceil(QFontMetricsF(ThemeManager::defaultTextStyle().font()).height());
+    EXPECT_DOUBLE_EQ(h.list()->rowHeight(0), std::ceil(std::max(16.0, line) + 4 + 2));
+
+    TableHarness sorted(true, quoteColumns(), quotes({"A"}));
+    EXPECT_DOUBLE_EQ(sorted.list()->rowHeight(0), 26);
+    EXPECT_EQ(sorted.header()->spacer()->width(), 5);
 }
 
 TEST(ExtendedDataTable, FiltersNarrowTheRowsAndClearingRestoresThem) {
@@ -303,6 +312,13 @@ TEST(ExtendedDataTable, AnUntitledNaturalColumnHasNoHeaderCellButKeepsItsCells) 
     EXPECT_EQ(row->cell(1)->text(), "A name");
     EXPECT_GT(row->cellRect(1).width(), 0) << "its natural width";
 
+    // An untitled column with a width has an empty box of that width.
+    auto boxed = quoteColumns();
+    boxed[3]->width = 40;  // EXPAND
+    TableHarness b(true, boxed, quotes({"A"}));
+    ASSERT_NE(b.header()->group("EXPAND"), nullptr);
+    EXPECT_EQ(b.header()->group("EXPAND")->titleBox()->width(), 40);
+
     // A resizable column narrower than the handle shows the handle only.
     auto narrow = quoteColumns();
     narrow[2]->width = 10;
@@ -413,6 +429,17 @@ TEST(ExtendedDataTable, TheContextMenuIsBuiltForTheRowUnderThePointerOrForNone) 
     settle();
     EXPECT_EQ(asked, QStringList({"B", "none", "none"}));
     EXPECT_TRUE(h.selections.empty()) << "a secondary click does not select";
+    if (auto* menu = h.table->menuLauncher()->currentMenu()) menu->close();
+    settle();
+
+    // A long press on a row opens the row's menu; the release then does not tap.
+    h.table->menuLauncher()->setLongPressMs(0);
+    QTest::mousePress(h.list(), Qt::LeftButton, {}, h.rowCenter(0));
+    settle();
+    QTest::mouseRelease(h.list(), Qt::LeftButton, {}, h.rowCenter(0));
+    settle();
+    EXPECT_EQ(asked.value(3), "A");
+    EXPECT_TRUE(h.selections.empty());
     if (auto* menu = h.table->menuLauncher()->currentMenu()) menu->close();
 }
 
