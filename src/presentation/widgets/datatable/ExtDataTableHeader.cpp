@@ -70,6 +70,8 @@ ReorderableColumnCell::ReorderableColumnCell(ExtDataColumnPtr column, QWidget* t
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+ReorderableColumnCell::~ReorderableColumnCell() { delete copy_; }  // a drag cut short by a rebuild
+
 void ReorderableColumnCell::setArrow(std::optional<bool> ascending) {
     arrow_ = ascending;
     placeTitle();

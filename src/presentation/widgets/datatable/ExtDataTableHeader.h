@@ -23,6 +23,7 @@ public:
     static constexpr double arrowSize = 14;
 
     ReorderableColumnCell(ExtDataColumnPtr column, QWidget* title, DropCallback onDrop, QWidget* parent = nullptr);
+    ~ReorderableColumnCell() override;
 
     const ExtDataColumnPtr& column() const { return column_; }
     QWidget* title() const { return title_; }

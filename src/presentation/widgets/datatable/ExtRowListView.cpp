@@ -35,7 +35,7 @@ ExtRowListView::ExtRowListView(ExtendedDataTable* table, QWidget* parent)
 
     const auto& model = table_->displayedRows();
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
-        heights_.assign(static_cast<std::size_t>(rowCount()), 0);
+        if (!fixedHeights()) heights_.assign(static_cast<std::size_t>(rowCount()), 0);
         offsetsDirty_ = true;
         rowsChanged();
     });
@@ -343,6 +343,16 @@ void ExtRowListView::paintEvent(QPaintEvent* event) {
 void ExtRowListView::resizeEvent(QResizeEvent* event) {
     ThemedWidget::resizeEvent(event);
     relayout();
+}
+
+void ExtRowListView::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    scheduleVisibility();
+}
+
+void ExtRowListView::hideEvent(QHideEvent* event) {
+    ThemedWidget::hideEvent(event);
+    scheduleVisibility();  // hidden rows are out of view
 }
 
 void ExtRowListView::appearanceChanged() {

@@ -282,7 +282,8 @@ void ExtendedDataTable::headerTapped(const ExtDataColumn& column) {
 
 bool ExtendedDataTable::moveColumn(const ExtDataColumn* dragged, const ExtDataColumn* target) {
     if (!controller_->moveColumn(dragged, target)) return false;
-    rebuild();
+    syncModelColumns();
+    relayoutColumns();
     return true;
 }
 
@@ -290,7 +291,14 @@ void ExtendedDataTable::setColumnWidth(ExtDataColumn& column, double width) {
     const double w = std::max(minimumColumnWidth, width);
     if (w == column.width) return;
     column.width = w;
-    rebuild();
+    relayoutColumns();
+}
+
+void ExtendedDataTable::relayoutColumns() {
+    // Widths and order do not change which rows pass the filters: header and rows only.
+    ++rebuildCount_;
+    header_->rebuild();
+    list_->rebuildRows();
 }
 
 void ExtendedDataTable::filterTextChanged() { rebuild(); }

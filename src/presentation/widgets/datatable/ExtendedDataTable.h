@@ -100,6 +100,7 @@ private:
     void attach(std::shared_ptr<ExtendedDataTableController> controller);
     void buildContent();
     void recomputeDisplayed();
+    void relayoutColumns();
     void applyRowsEvent(const ObservableEvent<ExtDataRowPtr>& event);
     void applyRowsChange(const ListChange<ExtDataRowPtr>& change);
     bool passesFilters(const ExtDataRow& row) const;

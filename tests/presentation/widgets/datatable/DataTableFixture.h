@@ -9,6 +9,7 @@
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 
 #include <QCoreApplication>
+#include <QtMessageHandler>
 #include <QStringList>
 
 namespace zt::test {
@@ -83,6 +84,19 @@ inline std::vector<ExtDataColumnPtr> quoteColumns(bool withFilters = false) {
             ExtDataColumn::make("EXPAND", "", -1),
             ExtDataColumn::make("ACTION", "", -1)};
 }
+
+// Collects the model tester's complaints (it reports them as warnings starting with "FAIL").
+struct TesterFailures {
+    static inline QStringList messages;
+    QtMessageHandler previous;
+    TesterFailures() {
+        messages.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains(QLatin1String("FAIL"))) messages << text;
+        });
+    }
+    ~TesterFailures() { qInstallMessageHandler(previous); }
+};
 
 inline void settle() {
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();

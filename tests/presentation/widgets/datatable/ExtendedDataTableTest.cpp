@@ -4,6 +4,7 @@
 #include "presentation/widgets/menu/MenuBuilder.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemModelTester>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QTest>
@@ -351,6 +352,8 @@ TEST(ExtendedDataTable, WithManyRowsOnlyTheRowsInViewHaveViews) {
 
 TEST(ExtendedDataTable, RowsChangedInPlaceReachTheViewWithoutARebuild) {
     TableHarness h(true, quoteColumns(true), quotes({"A", "C", "E"}));
+    TesterFailures failures;
+    QAbstractItemModelTester tester(&h.table->displayedRows(), QAbstractItemModelTester::FailureReportingMode::Warning);
     typeFilter(h, "SYMBOL", "x");  // nothing matches
     typeFilter(h, "SYMBOL", "");
     const int rebuilds = h.table->rebuildCount();
@@ -382,6 +385,7 @@ TEST(ExtendedDataTable, RowsChangedInPlaceReachTheViewWithoutARebuild) {
     h.controller->update();
     settle();
     EXPECT_EQ(h.shown(), QStringList({"A0", "AA", "EA", "ZA"}));
+    EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join('\n').toStdString();
 }
 
 TEST(ExtendedDataTable, VisibilityListenersHearRowsComingAndGoingAndOneFailureStopsNoOther) {

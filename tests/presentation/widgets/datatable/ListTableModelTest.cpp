@@ -1,3 +1,4 @@
+#include "presentation/widgets/datatable/DataTableFixture.h"
 #include "presentation/widgets/datatable/ListTableModel.h"
 
 #include <QAbstractItemModelTester>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace zt;
+using zt::test::TesterFailures;
 
 namespace {
 
@@ -13,23 +15,11 @@ void flushEvents() {
     for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
 }
 
-// Collects the model tester's complaints (it reports them as warnings starting with "FAIL").
-struct TesterFailures {
-    static inline QStringList messages;
-    QtMessageHandler previous;
-    TesterFailures() {
-        messages.clear();
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            if (text.contains(QLatin1String("FAIL"))) messages << text;
-        });
-    }
-    ~TesterFailures() { qInstallMessageHandler(previous); }
-};
-
 struct Quote {
     QString symbol;
     double price;
 };
+
 
 std::vector<TableColumn<Quote>> quoteColumns() {
     return {{"SYMBOL", "Symbol", [](const Quote& q, int role) { return role == Qt::DisplayRole ? QVariant(q.symbol) : QVariant(); }},
