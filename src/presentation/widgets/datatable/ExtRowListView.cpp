@@ -35,7 +35,10 @@ ExtRowListView::ExtRowListView(ExtendedDataTable* table, QWidget* parent)
 
     const auto& model = table_->displayedRows();
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
-        if (!fixedHeights()) heights_.assign(static_cast<std::size_t>(rowCount()), 0);
+        if (!fixedHeights()) {
+            heights_.assign(static_cast<std::size_t>(rowCount()), 0);
+            measuredAny_ = false;
+        }
         offsetsDirty_ = true;
         rowsChanged();
     });
@@ -221,71 +224,71 @@ double ExtRowListView::measureRow(ExtendedListRow* view) const {
 
 void ExtRowListView::syncRowViews() {
     syncing_ = true;
-    const auto& model = table_->displayedRows();
-    const auto& controller = table_->controller();
     // Views by the row they show: a row that stays in view keeps its view and its animation.
-    std::unordered_map<const ExtDataRow*, ExtendedListRow*> previous;
+    ViewsByRow previous;
     for (const auto& [position, view] : active_) previous.emplace(view->row().get(), view);
     std::unordered_map<int, ExtendedListRow*> next;
-
+    // Natural heights measured now can move rows in or out of view: lay out again then.
     for (int pass = 0; pass < 4; ++pass) {
-        const int n = rowCount();
-        if (offset_ > maximumScrollOffset()) offset_ = maximumScrollOffset();
-        next.clear();
-        if (n > 0 && height() > 0) {
-            const int first = slotAt(*this, offset_, n);
-            const int last = slotAt(*this, offset_ + height() - 1, n);
-            for (int p = first; p <= last; ++p) {
-                const ExtDataRowPtr& row = model.item(p);
-                const int rowIndex = table_->rowIndexAt(p);
-                const bool selected = rowIndex >= 0 && rowIndex == controller.selectedRowIndex();
-                ExtendedListRow* view = nullptr;
-                if (auto it = previous.find(row.get()); it != previous.end()) {
-                    view = it->second;
-                    previous.erase(it);
-                    if (view->rowIndex() != rowIndex || view->isSelected() != selected) view->refresh(rowIndex, selected);
-                } else {
-                    view = acquireView();
-                    view->bind(row, rowIndex, selected, rowIndex >= 0 && rowIndex == controller.hoveredRowIndex());
-                }
-                next.emplace(p, view);
-            }
-        }
-        // Views of rows out of view go back to the pool.
-        for (auto& [row, view] : previous) {
-            if (view == hovered_) hovered_ = nullptr;  // gone from under the pointer, no leave
-            view->unbind();
-            pool_.release(view);
-        }
-        previous.clear();
-        // Natural heights: measure the rows now in view; lay out again when one differs.
-        bool changed = false;
-        for (auto& [p, view] : next) {
-            guarded("Building a table row", [&] { prepareView(view, p); });
-            if (fixedHeights()) continue;
-            const double h = measureRow(view);
-            auto& known = heights_[static_cast<std::size_t>(p)];
-            if (known != h) {
-                if (std::all_of(heights_.begin(), heights_.end(), [](double v) { return v == 0; })) estimate_ = h;
-                known = h;
-                offsetsDirty_ = true;
-                changed = true;
-            }
-        }
-        if (!changed) break;
+        next = takeViewsInView(previous);
+        releaseViews(previous);
+        if (!prepareViews(next)) break;
         for (auto& [p, view] : next) previous.emplace(view->row().get(), view);
     }
     active_ = std::move(next);
     syncing_ = false;
 }
 
-void ExtRowListView::releaseAll() {
-    for (auto& [position, view] : active_) {
+std::unordered_map<int, ExtendedListRow*> ExtRowListView::takeViewsInView(ViewsByRow& previous) {
+    std::unordered_map<int, ExtendedListRow*> next;
+    const int n = rowCount();
+    if (offset_ > maximumScrollOffset()) offset_ = maximumScrollOffset();
+    if (n == 0 || height() <= 0) return next;
+    const auto& model = table_->displayedRows();
+    const auto& controller = table_->controller();
+    const int last = slotAt(*this, offset_ + height() - 1, n);
+    for (int p = slotAt(*this, offset_, n); p <= last; ++p) {
+        const ExtDataRowPtr& row = model.item(p);
+        const int rowIndex = table_->rowIndexAt(p);
+        const bool selected = rowIndex >= 0 && rowIndex == controller.selectedRowIndex();
+        ExtendedListRow* view = nullptr;
+        if (auto it = previous.find(row.get()); it != previous.end()) {
+            view = it->second;
+            previous.erase(it);
+            if (view->rowIndex() != rowIndex || view->isSelected() != selected) view->refresh(rowIndex, selected);
+        } else {
+            view = acquireView();
+            view->bind(row, rowIndex, selected, rowIndex >= 0 && rowIndex == controller.hoveredRowIndex());
+        }
+        next.emplace(p, view);
+    }
+    return next;
+}
+
+void ExtRowListView::releaseViews(ViewsByRow& views) {
+    for (auto& [row, view] : views) {
+        if (view == hovered_) hovered_ = nullptr;  // gone from under the pointer, no leave
         view->unbind();
         pool_.release(view);
     }
-    active_.clear();
-    hovered_ = nullptr;
+    views.clear();
+}
+
+bool ExtRowListView::prepareViews(const std::unordered_map<int, ExtendedListRow*>& views) {
+    bool heightChanged = false;
+    for (const auto& [p, view] : views) {
+        guarded("Building a table row", [&] { prepareView(view, p); });
+        if (fixedHeights()) continue;
+        const double h = measureRow(view);
+        double& known = heights_[static_cast<std::size_t>(p)];
+        if (known == h) continue;
+        if (!measuredAny_) estimate_ = h;  // unmeasured rows are taken to look like the first one
+        measuredAny_ = true;
+        known = h;
+        offsetsDirty_ = true;
+        heightChanged = true;
+    }
+    return heightChanged;
 }
 
 std::vector<std::pair<int, ExtendedListRow*>> ExtRowListView::rowViews() const {

@@ -91,10 +91,14 @@ private:
     void styleScrollBar();
     void ensureOffsets() const;
     void relayout();
+    using ViewsByRow = std::unordered_map<const ExtDataRow*, ExtendedListRow*>;
     void syncRowViews();
+    // The views of the rows now in view, taken from `previous` where a row had one.
+    std::unordered_map<int, ExtendedListRow*> takeViewsInView(ViewsByRow& previous);
+    void releaseViews(ViewsByRow& views);
+    // Builds what changed and measures natural heights; true when a height changed.
+    bool prepareViews(const std::unordered_map<int, ExtendedListRow*>& views);
     ExtendedListRow* acquireView();
-    void bindView(ExtendedListRow* view, int position);
-    void releaseAll();
     double measureRow(ExtendedListRow* view) const;
     void prepareView(ExtendedListRow* view, int position) const;
 
@@ -117,6 +121,7 @@ private:
     mutable std::vector<double> tops_;
     mutable bool offsetsDirty_ = true;
     double estimate_ = 26;
+    bool measuredAny_ = false;
 
     ObjectsPool<ExtendedListRow> pool_;
     std::unordered_map<int, ExtendedListRow*> active_;  // by displayed position
