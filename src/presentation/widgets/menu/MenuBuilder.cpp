@@ -132,6 +132,7 @@ MenuLauncher::MenuLauncher(QWidget* child, MenuBuilder::EntriesBuilder builder, 
 
 ContextMenuPopup* MenuLauncher::openAt(const QPoint& globalPos) {
     try {
+        openPosition_ = globalPos;
         builder_.entries.clear();
         std::vector<CustomContextMenuItem> entries = entriesBuilder_ ? entriesBuilder_(this, builder_) : builder_.entries;
         if (menu_) menu_->close();
