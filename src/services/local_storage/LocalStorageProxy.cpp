@@ -99,7 +99,8 @@ int LocalStorageProxy::removeTemporaryFiles(const QString& path) const {
     int removed = 0;
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
         if (!temporary.match(entry.fileName()).hasMatch()) continue;
-        if (!QFile::remove(entry.absoluteFilePath())) throw fileError("delete", entry.absoluteFilePath(), QStringLiteral("remove failed"));
+        if (!QFile::remove(entry.absoluteFilePath()))
+            throw fileError("delete", entry.absoluteFilePath(), QStringLiteral("remove failed"));
         ++removed;
     }
     return removed;

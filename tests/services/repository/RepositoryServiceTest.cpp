@@ -110,6 +110,7 @@ TEST_F(RepositoryServiceTest, FirstRunWritesBothDocumentsAndASecondRunReadsThemB
     EXPECT_EQ(second->storages()[1]->encodedText(), trading);
     EXPECT_TRUE(darkTheme);
     EXPECT_EQ(second->userContext().locale, QStringLiteral("fr"));
+    EXPECT_TRUE(backups(QStringLiteral("local")).isEmpty()) << "what a save writes reads cleanly";
 }
 
 TEST_F(RepositoryServiceTest, DamagedOrUnusableWorkspacesAreBackedUpAndReplacedByTheDefault) {
