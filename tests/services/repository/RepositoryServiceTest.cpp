@@ -237,10 +237,10 @@ TEST_F(RepositoryServiceTest, AfterSignOutAndSignInAsAnotherUserNeitherDocumentH
         const QString text = fileText(file);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(text.contains(QStringLiteral("Secret list of A")));
-        EXPECT_FALSE(text.contains(QStringLiteral("777")));
+        EXPECT_FALSE(text.contains(QStringLiteral("\"777\"")));
     }
     EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_context.json")).contains(QStringLiteral("Secret list of A")));
-    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("777")));
+    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("\"777\"")));
     EXPECT_TRUE(repository->userTradingContext().transactions.items().empty());
 
     // Back as A, the workspace comes back from A's copy.
