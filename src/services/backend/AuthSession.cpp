@@ -1,6 +1,9 @@
 #include "services/backend/AuthSession.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace zt {
 
@@ -13,6 +16,20 @@ QString requiredText(const Json& json, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// Whole seconds under the key; none when absent, not a number or beyond a 64-bit count.
+std::optional<qint64> secondsOf(const Json& json, const char* key) {
+    auto it = json.find(key);
+    if (it == json.end() || !it->is_number()) return std::nullopt;
+    if (it->is_number_integer()) {
+        if (it->is_number_unsigned() && !std::in_range<qint64>(it->get<std::uint64_t>())) return std::nullopt;
+        return it->get<qint64>();
+    }
+    const double value = it->get<double>();
+    // 2^62: far beyond any date, and safely inside the range of the conversion.
+    if (!(std::abs(value) < 4.6e18)) return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
 }  // namespace
 
 AuthSession AuthSession::fromJson(const Json& json, qint64 nowSeconds) {
@@ -22,10 +39,10 @@ AuthSession AuthSession::fromJson(const Json& json, qint64 nowSeconds) {
     session.refreshToken = requiredText(json, "refresh_token");
     if (auto it = json.find("token_type"); it != json.end() && it->is_string())
         session.tokenType = QString::fromStdString(it->get<std::string>());
-    if (auto it = json.find("expires_at"); it != json.end() && it->is_number())
-        session.expiresAt = it->get<qint64>();
-    else if (auto in = json.find("expires_in"); in != json.end() && in->is_number())
-        session.expiresAt = nowSeconds + in->get<qint64>();
+    if (auto at = secondsOf(json, "expires_at"))
+        session.expiresAt = *at;
+    else if (auto in = secondsOf(json, "expires_in"); in && *in < std::numeric_limits<qint64>::max() - nowSeconds)
+        session.expiresAt = nowSeconds + *in;
     else
         session.expiresAt = nowSeconds + 3600;
     auto user = json.find("user");
