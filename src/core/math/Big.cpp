@@ -40,8 +40,16 @@ bool isDecimalText(std::string_view t) {
     return i == n;
 }
 
-// Exponents are kept far inside int64; a larger written exponent is not a usable number.
-constexpr std::int64_t maxExponentText = 1'000'000'000'000'000LL;
+// The length of the two digit lists aligned on the larger exponent: from the first digit of
+// the larger-exponent operand to the last digit of either. When it exceeds maxDigits + 1 the
+// operands lie so far apart that their sum or difference has more than maxDigits digits (its
+// first digit is at most one place below the first of the larger, its last is the last of the
+// longer-reaching one), so it is refused before being written out.
+std::int64_t alignedLength(std::int64_t e1, size_t n1, std::int64_t e2, size_t n2) {
+    const std::int64_t last1 = e1 - static_cast<std::int64_t>(n1) + 1;
+    const std::int64_t last2 = e2 - static_cast<std::int64_t>(n2) + 1;
+    return std::max(e1, e2) - std::min(last1, last2) + 1;
+}
 }  // namespace
 
 BigError::BigError(BigErrorCode code) : code_(code), text_(errorText(code)) {}
@@ -68,33 +76,41 @@ void Big::parse(std::string_view n) {
         s_ = -1;
         n.remove_prefix(1);
     }
-    std::string digits;
-    digits.reserve(n.size());
-    std::int64_t point = -1;
-    size_t i = 0;
-    for (; i < n.size() && n[i] != 'e' && n[i] != 'E'; ++i) {
-        if (n[i] == '.') point = static_cast<std::int64_t>(digits.size());
-        else digits.push_back(static_cast<char>(n[i] - '0'));
-    }
-    std::int64_t e = point >= 0 ? point : static_cast<std::int64_t>(digits.size());
-    if (i < n.size()) {
-        std::string_view expText = n.substr(i + 1);
-        if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
-        std::int64_t shift = 0;
+    const size_t expAt = n.find_first_of("eE");
+    const std::string_view mantissa = n.substr(0, expAt);
+    std::int64_t shift = 0;
+    if (expAt != std::string_view::npos) {
+        std::string_view expText = n.substr(expAt + 1);
+        if (expText[0] == '+') expText.remove_prefix(1);
         auto res = std::from_chars(expText.data(), expText.data() + expText.size(), shift);
-        if (res.ec != std::errc() || shift > maxExponentText || shift < -maxExponentText)
-            throw BigError(BigErrorCode::type);
-        e += shift;
+        if (res.ec != std::errc() || shift > maxExponent || shift < -maxExponent) throw BigError(BigErrorCode::type);
     }
-    size_t nl = digits.size(), z = 0;
-    while (z < nl && digits[z] == 0) ++z;
-    if (z == nl) {
+    // Only the digits from the first to the last non-zero one are kept (and counted before
+    // anything is copied, so a long text costs one pass).
+    const size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos) {
         setZero();
         return;
     }
-    while (digits[nl - 1] == 0) --nl;
-    e_ = e - static_cast<std::int64_t>(z) - 1;
-    c_.assign(digits, z, nl - z);
+    const size_t last = mantissa.find_last_not_of("0.");
+    const size_t point = mantissa.find('.');
+    const bool hasPoint = point != std::string_view::npos;
+    const auto leadingZeros = static_cast<std::int64_t>(first) - (hasPoint && point < first ? 1 : 0);
+    const auto count = static_cast<std::int64_t>(last - first + 1) - (hasPoint && point > first && point < last ? 1 : 0);
+    if (count > maxDigits) throw BigError(BigErrorCode::type);
+    const auto wholeDigits = static_cast<std::int64_t>(hasPoint ? point : mantissa.size());
+    e_ = wholeDigits + shift - leadingZeros - 1;
+    c_.clear();
+    c_.reserve(static_cast<size_t>(count));
+    for (size_t i = first; i <= last; ++i)
+        if (mantissa[i] != '.') c_.push_back(static_cast<char>(mantissa[i] - '0'));
+    checked();
+}
+
+const Big& Big::checked() const {
+    if (static_cast<std::int64_t>(c_.size()) > maxDigits || e_ > maxExponent || e_ < -maxExponent)
+        throw BigError(BigErrorCode::type);
+    return *this;
 }
 
 Big Big::negated() const {
@@ -118,6 +134,7 @@ Big Big::add(const Big& y) const {
         r.s_ = s_;
         return r;
     }
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) throw BigError(BigErrorCode::type);
     // Align on the larger exponent: the shorter-exponent number gets zeros in front.
     const Big& hi = e_ >= y.e_ ? *this : y;
     const Big& lo = e_ >= y.e_ ? y : *this;
@@ -143,7 +160,7 @@ Big Big::add(const Big& y) const {
     }
     while (out.size() > 1 && out.back() == 0) out.pop_back();
     r.c_ = std::move(out);
-    return r;
+    return r.checked();
 }
 
 Big Big::sub(const Big& y) const {
@@ -153,6 +170,7 @@ Big Big::sub(const Big& y) const {
         if (!isZero()) return *this;
         return Big();
     }
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) throw BigError(BigErrorCode::type);
     std::string xc = c_, yc = y.c_;
     std::int64_t e = std::max(e_, y.e_);
     bool xLessThanY;
@@ -193,7 +211,7 @@ Big Big::sub(const Big& y) const {
     r.c_ = xc.substr(lead);
     r.e_ = e - static_cast<std::int64_t>(lead);
     r.s_ = sign;
-    return r;
+    return r.checked();
 }
 
 Big Big::times(const Big& y) const {
@@ -223,14 +241,14 @@ Big Big::times(const Big& y) const {
     while (end > start + 1 && acc[end - 1] == 0) --end;
     r.c_.resize(end - start);
     for (size_t k = start; k < end; ++k) r.c_[k - start] = static_cast<char>(acc[k]);
-    return r;
+    return r.checked();
 }
 
 Big Big::div(const Big& y) const {
     if (y.isZero()) throw BigError(BigErrorCode::divByZero);
     Big q;
     if (divSmall(y, q)) return q;
-    return divLong(y);
+    return divLong(y).checked();
 }
 
 // The quotient rounded half-up to 20 decimals in 128-bit integers, when the scaled operands fit.
@@ -287,6 +305,7 @@ Big Big::divLong(const Big& y) const {
     q.e_ = e_ - y.e_;
     std::int64_t p = dp + q.e_ + 1;
     std::int64_t k = p < 0 ? 0 : p;
+    const auto limit = maxDigits + static_cast<std::int64_t>(al + bl) + 8;
     std::string qc;
     do {
         int n = 0, cmp = 0;
@@ -328,7 +347,12 @@ Big Big::divLong(const Big& y) const {
             r.assign(1, 0);
             rDone = true;
         }
-    } while ((ai++ < al || !rDone) && k-- != 0);
+        if (!((ai++ < al || !rDone) && k-- != 0)) break;
+        // Unfinished after this many digits, the quotient is not exact within them, and its
+        // runs of 0s or 9s that rounding could strip are shorter than the divisor: rounded, it
+        // keeps more than maxDigits digits.
+        if (static_cast<std::int64_t>(qc.size()) >= limit) throw BigError(BigErrorCode::type);
+    } while (true);
 
     const size_t qi = qc.size();
     if (qc[0] == 0 && qi != 1) {
