@@ -157,6 +157,43 @@ TEST(DisableWidget, BlocksThePointerAndFadesOnlyWhileDisabled) {
     EXPECT_EQ(window.childAt(inWindow), button);
 }
 
+TEST(DisableWidget, BlocksKeyboardFocusAndKeysWhileDisabled) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit();
+    int clicks = 0;
+    auto* button = new QPushButton(QStringLiteral("Press"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    auto* wrapper = new DisableWidget(true, button);
+    layout->addWidget(before);
+    layout->addWidget(wrapper);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_FALSE(button->hasFocus());
+    button->setFocus();
+    EXPECT_FALSE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0);
+
+    wrapper->setDisabled(false);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+
+    // A child that its owner disabled stays disabled when the wrapper is enabled again.
+    button->setEnabled(false);
+    wrapper->setDisabled(true);
+    wrapper->setDisabled(false);
+    EXPECT_FALSE(button->isEnabled());
+}
+
 TEST(Avatar, FetchesShowsAndFallsBack) {
     ScopedWindow window(true, AppLocalizations::english());
     FakeAvatarSource source;
@@ -325,4 +362,33 @@ TEST(ChipTags, SelectingRemovingAndTheReadOnlyForm) {
     EXPECT_EQ(*readOnlyTags, QStringList{"volume"});
     // No cancel icon: the chip is only as wide as its text and paddings.
     EXPECT_LT(fixed[0].width(), rects[1].width());
+}
+
+TEST(ChipTags, ReadOnlyRefusesTheKeyboardToo) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto tags = std::make_shared<QStringList>();
+    auto* before = new QLineEdit();
+    auto* readOnly = new ChipTags(
+        {.hintText = "", .tags = tags, .suggestions = {"volume", "volatility"}, .editable = false});
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(before);
+    layout->addWidget(readOnly);
+    window.scope->setContent(new PanelTheme(PanelThemeLevel::level3, column));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.scope));
+
+    // Tab from the field before does not land in the input...
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_FALSE(readOnly->input()->hasFocus());
+    // ...and keys sent to it type nothing, offer nothing and add nothing.
+    QTest::keyClicks(readOnly->input(), "vo");
+    QTest::keyClick(readOnly->input(), Qt::Key_Return);
+    EXPECT_EQ(readOnly->input()->text(), QString());
+    EXPECT_FALSE(readOnly->suggestionsShown());
+    EXPECT_TRUE(tags->isEmpty());
+    // Selecting from code is refused as well.
+    readOnly->select("volume");
+    EXPECT_TRUE(tags->isEmpty());
 }
