@@ -5,8 +5,10 @@
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/Avatar.h"
 #include "presentation/widgets/DisableWidget.h"
+#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/InfoPanel.h"
 #include "presentation/widgets/LoadingOverlay.h"
+#include "presentation/widgets/MultiValueListenableBuilder.h"
 #include "presentation/widgets/SvgIcon.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/UIHelper.h"
@@ -14,6 +16,7 @@
 #include "presentation/widgets/menu/MenuBuilder.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -391,4 +394,73 @@ TEST(ChipTags, ReadOnlyRefusesTheKeyboardToo) {
     // Selecting from code is refused as well.
     readOnly->select("volume");
     EXPECT_TRUE(tags->isEmpty());
+}
+
+TEST(MultiValueListenableBuilder, RebuildsOnAnyChangeWithTheValuesInOrder) {
+    ObservableValue<int> count(1);
+    ObservableValue<QString> name(QStringLiteral("a"));
+    std::vector<QString> seen;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* builder = new MultiValueListenableBuilder(std::tie(count, name), [&](QWidget* context, const auto& values) {
+        EXPECT_NE(context, nullptr);
+        const auto& [n, text] = values;
+        seen.push_back(QString::number(n) + text);
+        return new QLabel(seen.back());
+    });
+    layout->addWidget(builder);
+    auto labelText = [&] { return static_cast<QLabel*>(builder->content())->text(); };
+    EXPECT_EQ(labelText(), QStringLiteral("1a"));
+
+    QPointer<QWidget> first = builder->content();
+    count.setValue(2);
+    name.setValue(QStringLiteral("b"));
+    count.setValue(2);  // no change, no rebuild
+    EXPECT_EQ(seen, (std::vector<QString>{"1a", "2a", "2b"}));
+    EXPECT_EQ(labelText(), QStringLiteral("2b"));
+    EXPECT_EQ(builder->buildCount(), 3);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // Gone with its view: later changes reach no builder.
+    delete builder;
+    count.setValue(3);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(Divider, TakesTheNearestPanelsNormalColourInABandOfNine) {
+    ScopedWindow window(false, AppLocalizations::english());
+    auto* outerDivider = new Divider();
+    auto* innerDivider = new Divider();
+    auto* inner = new PanelTheme(PanelThemeLevel::accent, innerDivider);
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(outerDivider);
+    layout->addWidget(inner);
+    layout->addStretch(1);
+    auto* outer = new PanelTheme(PanelThemeLevel::level2, column);
+    window.scope->setContent(outer);
+    const auto& reg = window.scope->theme()->registry();
+
+    const DividerStyle style = outer->dividerStyle();
+    EXPECT_EQ(toArgb(style.color), toArgb(reg.level2().normal.color));
+    EXPECT_EQ(style.space, 9);
+    EXPECT_EQ(style.thickness, 1);
+    EXPECT_EQ(style.indent, 4);
+    EXPECT_EQ(style.endIndent, 4);
+    EXPECT_EQ(toArgb(ApplicationTheme::dividerOf(innerDivider).color), toArgb(reg.accent().normal.color));
+    EXPECT_EQ(toArgb(ApplicationTheme::dividerOf(outerDivider).color), toArgb(reg.level2().normal.color));
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    EXPECT_EQ(outerDivider->height(), 9);
+    const QImage image = outerDivider->grab().toImage();
+    const int w = image.width();
+    const QColor line = reg.level2().normal.qcolor();
+    EXPECT_EQ(image.pixelColor(w / 2, 4).rgb(), line.rgb());
+    EXPECT_EQ(image.pixelColor(4, 4).rgb(), line.rgb());
+    EXPECT_EQ(image.pixelColor(w - 5, 4).rgb(), line.rgb());
+    for (QPoint off : {QPoint(2, 4), QPoint(w - 3, 4), QPoint(w / 2, 3), QPoint(w / 2, 5)})
+        EXPECT_NE(image.pixelColor(off).rgb(), line.rgb()) << off.x() << "," << off.y();
 }
