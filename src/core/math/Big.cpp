@@ -19,27 +19,6 @@ const char* errorText(BigErrorCode code) {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// Matches ^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$ ignoring case.
-bool isDecimalText(std::string_view t) {
-    size_t i = 0, n = t.size();
-    if (i < n && t[i] == '-') ++i;
-    size_t intDigits = 0, fracDigits = 0;
-    while (i < n && isDigit(t[i])) { ++i; ++intDigits; }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && isDigit(t[i])) { ++i; ++fracDigits; }
-    }
-    if (intDigits == 0 && fracDigits == 0) return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t expDigits = 0;
-        while (i < n && isDigit(t[i])) { ++i; ++expDigits; }
-        if (expDigits == 0) return false;
-    }
-    return i == n;
-}
-
 // The length of the two digit lists aligned on the larger exponent: from the first digit of
 // the larger-exponent operand to the last digit of either. When it exceeds maxDigits + 1 the
 // operands lie so far apart that their sum or difference has more than maxDigits digits (its
@@ -56,6 +35,8 @@ BigError::BigError(BigErrorCode code) : code_(code), text_(errorText(code)) {}
 
 Big::Big() : c_(1, 0) {}
 
+void Big::refuse() { throw BigError(BigErrorCode::type); }
+
 Big::Big(std::string_view text) { parse(text); }
 
 Big::Big(double value) {
@@ -69,48 +50,57 @@ Big::Big(std::int64_t value) {
     parse(std::string_view(buf, res.ptr - buf));
 }
 
+// Reads text matching ^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$ (ignoring case) in one pass. Only the
+// digits from the first to the last non-zero one are kept: zeros between them are added when
+// the next non-zero digit comes, so more than maxDigits digits are never held.
 void Big::parse(std::string_view n) {
-    if (!isDecimalText(n)) throw BigError(BigErrorCode::type);
+    const size_t len = n.size();
+    size_t i = 0;
     s_ = 1;
-    if (n[0] == '-') {
+    if (i < len && n[i] == '-') {
         s_ = -1;
-        n.remove_prefix(1);
+        ++i;
     }
-    const size_t expAt = n.find_first_of("eE");
-    const std::string_view mantissa = n.substr(0, expAt);
+    c_.clear();
+    std::int64_t digits = 0, point = -1, leadingZeros = 0;
+    size_t pendingZeros = 0;
+    for (; i < len; ++i) {
+        const char ch = n[i];
+        if (ch == '.') {
+            if (point >= 0) refuse();
+            point = digits;
+        } else if (isDigit(ch)) {
+            ++digits;
+            if (ch == '0') {
+                if (c_.empty()) ++leadingZeros;
+                else ++pendingZeros;
+                continue;
+            }
+            if (static_cast<std::int64_t>(c_.size() + pendingZeros) >= maxDigits) refuse();
+            c_.append(pendingZeros, 0);
+            pendingZeros = 0;
+            c_.push_back(static_cast<char>(ch - '0'));
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) refuse();
     std::int64_t shift = 0;
-    if (expAt != std::string_view::npos) {
-        std::string_view expText = n.substr(expAt + 1);
-        if (expText[0] == '+') expText.remove_prefix(1);
+    if (i < len) {
+        if (n[i] != 'e' && n[i] != 'E') refuse();
+        std::string_view expText = n.substr(i + 1);
+        if (!expText.empty() && expText[0] == '+' && expText.size() > 1 && isDigit(expText[1])) expText.remove_prefix(1);
         auto res = std::from_chars(expText.data(), expText.data() + expText.size(), shift);
-        if (res.ec != std::errc() || shift > maxExponent || shift < -maxExponent) throw BigError(BigErrorCode::type);
+        if (res.ec != std::errc() || res.ptr != expText.data() + expText.size() || shift > maxExponent ||
+            shift < -maxExponent)
+            refuse();
     }
-    // Only the digits from the first to the last non-zero one are kept (and counted before
-    // anything is copied, so a long text costs one pass).
-    const size_t first = mantissa.find_first_not_of("0.");
-    if (first == std::string_view::npos) {
+    if (c_.empty()) {
         setZero();
         return;
     }
-    const size_t last = mantissa.find_last_not_of("0.");
-    const size_t point = mantissa.find('.');
-    const bool hasPoint = point != std::string_view::npos;
-    const auto leadingZeros = static_cast<std::int64_t>(first) - (hasPoint && point < first ? 1 : 0);
-    const auto count = static_cast<std::int64_t>(last - first + 1) - (hasPoint && point > first && point < last ? 1 : 0);
-    if (count > maxDigits) throw BigError(BigErrorCode::type);
-    const auto wholeDigits = static_cast<std::int64_t>(hasPoint ? point : mantissa.size());
-    e_ = wholeDigits + shift - leadingZeros - 1;
-    c_.clear();
-    c_.reserve(static_cast<size_t>(count));
-    for (size_t i = first; i <= last; ++i)
-        if (mantissa[i] != '.') c_.push_back(static_cast<char>(mantissa[i] - '0'));
-    checked();
-}
-
-const Big& Big::checked() const {
-    if (static_cast<std::int64_t>(c_.size()) > maxDigits || e_ > maxExponent || e_ < -maxExponent)
-        throw BigError(BigErrorCode::type);
-    return *this;
+    e_ = (point >= 0 ? point : digits) + shift - leadingZeros - 1;
+    check();
 }
 
 Big Big::negated() const {
@@ -134,7 +124,7 @@ Big Big::add(const Big& y) const {
         r.s_ = s_;
         return r;
     }
-    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) throw BigError(BigErrorCode::type);
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) refuse();
     // Align on the larger exponent: the shorter-exponent number gets zeros in front.
     const Big& hi = e_ >= y.e_ ? *this : y;
     const Big& lo = e_ >= y.e_ ? y : *this;
@@ -160,7 +150,8 @@ Big Big::add(const Big& y) const {
     }
     while (out.size() > 1 && out.back() == 0) out.pop_back();
     r.c_ = std::move(out);
-    return r.checked();
+    r.check();
+    return r;
 }
 
 Big Big::sub(const Big& y) const {
@@ -170,7 +161,7 @@ Big Big::sub(const Big& y) const {
         if (!isZero()) return *this;
         return Big();
     }
-    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) throw BigError(BigErrorCode::type);
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) refuse();
     std::string xc = c_, yc = y.c_;
     std::int64_t e = std::max(e_, y.e_);
     bool xLessThanY;
@@ -211,7 +202,8 @@ Big Big::sub(const Big& y) const {
     r.c_ = xc.substr(lead);
     r.e_ = e - static_cast<std::int64_t>(lead);
     r.s_ = sign;
-    return r.checked();
+    r.check();
+    return r;
 }
 
 Big Big::times(const Big& y) const {
@@ -241,14 +233,17 @@ Big Big::times(const Big& y) const {
     while (end > start + 1 && acc[end - 1] == 0) --end;
     r.c_.resize(end - start);
     for (size_t k = start; k < end; ++k) r.c_[k - start] = static_cast<char>(acc[k]);
-    return r.checked();
+    r.check();
+    return r;
 }
 
 Big Big::div(const Big& y) const {
     if (y.isZero()) throw BigError(BigErrorCode::divByZero);
     Big q;
     if (divSmall(y, q)) return q;
-    return divLong(y).checked();
+    q = divLong(y);
+    q.check();
+    return q;
 }
 
 // The quotient rounded half-up to 20 decimals in 128-bit integers, when the scaled operands fit.
@@ -351,7 +346,7 @@ Big Big::divLong(const Big& y) const {
         // Unfinished after this many digits, the quotient is not exact within them, and its
         // runs of 0s or 9s that rounding could strip are shorter than the divisor: rounded, it
         // keeps more than maxDigits digits.
-        if (static_cast<std::int64_t>(qc.size()) >= limit) throw BigError(BigErrorCode::type);
+        if (static_cast<std::int64_t>(qc.size()) >= limit) refuse();
     } while (true);
 
     const size_t qi = qc.size();

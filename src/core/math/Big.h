@@ -79,7 +79,10 @@ private:
     Big divLong(const Big& y) const;
     void setZero() { c_.assign(1, 0); e_ = 0; }
     // Raises `type` when the value lies outside the bounds above.
-    const Big& checked() const;
+    void check() const {
+        if (static_cast<std::int64_t>(c_.size()) > maxDigits || e_ > maxExponent || e_ < -maxExponent) refuse();
+    }
+    [[noreturn]] static void refuse();  // raises `type`
     std::string stringify(bool exponential, bool withSign) const;
 
     std::string c_;
