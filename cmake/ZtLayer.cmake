@@ -1,3 +1,6 @@
+# The warnings of every target built from this project's sources, tests included.
+set(ZT_WARNINGS -Wall -Wextra)
+
 # One static library per layer; its sources are every .cpp/.h below its folder.
 function(zt_add_layer name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -16,7 +19,7 @@ function(zt_add_layer name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
   zt_precompile(${name})
 endfunction()
 
@@ -37,6 +40,7 @@ function(zt_add_layer_tests name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
   zt_precompile(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
