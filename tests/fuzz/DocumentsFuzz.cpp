@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "models/instruments/InstrumentProvider.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/repository/RepositoryService.h"
 
@@ -24,24 +25,31 @@ QString folder() {
     return home.path();
 }
 
+// Every ticker has its instrument, as in the repository's own tests.
+class Instruments final : public InstrumentProvider {
+public:
+    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override { return std::make_shared<Instrument>(ticker); }
+};
+
 // The repository of the signed-out user over the fuzz folder.
 class Workspace {
 public:
     Workspace()
         : local_(std::make_unique<LocalStorageProxy>(folder())),
-          repository_({local_, nullptr, nullptr, QStringLiteral("1.0.0"), [this] { return dark_; },
+          repository_({local_, nullptr, &instruments_, QStringLiteral("1.0.0"), [this] { return dark_; },
                        [this](bool dark) { dark_ = dark; }}) {
-        QCoro::waitFor(repository_.initialize());
+        fuzz::runTask(repository_.initialize());
     }
     QStringList texts() const {
         QStringList texts;
         for (const auto& storage : repository_.storages()) texts << storage->encodedText();
         return texts;
     }
-    void save() { QCoro::waitFor(repository_.save()); }
+    void save() { fuzz::runTask(repository_.save()); }
 
 private:
     LocalStorageService local_;
+    Instruments instruments_;
     bool dark_ = false;
     RepositoryService repository_;
 };
@@ -69,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Workspace second;
     const QStringList reread = second.texts();
     for (qsizetype i = 0; i < saved.size(); ++i)
-        ZT_FUZZ_CHECK(reread[i] == saved[i], (documentNames[i] + QStringLiteral(" reads back otherwise: ") + saved[i])
+        ZT_FUZZ_CHECK(reread[i] == saved[i], (documentNames[i] + QStringLiteral(" saved as: ") + saved[i] + QStringLiteral("\nreads back as: ") + reread[i])
                                                  .toStdString());
     return 0;
 }

@@ -23,7 +23,19 @@ namespace {
 
 using namespace zt;
 
-// Answers every connection with the same bytes once its request head has arrived, then closes.
+// Whether the text holds a whole request: its head and as many body bytes as it announces.
+bool isWholeRequest(const QByteArray& received) {
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0) return false;
+    qsizetype length = 0;
+    for (const QByteArray& line : received.left(headEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length") length = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    return received.size() - headEnd - 4 >= length;
+}
+
+// Answers every connection with the same bytes once its request has arrived, then closes.
 class RawReplyServer {
 public:
     RawReplyServer() {
@@ -39,13 +51,16 @@ public:
 
 private:
     void serve(QTcpSocket* socket) {
-        auto received = std::make_shared<QByteArray>();
+        struct Exchange {
+            QByteArray received;
+            bool answered = false;
+        };
+        auto exchange = std::make_shared<Exchange>();
         QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
-            if (received->isNull()) return;
-            received->append(socket->readAll());
-            if (!received->contains("\r\n\r\n")) return;
-            *received = QByteArray();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, exchange] {
+            exchange->received.append(socket->readAll());
+            if (exchange->answered || !isWholeRequest(exchange->received)) return;
+            exchange->answered = true;
             socket->write(reply_);
             socket->disconnectFromHost();
         });
@@ -77,7 +92,7 @@ RawReplyServer& server() {
 template <typename T>
 void runToEnd(QCoro::Task<T> task) {
     try {
-        QCoro::waitFor(std::move(task));
+        zt::fuzz::runTask(std::move(task));
     } catch (const HttpError&) {
     } catch (const BackendException&) {
     } catch (const ServerException&) {
