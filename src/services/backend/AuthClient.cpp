@@ -153,7 +153,12 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QStrin
     if (!reply.isSuccess()) throwAuthError(reply);
     const Json json = parseJsonBody(reply.body);
     if (json.is_object() && json.contains("access_token")) {
-        AuthSession session = AuthSession::fromJson(json, connection_->nowSeconds());
+        AuthSession session;
+        try {
+            session = AuthSession::fromJson(json, connection_->nowSeconds());
+        } catch (const std::invalid_argument&) {
+            throw AuthException(QStringLiteral("The backend sent an unreadable session"), reply.status);
+        }
         co_await setSession(session, AuthChangeEvent::signedIn);
         co_return session;
     }
