@@ -1,5 +1,8 @@
 # The warnings of every target built from this project's sources, tests included.
 set(ZT_WARNINGS -Wall -Wextra)
+# Tests describe fixtures and table rows with designated initializers that leave the other
+# members to their defaults; GCC 12 reports each such member under -Wextra.
+set(ZT_TEST_WARNINGS ${ZT_WARNINGS} -Wno-missing-field-initializers)
 
 # One static library per layer; its sources are every .cpp/.h below its folder.
 function(zt_add_layer name dir)
@@ -40,7 +43,7 @@ function(zt_add_layer_tests name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
+  target_compile_options(${name} PRIVATE ${ZT_TEST_WARNINGS})
   zt_precompile(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
