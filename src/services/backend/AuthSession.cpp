@@ -1,9 +1,8 @@
 #include "services/backend/AuthSession.h"
 
 #include <cmath>
-#include <limits>
+#include <optional>
 #include <stdexcept>
-#include <utility>
 
 namespace zt {
 
@@ -16,18 +15,15 @@ QString requiredText(const Json& json, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
-// Whole seconds under the key; none when absent, not a number or beyond a 64-bit count.
+// Seconds as the backend writes them (a whole number; a real is cut). A value that is no
+// number or lies beyond any plausible time (about 3,000 years) counts as absent.
 std::optional<qint64> secondsOf(const Json& json, const char* key) {
-    auto it = json.find(key);
+    constexpr double limit = 1e11;
+    const auto it = json.find(key);
     if (it == json.end() || !it->is_number()) return std::nullopt;
-    if (it->is_number_integer()) {
-        if (it->is_number_unsigned() && !std::in_range<qint64>(it->get<std::uint64_t>())) return std::nullopt;
-        return it->get<qint64>();
-    }
     const double value = it->get<double>();
-    // 2^62: far beyond any date, and safely inside the range of the conversion.
-    if (!(std::abs(value) < 4.6e18)) return std::nullopt;
-    return static_cast<qint64>(value);
+    if (!std::isfinite(value) || std::abs(value) > limit) return std::nullopt;
+    return it->is_number_float() ? static_cast<qint64>(value) : it->get<qint64>();
 }
 
 }  // namespace
@@ -39,9 +35,9 @@ AuthSession AuthSession::fromJson(const Json& json, qint64 nowSeconds) {
     session.refreshToken = requiredText(json, "refresh_token");
     if (auto it = json.find("token_type"); it != json.end() && it->is_string())
         session.tokenType = QString::fromStdString(it->get<std::string>());
-    if (auto at = secondsOf(json, "expires_at"))
+    if (const auto at = secondsOf(json, "expires_at"))
         session.expiresAt = *at;
-    else if (auto in = secondsOf(json, "expires_in"); in && *in < std::numeric_limits<qint64>::max() - nowSeconds)
+    else if (const auto in = secondsOf(json, "expires_in"))
         session.expiresAt = nowSeconds + *in;
     else
         session.expiresAt = nowSeconds + 3600;
