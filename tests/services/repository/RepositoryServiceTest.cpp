@@ -217,7 +217,7 @@ TEST_F(RepositoryServiceTest, AfterSignOutAndSignInAsAnotherUserNeitherDocumentH
     auto repository = start();
     await(repository->initialize());
     addWatchList(*repository, QStringLiteral("Secret list of A"));
-    repository->userTradingContext().transactions.upsert(QStringLiteral("Binance"), account, {deposit("777")});
+    repository->userTradingContext().transactions.upsert(QStringLiteral("Binance"), account, {deposit("777.5151")});
     await(repository->save());
 
     remote.userId.reset();  // signed out
@@ -235,10 +235,10 @@ TEST_F(RepositoryServiceTest, AfterSignOutAndSignInAsAnotherUserNeitherDocumentH
         const QString text = fileText(file);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(text.contains(QStringLiteral("Secret list of A")));
-        EXPECT_FALSE(text.contains(QStringLiteral("777")));
+        EXPECT_FALSE(text.contains(QStringLiteral("777.5151")));
     }
     EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_context.json")).contains(QStringLiteral("Secret list of A")));
-    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("777")));
+    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("777.5151")));
     EXPECT_TRUE(repository->userTradingContext().transactions.items().empty());
 
     // Back as A, the workspace comes back from A's copy.
