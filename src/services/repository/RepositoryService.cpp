@@ -1,9 +1,12 @@
 #include "services/repository/RepositoryService.h"
 
+#include <string_view>
+
 #include "core/log/LogService.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
+#include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/repository/RepositoryRemoteStorage.h"
 #include "services/repository/UserContextRepositoryStorage.h"
@@ -45,8 +48,9 @@ RepositoryService::~RepositoryService() { deps_.local.setUserIdSource(nullptr); 
 
 std::vector<std::unique_ptr<RepositoryStorage>> RepositoryService::makeStorages() const {
     const UserContextEnvironment environment = userContextEnvironment();
-    UserContextRepositoryStorage::Hooks hooks{[environment] { return createUserContext(environment); }, environment,
-                                              deps_.isDarkTheme, deps_.setDarkTheme};
+    UserContextRepositoryStorage::Hooks hooks{
+        [environment, indicators = deps_.indicators] { return createUserContext(environment, indicators); },
+        environment, deps_.isDarkTheme, deps_.setDarkTheme};
     std::vector<std::unique_ptr<RepositoryStorage>> storages;
     storages.push_back(std::make_unique<UserContextRepositoryStorage>(environment_, std::move(hooks)));
     storages.push_back(std::make_unique<UserTradingContextRepositoryStorage>(environment_));
@@ -105,7 +109,8 @@ QCoro::Task<void> RepositoryService::resetAllContexts() {
 
 void RepositoryService::onReady() { stream_->post(RepositoryEvent(RepositoryEventType::loaded)); }
 
-UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment) {
+UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment,
+                                                    IndicatorsService* indicators) {
     auto context = std::make_shared<UserContext>();
     auto page = std::make_shared<ChartPageContext>();
     context->pagesContexts.push_back(page);
@@ -122,10 +127,15 @@ UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment
     view->setCurrentChartingContextIndex(0);
 
     // The built-in volume indicator, in a pane of its own below the prices.
-    const QString volumeKey = QString::fromLatin1(volumeIndicatorKey);
-    chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(
-        volumeKey, QStringLiteral("DurazodAzodiza"), QStringLiteral("Volume indicator"), QStringLiteral("1.0")));
-    chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(environment.events, 100, 1, volumeKey));
+    static_assert(std::string_view(volumeIndicatorKey) == IndicatorVolume::indicatorKey);
+    if (indicators)
+        indicators->addContext(*chart,
+                               std::make_shared<IndicatorContext>(
+                                   QString::fromLatin1(IndicatorVolume::indicatorKey),
+                                   QString::fromLatin1(BuiltInIndicator::builtInAuthor),
+                                   QString::fromLatin1(IndicatorVolume::indicatorName),
+                                   QString::fromLatin1(BuiltInIndicator::builtInVersion)),
+                               true);
 
     page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
     page->sectionsContexts.push_back(std::make_shared<MetricsSectionContext>());

@@ -19,6 +19,7 @@
 namespace zt {
 
 class DrawingCommandRegistry;
+class IndicatorsService;
 class InstrumentProvider;
 class LocalStorageService;
 class RepositoryRemoteStorage;
@@ -30,7 +31,7 @@ class RepositoryRemoteStorage;
 // Loads, saves and resets run one at a time: one requested while another runs starts after it.
 class RepositoryService final : public UserIdSource {
 public:
-    // The built-in volume indicator of the default workspace.
+    // The built-in volume indicator of the default workspace (IndicatorVolume's key).
     static constexpr const char* volumeIndicatorKey = "d30f416c-8ca3-4959-b6df-60dd86d97b7f";
 
     struct Dependencies {
@@ -42,6 +43,8 @@ public:
         std::function<void(bool)> setDarkTheme;      // the theme read from it
         // The drawing classes the add-ins registered; none keeps every drawing as stored.
         const DrawingCommandRegistry* drawingCommands = nullptr;
+        // Places the volume indicator on the default workspace's chart; none leaves it off.
+        IndicatorsService* indicators = nullptr;
     };
 
     explicit RepositoryService(Dependencies dependencies);
@@ -87,7 +90,7 @@ public:
     // The default workspace: a chart page with a charting section (default bookmarks, one
     // empty watch list "Default", one view with one chart of no instrument on d1 with a price
     // pane and the volume indicator in its own pane), a journal section and a metrics section.
-    static UserContextPtr createUserContext(const UserContextEnvironment& environment);
+    static UserContextPtr createUserContext(const UserContextEnvironment& environment, IndicatorsService* indicators);
     // Appends the bare sections the chart page lacks (charting, journal, metrics, by type).
     static void ensureValidSectionContexts(UserContext& context, const UserContextEnvironment& environment);
 
