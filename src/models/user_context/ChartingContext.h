@@ -12,7 +12,7 @@
 #include "models/user_context/RepositoryEvent.h"
 #include "models/user_context/SubWindowContext.h"
 #include "models/user_context/UserContextEnvironment.h"
-#include "models/user_context/placeholders/IndicatorsContext.h"
+#include "models/user_context/IndicatorsContext.h"
 
 namespace zt {
 

@@ -39,7 +39,9 @@ TEST(ChartingView, WritesTheShownChartAndTheChartsThatHoldDrawingsOrIndicators) 
     for (const Case& c : cases) {
         Workspace workspace;
         Json ada = chartJson("ada", "ADAUSDT");
-        ada["indicatorsContext"]["contexts"] = Json::array({Json{{"key", "rsi"}}});
+        ada["indicatorsContext"]["contexts"] = Json::array({Json{{"properties", Json::array()}, {"key", "rsi"},
+                                                                 {"author", ""}, {"name", "RSI"}, {"version", "1.0"},
+                                                                 {"isVisible", true}}});
         auto view = ChartingView::fromJson(
             viewJson(Json::array({chartJson("btc", "BTCUSDT"), chartJson("eth", "ETHUSDT"), chartJson("sol", "SOLUSDT", 2), ada}), c.shown),
             workspace.environment());

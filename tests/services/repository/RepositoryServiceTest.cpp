@@ -5,6 +5,7 @@
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
+#include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_storage/PlainName.h"
 #include "support/FakeClock.h"
@@ -35,11 +36,12 @@ protected:
     FakeInstruments instruments;
     bool darkTheme = true;
     LocalStorageService local{std::make_unique<LocalStorageProxy>(home.path()), std::make_shared<test::FakeClock>()};
+    IndicatorsService indicators{{local}};
 
     std::unique_ptr<RepositoryService> start() {
         return std::make_unique<RepositoryService>(RepositoryService::Dependencies{
             local, &remote, &instruments, QStringLiteral("3.1.0"), [this] { return darkTheme; },
-            [this](bool dark) { darkTheme = dark; }});
+            [this](bool dark) { darkTheme = dark; }, nullptr, &indicators});
     }
 
     QString fileText(const QString& relative) const {
@@ -86,7 +88,18 @@ TEST_F(RepositoryServiceTest, FirstRunWritesBothDocumentsAndASecondRunReadsThemB
     ASSERT_EQ(section->chartingViews.size(), 1u);
     auto chart = section->currentChartingView()->currentChartingContext();
     ASSERT_EQ(chart->subWindowsContext.size(), 2u);
+    EXPECT_EQ(chart->subWindowsContext[0]->visualOrder, 0);
+    EXPECT_EQ(chart->subWindowsContext[1]->visualOrder, 1);
+    EXPECT_EQ(chart->subWindowsContext[1]->height, 100.0);
     EXPECT_EQ(chart->subWindowsContext[1]->indicatorKey, QString::fromLatin1(RepositoryService::volumeIndicatorKey));
+    ASSERT_EQ(chart->indicatorsContext.contexts.size(), 1u);
+    const IndicatorContext& volume = *chart->indicatorsContext.contexts[0];
+    EXPECT_EQ(volume.key, QString::fromLatin1(IndicatorVolume::indicatorKey));
+    EXPECT_EQ(volume.author, QStringLiteral("DurazodAzodiza"));
+    EXPECT_EQ(volume.name, QStringLiteral("Volume indicator"));
+    EXPECT_EQ(volume.version, QStringLiteral("1.0"));
+    EXPECT_TRUE(volume.isVisible);
+    EXPECT_TRUE(volume.properties.empty());
     EXPECT_EQ(chart->currentTimeframe(), InstrumentTimeframe::d1);
     ASSERT_EQ(section->watchLists.size(), 1u);
     EXPECT_EQ(section->watchLists[0]->name, QStringLiteral("Default"));
