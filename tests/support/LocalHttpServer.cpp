@@ -62,9 +62,11 @@ void LocalHttpServer::readFrom(QTcpSocket* socket) {
     answer(socket, request);
 }
 
-void LocalHttpServer::answer(QTcpSocket* socket, const ReceivedRequest&) {
+void LocalHttpServer::answer(QTcpSocket* socket, const ReceivedRequest& request) {
     ScriptedReply reply;
-    if (!script_.empty()) {
+    if (auto routed = respond ? respond(request) : std::nullopt) {
+        reply = std::move(*routed);
+    } else if (!script_.empty()) {
         reply = std::move(script_.front());
         script_.pop_front();
     }

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 
@@ -44,6 +45,8 @@ public:
     const QList<ReceivedRequest>& received() const { return received_; }
     // Runs when a request has been read, before its reply is written.
     std::function<void(const ReceivedRequest&)> onRequest;
+    // Answers a request in place of the script when it gives a reply (a routing stand-in).
+    std::function<std::optional<ScriptedReply>(const ReceivedRequest&)> respond;
 
 private:
     void readFrom(QTcpSocket* socket);
