@@ -13,11 +13,20 @@ int main(int argc, char* argv[]) {
     zt::LogService::initialize();
     zt::registerProtocolHandler();
 
-    // A link opened while the terminal runs goes to the running instance; this start ends.
+    // One terminal per user: while one runs, a start hands it its link (or asks it for its
+    // window) and ends, so two instances never overwrite each other's workspace.
     const auto link = zt::LinkDelivery::linkFromArguments(QApplication::arguments());
-    if (link && zt::LinkDelivery::handOff(link->toString())) return 0;
     zt::LinkDelivery linkDelivery;
-    linkDelivery.listen();
+    switch (linkDelivery.claim(link)) {
+    case zt::LinkDelivery::Claim::handedOver:
+        return 0;
+    case zt::LinkDelivery::Claim::unavailable:
+        // Not through the log: its first write would empty the running instance's log.
+        qCritical("Zentrel Trading is already running but does not answer");
+        return 1;
+    case zt::LinkDelivery::Claim::running:
+        break;
+    }
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zentrel Trading"));
@@ -26,5 +35,12 @@ int main(int argc, char* argv[]) {
     title->setAlignment(Qt::AlignCenter);
     window.setCentralWidget(title);
     window.show();
+    const auto bringToFront = [&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.raise();
+        window.activateWindow();
+    };
+    QObject::connect(&linkDelivery, &zt::LinkDelivery::activationRequested, &window, bringToFront);
+    QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &window, bringToFront);
     return app.exec();
 }

@@ -77,6 +77,9 @@ void LocalHttpServer::answer(QTcpSocket* socket, const ReceivedRequest&) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n"
                       "Connection: close\r\n\r\nhello");
         break;
+    case ScriptedReply::Kind::raw:
+        socket->write(reply.body);
+        break;
     case ScriptedReply::Kind::response: {
         QByteArray text = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
         for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
@@ -86,7 +89,7 @@ void LocalHttpServer::answer(QTcpSocket* socket, const ReceivedRequest&) {
         break;
     }
     }
-    socket->disconnectFromHost();
+    if (!reply.keepOpen) socket->disconnectFromHost();
 }
 
 }  // namespace zt::test

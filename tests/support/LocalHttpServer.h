@@ -13,11 +13,14 @@ namespace zt::test {
 
 // One scripted answer of LocalHttpServer.
 struct ScriptedReply {
-    enum class Kind { response, malformed, drop };
+    // raw: body is written as it is, status line and headers included.
+    enum class Kind { response, malformed, drop, raw };
     int status = 200;
     HttpHeaders headers;
     QByteArray body = "ok";
     Kind kind = Kind::response;
+    // Leaves the connection open after writing (a peer that stalls).
+    bool keepOpen = false;
 };
 
 // A request as the server received it.

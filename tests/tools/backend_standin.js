@@ -18,6 +18,8 @@ const state = {
   calls: [],                 // server function calls
   requests: [],              // recorded requests
   faults: [],                // {path, status, body, count}
+  holds: [],                 // {method, path (prefix), count}: answers kept back until released
+  held: [],                  // the kept-back answers, as functions that give them
 };
 
 const now = () => new Date().toISOString();
@@ -139,8 +141,9 @@ function handleAuth(req, res, path, query, body) {
   return authError(res, 404, 'not_found', 'Not found');
 }
 
-function storageError(res, status, error, message) {
-  send(res, status, { statusCode: String(status), error, message });
+// The storage's own status travels in the body; a missing object is its 404 inside an HTTP 400.
+function storageError(res, status, error, message, storageStatus = status) {
+  send(res, status, { statusCode: String(storageStatus), error, message });
 }
 
 function handleStorage(req, res, rawPath, bodyBytes) {
@@ -164,7 +167,7 @@ function handleStorage(req, res, rawPath, bodyBytes) {
   }
   if (req.method === 'GET') {
     const object = state.objects.get(key);
-    if (!object) return storageError(res, 400, 'not_found', 'Object not found');
+    if (!object) return storageError(res, 400, 'not_found', 'Object not found', 404);
     res.writeHead(200, { 'content-type': object.contentType || 'application/octet-stream' });
     return res.end(object.bytes);
   }
@@ -233,6 +236,14 @@ function handleTest(req, res, path, query, body) {
     return send(res, 200, list);
   }
   if (path === '/__test/fault') { state.faults.push(body); return send(res, 200, {}); }
+  if (path === '/__test/hold') { state.holds.push(body); return send(res, 200, {}); }
+  if (path === '/__test/held') return send(res, 200, { count: state.held.length });
+  if (path === '/__test/release') {
+    const held = state.held;
+    state.held = [];
+    held.forEach((answer) => answer());
+    return send(res, 200, { released: held.length });
+  }
   if (path === '/__test/user') {
     const user = state.users.get(query.get('email'));
     if (user && body) Object.assign(user.user_metadata, body);
@@ -254,23 +265,33 @@ const server = http.createServer((req, res) => {
       return handleTest(req, res, rawPath, url.searchParams, bodyText ? JSON.parse(bodyText) : null);
     }
     state.requests.push({ method: req.method, path: rawPath, query: rawQuery, headers: req.headers, body: bodyText });
-    const fault = state.faults.find((f) => rawPath === f.path && f.count > 0);
-    if (fault) {
-      fault.count -= 1;
-      return send(res, fault.status, fault.body);
+    const hold = state.holds.find((h) => h.count > 0 && h.method === req.method && rawPath.startsWith(h.path));
+    if (hold) {
+      hold.count -= 1;
+      state.held.push(() => answer(req, res, rawPath, url, bodyBytes, bodyText));
+      return;
     }
-    // The browser reaches the social sign-in page without the key.
-    if (req.headers['apikey'] !== ANON_KEY && rawPath !== '/auth/v1/authorize') return send(res, 401, { message: 'Invalid API key' });
-    let json = null;
-    const isJson = (req.headers['content-type'] || '').startsWith('application/json');
-    try { json = isJson && bodyText ? JSON.parse(bodyText) : null; } catch { return send(res, 400, { message: 'Invalid JSON' }); }
-    if (rawPath.startsWith('/auth/v1/')) return handleAuth(req, res, rawPath, url.searchParams, json || {});
-    if (rawPath.startsWith('/storage/v1/object/')) return handleStorage(req, res, rawPath, bodyBytes);
-    if (rawPath.startsWith('/functions/v1/')) return handleFunction(req, res, decodeURIComponent(rawPath.slice(14)), bodyText);
-    if (rawPath.startsWith('/rest/v1/')) return handleRows(req, res, decodeURIComponent(rawPath.slice(9)), url.searchParams, json);
-    return send(res, 404, { message: 'Not found' });
+    answer(req, res, rawPath, url, bodyBytes, bodyText);
   });
 });
+
+function answer(req, res, rawPath, url, bodyBytes, bodyText) {
+  const fault = state.faults.find((f) => rawPath === f.path && f.count > 0);
+  if (fault) {
+    fault.count -= 1;
+    return send(res, fault.status, fault.body);
+  }
+  // The browser reaches the social sign-in page without the key.
+  if (req.headers['apikey'] !== ANON_KEY && rawPath !== '/auth/v1/authorize') return send(res, 401, { message: 'Invalid API key' });
+  let json = null;
+  const isJson = (req.headers['content-type'] || '').startsWith('application/json');
+  try { json = isJson && bodyText ? JSON.parse(bodyText) : null; } catch { return send(res, 400, { message: 'Invalid JSON' }); }
+  if (rawPath.startsWith('/auth/v1/')) return handleAuth(req, res, rawPath, url.searchParams, json || {});
+  if (rawPath.startsWith('/storage/v1/object/')) return handleStorage(req, res, rawPath, bodyBytes);
+  if (rawPath.startsWith('/functions/v1/')) return handleFunction(req, res, decodeURIComponent(rawPath.slice(14)), bodyText);
+  if (rawPath.startsWith('/rest/v1/')) return handleRows(req, res, decodeURIComponent(rawPath.slice(9)), url.searchParams, json);
+  return send(res, 404, { message: 'Not found' });
+}
 server.listen(0, '127.0.0.1', () => {
   process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');
 });

@@ -1,37 +1,45 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <coroutine>
 #include <memory>
-#include <vector>
+#include <optional>
+#include <utility>
 
 namespace zt {
 
-// A one-shot completion signal for coroutines on the event-loop thread: `co_await
-// completer.wait()` suspends until complete() is called, or goes on at once when it was.
-// Copies share the one signal. Waiters are resumed from the event loop, never inside the
-// completing code.
+// A value that arrives later, completed once by its producer and awaited by one coroutine on
+// the event-loop thread: `T value = co_await completer.future();`. The waiter is resumed from
+// the event loop, never inside the completing code. Completing twice keeps the first value.
+template <typename T>
 class Completer {
     struct State {
-        bool completed = false;
-        std::vector<std::coroutine_handle<>> waiters;
+        std::optional<T> value;
+        std::coroutine_handle<> waiter;
     };
 
 public:
     class Awaiter {
     public:
         explicit Awaiter(std::shared_ptr<State> state) : state_(std::move(state)) {}
-        bool await_ready() const noexcept { return state_->completed; }
-        void await_suspend(std::coroutine_handle<> waiter) { state_->waiters.push_back(waiter); }
-        void await_resume() const noexcept {}
+        bool await_ready() const noexcept { return state_->value.has_value(); }
+        void await_suspend(std::coroutine_handle<> waiter) { state_->waiter = waiter; }
+        T await_resume() { return std::move(*state_->value); }
 
     private:
         std::shared_ptr<State> state_;
     };
 
-    // Completes the signal; later calls do nothing.
-    void complete();
-    bool isCompleted() const { return state_->completed; }
-    Awaiter wait() const { return Awaiter(state_); }
+    void complete(T value) {
+        if (state_->value) return;
+        state_->value = std::move(value);
+        if (const std::coroutine_handle<> waiter = std::exchange(state_->waiter, nullptr))
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+    bool isCompleted() const { return state_->value.has_value(); }
+    Awaiter future() const { return Awaiter(state_); }
 
 private:
     std::shared_ptr<State> state_ = std::make_shared<State>();

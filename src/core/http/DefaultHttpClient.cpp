@@ -22,7 +22,16 @@ struct ReplyDeleter {
 
 [[noreturn]] void raiseFor(QNetworkReply& reply, bool hasStatus) {
     const QString text = reply.errorString();
-    // A reply whose status arrived but whose content could not be read is malformed.
+    switch (reply.error()) {
+    case QNetworkReply::OperationCanceledError:  // only the transfer time-out cancels here
+        throw HttpTransferTimeoutError(text);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        throw HttpTimeoutError(text);
+    default:
+        break;
+    }
+    // A reply whose status arrived but whose content could not be read in full is malformed.
     if (hasStatus) throw HttpProtocolError(text);
     switch (reply.error()) {
     case QNetworkReply::ConnectionRefusedError:
@@ -35,10 +44,6 @@ struct ReplyDeleter {
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
         throw HttpSocketError(text);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:  // only a transfer time-out cancels here
-    case QNetworkReply::ProxyTimeoutError:
-        throw HttpTimeoutError(text);
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
@@ -51,6 +56,22 @@ struct ReplyDeleter {
 }
 
 }  // namespace
+
+bool DefaultHttpClient::isStatusError(int networkError) {
+    if (networkError == QNetworkReply::ContentReSendError) return false;  // the request could not be sent again
+    return (networkError >= QNetworkReply::ContentAccessDenied && networkError <= QNetworkReply::UnknownContentError) ||
+           (networkError >= QNetworkReply::InternalServerError && networkError <= QNetworkReply::UnknownServerError) ||
+           networkError == QNetworkReply::ProxyAuthenticationRequiredError ||
+           networkError == QNetworkReply::ProtocolInvalidOperationError;  // what Qt makes of 400 and 418
+}
+
+bool DefaultHttpClient::matchesContentLength(const HttpHeaders& headers, qsizetype bodySize) {
+    const std::optional<QByteArray> length = findHttpHeader(headers, "content-length");
+    if (!length) return true;
+    bool ok = false;
+    const qlonglong expected = length->trimmed().toLongLong(&ok);
+    return ok && expected == bodySize;
+}
 
 DefaultHttpClient::DefaultHttpClient(std::chrono::milliseconds transferTimeout)
     : manager_(std::make_unique<QNetworkAccessManager>()), transferTimeout_(transferTimeout) {}
@@ -75,17 +96,25 @@ QCoro::Task<HttpResponse> DefaultHttpClient::send(HttpRequest request) {
             : manager_->sendCustomRequest(networkRequest, request.method, request.body));
     co_await reply.get();
 
-    // Qt reports the statuses 400 and above as errors; they are responses here. Any other
-    // error (no status at all, or a body that cannot be decoded) fails the exchange.
+    // Any error but a status of 400 and above (no status at all, a body cut short, a broken
+    // chunked encoding, a body that cannot be decoded, a time-out) fails the exchange.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool hasStatus = status.isValid() && status.toInt() > 0;
-    if (!hasStatus || (reply->error() != QNetworkReply::NoError && status.toInt() < 400))
+    const QNetworkReply::NetworkError error = reply->error();
+    if (!hasStatus || (error != QNetworkReply::NoError && !(status.toInt() >= 400 && isStatusError(error))))
         raiseFor(*reply, hasStatus);
+    // Qt takes any number for the status ("HTTP/1.1 4 ..." gives 4); only HTTP's are answers.
+    if (status.toInt() < 100 || status.toInt() > 599)
+        throw HttpProtocolError(QStringLiteral("The peer answered with the invalid status %1").arg(status.toInt()));
 
     HttpResponse response;
     response.statusCode = status.toInt();
     for (const auto& pair : reply->rawHeaderPairs()) response.headers.append({pair.first, pair.second});
     response.body = reply->readAll();
+    // A peer that closes before its announced length was sent (Qt reports only the status then).
+    const bool hasBody = request.method != "HEAD" && response.statusCode != 204 && response.statusCode != 304;
+    if (hasBody && !matchesContentLength(response.headers, response.body.size()))
+        throw HttpProtocolError(QStringLiteral("The reply's body is shorter or longer than its Content-Length"));
     co_return response;
 }
 

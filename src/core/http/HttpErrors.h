@@ -24,7 +24,15 @@ public:
     using HttpError::HttpError;
 };
 
-// The peer answered something that is not valid HTTP, or redirects failed.
+// The peer accepted the request but nothing arrived for the whole transfer time-out (no
+// answer, or a reply that stalled). Unlike a connection time-out it is counted and retried.
+class HttpTransferTimeoutError : public HttpTimeoutError {
+public:
+    using HttpTimeoutError::HttpTimeoutError;
+};
+
+// The peer answered something that is not valid HTTP (a body cut short, a broken chunked
+// encoding), or redirects failed.
 class HttpProtocolError : public HttpError {
 public:
     using HttpError::HttpError;

@@ -9,7 +9,9 @@ SmartHttpClient::SmartHttpClient(QString name, std::shared_ptr<HttpClient> clien
       clock_(options.clock ? std::move(options.clock) : Clock::system()),
       reporter_(std::move(options.reporter)),
       tracer_(std::make_shared<HttpClientTracer>(clock_)),
-      stable_(std::make_shared<StableHttpClient>(name_, std::move(client), clock_, reporter_)) {
+      stable_(std::make_shared<StableHttpClient>(
+          name_, client ? std::move(client) : std::make_shared<DefaultHttpClient>(options.transferTimeout), clock_,
+          reporter_)) {
     stable_->setTracer(tracer_);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/http/DefaultHttpClient.h"
 #include "core/http/HttpClient.h"
 #include "core/http/HttpClientTracer.h"
 #include "core/http/HttpHealthReporter.h"
@@ -10,6 +11,16 @@
 
 namespace zt {
 
+// How a SmartHttpClient is built.
+struct SmartHttpClientOptions {
+    // Default: the system clock.
+    std::shared_ptr<Clock> clock;
+    // Default: none, so nothing is reported.
+    HttpHealthReporterLookup reporter;
+    // Of the platform client built when no inner client is given (HttpSettings).
+    std::chrono::milliseconds transferTimeout = DefaultHttpClient::defaultTransferTimeout;
+};
+
 // The client the connectors send their REST calls through. Read-only requests are timed,
 // retried by the stable client below and reported to the network's health reporter (slow,
 // failed and unreachable calls); mutating requests are sent once, untimed and unreported.
@@ -18,14 +29,10 @@ public:
     // A request slower than this many whole seconds counts as slow.
     static constexpr qint64 slowQuerySeconds = 10;
 
-    struct Options {
-        // Default: the system clock.
-        std::shared_ptr<Clock> clock;
-        // Default: none, so nothing is reported.
-        HttpHealthReporterLookup reporter;
-    };
+    using Options = SmartHttpClientOptions;
 
-    // name labels the client in traces; client is the inner client (default: the platform's).
+    // name labels the client in traces; client is the inner client (default: the platform's,
+    // with the options' transfer time-out).
     explicit SmartHttpClient(QString name, std::shared_ptr<HttpClient> client = {}, Options options = {});
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;

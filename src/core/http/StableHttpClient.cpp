@@ -25,26 +25,22 @@ struct StableHttpClient::State {
 
 namespace {
 
-// A "retry-after" value that is not a whole number of seconds.
-class RetryAfterFormatError : public std::runtime_error {
-public:
-    RetryAfterFormatError() : std::runtime_error("Invalid retry-after header") {}
-};
-
 milliseconds backoff(int exponent) {
     const qint64 secs = std::min<qint64>(StableHttpClient::baseDelay.count() << exponent,
                                          StableHttpClient::maxBackoff.count());
     return seconds(secs);
 }
 
-// The wait before the next attempt after a 429 or 5xx reply of attempt n.
+// The wait before the next attempt after a 429 or 5xx reply of attempt n: the "retry-after"
+// seconds plus one (capped), or the normal backoff when the value is missing, negative or not
+// a whole number of seconds.
 milliseconds retryDelay(const HttpResponse& response, int attempt) {
     const auto retryAfter = response.header("retry-after");
     if (!retryAfter) return backoff(attempt);
     bool ok = false;
     const qint64 value = retryAfter->trimmed().toLongLong(&ok);
-    if (!ok) throw RetryAfterFormatError();
-    const qint64 capped = std::clamp<qint64>(value, -1, StableHttpClient::maxRetryAfterWait.count() - 1);
+    if (!ok || value < 0) return backoff(attempt);
+    const qint64 capped = std::min<qint64>(value, StableHttpClient::maxRetryAfterWait.count() - 1);
     return seconds(capped + 1);
 }
 
@@ -105,6 +101,8 @@ QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> 
             label = QStringLiteral("_StableHttpClient 1") + url;
         } catch (const HttpSocketError&) {
             throw;
+        } catch (const HttpTransferTimeoutError&) {
+            counted = true;  // the peer took the request and went silent: try again
         } catch (const HttpTimeoutError&) {
             throw;
         } catch (const FunctionException& error) {

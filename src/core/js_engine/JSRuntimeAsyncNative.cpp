@@ -61,10 +61,13 @@ void JSRuntimeAsync::launch() {
     });
 
     outputQueue_.clear();
+    outputLength_ = 0;
+    outputOverflow_ = false;
     outputFailure_.clear();
     stdoutDecoder_.resetState();
     stderrDecoder_.resetState();
     nodeProcess_ = process;
+    freshChild_ = true;
     process->start();
     // Starting is a fork and exec: over in moments, and failures show at once.
     if (!process->waitForStarted(30000)) {
@@ -100,7 +103,15 @@ void JSRuntimeAsync::readStandardOutput() {
         outputFailure_ = QStringLiteral("The script process wrote malformed UTF-8");
         stdoutDecoder_.resetState();
     }
-    if (!text.isEmpty()) outputQueue_.push_back(text);
+    outputLength_ += text.size();
+    if (outputLength_ > options_.maxReplyLength + NodeProtocol::endResponseMarker.size()) {
+        // Nothing more of it is kept: the child is stopped and replaced.
+        outputOverflow_ = true;
+        outputQueue_.clear();
+        stopProcess();
+    } else if (!text.isEmpty()) {
+        outputQueue_.push_back(text);
+    }
     // Waiting requests wake up from the event loop, not inside the process's own signal.
     QMetaObject::invokeMethod(this, &JSRuntimeAsync::outputArrived, Qt::QueuedConnection);
 }
@@ -159,8 +170,11 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
                                                          Json args) {
     const QString id = nextId();
     outputQueue_.clear();
+    outputLength_ = 0;
+    outputOverflow_ = false;
     outputFailure_.clear();
-    QDeadlineTimer deadline(options_.requestTimeout);
+    QDeadlineTimer deadline(options_.requestTimeout +
+                            (freshChild_ ? options_.startupAllowance : std::chrono::milliseconds{0}));
 
     for (const QByteArray& piece : NodeProtocol::encodeRequest(id, command, code, args)) {
         if (!nodeProcess_ || nodeProcess_->state() != QProcess::Running)
@@ -175,6 +189,12 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
             outputQueue_.pop_front();
         }
         if (reply.isComplete()) break;
+        if (outputOverflow_) {
+            restart();
+            co_return JsEvaluationResult::failure(
+                QStringLiteral("The script process's reply is longer than %1 characters; the process was restarted")
+                    .arg(options_.maxReplyLength));
+        }
         if (!outputFailure_.isEmpty()) co_return JsEvaluationResult::failure(outputFailure_);
         if (!nodeProcess_ || nodeProcess_->state() != QProcess::Running)
             co_return JsEvaluationResult::failure(
@@ -187,7 +207,9 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
         }
         co_await qCoro(this, &JSRuntimeAsync::outputArrived, remainingOf(deadline));
     }
+    freshChild_ = false;
     outputQueue_.clear();  // anything after the end marker is not part of any reply
+    outputLength_ = 0;     // the output of an idle child counts from here
     co_return NodeProtocol::decodeReply(reply.reply(), id);
 }
 

@@ -31,21 +31,109 @@ Json withSecurity(Json body) {
 
 }  // namespace
 
+struct AuthClient::State {
+    std::shared_ptr<BackendConnection> connection;
+    std::shared_ptr<SecureStore> store;
+    UrlOpener urlOpener;
+    std::optional<AuthSession> session;
+    std::vector<std::pair<int, Listener>> listeners;
+    int nextSubscription = 1;
+    bool closed = false;  // the client was destroyed
+};
+
+// The operations, each holding the state it works on for as long as it runs.
+struct AuthClient::Ops {
+    using StatePtr = std::shared_ptr<State>;
+
+    static QCoro::Task<void> initialize(StatePtr s);
+    static QCoro::Task<std::optional<QString>> validAccessToken(StatePtr s);
+    static QCoro::Task<AuthSession> signInWithPassword(StatePtr s, QString email, QString password);
+    static QCoro::Task<std::optional<AuthSession>> signUp(StatePtr s, QString email, QString password, Json data);
+    static QCoro::Task<void> resetPasswordForEmail(StatePtr s, QString email, QString redirectTo);
+    static QCoro::Task<AuthSession> exchangeCodeForSession(StatePtr s, QString code);
+    static QCoro::Task<QUrl> oauthSignInUrl(StatePtr s, QString provider, QString redirectTo);
+    static QCoro::Task<void> signInWithOAuth(StatePtr s, QString provider, QString redirectTo);
+    static QCoro::Task<AuthSession> sessionFromRedirect(StatePtr s, QUrl url);
+    static QCoro::Task<AuthUser> updateUser(StatePtr s, UserAttributes attributes);
+    static QCoro::Task<AuthSession> refreshSession(StatePtr s);
+    static QCoro::Task<void> signOut(StatePtr s);
+
+    static QCoro::Task<BackendReply> post(StatePtr s, QString path, QueryItems query, Json body,
+                                          QString accessToken = {});
+    static QCoro::Task<AuthSession> requestSession(StatePtr s, QString grantType, Json body);
+    static QCoro::Task<void> setSession(StatePtr s, AuthSession session, AuthChangeEvent event);
+    static QCoro::Task<void> clearSession(StatePtr s);
+    static QCoro::Task<std::pair<QString, QString>> newCodeChallenge(StatePtr s, bool passwordRecovery);
+    static void notify(State& s, AuthChangeEvent event);
+    [[noreturn]] static void throwAuthError(const BackendReply& reply);
+};
+
 AuthClient::AuthClient(std::shared_ptr<BackendConnection> connection, std::shared_ptr<SecureStore> store,
                        UrlOpener urlOpener)
-    : connection_(std::move(connection)), store_(std::move(store)), urlOpener_(std::move(urlOpener)) {
-    if (!urlOpener_) urlOpener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    : state_(std::make_shared<State>()) {
+    state_->connection = std::move(connection);
+    state_->store = std::move(store);
+    state_->urlOpener = std::move(urlOpener);
+    if (!state_->urlOpener) state_->urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
+
+AuthClient::~AuthClient() {
+    // Operations still in flight finish on the state; nobody is told of their outcome.
+    state_->closed = true;
+    state_->listeners.clear();
+}
+
+const std::optional<AuthSession>& AuthClient::currentSession() const { return state_->session; }
 
 QString AuthClient::codeChallengeOf(const QString& verifier) {
     const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QCoro::Task<void> AuthClient::initialize() {
+QCoro::Task<void> AuthClient::initialize() { return Ops::initialize(state_); }
+
+QCoro::Task<std::optional<QString>> AuthClient::validAccessToken() { return Ops::validAccessToken(state_); }
+
+QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString password) {
+    return Ops::signInWithPassword(state_, std::move(email), std::move(password));
+}
+
+QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QString password, Json data) {
+    return Ops::signUp(state_, std::move(email), std::move(password), std::move(data));
+}
+
+QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo) {
+    return Ops::resetPasswordForEmail(state_, std::move(email), std::move(redirectTo));
+}
+
+QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString code) {
+    return Ops::exchangeCodeForSession(state_, std::move(code));
+}
+
+QCoro::Task<QUrl> AuthClient::oauthSignInUrl(QString provider, QString redirectTo) {
+    return Ops::oauthSignInUrl(state_, std::move(provider), std::move(redirectTo));
+}
+
+QCoro::Task<void> AuthClient::signInWithOAuth(QString provider, QString redirectTo) {
+    return Ops::signInWithOAuth(state_, std::move(provider), std::move(redirectTo));
+}
+
+QCoro::Task<AuthSession> AuthClient::sessionFromRedirect(QUrl url) {
+    return Ops::sessionFromRedirect(state_, std::move(url));
+}
+
+QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
+    return Ops::updateUser(state_, std::move(attributes));
+}
+
+QCoro::Task<AuthSession> AuthClient::refreshSession() { return Ops::refreshSession(state_); }
+
+QCoro::Task<void> AuthClient::signOut() { return Ops::signOut(state_); }
+
+QCoro::Task<void> AuthClient::Ops::initialize(StatePtr s) {
     std::optional<QString> stored;
     try {
-        stored = co_await store_->read(sessionKeyText);
+        stored = co_await s->store->read(sessionKeyText);
     } catch (const std::exception& e) {
         // An unreadable secure store starts signed out.
         LogService::error(e, QStringLiteral("Unable to read the stored backend session"));
@@ -53,18 +141,18 @@ QCoro::Task<void> AuthClient::initialize() {
     if (stored) {
         try {
             Json json = Json::parse(stored->toStdString());
-            session_ = AuthSession::fromJson(json, connection_->nowSeconds());
+            s->session = AuthSession::fromJson(json, s->connection->nowSeconds());
         } catch (const std::exception&) {
             // The text of the stored session stays out of the log: it holds tokens.
             LogService::error(QStringLiteral("The stored backend session is unreadable"),
                               QStringLiteral("It is forgotten; the user signs in again"));
         }
-        if (!session_) co_await store_->remove(sessionKeyText);
+        if (!s->session) co_await s->store->remove(sessionKeyText);
     }
-    if (session_ && session_->expiresWithin(expiryMarginSeconds, connection_->nowSeconds())) {
+    if (s->session && s->session->expiresWithin(expiryMarginSeconds, s->connection->nowSeconds())) {
         bool refused = false;
         try {
-            co_await refreshSession();
+            co_await refreshSession(s);
         } catch (const AuthException& e) {
             // The backend no longer knows the session: the user signs in again.
             LogService::error(e, QStringLiteral("Unable to refresh the backend session"));
@@ -74,72 +162,75 @@ QCoro::Task<void> AuthClient::initialize() {
             LogService::error(e, QStringLiteral("Unable to refresh the backend session"));
         }
         if (refused) {
-            session_.reset();
-            co_await store_->remove(sessionKeyText);
+            s->session.reset();
+            co_await s->store->remove(sessionKeyText);
         }
     }
-    notify(AuthChangeEvent::initialSession);
+    notify(*s, AuthChangeEvent::initialSession);
 }
 
-QCoro::Task<std::optional<QString>> AuthClient::validAccessToken() {
-    if (!session_) co_return std::nullopt;
-    if (session_->expiresWithin(expiryMarginSeconds, connection_->nowSeconds())) co_await refreshSession();
-    if (!session_) co_return std::nullopt;
+QCoro::Task<std::optional<QString>> AuthClient::Ops::validAccessToken(StatePtr s) {
+    if (!s->session) co_return std::nullopt;
+    if (s->session->expiresWithin(expiryMarginSeconds, s->connection->nowSeconds())) co_await refreshSession(s);
+    if (!s->session) co_return std::nullopt;
     // A copy: QCoro moves from what co_return names, which must never be the session itself.
-    std::optional<QString> token = session_->accessToken;
+    std::optional<QString> token = s->session->accessToken;
     co_return token;
 }
 
-QCoro::Task<BackendReply> AuthClient::post(QString path, QueryItems query, Json body, QString accessToken) {
+QCoro::Task<BackendReply> AuthClient::Ops::post(StatePtr s, QString path, QueryItems query, Json body,
+                                                QString accessToken) {
     BackendRequest request;
     request.method = "POST";
-    request.url = connection_->endpoint(QStringLiteral("/auth/v1") + path, query);
-    request.headers = connection_->authHeaders(accessToken);
+    request.url = s->connection->endpoint(QStringLiteral("/auth/v1") + path, query);
+    request.headers = s->connection->authHeaders(accessToken);
     request.headers.push_back({"Content-Type", "application/json;charset=UTF-8"});
     request.headers.push_back({"X-Supabase-Api-Version", "2024-01-01"});
     request.body = QByteArray::fromStdString(body.dump());
-    co_return co_await connection_->transport->send(std::move(request));
+    const std::shared_ptr<BackendTransport> transport = s->connection->transport;
+    co_return co_await transport->send(std::move(request));
 }
 
-void AuthClient::throwAuthError(const BackendReply& reply) {
+void AuthClient::Ops::throwAuthError(const BackendReply& reply) {
     const Json json = parseJsonBody(reply.body);
     QString message = firstText(json, {"msg", "message", "error_description", "error"});
     if (message.isEmpty()) message = QStringLiteral("The backend refused the request (status %1)").arg(reply.status);
     throw AuthException(message, reply.status, firstText(json, {"error_code", "error"}));
 }
 
-QCoro::Task<AuthSession> AuthClient::requestSession(QString grantType, Json body) {
+QCoro::Task<AuthSession> AuthClient::Ops::requestSession(StatePtr s, QString grantType, Json body) {
     const QueryItems query{{QStringLiteral("grant_type"), grantType}};
     const QString path = QStringLiteral("/token");
     const Json secured = withSecurity(std::move(body));
-    BackendReply reply = co_await post(path, query, secured);
+    BackendReply reply = co_await post(s, path, query, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
     try {
-        co_return AuthSession::fromJson(parseJsonBody(reply.body), connection_->nowSeconds());
+        co_return AuthSession::fromJson(parseJsonBody(reply.body), s->connection->nowSeconds());
     } catch (const std::invalid_argument& e) {
         throw AuthException(QStringLiteral("The backend sent an unreadable session"), reply.status);
     }
 }
 
-QCoro::Task<AuthSession> AuthClient::signInWithPassword(QString email, QString password) {
+QCoro::Task<AuthSession> AuthClient::Ops::signInWithPassword(StatePtr s, QString email, QString password) {
     Json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
     const QString grant = QStringLiteral("password");
-    AuthSession session = co_await requestSession(grant, body);
-    co_await setSession(session, AuthChangeEvent::signedIn);
+    AuthSession session = co_await requestSession(s, grant, body);
+    co_await setSession(s, session, AuthChangeEvent::signedIn);
     co_return session;
 }
 
-QCoro::Task<std::pair<QString, QString>> AuthClient::newCodeChallenge(bool passwordRecovery) {
+QCoro::Task<std::pair<QString, QString>> AuthClient::Ops::newCodeChallenge(StatePtr s, bool passwordRecovery) {
     const QString verifier = randomVerifier();
     // Arguments of awaited calls are named values: GCC 12 mishandles temporaries there.
     const QString stored = passwordRecovery ? verifier + recoverySuffix : verifier;
-    co_await store_->write(verifierKeyText, stored);
+    co_await s->store->write(verifierKeyText, stored);
     co_return std::pair{codeChallengeOf(verifier), QStringLiteral("s256")};
 }
 
-QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QString password, Json data) {
+QCoro::Task<std::optional<AuthSession>> AuthClient::Ops::signUp(StatePtr s, QString email, QString password,
+                                                                Json data) {
     // (No structured binding: GCC 12 loses it across the suspension.)
-    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(s, false);
     const QString challenge = pkce.first;
     const QString method = pkce.second;
     Json body{{"email", email.toStdString()},
@@ -149,12 +240,18 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QStrin
               {"code_challenge_method", method.toStdString()}};
     const QString path = QStringLiteral("/signup");
     const Json secured = withSecurity(std::move(body));
-    BackendReply reply = co_await post(path, {}, secured);
+    const QueryItems query;
+    BackendReply reply = co_await post(s, path, query, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
     const Json json = parseJsonBody(reply.body);
     if (json.is_object() && json.contains("access_token")) {
-        AuthSession session = AuthSession::fromJson(json, connection_->nowSeconds());
-        co_await setSession(session, AuthChangeEvent::signedIn);
+        AuthSession session;
+        try {
+            session = AuthSession::fromJson(json, s->connection->nowSeconds());
+        } catch (const std::invalid_argument&) {
+            throw AuthException(QStringLiteral("The backend sent an unreadable session"), reply.status);
+        }
+        co_await setSession(s, session, AuthChangeEvent::signedIn);
         co_return session;
     }
     // Without a session the answer is the new user, who confirms the e-mail first.
@@ -163,9 +260,9 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::signUp(QString email, QStrin
     co_return std::nullopt;
 }
 
-QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo) {
+QCoro::Task<void> AuthClient::Ops::resetPasswordForEmail(StatePtr s, QString email, QString redirectTo) {
     // (No structured binding: GCC 12 loses it across the suspension.)
-    const std::pair<QString, QString> pkce = co_await newCodeChallenge(true);
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(s, true);
     const QString challenge = pkce.first;
     const QString method = pkce.second;
     QueryItems query;
@@ -175,43 +272,45 @@ QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email, QString redir
               {"code_challenge_method", method.toStdString()}};
     const QString path = QStringLiteral("/recover");
     const Json secured = withSecurity(std::move(body));
-    BackendReply reply = co_await post(path, query, secured);
+    BackendReply reply = co_await post(s, path, query, secured);
     if (!reply.isSuccess()) throwAuthError(reply);
 }
 
-QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString code) {
-    std::optional<QString> stored = co_await store_->read(verifierKeyText);
+QCoro::Task<AuthSession> AuthClient::Ops::exchangeCodeForSession(StatePtr s, QString code) {
+    std::optional<QString> stored = co_await s->store->read(verifierKeyText);
     if (!stored || stored->isEmpty())
         throw AuthException(QStringLiteral("No sign-in is waiting for this code"), 400, QStringLiteral("pkce_verifier_missing"));
     const bool recovery = stored->endsWith(recoverySuffix);
     const QString verifier = recovery ? stored->chopped(recoverySuffix.size()) : *stored;
     Json body{{"auth_code", code.toStdString()}, {"code_verifier", verifier.toStdString()}};
     const QString grant = QStringLiteral("pkce");
-    AuthSession session = co_await requestSession(grant, body);
-    co_await store_->remove(verifierKeyText);
+    AuthSession session = co_await requestSession(s, grant, body);
+    co_await s->store->remove(verifierKeyText);
     const AuthChangeEvent event = recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn;
-    co_await setSession(session, event);
+    co_await setSession(s, session, event);
     co_return session;
 }
 
-QCoro::Task<QUrl> AuthClient::oauthSignInUrl(QString provider, QString redirectTo) {
+QCoro::Task<QUrl> AuthClient::Ops::oauthSignInUrl(StatePtr s, QString provider, QString redirectTo) {
     // (No structured binding: GCC 12 loses it across the suspension.)
-    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
+    const std::pair<QString, QString> pkce = co_await newCodeChallenge(s, false);
     const QString challenge = pkce.first;
     const QString method = pkce.second;
     const QueryItems query{{QStringLiteral("provider"), provider},
                            {QStringLiteral("redirect_to"), redirectTo},
                            {QStringLiteral("code_challenge"), challenge},
                            {QStringLiteral("code_challenge_method"), method}};
-    co_return connection_->endpoint(QStringLiteral("/auth/v1/authorize"), query);
+    co_return s->connection->endpoint(QStringLiteral("/auth/v1/authorize"), query);
 }
 
-QCoro::Task<void> AuthClient::signInWithOAuth(QString provider, QString redirectTo) {
-    const QUrl url = co_await oauthSignInUrl(provider, redirectTo);
-    if (!urlOpener_(url)) throw BackendException(QStringLiteral("Unable to open the browser for the sign-in"), 0);
+QCoro::Task<void> AuthClient::Ops::signInWithOAuth(StatePtr s, QString provider, QString redirectTo) {
+    const QUrl url = co_await oauthSignInUrl(s, provider, redirectTo);
+    // A client destroyed meanwhile opens no browser.
+    if (s->closed) throw BackendException(QStringLiteral("The backend client was closed"), 0);
+    if (!s->urlOpener(url)) throw BackendException(QStringLiteral("Unable to open the browser for the sign-in"), 0);
 }
 
-QCoro::Task<AuthSession> AuthClient::sessionFromRedirect(QUrl url) {
+QCoro::Task<AuthSession> AuthClient::Ops::sessionFromRedirect(StatePtr s, QUrl url) {
     // The backend puts its answer in the query (PKCE) or, for errors, also in the fragment.
     QUrlQuery query(url);
     const QUrlQuery fragment(url.fragment());
@@ -229,11 +328,11 @@ QCoro::Task<AuthSession> AuthClient::sessionFromRedirect(QUrl url) {
     if (!error.isEmpty()) throw AuthException(error, 400, item(QStringLiteral("error_code")));
     const QString code = item(QStringLiteral("code"));
     if (code.isEmpty()) throw AuthException(QStringLiteral("The sign-in link carries no code"), 400);
-    co_return co_await exchangeCodeForSession(code);
+    co_return co_await exchangeCodeForSession(s, code);
 }
 
-QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
-    std::optional<QString> token = co_await validAccessToken();
+QCoro::Task<AuthUser> AuthClient::Ops::updateUser(StatePtr s, UserAttributes attributes) {
+    std::optional<QString> token = co_await validAccessToken(s);
     if (!token) throw AuthException(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_missing"));
     Json body = Json::object();
     if (attributes.email) body["email"] = attributes.email->toStdString();
@@ -241,20 +340,21 @@ QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
     if (attributes.data) body["data"] = *attributes.data;
     if (attributes.email) {
         // (No structured binding: GCC 12 loses it across the suspension.)
-    const std::pair<QString, QString> pkce = co_await newCodeChallenge(false);
-    const QString challenge = pkce.first;
-    const QString method = pkce.second;
+        const std::pair<QString, QString> pkce = co_await newCodeChallenge(s, false);
+        const QString challenge = pkce.first;
+        const QString method = pkce.second;
         body["code_challenge"] = challenge.toStdString();
         body["code_challenge_method"] = method.toStdString();
     }
     BackendRequest request;
     request.method = "PUT";
-    request.url = connection_->endpoint(QStringLiteral("/auth/v1/user"));
-    request.headers = connection_->authHeaders(*token);
+    request.url = s->connection->endpoint(QStringLiteral("/auth/v1/user"));
+    request.headers = s->connection->authHeaders(*token);
     request.headers.push_back({"Content-Type", "application/json;charset=UTF-8"});
     request.headers.push_back({"X-Supabase-Api-Version", "2024-01-01"});
     request.body = QByteArray::fromStdString(body.dump());
-    BackendReply reply = co_await connection_->transport->send(std::move(request));
+    const std::shared_ptr<BackendTransport> transport = s->connection->transport;
+    BackendReply reply = co_await transport->send(std::move(request));
     if (!reply.isSuccess()) throwAuthError(reply);
     AuthUser user;
     try {
@@ -262,32 +362,32 @@ QCoro::Task<AuthUser> AuthClient::updateUser(UserAttributes attributes) {
     } catch (const std::invalid_argument&) {
         throw AuthException(QStringLiteral("The backend sent an unreadable user"), reply.status);
     }
-    if (session_) {
-        AuthSession session = *session_;
+    if (s->session) {
+        AuthSession session = *s->session;
         session.user = user;
-        co_await setSession(session, AuthChangeEvent::userUpdated);
+        co_await setSession(s, session, AuthChangeEvent::userUpdated);
     }
     co_return user;
 }
 
-QCoro::Task<AuthSession> AuthClient::refreshSession() {
-    if (!session_) throw AuthException(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_missing"));
-    Json body{{"refresh_token", session_->refreshToken.toStdString()}};
+QCoro::Task<AuthSession> AuthClient::Ops::refreshSession(StatePtr s) {
+    if (!s->session) throw AuthException(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_missing"));
+    Json body{{"refresh_token", s->session->refreshToken.toStdString()}};
     const QString grant = QStringLiteral("refresh_token");
-    AuthSession session = co_await requestSession(grant, body);
-    co_await setSession(session, AuthChangeEvent::tokenRefreshed);
+    AuthSession session = co_await requestSession(s, grant, body);
+    co_await setSession(s, session, AuthChangeEvent::tokenRefreshed);
     co_return session;
 }
 
-QCoro::Task<void> AuthClient::signOut() {
+QCoro::Task<void> AuthClient::Ops::signOut(StatePtr s) {
     std::exception_ptr failure;
-    if (session_) {
+    if (s->session) {
         try {
             const QueryItems query{{QStringLiteral("scope"), QStringLiteral("global")}};
             const QString path = QStringLiteral("/logout");
             const Json empty = Json::object();
-            const QString token = session_->accessToken;
-            BackendReply reply = co_await post(path, query, empty, token);
+            const QString token = s->session->accessToken;
+            BackendReply reply = co_await post(s, path, query, empty, token);
             // 401, 403 and 404: the backend has already forgotten the session.
             if (!reply.isSuccess() && reply.status != 401 && reply.status != 403 && reply.status != 404)
                 throwAuthError(reply);
@@ -296,41 +396,41 @@ QCoro::Task<void> AuthClient::signOut() {
         }
     }
     // The session is forgotten here whatever the backend answered.
-    co_await clearSession();
+    co_await clearSession(s);
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> AuthClient::setSession(AuthSession session, AuthChangeEvent event) {
-    session_ = std::move(session);
+QCoro::Task<void> AuthClient::Ops::setSession(StatePtr s, AuthSession session, AuthChangeEvent event) {
+    s->session = std::move(session);
     try {
-        const QString text = QString::fromStdString(session_->toJson().dump());
-        co_await store_->write(sessionKeyText, text);
+        const QString text = QString::fromStdString(s->session->toJson().dump());
+        co_await s->store->write(sessionKeyText, text);
     } catch (const std::exception& e) {
         LogService::error(e, QStringLiteral("Unable to keep the backend session"));
     }
-    notify(event);
+    notify(*s, event);
 }
 
-QCoro::Task<void> AuthClient::clearSession() {
-    const bool hadSession = session_.has_value();
-    session_.reset();
-    co_await store_->remove(sessionKeyText);
-    if (hadSession) notify(AuthChangeEvent::signedOut);
+QCoro::Task<void> AuthClient::Ops::clearSession(StatePtr s) {
+    const bool hadSession = s->session.has_value();
+    s->session.reset();
+    co_await s->store->remove(sessionKeyText);
+    if (hadSession) notify(*s, AuthChangeEvent::signedOut);
 }
 
 int AuthClient::onAuthStateChange(Listener listener) {
-    const int id = nextSubscription_++;
-    listeners_.emplace_back(id, std::move(listener));
+    const int id = state_->nextSubscription++;
+    state_->listeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void AuthClient::unsubscribe(int subscription) {
-    std::erase_if(listeners_, [subscription](const auto& entry) { return entry.first == subscription; });
+    std::erase_if(state_->listeners, [subscription](const auto& entry) { return entry.first == subscription; });
 }
 
-void AuthClient::notify(AuthChangeEvent event) {
-    const auto listeners = listeners_;  // listeners may subscribe or unsubscribe while notified
-    const std::optional<AuthSession> session = session_;
+void AuthClient::Ops::notify(State& s, AuthChangeEvent event) {
+    const auto listeners = s.listeners;  // listeners may subscribe or unsubscribe while notified
+    const std::optional<AuthSession> session = s.session;
     for (const auto& [id, listener] : listeners) {
         try {
             listener(event, session);

@@ -41,7 +41,11 @@ public:
     // Restores the stored session (refreshing it when expired) and announces initialSession.
     QCoro::Task<void> initialize();
 
-    const std::optional<AuthSession>& currentSession() const { return session_; }
+    ~AuthClient();
+    AuthClient(const AuthClient&) = delete;
+    AuthClient& operator=(const AuthClient&) = delete;
+
+    const std::optional<AuthSession>& currentSession() const;
     // The access token of the current session, refreshed first when about to expire; none
     // without a session.
     QCoro::Task<std::optional<QString>> validAccessToken();
@@ -72,20 +76,13 @@ public:
     static QString codeChallengeOf(const QString& verifier);
 
 private:
-    QCoro::Task<BackendReply> post(QString path, QueryItems query, Json body, QString accessToken = {});
-    QCoro::Task<AuthSession> requestSession(QString grantType, Json body);
-    QCoro::Task<void> setSession(AuthSession session, AuthChangeEvent event);
-    QCoro::Task<void> clearSession();
-    QCoro::Task<std::pair<QString, QString>> newCodeChallenge(bool passwordRecovery);
-    void notify(AuthChangeEvent event);
-    [[noreturn]] static void throwAuthError(const BackendReply& reply);
+    // Everything an operation needs lives in the shared State: an operation in flight keeps it
+    // alive, so it never reaches into a destroyed client. A destroyed client's operations still
+    // keep the session they obtain, but no listener hears of them.
+    struct State;
+    struct Ops;
 
-    std::shared_ptr<BackendConnection> connection_;
-    std::shared_ptr<SecureStore> store_;
-    UrlOpener urlOpener_;
-    std::optional<AuthSession> session_;
-    std::vector<std::pair<int, Listener>> listeners_;
-    int nextSubscription_ = 1;
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace zt

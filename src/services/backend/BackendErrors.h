@@ -42,7 +42,18 @@ private:
 // The storage service refused a request (missing object, no permission, ...).
 class StorageException : public BackendException {
 public:
-    using BackendException::BackendException;
+    // status is the HTTP status; storageStatus the storage's own ("statusCode" of its answer,
+    // which may differ: a missing object comes as 404 inside a 400), 0 taking the HTTP status.
+    StorageException(QString message, int status, QString code = {}, int storageStatus = 0)
+        : BackendException(std::move(message), status), code_(std::move(code)),
+          storageStatus_(storageStatus > 0 ? storageStatus : status) {}
+    // The storage's error code ("not_found", "Duplicate", ...), or empty.
+    const QString& code() const { return code_; }
+    int storageStatus() const { return storageStatus_; }
+
+private:
+    QString code_;
+    int storageStatus_;
 };
 
 // A server function answered with a status outside 2xx; body is its answer as it came.

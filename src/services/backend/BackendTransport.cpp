@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "core/http/DefaultHttpClient.h"
 #include "services/backend/BackendErrors.h"
 
 namespace zt {
@@ -33,21 +34,28 @@ QCoro::Task<BackendReply> BackendTransport::send(BackendRequest request) {
         [](QNetworkReply* r) { r->deleteLater(); });
     co_await reply.get();
 
+    // Qt's own description of a failure ("Connection refused", ...); the request's address and
+    // contents stay out of it. A status of 400 and above is an answer; any other error, also
+    // after the status arrived (a body cut short, a broken chunked encoding), is a failure.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // Qt's own description of the failure ("Connection refused", ...); the request's
-        // address and contents stay out of it.
-        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
-                              reply->error() == QNetworkReply::TimeoutError;
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool hasStatus = status.isValid() && status.toInt() > 0;
+    if (!hasStatus || (error != QNetworkReply::NoError && !(status.toInt() >= 400 && DefaultHttpClient::isStatusError(error)))) {
+        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+        if (timedOut) throw BackendNetworkException(QStringLiteral("The backend did not answer in time"));
+        if (hasStatus)
+            throw BackendNetworkException(
+                QStringLiteral("The backend's answer is incomplete (network error %1)").arg(static_cast<int>(error)));
         throw BackendNetworkException(
-            timedOut ? QStringLiteral("The backend did not answer in time")
-                     : QStringLiteral("Unable to reach the backend (network error %1)")
-                           .arg(static_cast<int>(reply->error())));
+            QStringLiteral("Unable to reach the backend (network error %1)").arg(static_cast<int>(error)));
     }
     BackendReply result;
     result.status = status.toInt();
     for (const auto& pair : reply->rawHeaderPairs()) result.headers.append(pair);
     result.body = reply->readAll();
+    const bool hasBody = request.method != "HEAD" && result.status != 204 && result.status != 304;
+    if (hasBody && !DefaultHttpClient::matchesContentLength(result.headers, result.body.size()))
+        throw BackendNetworkException(QStringLiteral("The backend's answer is incomplete"));
     co_return result;
 }
 

@@ -8,18 +8,20 @@ FunctionsClient::FunctionsClient(std::shared_ptr<BackendConnection> connection, 
     : connection_(std::move(connection)), auth_(auth) {}
 
 QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, Json body, BackendHeaders headers) {
+    // Held here: the client may be gone when the token arrives.
+    const std::shared_ptr<BackendConnection> connection = connection_;
     BackendRequest request;
     request.method = "POST";
-    request.url = connection_->endpoint(QStringLiteral("/functions/v1/") + name);
+    request.url = connection->endpoint(QStringLiteral("/functions/v1/") + name);
     std::optional<QString> token = co_await auth_.validAccessToken();
-    request.headers = connection_->authHeaders(token.value_or(QString()));
+    request.headers = connection->authHeaders(token.value_or(QString()));
     request.headers.push_back({"Content-Type", "application/json"});
     for (const auto& header : headers) {
         request.headers.removeIf([&](const auto& h) { return h.first.compare(header.first, Qt::CaseInsensitive) == 0; });
         request.headers.append(header);
     }
     request.body = QByteArray::fromStdString(body.dump());
-    BackendReply reply = co_await connection_->transport->send(std::move(request));
+    BackendReply reply = co_await connection->transport->send(std::move(request));
     if (!reply.isSuccess() || reply.header("x-relay-error") == QByteArray("true"))
         throw FunctionsHttpException(reply.status, reply.body);
 

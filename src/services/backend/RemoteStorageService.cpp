@@ -3,19 +3,21 @@
 #include "core/result/ServerException.h"
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendErrors.h"
+#include "services/backend/RemoteStorageException.h"
 #include "services/backend/SupabaseService.h"
 
 namespace zt {
 
 namespace {
 
-// Storage refusals reach the caller as ServerException with the backend's message.
+// Storage refusals reach the caller as ServerException with the backend's message, keeping
+// the storage's status and error code (RemoteStorageException).
 template <typename T>
 QCoro::Task<T> storageCall(QCoro::Task<T> task) {
     try {
         co_return co_await std::move(task);
     } catch (const StorageException& e) {
-        throw ServerException(e.message());
+        throw RemoteStorageException(e.message(), e.storageStatus(), e.status(), e.code());
     }
 }
 
@@ -23,7 +25,7 @@ QCoro::Task<void> storageCall(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (const StorageException& e) {
-        throw ServerException(e.message());
+        throw RemoteStorageException(e.message(), e.storageStatus(), e.status(), e.code());
     }
 }
 

@@ -14,7 +14,9 @@ class AuthenticationService;
 class SupabaseService;
 
 // Reads and writes files of the signed-in user in the backend's storage (bucket
-// "user_account"). Documents live under "<user id>\<name>".
+// "user_account"). Documents live under "<user id>\<name>". A refusal of the storage is
+// raised as RemoteStorageException (a ServerException with the storage's message, status and
+// error code); nobody signed in as ServerException; other errors unchanged.
 class RemoteStorageService {
 public:
     static constexpr const char* bucket = "user_account";

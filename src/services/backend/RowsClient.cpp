@@ -18,17 +18,19 @@ RowsClient::RowsClient(std::shared_ptr<BackendConnection> connection, AuthClient
     : connection_(std::move(connection)), auth_(auth) {}
 
 QCoro::Task<Json> RowsClient::send(QByteArray method, QString table, QueryItems query, QByteArray prefer, Json body) {
+    // Held here: the client may be gone when the token arrives.
+    const std::shared_ptr<BackendConnection> connection = connection_;
     BackendRequest request;
     request.method = method;
-    request.url = connection_->endpoint(QStringLiteral("/rest/v1/") + table, query);
+    request.url = connection->endpoint(QStringLiteral("/rest/v1/") + table, query);
     std::optional<QString> token = co_await auth_.validAccessToken();
-    request.headers = connection_->authHeaders(token.value_or(QString()));
+    request.headers = connection->authHeaders(token.value_or(QString()));
     if (!prefer.isEmpty()) request.headers.push_back({"Prefer", prefer});
     if (!body.is_null()) {
         request.headers.push_back({"Content-Type", "application/json"});
         request.body = QByteArray::fromStdString(body.dump());
     }
-    BackendReply reply = co_await connection_->transport->send(std::move(request));
+    BackendReply reply = co_await connection->transport->send(std::move(request));
     const Json json = parseJsonBody(reply.body);
     if (!reply.isSuccess()) {
         QString message = firstText(json, {"message", "error"});

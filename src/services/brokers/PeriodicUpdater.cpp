@@ -18,21 +18,21 @@ PeriodicUpdater::~PeriodicUpdater() {
     state_->destroyed = true;
     state_->running = false;
     timer_.reset();
-    state_->completer.complete();
+    state_->completer.complete(true);
 }
 
 void PeriodicUpdater::start() {
     if (state_->running) return;
     state_->running = true;
-    state_->completer = Completer();
+    state_->completer = Completer<bool>();
     schedule(firstDelay);
 }
 
 QCoro::Task<> PeriodicUpdater::stop() {
     if (!state_->running) co_return;
     state_->running = false;
-    const Completer stopped = state_->completer;
-    co_await stopped.wait();
+    const Completer<bool> stopped = state_->completer;
+    co_await stopped.future();
 }
 
 void PeriodicUpdater::schedule(std::chrono::milliseconds delay) {
@@ -42,7 +42,7 @@ void PeriodicUpdater::schedule(std::chrono::milliseconds delay) {
 QCoro::Task<> PeriodicUpdater::onUpdate() {
     const std::shared_ptr<State> state = state_;
     if (!state->running) {
-        state->completer.complete();
+        state->completer.complete(true);
         co_return;
     }
     if (connector_.isConnected()) {
@@ -54,7 +54,7 @@ QCoro::Task<> PeriodicUpdater::onUpdate() {
     }
     if (state->destroyed) co_return;
     if (state->running) schedule(interval_);
-    else state->completer.complete();
+    else state->completer.complete(true);
 }
 
 }  // namespace zt

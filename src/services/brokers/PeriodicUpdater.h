@@ -47,7 +47,7 @@ private:
     struct State {
         bool running = false;
         bool destroyed = false;
-        Completer completer;
+        Completer<bool> completer;
     };
 
     void schedule(std::chrono::milliseconds delay);

@@ -1,9 +1,12 @@
 #include "services/repository/RepositoryService.h"
 
+#include <string_view>
+
 #include "core/log/LogService.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
+#include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/repository/RepositoryRemoteStorage.h"
 #include "services/repository/UserContextRepositoryStorage.h"
@@ -31,35 +34,103 @@ bool hasSectionOfType(const PageContext& page, const QString& type) {
 
 }  // namespace
 
-RepositoryService::RepositoryService(Dependencies dependencies)
-    : deps_(std::move(dependencies)),
-      environment_{deps_.local, deps_.remote, deps_.version},
-      stream_(std::make_shared<BroadcastStream<RepositoryEvent>>()),
-      sink_(std::make_shared<StreamSink>(stream_)) {
-    // The per-user folder is the folder of the account whose documents this service holds.
-    deps_.local.setUserIdSource(this);
-    storages_ = makeStorages();
-}
-
-RepositoryService::~RepositoryService() { deps_.local.setUserIdSource(nullptr); }
-
-std::vector<std::unique_ptr<RepositoryStorage>> RepositoryService::makeStorages() const {
-    const UserContextEnvironment environment = userContextEnvironment();
-    UserContextRepositoryStorage::Hooks hooks{[environment] { return createUserContext(environment); }, environment,
-                                              deps_.isDarkTheme, deps_.setDarkTheme};
+struct RepositoryService::State final : UserIdSource {
+    Dependencies deps;
+    RepositoryEnvironment environment;
+    std::shared_ptr<BroadcastStream<RepositoryEvent>> stream;
+    RepositoryEventSinkPtr sink;
     std::vector<std::unique_ptr<RepositoryStorage>> storages;
-    storages.push_back(std::make_unique<UserContextRepositoryStorage>(environment_, std::move(hooks)));
-    storages.push_back(std::make_unique<UserTradingContextRepositoryStorage>(environment_));
-    return storages;
+    AsyncMutex mutex;
+
+    explicit State(Dependencies dependencies)
+        : deps(std::move(dependencies)),
+          environment{deps.local, deps.remote, deps.version},
+          stream(std::make_shared<BroadcastStream<RepositoryEvent>>()),
+          sink(std::make_shared<StreamSink>(stream)) {
+        // The per-user folder is the folder of the account whose documents this state holds.
+        deps.local.setUserIdSource(this);
+    }
+    ~State() override {
+        if (deps.local.userIdSource() == this) deps.local.setUserIdSource(nullptr);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    std::optional<QString> getUserId() const override {
+        return deps.remote ? deps.remote->signedInUserId() : std::nullopt;
+    }
+    UserContextEnvironment userContextEnvironment() const {
+        return UserContextEnvironment{deps.instruments, sink, deps.drawingCommands};
+    }
+    UserContext& userContext() const {
+        for (const auto& storage : storages)
+            if (auto* typed = dynamic_cast<UserContextRepositoryStorage*>(storage.get())) return *typed->value();
+        throw std::logic_error("The repository has no user context");
+    }
+    std::vector<std::unique_ptr<RepositoryStorage>> makeStorages() const {
+        const UserContextEnvironment environment = userContextEnvironment();
+        UserContextRepositoryStorage::Hooks hooks{
+            [environment, indicators = deps.indicators] { return createUserContext(environment, indicators); },
+            environment, deps.isDarkTheme, deps.setDarkTheme};
+        std::vector<std::unique_ptr<RepositoryStorage>> made;
+        made.push_back(std::make_unique<UserContextRepositoryStorage>(this->environment, std::move(hooks)));
+        made.push_back(std::make_unique<UserTradingContextRepositoryStorage>(this->environment));
+        return made;
+    }
+};
+
+// The operations, each holding the state it works on for as long as it runs.
+struct RepositoryService::Ops {
+    static QCoro::Task<void> initialize(std::shared_ptr<State> state) {
+        auto guard = co_await state->mutex.lock();
+        for (const auto& storage : state->storages) co_await storage->load();
+        ensureValidSectionContexts(state->userContext(), state->userContextEnvironment());
+    }
+
+    static QCoro::Task<void> save(std::shared_ptr<State> state) {
+        auto guard = co_await state->mutex.lock();
+        for (const auto& storage : state->storages) co_await storage->save();
+    }
+
+    static QCoro::Task<void> saveLocal(std::shared_ptr<State> state) {
+        auto guard = co_await state->mutex.lock();
+        for (const auto& storage : state->storages) storage->saveLocal();
+    }
+
+    static QCoro::Task<void> resetAllContexts(std::shared_ptr<State> state) {
+        auto guard = co_await state->mutex.lock();
+        std::vector<std::unique_ptr<RepositoryStorage>> fresh = state->makeStorages();
+        for (size_t i = 0; i < state->storages.size(); ++i) {
+            state->deps.local.backupObject(state->storages[i]->fileName());
+            state->storages[i]->deleteLocal();
+            fresh[i]->replaces(*state->storages[i]);
+        }
+        state->storages = std::move(fresh);
+        try {
+            for (const auto& storage : state->storages) co_await storage->save();
+        } catch (const std::exception& e) {
+            // The defaults are in memory and the local files are gone in any case.
+            LogService::error(e);
+        }
+    }
+};
+
+RepositoryService::RepositoryService(Dependencies dependencies)
+    : state_(std::make_shared<State>(std::move(dependencies))) {
+    state_->storages = state_->makeStorages();
 }
 
-UserContextEnvironment RepositoryService::userContextEnvironment() const {
-    return UserContextEnvironment{deps_.instruments, sink_, deps_.drawingCommands};
-}
+RepositoryService::~RepositoryService() = default;
 
-std::optional<QString> RepositoryService::getUserId() const {
-    return deps_.remote ? deps_.remote->signedInUserId() : std::nullopt;
-}
+const std::vector<std::unique_ptr<RepositoryStorage>>& RepositoryService::storages() const { return state_->storages; }
+
+BroadcastStream<RepositoryEvent>& RepositoryService::events() { return *state_->stream; }
+
+const RepositoryEventSinkPtr& RepositoryService::eventSink() const { return state_->sink; }
+
+UserContextEnvironment RepositoryService::userContextEnvironment() const { return state_->userContextEnvironment(); }
+
+std::optional<QString> RepositoryService::getUserId() const { return state_->getUserId(); }
 
 UserContext& RepositoryService::userContext() const {
     return *getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName)).value();
@@ -70,42 +141,18 @@ UserTradingContext& RepositoryService::userTradingContext() const {
                 .value();
 }
 
-QCoro::Task<void> RepositoryService::initialize() {
-    auto guard = co_await mutex_.lock();
-    for (const auto& storage : storages_) co_await storage->load();
-    ensureValidSectionContexts(userContext(), userContextEnvironment());
-}
+QCoro::Task<void> RepositoryService::initialize() { return Ops::initialize(state_); }
 
-QCoro::Task<void> RepositoryService::save() {
-    auto guard = co_await mutex_.lock();
-    for (const auto& storage : storages_) co_await storage->save();
-}
+QCoro::Task<void> RepositoryService::save() { return Ops::save(state_); }
 
-QCoro::Task<void> RepositoryService::saveLocal() {
-    auto guard = co_await mutex_.lock();
-    for (const auto& storage : storages_) storage->saveLocal();
-}
+QCoro::Task<void> RepositoryService::saveLocal() { return Ops::saveLocal(state_); }
 
-QCoro::Task<void> RepositoryService::resetAllContexts() {
-    auto guard = co_await mutex_.lock();
-    std::vector<std::unique_ptr<RepositoryStorage>> fresh = makeStorages();
-    for (size_t i = 0; i < storages_.size(); ++i) {
-        deps_.local.backupObject(storages_[i]->fileName());
-        storages_[i]->deleteLocal();
-        fresh[i]->replaces(*storages_[i]);
-    }
-    storages_ = std::move(fresh);
-    try {
-        for (const auto& storage : storages_) co_await storage->save();
-    } catch (const std::exception& e) {
-        // The defaults are in memory and the local files are gone in any case.
-        LogService::error(e);
-    }
-}
+QCoro::Task<void> RepositoryService::resetAllContexts() { return Ops::resetAllContexts(state_); }
 
-void RepositoryService::onReady() { stream_->post(RepositoryEvent(RepositoryEventType::loaded)); }
+void RepositoryService::onReady() { state_->stream->post(RepositoryEvent(RepositoryEventType::loaded)); }
 
-UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment) {
+UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment,
+                                                    IndicatorsService* indicators) {
     auto context = std::make_shared<UserContext>();
     auto page = std::make_shared<ChartPageContext>();
     context->pagesContexts.push_back(page);
@@ -122,10 +169,15 @@ UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment
     view->setCurrentChartingContextIndex(0);
 
     // The built-in volume indicator, in a pane of its own below the prices.
-    const QString volumeKey = QString::fromLatin1(volumeIndicatorKey);
-    chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(
-        volumeKey, QStringLiteral("DurazodAzodiza"), QStringLiteral("Volume indicator"), QStringLiteral("1.0")));
-    chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(environment.events, 100, 1, volumeKey));
+    static_assert(std::string_view(volumeIndicatorKey) == IndicatorVolume::indicatorKey);
+    if (indicators)
+        indicators->addContext(*chart,
+                               std::make_shared<IndicatorContext>(
+                                   QString::fromLatin1(IndicatorVolume::indicatorKey),
+                                   QString::fromLatin1(BuiltInIndicator::builtInAuthor),
+                                   QString::fromLatin1(IndicatorVolume::indicatorName),
+                                   QString::fromLatin1(BuiltInIndicator::builtInVersion)),
+                               true);
 
     page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
     page->sectionsContexts.push_back(std::make_shared<MetricsSectionContext>());

@@ -1,8 +1,12 @@
 #include "core/http/SmartHttpClient.h"
 
 #include "core/http/HttpErrors.h"
+#include "core/http/HttpSettings.h"
 #include "core/http/HttpTestSupport.h"
 #include "support/LocalHttpServer.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -54,13 +58,18 @@ TEST_F(SmartHttpClientTest, ServerErrorsAreRetriedAfterTwoThenFourSeconds) {
     EXPECT_EQ(reporter.communication, 0);
 }
 
-TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCapped) {
+TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCappedAndAnUnusableOneFallsBackToTheBackoff) {
     struct Case {
         QByteArray retryAfter;
         QString wait;
     };
-    for (const Case& c : std::vector<Case>{{"3", "0:00:04.000000"}, {"0", "0:00:01.000000"},
-                                           {"59", "0:01:00.000000"}, {"600", "0:01:00.000000"}}) {
+    const std::vector<Case> cases = {
+        {"3", "0:00:04.000000"}, {"0", "0:00:01.000000"}, {"59", "0:01:00.000000"}, {"600", "0:01:00.000000"},
+        // Negative or not whole seconds: the normal first wait of 2 s, never at once.
+        {"-5", "0:00:02.000000"}, {"-1", "0:00:02.000000"}, {"1.5", "0:00:02.000000"},
+        {"soon", "0:00:02.000000"}, {"Wed, 21 Oct 2015 07:28:00 GMT", "0:00:02.000000"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.retryAfter.toStdString());
         SmartHttpClient fresh{"binance", nullptr, {clock, [this] { return &reporter; }}};
         server.enqueueStatus(429, {{"Retry-After", c.retryAfter}});
@@ -76,20 +85,66 @@ TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCapped) {
         const QStringList& lines = fresh.tracer().lines();
         ASSERT_EQ(lines.size(), 3);
         EXPECT_TRUE(lines[0].endsWith("Circuit breaker opened. Will retry after 30 seconds."));
-        EXPECT_TRUE(lines[1].contains("Retrying in"));
+        EXPECT_TRUE(lines[1].endsWith("_StableHttpClient 1" + server.url("/x").toString()));  // not counted
         EXPECT_TRUE(lines[2].endsWith("Circuit breaker reset."));
         EXPECT_FALSE(fresh.stableClient().isOpen());
     }
 }
 
-TEST_F(SmartHttpClientTest, RetryAfterThatIsNotWholeSecondsCountsAsAFailure) {
-    server.enqueueStatus(503, {{"Retry-After", "Wed, 21 Oct 2015 07:28:00 GMT"}});
-    server.enqueueStatus(200);
+// A peer that goes silent, or answers something that is not a whole reply, costs a counted
+// failure and a retry; the request ends either way.
+TEST_F(SmartHttpClientTest, StalledAndCutShortRepliesAreCountedAndRetried) {
+    auto raw = [](QByteArray bytes, bool keepOpen) {
+        return ScriptedReply{.body = std::move(bytes), .kind = ScriptedReply::Kind::raw, .keepOpen = keepOpen};
+    };
+    const std::vector<std::pair<const char*, ScriptedReply>> faults = {
+        {"never answers", raw({}, true)},
+        {"stalls in the body", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", true)},
+        {"body cut short", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nhello", false)},
+        {"error body cut short", raw("HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\nConnection: close\r\n\r\nhello", false)},
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        SmartHttpClient fresh{"binance", nullptr, {clock, [this] { return &reporter; }, 300ms}};
+        server.enqueue(fault);
+        server.enqueue(fault);
+        server.enqueueStatus(200);
+        HttpRequest request;
+        request.url = server.url("/x");
+        auto outcome = test::startTask(fresh.send(request));
+        test::driveWithClock(*clock, *outcome);
 
-    EXPECT_EQ(get().statusCode, 200);
-    EXPECT_EQ(waits(), QStringList{"0:00:04.000000"});
-    EXPECT_TRUE(test::traced(client.tracer().lines(), "_StableHttpClient 2" + server.url("/api/v3/klines").toString()));
-    EXPECT_EQ(stable().failureCount(), 0);  // the final 200 reset it
+        EXPECT_EQ(outcome->get().statusCode, 200);
+        EXPECT_EQ(outcome->get().body, "200");
+        EXPECT_EQ(test::tracedWaits(fresh.tracer().lines()), QStringList({"0:00:04.000000", "0:00:08.000000"}));
+        EXPECT_TRUE(test::traced(fresh.tracer().lines(), "_StableHttpClient 2" + server.url("/x").toString()));
+    }
+
+    // A mutating request to a silent peer is not retried: its time-out reaches the caller.
+    SmartHttpClient fresh{"binance", nullptr, {clock, [this] { return &reporter; }, 300ms}};
+    server.enqueue(raw({}, true));
+    const qsizetype before = server.received().size();
+    HttpRequest post;
+    post.method = "POST";
+    post.url = server.url("/order");
+    auto outcome = test::startTask(fresh.send(post));
+    ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
+    EXPECT_THROW(outcome->get(), HttpTransferTimeoutError);
+    EXPECT_EQ(server.received().size() - before, 1);
+}
+
+TEST(HttpSettings, TheTransferTimeOutIsASettingOfThirtySecondsByDefault) {
+    EXPECT_EQ(SmartHttpClient::Options{}.transferTimeout, 30s);
+    EXPECT_EQ(DefaultHttpClient().transferTimeout(), 30s);
+    QTemporaryDir folder;
+    QSettings settings(folder.filePath("settings.ini"), QSettings::IniFormat);
+    EXPECT_EQ(HttpSettings::load(settings).transferTimeout, 30s);
+    const std::vector<std::pair<QVariant, std::chrono::milliseconds>> cases = {
+        {5, 5s}, {"12", 12s}, {0, 30s}, {-3, 30s}, {"soon", 30s}, {"1.5", 30s}, {100000, 30s}};
+    for (const auto& [value, expected] : cases) {
+        settings.setValue(HttpSettings::transferTimeoutKey, value);
+        EXPECT_EQ(HttpSettings::load(settings).transferTimeout, expected) << value.toString().toStdString();
+    }
 }
 
 TEST_F(SmartHttpClientTest, ExhaustedRetriesOpenTheBreakerUntilItsTimerCloses) {
@@ -137,6 +192,18 @@ TEST_F(SmartHttpClientTest, MalformedRepliesAreCountedRetriedAndOpenTheBreaker) 
     EXPECT_FALSE(stable().isOpen());
     EXPECT_EQ(stable().failureCount(), 0);
     EXPECT_EQ(get().statusCode, 200);
+}
+
+TEST_F(SmartHttpClientTest, AStatusOutsideHttpsRangeIsAMalformedReply) {
+    // Qt reads the status line "HTTP/1.1 4 Status" as status 4; it must not pass for an answer.
+    server.enqueueStatus(4);
+    server.enqueueStatus(600);
+
+    const HttpResponse response = get();
+
+    EXPECT_EQ(waits(), QStringList({"0:00:04.000000", "0:00:08.000000"}));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(server.received().size(), 3);
 }
 
 TEST_F(SmartHttpClientTest, ClientErrorsReturnAtOnceAndResetTheFailureCount) {

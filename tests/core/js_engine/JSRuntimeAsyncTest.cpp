@@ -8,6 +8,7 @@
 
 #include "QStringPrinter.h"
 #include "core/js_engine/JSFactory.h"
+#include "support/AsyncTestSupport.h"
 #include "support/TestSupport.h"
 
 using namespace zt;
@@ -142,6 +143,33 @@ TEST(JSRuntimeAsync, RequestThatNeverAnswersTimesOutAndTheChildRestarts) {
     }
     EXPECT_EQ(restarted.count(), 2);
     EXPECT_NE(js->processId(), first);
+}
+
+// The child cannot make the host hold more than the reply limit: a longer reply, or output
+// while idle, fails and replaces the child, which gets its libraries again.
+TEST(JSRuntimeAsync, OutputBeyondTheReplyLimitIsRefusedAndTheChildRestarts) {
+    JsAsyncOptions options;
+    options.maxReplyLength = 100000;
+    auto js = startedRuntime(options);
+    QSignalSpy restarted(js.get(), &JSRuntimeAsync::restarted);
+    ASSERT_FALSE(QCoro::waitFor(js->loadLibrary("var libraryMark = 'loaded';")).isError);
+    EXPECT_EQ(run(*js, "'x'.repeat(99000).length").text, "99000");
+    EXPECT_EQ(run(*js, "'x'.repeat(99000)").text.size(), 99000);  // within the limit
+
+    const qint64 first = js->processId();
+    const auto tooLong = run(*js, "'x'.repeat(150000)");
+    EXPECT_TRUE(tooLong.isError);
+    EXPECT_EQ(tooLong.text, "The script process's reply is longer than 100000 characters; the process was restarted");
+    EXPECT_EQ(restarted.count(), 1);
+    EXPECT_NE(js->processId(), first);
+    EXPECT_EQ(run(*js, "libraryMark").text, "loaded");
+
+    // Output without a request: the child is stopped at once and replaced at the next request.
+    const qint64 second = js->processId();
+    EXPECT_EQ(run(*js, "setTimeout(() => process.stdout.write('y'.repeat(300000)), 0); 1").text, "1");
+    EXPECT_TRUE(test::pumpUntil([&] { return js->processId() != second; }, 10000));
+    EXPECT_EQ(run(*js, "libraryMark + ':' + (1 + 1)").text, "loaded:2");
+    EXPECT_EQ(restarted.count(), 2);
 }
 
 TEST(JSRuntimeAsync, RequestsWaitForTheOneInFlight) {

@@ -5,6 +5,7 @@
 #include "BackendStandIn.h"
 #include "services/backend/BackendErrors.h"
 #include "services/backend/SupabaseClient.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 
 using namespace zt;
@@ -258,4 +259,79 @@ TEST_F(ClientFixture, UnreachableBackendIsANetworkError) {
     settings.url = QUrl("http://127.0.0.1:9");
     SupabaseClient offline(settings, store);
     EXPECT_THROW(run(offline.auth().signInWithPassword("a@b.c", "x")), BackendNetworkException);
+}
+
+TEST_F(ClientFixture, AnswersCutShortOrStalledAreNetworkErrorsNeverReplies) {
+    using ScriptedReply = test::ScriptedReply;
+    auto raw = [](QByteArray bytes, bool keepOpen) {
+        return ScriptedReply{.body = std::move(bytes), .kind = ScriptedReply::Kind::raw, .keepOpen = keepOpen};
+    };
+    const std::vector<std::pair<const char*, ScriptedReply>> faults = {
+        {"body cut short", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nhello", false)},
+        {"error body cut short", raw("HTTP/1.1 400 Bad\r\nContent-Length: 90\r\nConnection: close\r\n\r\n{\"m", false)},
+        {"stalls in the body", raw("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", true)},
+        {"never answers", raw({}, true)},
+    };
+    test::LocalHttpServer server;
+    BackendTransport transport(std::chrono::milliseconds(300));
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        server.enqueue(fault);
+        BackendRequest request;
+        request.url = server.url("/storage/v1/object/user_account/x");
+        EXPECT_THROW(run(transport.send(request)), BackendNetworkException);
+    }
+    // A whole answer of any status is a reply.
+    server.enqueueStatus(404);
+    BackendRequest request;
+    request.url = server.url("/x");
+    const BackendReply reply = run(transport.send(request));
+    EXPECT_EQ(reply.status, 404);
+    EXPECT_EQ(reply.body, "404");
+}
+
+// Operations in flight keep what they need: destroying the client under them is safe, no
+// listener hears of them afterwards, and a session they obtain is still kept for the next run.
+TEST_F(ClientFixture, DestroyingTheClientWhileARequestIsInFlightIsSafe) {
+    struct Case {
+        const char* name;
+        std::function<void(ClientFixture&)> prepare;
+        std::function<QCoro::Task<void>(ClientFixture&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"password sign-in", [](ClientFixture&) {},
+         [](ClientFixture& f) -> QCoro::Task<void> {
+             const QString email = BackendStandIn::email;
+             const QString password = BackendStandIn::password;
+             co_await f.auth().signInWithPassword(email, password);
+         }},
+        {"storage download that refreshes the session first",
+         [](ClientFixture& f) {
+             f.signIn();
+             f.now += 7200;  // the session has expired
+         },
+         [](ClientFixture& f) -> QCoro::Task<void> {
+             const QString bucket = QStringLiteral("user_account");
+             const QString path = QStringLiteral("nothing.json");
+             co_await f.client->storage().download(bucket, path);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store = std::make_shared<MemorySecureStore>();
+        client = makeClient();
+        int heard = 0;
+        auth().onAuthStateChange([&heard](AuthChangeEvent, const std::optional<AuthSession>&) { ++heard; });
+        c.prepare(*this);
+        const int heardBefore = heard;
+        standIn.hold("POST", "/auth/v1/token");
+        auto outcome = startTask(c.start(*this));
+        ASSERT_TRUE(pumpUntil([&] { return standIn.heldCount() == 1; }));
+
+        client.reset();
+        standIn.release();
+        ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+        EXPECT_EQ(heard, heardBefore);
+        EXPECT_TRUE(store->values().contains(AuthClient::sessionKey));
+    }
 }

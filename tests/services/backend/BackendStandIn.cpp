@@ -63,6 +63,17 @@ void BackendStandIn::fault(const QString& path, int status, const Json& body, in
     control("POST", QStringLiteral("/__test/fault"), Json{{"path", path.toStdString()}, {"status", status}, {"body", body}, {"count", count}});
 }
 
+void BackendStandIn::hold(const QByteArray& method, const QString& pathPrefix, int count) {
+    control("POST", QStringLiteral("/__test/hold"),
+            Json{{"method", method.toStdString()}, {"path", pathPrefix.toStdString()}, {"count", count}});
+}
+
+int BackendStandIn::heldCount() {
+    return Json::parse(control("GET", QStringLiteral("/__test/held")).toStdString())["count"].get<int>();
+}
+
+void BackendStandIn::release() { control("POST", QStringLiteral("/__test/release")); }
+
 QString BackendStandIn::lastCode(const QString& email) {
     const Json answer = Json::parse(control("GET", QStringLiteral("/__test/last_code?email=") + email).toStdString());
     return answer["code"].is_string() ? QString::fromStdString(answer["code"].get<std::string>()) : QString();

@@ -33,6 +33,11 @@ public:
     void reset();
     // Answers status and body on the next count requests to path.
     void fault(const QString& path, int status, const Json& body, int count = 1);
+    // Keeps back the answers to the next count requests of the method to paths beginning with
+    // pathPrefix, until release; heldCount is how many are kept back now.
+    void hold(const QByteArray& method, const QString& pathPrefix, int count = 1);
+    int heldCount();
+    void release();
     // The code of the last password-reset mail sent to the address.
     QString lastCode(const QString& email);
     // Merges metadata into the user's record.

@@ -113,10 +113,10 @@ TEST_F(BrokersServiceTest, OverlappingConnectionsAuthoriseOneAtATimeAndTheLastDe
     auto second = test::startTask(service->connectBroker("Alpaca"));
     deliver();
     EXPECT_EQ(*log, Log{"connect+ Binance"}) << "the second waits for the first";
-    binance->connectGate->complete();
+    binance->connectGate->complete(true);
     ASSERT_TRUE(test::pumpUntil([&] { return first->done; }));
     ASSERT_TRUE(test::pumpUntil([&] { return log->size() == 4; }));
-    alpaca->connectGate->complete();
+    alpaca->connectGate->complete(true);
     ASSERT_TRUE(test::pumpUntil([&] { return second->done; }));
     EXPECT_EQ(*log, (Log{"connect+ Binance", "connect- Binance", "disconnect Binance", "connect+ Alpaca",
                          "connect- Alpaca"}));
@@ -220,7 +220,7 @@ TEST_F(BrokersServiceTest, ShutdownWaitsForAConnectionAndDisconnects) {
     auto shutdown = test::startTask(service->shutdown());
     deliver();
     EXPECT_FALSE(shutdown->done);
-    alpaca->connectGate->complete();
+    alpaca->connectGate->complete(true);
     ASSERT_TRUE(test::pumpUntil([&] { return shutdown->done; }));
     EXPECT_TRUE(connecting->done);
     EXPECT_EQ(service->currentConnector(), nullptr);

@@ -45,7 +45,7 @@ public:
     // connect
     bool connectAnswer = true;
     std::optional<QString> connectError;
-    std::optional<Completer> connectGate;  // connect waits for it when set
+    std::optional<Completer<bool>> connectGate;  // connect waits for it when set
     // accounts: the connector chooses the first one while connecting
     std::vector<Portfolio> portfolios;
     std::optional<Portfolio> selected;
@@ -92,7 +92,7 @@ public:
 
     QCoro::Task<bool> connect() override {
         record("connect+");
-        if (connectGate) co_await connectGate->wait();
+        if (connectGate) co_await connectGate->future();
         record("connect-");
         if (connectError) throw ServerException(*connectError);
         connected = connectAnswer;

@@ -1,10 +1,14 @@
 #include "core/system/url_protocol/LinkDelivery.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "core/system/url_protocol/ProtocolHandler.h"
 
@@ -17,7 +21,11 @@ const QByteArray refused = "refused\n";
 
 LinkDelivery::LinkDelivery(QString serverName, QObject* parent) : QObject(parent), serverName_(std::move(serverName)) {}
 
-LinkDelivery::~LinkDelivery() = default;
+LinkDelivery::~LinkDelivery() {
+    // The socket goes before the lock, so a start that takes the lock finds no listener left.
+    delete server_;
+    server_ = nullptr;
+}
 
 QString LinkDelivery::defaultServerName() {
 #ifdef Q_OS_UNIX
@@ -47,22 +55,67 @@ std::optional<QUrl> LinkDelivery::linkFromArguments(const QStringList& arguments
 
 bool LinkDelivery::isListening() const { return server_ && server_->isListening(); }
 
-bool LinkDelivery::listen() {
-    if (isListening()) return true;
-    // Somebody answers: another instance runs. Nobody answers: a crashed run may have left
-    // the socket behind, which is replaced.
-    {
-        QLocalSocket probe;
-        probe.connectToServer(serverName_);
-        if (probe.waitForConnected(500)) return false;
+QString LinkDelivery::lockPath() const {
+    const QString name = serverName_ + QStringLiteral(".lock");
+    return QDir::isAbsolutePath(serverName_) ? name : QDir(QDir::tempPath()).filePath(name);
+}
+
+bool LinkDelivery::takeLock() {
+    if (!lock_) {
+        lock_ = std::make_unique<QLockFile>(lockPath());
+        // Held for the whole run: only a lock whose process is gone is stale, never an old one.
+        lock_->setStaleLockTime(0);
     }
+    if (lock_->isLocked()) return true;
+    if (lock_->tryLock(0)) return true;
+    // A lock that cannot even be written (no folder, no rights) decides nothing.
+    lockUnusable_ = lock_->error() != QLockFile::LockFailedError;
+    return false;
+}
+
+bool LinkDelivery::startServer() {
+    if (isListening()) return true;
     if (!server_) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &LinkDelivery::onNewConnection);
     }
+    // Only the holder of the lock gets here: a socket left by a crashed run is replaced.
     QLocalServer::removeServer(serverName_);
     return server_->listen(serverName_);
+}
+
+bool LinkDelivery::listen() { return takeLock() && startServer(); }
+
+LinkDelivery::Claim LinkDelivery::claim(const std::optional<QUrl>& link, std::chrono::milliseconds patience) {
+    const QByteArray line = link ? link->toString().toUtf8() : QByteArray();
+    const QDeadlineTimer deadline(patience);
+    while (true) {
+        if (takeLock()) {
+            // Without the socket no link arrives, but this is still the one running instance.
+            if (!startServer()) qWarning("The terminal cannot receive links: its local socket is unavailable");
+            return Claim::running;
+        }
+        const int remaining = int(std::max<qint64>(1, deadline.remainingTime()));
+        // The holder answers once its event loop runs, which may take a moment after its start.
+        switch (deliver(line, serverName_, std::min(remaining, 1000), remaining)) {
+        case Delivery::accepted:
+            return Claim::handedOver;
+        case Delivery::refused:
+        case Delivery::unanswered:
+            return Claim::unavailable;
+        case Delivery::unreachable:
+            break;  // still starting, or ending: try again
+        }
+        if (lockUnusable_) {
+            // Nobody answers and nothing can be locked: run, and take the socket for later links.
+            qWarning("The terminal cannot tell whether it already runs: its lock file is unavailable");
+            startServer();
+            return Claim::running;
+        }
+        if (deadline.hasExpired()) return Claim::unavailable;
+        QThread::msleep(50);
+    }
 }
 
 void LinkDelivery::onNewConnection() {
@@ -74,25 +127,38 @@ void LinkDelivery::onNewConnection() {
                 return;
             }
             const QString link = QString::fromUtf8(socket->readLine(maxLinkLength + 2)).trimmed();
-            const bool ok = isLoginCallback(link);
+            // An empty line is a start without a link: it asks for the window.
+            const bool ok = link.isEmpty() || isLoginCallback(link);
             socket->write(ok ? accepted : refused);
             socket->flush();
             socket->disconnectFromServer();
-            if (ok) emit linkReceived(QUrl(link, QUrl::StrictMode));
+            if (link.isEmpty()) emit activationRequested();
+            else if (ok) emit linkReceived(QUrl(link, QUrl::StrictMode));
         });
     }
 }
 
 bool LinkDelivery::handOff(const QString& link, const QString& serverName, int timeoutMs) {
     if (!isLoginCallback(link)) return false;
+    return deliver(link.toUtf8(), serverName, timeoutMs, timeoutMs) == Delivery::accepted;
+}
+
+LinkDelivery::Delivery LinkDelivery::deliver(const QByteArray& line, const QString& serverName,
+                                             int connectTimeoutMs, int answerTimeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(link.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    while (!socket.canReadLine())
-        if (!socket.waitForReadyRead(timeoutMs)) return false;
-    return socket.readLine() == accepted;
+    if (!socket.waitForConnected(connectTimeoutMs)) return Delivery::unreachable;
+    socket.write(line + '\n');
+    if (!socket.waitForBytesWritten(answerTimeoutMs)) return Delivery::unreachable;
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    while (!socket.canReadLine()) {
+        if (socket.state() != QLocalSocket::ConnectedState) return Delivery::unreachable;  // it ended meanwhile
+        if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+            if (socket.state() != QLocalSocket::ConnectedState) return Delivery::unreachable;
+            if (deadline.hasExpired()) return Delivery::unanswered;
+        }
+    }
+    return socket.readLine() == accepted ? Delivery::accepted : Delivery::refused;
 }
 
 }  // namespace zt

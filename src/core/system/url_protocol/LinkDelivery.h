@@ -3,20 +3,31 @@
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
+#include <memory>
 #include <optional>
 
 class QLocalServer;
+class QLockFile;
 
 namespace zt {
 
-// Delivery of links of the application's scheme to the running instance. The first
-// instance listens on a per-user local socket; a second start hands its link over and
+// One running terminal per user, and delivery of links of the application's scheme to it.
+// The running instance holds a per-user lock file and listens on a per-user local socket; a
+// second start hands over its link, or asks the running window to come to the front, and
 // exits. Only "zentrel.trading://login-callback" links are accepted; link texts are never
 // logged (they carry one-time codes).
 class LinkDelivery : public QObject {
     Q_OBJECT
 public:
     static constexpr int maxLinkLength = 4096;
+
+    // What a start became.
+    enum class Claim {
+        running,     // this process is the user's running instance
+        handedOver,  // the running instance took the link or came to the front: exit
+        unavailable  // another instance holds the lock but does not answer: exit
+    };
 
     explicit LinkDelivery(QString serverName = defaultServerName(), QObject* parent = nullptr);
     ~LinkDelivery() override;
@@ -27,7 +38,14 @@ public:
     // The first accepted link among the process arguments.
     static std::optional<QUrl> linkFromArguments(const QStringList& arguments);
 
-    // Makes this process the running instance; a socket left by a crashed run is replaced.
+    // Makes this process the user's running instance, or hands the link (none: a plain start)
+    // to the instance that runs. Two starts at once end with one running instance; a lock and
+    // socket left by a crashed run are taken over. While the other instance is still starting
+    // (or ending) this waits for it, at most patience. Blocking: for start-up.
+    Claim claim(const std::optional<QUrl>& link,
+                std::chrono::milliseconds patience = std::chrono::seconds(15));
+
+    // Takes the lock and listens; false when another instance holds the lock.
     bool listen();
     bool isListening() const;
     // Hands the link to the running instance (blocking, for start-up before the event loop);
@@ -36,12 +54,25 @@ public:
 
 signals:
     void linkReceived(const QUrl& link);
+    // Another start asked this instance to come to the front.
+    void activationRequested();
 
 private:
+    enum class Delivery { accepted, refused, unreachable, unanswered };
+
+    // Sends one line (a link, or "" to ask for the front) and reads the answer.
+    static Delivery deliver(const QByteArray& line, const QString& serverName, int connectTimeoutMs,
+                            int answerTimeoutMs);
+    // The lock file beside the socket (or in the temporary folder for a named pipe).
+    QString lockPath() const;
+    bool takeLock();
+    bool startServer();
     void onNewConnection();
 
     QString serverName_;
     QLocalServer* server_ = nullptr;
+    std::unique_ptr<QLockFile> lock_;
+    bool lockUnusable_ = false;
 };
 
 }  // namespace zt

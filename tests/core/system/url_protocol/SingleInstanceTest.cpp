@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/system/url_protocol/LinkDelivery.h"
+#include "support/AsyncTestSupport.h"
+#include "support/QtPrinters.h"
+
+using namespace zt;
+
+namespace {
+
+// A separate start of the terminal, reduced to its single-instance step (tests/tools/instance_probe.cpp).
+class Start {
+public:
+    explicit Start(const QString& serverName, const QString& link = {}) {
+        process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zt_instance_probe"));
+        process_.setArguments(link.isEmpty() ? QStringList{serverName} : QStringList{serverName, link});
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { output_ += QString::fromUtf8(process_.readAllStandardOutput()); });
+        process_.start();
+    }
+    ~Start() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(2000);
+    }
+
+    QStringList lines() const { return output_.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    // What the start became, once it said so ("" when it did not in time).
+    QString role() {
+        test::pumpUntil([this] { return !lines().isEmpty(); }, 30000);
+        return lines().value(0);
+    }
+    bool waitForLines(int count) {
+        return test::pumpUntil([&] { return lines().size() >= count; }, 10000);
+    }
+    bool hasEnded() {
+        test::pumpUntil([this] { return process_.state() == QProcess::NotRunning; }, 10000);
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit;
+    }
+    int exitCode() const { return process_.exitCode(); }
+    // Ends it the way a crash does: no clean-up of its lock or socket.
+    void crash() {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QProcess process_;
+    QString output_;
+};
+
+}  // namespace
+
+TEST(SingleInstance, StartsAtTheSameTimeEndWithOneRunningInstanceThatTheOthersBringForward) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath("links");
+    std::vector<std::unique_ptr<Start>> starts;
+    for (int i = 0; i < 3; ++i) starts.push_back(std::make_unique<Start>(name));
+
+    int running = -1;
+    int handedOver = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString role = starts[i]->role();
+        if (role == "running") {
+            EXPECT_EQ(running, -1) << "two instances run";
+            running = i;
+        } else {
+            EXPECT_EQ(role, "handed-over");
+            EXPECT_TRUE(starts[i]->hasEnded());
+            EXPECT_EQ(starts[i]->exitCode(), 0);
+            ++handedOver;
+        }
+    }
+    ASSERT_GE(running, 0);
+    EXPECT_EQ(handedOver, 2);
+    // Each later start asked the running one for its window.
+    ASSERT_TRUE(starts[running]->waitForLines(3));
+    EXPECT_EQ(starts[running]->lines(), QStringList({"running", "activated", "activated"}));
+}
+
+TEST(SingleInstance, AStartAfterACrashTakesOverTheLeftLockAndSocket) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath("links");
+    {
+        Start crashed(name);
+        ASSERT_EQ(crashed.role(), "running");
+        crashed.crash();
+    }
+    ASSERT_TRUE(QFileInfo::exists(name));            // the socket is left behind
+    ASSERT_TRUE(QFileInfo::exists(name + ".lock"));  // and so is the lock
+
+    Start next(name);
+    EXPECT_EQ(next.role(), "running");
+    {
+        // A link opened now reaches the new instance.
+        Start withLink(name, "zentrel.trading://login-callback?code=abc");
+        EXPECT_EQ(withLink.role(), "handed-over");
+        EXPECT_TRUE(withLink.hasEnded());
+    }
+    ASSERT_TRUE(next.waitForLines(2));
+    EXPECT_EQ(next.lines().value(1), "link zentrel.trading://login-callback?code=abc");
+}
+
+TEST(SingleInstance, InOneProcessTheSecondClaimWaitsForTheFirstAndNeverRunsBesideIt) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath("links");
+    LinkDelivery first(name);
+    ASSERT_EQ(first.claim(std::nullopt), LinkDelivery::Claim::running);
+    // The first cannot answer while this thread waits: the second gives up, and does not run.
+    LinkDelivery second(name);
+    EXPECT_EQ(second.claim(std::nullopt, std::chrono::milliseconds(300)), LinkDelivery::Claim::unavailable);
+    EXPECT_FALSE(second.isListening());
+    EXPECT_TRUE(first.isListening());
+}
