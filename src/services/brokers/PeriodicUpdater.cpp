@@ -1,5 +1,6 @@
 #include "services/brokers/PeriodicUpdater.h"
 
+#include "core/log/LogService.h"
 #include "services/brokers/BrokerConnector.h"
 
 namespace zt {
@@ -48,8 +49,11 @@ QCoro::Task<> PeriodicUpdater::onUpdate() {
     if (connector_.isConnected()) {
         try {
             co_await update();
-        } catch (...) {
+        } catch (const std::exception& error) {
             // A failed poll is tried again at the next cycle.
+            LogService::error(error, connector_.toString());
+        } catch (...) {
+            LogService::error(QStringLiteral("Poll failed"), connector_.toString());
         }
     }
     if (state->destroyed) co_return;

@@ -15,7 +15,7 @@ class BrokerConnector;
 
 // The poller of a connector: a chain of cycles, the first 100 ms after start, each next one
 // interval after the end of the previous. A cycle polls the broker (update) only while the
-// connector is connected; an update's failure is ignored and the chain keeps its rhythm.
+// connector is connected; an update's failure is logged and the chain keeps its rhythm.
 class PeriodicUpdater {
 public:
     static constexpr std::chrono::milliseconds firstDelay{100};

@@ -2,6 +2,7 @@
 
 #include "BrokersTestSupport.h"
 #include "support/FakeClock.h"
+#include "support/TestSupport.h"
 
 #include <stdexcept>
 
@@ -74,11 +75,13 @@ TEST_F(PeriodicUpdaterTest, ADisconnectedConnectorIsSkippedButTheRhythmHolds) {
     EXPECT_EQ(updater.polls, std::vector<qint64>{6100});
 }
 
-TEST_F(PeriodicUpdaterTest, AFailingPollKeepsTheChainGoing) {
+TEST_F(PeriodicUpdaterTest, AFailingPollIsLoggedAndKeepsTheChainGoing) {
+    test::TempSupportFolder folder;
     updater.fail = true;
     updater.start();
     advance(100ms + 2000ms + 2000ms);
     EXPECT_EQ(updater.polls, (std::vector<qint64>{100, 2100, 4100}));
+    EXPECT_EQ(folder.logText().count("erro] poll failed"), 3) << folder.logText().toStdString();
 }
 
 TEST_F(PeriodicUpdaterTest, StopRightAfterStartCompletesWhenTheFirstTimerFires) {
