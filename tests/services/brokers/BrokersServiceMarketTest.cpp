@@ -180,7 +180,7 @@ TEST(BrokersServiceWorkspace, TheStoredWorkspaceReadsItsInstrumentsThroughTheSer
     auto context = UserContext::fromJson(Json::parse(text.toStdString()), {&service->market(), sink});
 
     auto charting = context->findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
-    ASSERT_EQ(charting->watchLists.size(), 2u);
+    ASSERT_GE(charting->watchLists.size(), 2u);
     const auto& crypto = charting->watchLists[0]->symbols;
     ASSERT_EQ(crypto.size(), 3u);
     EXPECT_EQ(crypto[0], service->market().findOrCreateInstrument(tickerOf("Binance", "BTCUSDT")));

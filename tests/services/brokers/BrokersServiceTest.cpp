@@ -165,8 +165,8 @@ TEST_F(BrokersServiceTest, InitializeAddsEachListOnceAndLogsAFailingConnector) {
 
     const QStringList lines = folder.logText().split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith("erro] Unable to initialize broker connector:BrokerConnector(Binance)")) << lines[0];
-    EXPECT_TRUE(lines[1].endsWith("erro] exchange down")) << lines[1];
+    EXPECT_TRUE(lines[0].endsWith("erro] Unable to initialize broker connector:BrokerConnector(Binance)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("erro] exchange down")) << lines[1].toStdString();
 
     // Binance recovers: its list joins once, after Alpaca's.
     binance->initializeError.reset();

@@ -36,7 +36,8 @@ inline Ticker tickerOf(const QString& broker, const QString& symbol) {
 }
 
 // A connector driven by the test: what it answers is set in its fields, what it was asked is
-// recorded, in order, in a log it may share with other connectors.
+// recorded, in order, in a log it may share with other connectors. Its answers are copies:
+// QCoro's co_return moves from a non-const lvalue, which would empty the fields.
 class FakeConnector final : public BasicBrokerConnector {
 public:
     explicit FakeConnector(QString brokerId, std::shared_ptr<std::vector<std::string>> log = nullptr)
@@ -112,8 +113,8 @@ public:
         handedOut = true;
         co_return instruments();
     }
-    QCoro::Task<std::vector<Portfolio>> getPortfolios() override { co_return portfolios; }
-    QCoro::Task<std::optional<Portfolio>> getPortfolio() override { co_return selected; }
+    QCoro::Task<std::vector<Portfolio>> getPortfolios() override { co_return std::vector<Portfolio>(portfolios); }
+    QCoro::Task<std::optional<Portfolio>> getPortfolio() override { co_return std::optional<Portfolio>(selected); }
     QCoro::Task<> setPortfolio(Portfolio portfolio) override {
         record("setPortfolio " + portfolio.id.toStdString());
         selected = portfolio;
@@ -143,11 +144,11 @@ public:
     }
     QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override {
         ++fetchOrdersCalls;
-        co_return ordersToFetch;
+        co_return std::vector<OrderPtr>(ordersToFetch);
     }
     QCoro::Task<std::vector<PositionPtr>> fetchPositions() override {
         ++fetchPositionsCalls;
-        co_return positionsToFetch;
+        co_return std::vector<PositionPtr>(positionsToFetch);
     }
 
     void record(const std::string& what) { log->push_back(what + " " + getBrokerId().toStdString()); }

@@ -26,7 +26,11 @@ TEST(QtWebSocketChannel, ClosesWithTheNormalClosureCode) {
 
     QtWebSocketChannel channel(socket);
     channel.close(WebSocketChannel::normalClosure);
-    ASSERT_TRUE(test::pumpUntil([&] { return peerSawCode.has_value() && watch.isNull(); }));
+    // The socket goes once the closing handshake is over (deleteLater, run here by hand).
+    ASSERT_TRUE(test::pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return peerSawCode.has_value() && watch.isNull();
+    }));
     EXPECT_EQ(*peerSawCode, 1000);
     channel.close(WebSocketChannel::normalClosure);  // already closed: nothing
     delete peer;
