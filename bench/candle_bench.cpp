@@ -38,7 +38,7 @@ protected:
 
 class BenchBroker final : public CandleSticksBroker {
 public:
-    std::function<void(const NotificationEvent&)> live;
+    std::function<void(const CandleNotificationEvent&)> live;
     std::shared_ptr<GeneratedHistory> history;
 
     std::optional<QString> connectedBrokerId() const override { return QString("Bench"); }
@@ -47,7 +47,7 @@ public:
         return history;
     }
     StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame&,
-                                                      std::function<void(const NotificationEvent&)> callback) override {
+                                                      std::function<void(const CandleNotificationEvent&)> callback) override {
         live = std::move(callback);
         return StreamSubscription(std::make_shared<bool>(true));
     }
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < liveUpdates; ++i) {
             const qint64 time = newestTime + (round * liveUpdates / 4 + i / 4 + 1) * minute + (i % 4) * 1000;
             const double price = 100 + (i % 17) * 0.25;
-            broker->live(NotificationEvent{{instrument, InstrumentTimeframe::m1},
+            broker->live(CandleNotificationEvent{{instrument, InstrumentTimeframe::m1},
                                            CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
             if (i % 1000 == 999) QCoreApplication::processEvents();
         }

@@ -15,30 +15,45 @@ namespace zt {
 
 // The handle of one listener of a BroadcastStream. Cancelling it (or destroying it) stops
 // deliveries, including those already on their way; it is safe after the stream is gone.
+// An owner of the stream may attach a hook that runs once, right after the cancellation
+// (a hub uses it to close a channel its last listener left).
 class [[nodiscard]] StreamSubscription {
 public:
     StreamSubscription() = default;
     explicit StreamSubscription(std::shared_ptr<bool> active) : active_(std::move(active)) {}
     StreamSubscription(const StreamSubscription&) = delete;
     StreamSubscription& operator=(const StreamSubscription&) = delete;
-    StreamSubscription(StreamSubscription&& other) noexcept : active_(std::move(other.active_)) {}
+    StreamSubscription(StreamSubscription&& other) noexcept
+        : active_(std::move(other.active_)), onCancel_(std::exchange(other.onCancel_, nullptr)) {}
     StreamSubscription& operator=(StreamSubscription&& other) noexcept {
         if (this != &other) {
             cancel();
             active_ = std::move(other.active_);
+            onCancel_ = std::exchange(other.onCancel_, nullptr);
         }
         return *this;
     }
     ~StreamSubscription() { cancel(); }
 
-    void cancel() {
+    void cancel() noexcept {
         if (active_) *active_ = false;
         active_.reset();
+        if (auto hook = std::exchange(onCancel_, nullptr)) {
+            try {
+                hook();
+            } catch (const std::exception& error) {
+                LogService::error(error);
+            } catch (...) {
+            }
+        }
     }
     bool isActive() const { return active_ && *active_; }
+    // Runs hook once when this handle is cancelled or destroyed (never when it was moved from).
+    void setOnCancel(std::function<void()> hook) { onCancel_ = std::move(hook); }
 
 private:
     std::shared_ptr<bool> active_;
+    std::function<void()> onCancel_;
 };
 
 // An asynchronous broadcast stream on the user-interface thread: post() returns at once and

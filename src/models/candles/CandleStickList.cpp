@@ -73,7 +73,7 @@ void CandleStickList::ensureSource() {
     std::weak_ptr<CandleStickList> weak = weak_from_this();
     // The subscription comes first: when it is refused, neither it nor the iterator exists.
     subscription_ = broker_->subscribeToCandlesticksUpdates(
-        {instrument_, timeframe_}, [weak](const NotificationEvent& event) {
+        {instrument_, timeframe_}, [weak](const CandleNotificationEvent& event) {
             if (auto self = weak.lock()) self->onLiveUpdate(event);
         });
     iterator_ = broker_->createCandlesIterator(instrument_->ticker(), timeframe_);
@@ -104,11 +104,11 @@ void CandleStickList::appendFillers(qint64 newer, qint64 older, std::vector<Cand
     }
 }
 
-void CandleStickList::onLiveUpdate(const NotificationEvent& event) {
+void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
     if (!iterator_ || !event.key.instrument || !(*event.key.instrument == *instrument_) ||
-        event.key.timeframe != timeframe_ || candles_.empty())
+        event.key.timeframe != timeframe_ || candles_.empty() || !event.info)
         return;
-    const CandleStick& live = event.info;
+    const CandleStick& live = *event.info;
     const qint64 newest = candles_.front().time;
     const qint64 next = InstrumentTimeframeExtension::addPeriods(timeframe_, newest, 1);
     if (live.time >= newest && live.time < next) {

@@ -59,7 +59,7 @@ public:
     }
 
     // Applies one live bar (the subscription's handler).
-    void onLiveUpdate(const NotificationEvent& event);
+    void onLiveUpdate(const CandleNotificationEvent& event);
 
 private:
     CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe, std::shared_ptr<CandleSticksBroker> broker);

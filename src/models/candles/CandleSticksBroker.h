@@ -2,6 +2,7 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "models/candles/CandleSticksIterator.h"
+#include "models/candles/NotificationEvent.h"
 #include "models/instruments/Instrument.h"
 
 #include <functional>
@@ -9,18 +10,6 @@
 #include <optional>
 
 namespace zt {
-
-// The key of a live-bar channel.
-struct TickerWithTimeFrame {
-    InstrumentPtr instrument;
-    InstrumentTimeframe timeframe;
-};
-
-// One live bar delivered to a subscriber.
-struct NotificationEvent {
-    TickerWithTimeFrame key;
-    CandleStick info;
-};
 
 // What a candle series needs of the broker service: whether the instrument's broker is
 // connected, a history iterator and the live bars of one instrument and timeframe.
@@ -39,7 +28,7 @@ public:
     // Live bars of the key until the subscription is cancelled or destroyed. Raises
     // ServerException "The broker <brokerId> is not supported." when no connector serves it.
     virtual StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                              std::function<void(const NotificationEvent&)> callback) = 0;
+                                                              std::function<void(const CandleNotificationEvent&)> callback) = 0;
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "core/enums/EnumInfo.h"
 #include "core/math/BigFloat.h"
@@ -25,5 +26,8 @@ struct Position {
     // The side is not consulted: a short carries a negative quantity.
     BigFloat PnL() const { return qty * (currentPrice - avgEntryPrice); }
 };
+
+// Positions are shared: the broker service keeps their current price up to date in place.
+using PositionPtr = std::shared_ptr<Position>;
 
 }  // namespace zt

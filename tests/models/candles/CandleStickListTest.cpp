@@ -44,7 +44,7 @@ protected:
         QCoreApplication::processEvents();  // deliver the events
     }
     void live(TF timeframe, CandleStick bar, InstrumentPtr of = nullptr) {
-        broker->live(NotificationEvent{{of ? of : instrument, timeframe}, bar});
+        broker->live(CandleNotificationEvent{{of ? of : instrument, timeframe}, bar});
         QCoreApplication::processEvents();
     }
     static std::vector<std::pair<qint64, bool>> shape(const CandleStickList& list) {

@@ -71,7 +71,7 @@ public:
     int subscribeCalls = 0;
     int iteratorCalls = 0;
     std::function<std::shared_ptr<AbstractCandleStickIterator>(const Ticker&, InstrumentTimeframe)> makeIterator;
-    std::function<void(const NotificationEvent&)> live;  // the last subscriber's handler
+    std::function<void(const CandleNotificationEvent&)> live;  // the last subscriber's handler
 
     std::optional<QString> connectedBrokerId() const override { return connected; }
 
@@ -83,7 +83,7 @@ public:
     }
 
     StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                      std::function<void(const NotificationEvent&)> callback) override {
+                                                      std::function<void(const CandleNotificationEvent&)> callback) override {
         ++subscribeCalls;
         if (refuseSubscription)
             throw ServerException("The broker " + key.instrument->ticker().brokerId + " is not supported.");

@@ -1,0 +1,21 @@
+#include "services/brokers/BrokersServiceSetup.h"
+
+#include "services/brokers/alpaca/AlpacaBrokerConnector.h"
+#include "services/brokers/binance/BinanceBrokerConnector.h"
+#include "services/brokers/ccxt/CcxtBrokerConnector.h"
+#include "services/brokers/coinbase/CoinbaseBrokerConnector.h"
+
+namespace zt {
+
+std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies) {
+    auto service = std::make_unique<BrokersService>(std::move(dependencies));
+    service->addConnector(std::make_unique<BinanceBrokerConnector>());
+    service->addConnector(std::make_unique<CoinbaseBrokerConnector>());
+    for (const QString& exchange : CcxtBrokerConnector::exchangeNames)
+        service->addConnector(std::make_unique<CcxtBrokerConnector>(exchange));
+    service->addConnector(std::make_unique<AlpacaBrokerConnector>());
+    service->setup();
+    return service;
+}
+
+}  // namespace zt

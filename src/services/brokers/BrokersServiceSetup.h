@@ -1,0 +1,13 @@
+#pragma once
+
+#include "services/brokers/BrokersService.h"
+
+#include <memory>
+
+namespace zt {
+
+// The broker service with its connectors in start-up order (Binance, Coinbase, the CCXT
+// exchanges OKX, MyOKX, KuCoin, Kraken, Bitget, Bybit, Bitfinex, then Alpaca), set up.
+std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies);
+
+}  // namespace zt

@@ -1,0 +1,50 @@
+#include "services/brokers/BrokersServiceSetup.h"
+
+#include "BrokersTestSupport.h"
+#include "core/http/HttpClient.h"
+#include "core/math/BigFloat.h"
+
+namespace zt {
+namespace {
+
+using test::await;
+using test::tickerOf;
+
+TEST(BrokersServiceSetup, TenConnectorsInStartUpOrder) {
+    auto service = createBrokersService({});
+    QStringList ids;
+    for (const auto& connector : service->connectors()) ids << connector->getBrokerId();
+    EXPECT_EQ(ids, (QStringList{"Binance", "Coinbase", "OKX", "MyOKX", "KuCoin", "Kraken", "Bitget", "Bybit",
+                                "Bitfinex", "Alpaca"}));
+    // Set up: the market routes through the service's connectors.
+    EXPECT_NO_THROW(service->market().findOrCreateInstrument(tickerOf("Bybit", "BTCUSDT")));
+}
+
+// Until their own connectors come, the brokers keep their instruments and cannot connect.
+TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) {
+    auto service = createBrokersService({});
+    for (const auto& connector : service->connectors()) {
+        SCOPED_TRACE(connector->getBrokerId().toStdString());
+        const Ticker btc = tickerOf(connector->getBrokerId(), "BTC/USD");
+        auto created = connector->findOrCreateInstrument(btc);
+        EXPECT_EQ(connector->findOrCreateInstrument(tickerOf(connector->getBrokerId(), "BTCUSD")), created);
+        EXPECT_FALSE(await(connector->connect()));
+        EXPECT_FALSE(connector->isConnected());
+        EXPECT_EQ(await(connector->initialize()), nullptr);
+        EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
+                  nullptr);
+        EXPECT_THROW(connector->client(), UnsupportedOperationError);
+        EXPECT_EQ(connector->support().timeframes.size(), 14u);
+    }
+    EXPECT_EQ(dynamic_cast<const CoinbaseInstrumentFeatures*>(
+                  &service->market().findOrCreateInstrument(tickerOf("Coinbase", "ETH-USD"))->features()) != nullptr,
+              true)
+        << "Coinbase instruments carry Coinbase rules";
+
+    await(service->connectBroker("Binance"));
+    EXPECT_EQ(service->currentConnector(), nullptr);
+    EXPECT_EQ(service->canPlaceOrder(tickerOf("Binance", "BTCUSDT")), BrokersService::connectFirstMessage);
+}
+
+}  // namespace
+}  // namespace zt
