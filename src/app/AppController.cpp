@@ -14,7 +14,7 @@
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AutoUpdateService.h"
 #include "services/backend/AuthenticationService.h"
-#include "services/brokers/oauth2/BrokersOAuth2Manager.h"
+#include "app/interim/InterimBrokersOAuth2Manager.h"
 #include "services/experience/ExperienceService.h"
 #include "services/marketing/MarketingService.h"
 #include "services/repository/RepositoryService.h"
@@ -177,8 +177,13 @@ QCoro::Task<void> AppController::onApplicationExit() {
 QCoro::Task<void> AppController::onGlobalError() { co_await restartApplication(); }
 
 QCoro::Task<void> AppController::restartApplication() {
+    deps_.application.stopPeriodicSave();
+    try {
+        co_await onSaveAccount();
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Unable to save the workspace"));
+    }
     if (deps_.requestRestart) deps_.requestRestart();
-    co_return;
 }
 
 }  // namespace zt

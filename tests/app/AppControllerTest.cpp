@@ -17,7 +17,7 @@
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendStandIn.h"
 #include "services/backend/SupabaseService.h"
-#include "services/brokers/oauth2/BrokersOAuth2Manager.h"
+#include "app/interim/InterimBrokersOAuth2Manager.h"
 #include "services/experience/ExperienceService.h"
 #include "services/google/GA4Service.h"
 #include "services/local_storage/LocalStorageService.h"
@@ -67,7 +67,7 @@ struct ControllerFixture : ::testing::Test {
     RepositoryService repository{{local, nullptr, &instruments, QStringLiteral("0.1.0"), [] { return true; }, [](bool) {}}};
     SectionsController sections{[this]() -> UserContext& { return repository.userContext(); }};
     FakeBrokerConnection brokers;
-    BrokersOAuth2Manager oauth2{vault};
+    InterimBrokersOAuth2Manager oauth2{vault};
     SettingsService settingsService{repository, instruments};
     GA4Service analytics;
     ExperienceService experience{{analytics, clock, {}}};
@@ -181,7 +181,7 @@ TEST_F(ControllerFixture, ReconnectingConnectsTheStoredBrokerAndAnUnknownOneNoth
     signIn();
     for (const char* stored : {"Coinbase", "Kraken2"}) {
         SCOPED_TRACE(stored);
-        BrokersOAuth2Manager freshRun(vault);
+        InterimBrokersOAuth2Manager freshRun(vault);
         AppController again{{appKey, repository, sections, auth, brokers, freshRun, settings, settingsService,
                              experience, marketing, application, {}, {}}};
         brokers.journal.clear();

@@ -10,9 +10,9 @@ class LocalVaultService;
 // The front of the brokers' OAuth 2 connection. It remembers in the secure vault
 // ("broker_connection") which broker was connected last, so the next run can offer to
 // reconnect it; the offer is handed out once per run.
-class BrokersOAuth2Manager {
+class InterimBrokersOAuth2Manager {
 public:
-    explicit BrokersOAuth2Manager(LocalVaultService& vault);
+    explicit InterimBrokersOAuth2Manager(LocalVaultService& vault);
 
     // The first call of a run: the stored broker identifier ("" when absent). Later calls: "".
     QCoro::Task<QString> getAutoreconnectionProvider();

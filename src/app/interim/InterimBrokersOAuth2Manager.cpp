@@ -1,4 +1,4 @@
-#include "services/brokers/oauth2/BrokersOAuth2Manager.h"
+#include "app/interim/InterimBrokersOAuth2Manager.h"
 
 #include "services/local_vault/LocalVaultService.h"
 
@@ -8,20 +8,20 @@ namespace {
 const QString connectionKey = QString::fromLatin1(LocalVaultService::brokerConnection);
 }
 
-BrokersOAuth2Manager::BrokersOAuth2Manager(LocalVaultService& vault) : vault_(vault) {}
+InterimBrokersOAuth2Manager::InterimBrokersOAuth2Manager(LocalVaultService& vault) : vault_(vault) {}
 
-QCoro::Task<QString> BrokersOAuth2Manager::getAutoreconnectionProvider() {
+QCoro::Task<QString> InterimBrokersOAuth2Manager::getAutoreconnectionProvider() {
     if (handedOut_) co_return QString();
     handedOut_ = true;
     const std::optional<QString> stored = co_await vault_.getValue(connectionKey);
     co_return stored.value_or(QString());
 }
 
-QCoro::Task<void> BrokersOAuth2Manager::resetAutoreconnectionProvider() {
+QCoro::Task<void> InterimBrokersOAuth2Manager::resetAutoreconnectionProvider() {
     co_await vault_.saveValue(connectionKey, QString());
 }
 
-QCoro::Task<void> BrokersOAuth2Manager::disconnect() {
+QCoro::Task<void> InterimBrokersOAuth2Manager::disconnect() {
     co_await vault_.saveValue(connectionKey, QString());
 }
 
