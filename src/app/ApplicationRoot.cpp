@@ -85,6 +85,8 @@ ApplicationRoot::~ApplicationRoot() {
     if (view_) delete view_.data();
 }
 
+ShellView* ApplicationRoot::view() const { return view_.data(); }
+
 QCoro::Task<void> ApplicationRoot::start() {
     registerServices();
     co_await initializeServices();
@@ -119,7 +121,7 @@ void ApplicationRoot::registerServices() {
     services_.registerSingleton(std::make_unique<InterimAssetsService>());
     services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
     IndicatorsService& indicators =
-        services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{localRef}));
+        services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{localRef, {}}));
     services_.registerSingleton(std::make_unique<DrawingCommandService>());
     services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
 

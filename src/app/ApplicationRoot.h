@@ -80,7 +80,7 @@ public:
     // Makes the SmartHttpClients of the application: each reports to the network service.
     const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
     // None until start has shown it.
-    ShellView* view() const { return view_; }
+    ShellView* view() const;
     bool isStarted() const { return started_; }
 
 private:

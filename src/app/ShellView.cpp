@@ -28,6 +28,8 @@ ShellView::ShellView(Dependencies dependencies, QWidget* parent) : QWidget(paren
     deps_.appKey.setRootWindow(root_);
 }
 
+SectionsSelectorWidget* ShellView::sectionArea() const { return sections_.data(); }
+
 void ShellView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (firstFrameSeen_) return;

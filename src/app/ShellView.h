@@ -37,7 +37,7 @@ public:
     LoadingOverlay* overlay() const { return overlay_; }
     QWidget* rootPage() const { return root_; }
     // None until the account is loaded.
-    SectionsSelectorWidget* sectionArea() const { return sections_; }
+    SectionsSelectorWidget* sectionArea() const;
     bool isAccountLoaded() const { return loaded_; }
 
 signals:

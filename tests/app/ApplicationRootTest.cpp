@@ -11,6 +11,7 @@
 #include "app/interim/InterimBrokersService.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "models/addin/AddInsRepository.h"
+#include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "presentation/l10n/i10nService.h"
 #include "services/application/ApplicationService.h"
@@ -100,7 +101,7 @@ struct StartFixture : ::testing::Test {
 
     RepositoryService& repository() { return root->services().get<RepositoryService>(); }
     std::optional<QString> storedUserContext() {
-        return root->services().get<LocalStorageService>().readObject(QStringLiteral("user_context"));
+        return root->services().get<LocalStorageService>().readObject(QStringLiteral("user_context.json"));
     }
 };
 
@@ -163,8 +164,8 @@ TEST_F(StartFixture, ClosingWritesBothDocumentsAndTheNextStartReadsThemBack) {
     repository().userContext().locale = QStringLiteral("fr");
     ASSERT_TRUE(run(proxy->onClose()));
     auto& local = root->services().get<LocalStorageService>();
-    ASSERT_TRUE(local.readObject(QStringLiteral("user_context")));
-    ASSERT_TRUE(local.readObject(QStringLiteral("user_trading_context")));
+    ASSERT_TRUE(local.readObject(QStringLiteral("user_context.json")));
+    ASSERT_TRUE(local.readObject(QStringLiteral("user_trading_context.json")));
     // The close stopped the periodic save: nothing more is written afterwards.
     EXPECT_FALSE(root->services().get<ApplicationService>().isPeriodicSaveRunning());
     stop();
@@ -198,7 +199,8 @@ TEST_F(StartFixture, ADeliveredLinkCompletesTheSocialSignIn) {
     ASSERT_EQ(opened.size(), 1);
     app.onLinkReceived(standIn.redirectOf(opened[0]));
     ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn(); }));
-    EXPECT_EQ(auth.userAccount()->user().email, BackendStandIn::email);
+    // The connected event loads the signed-in user's workspace.
+    ASSERT_TRUE(pumpUntil([&] { return repository().getUserId() == auth.userAccount()->user().id; }));
 }
 
 TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
@@ -211,4 +213,21 @@ TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
 
     ApplicationRoot& app = start(link);
     ASSERT_TRUE(pumpUntil([&] { return app.services().get<AuthenticationService>().isSignedIn(); }));
+}
+
+TEST_F(StartFixture, TheFirstWorkspaceHasTheVolumePaneAndTheDefaultWatchList) {
+    start();
+    waitForWorkspace();
+    auto section = repository().userContext().findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    ASSERT_TRUE(section);
+    auto chart = section->currentChartingView()->currentChartingContext();
+    ASSERT_EQ(chart->indicatorsContext.contexts.size(), 1u);
+    EXPECT_EQ(chart->subWindowsContext.size(), 2u);
+    // The first-run defaults come from the brokers' shared instruments.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& list : section->watchLists)
+            if (list->name == SettingsService::defaultWatchListName) return true;
+        return false;
+    }));
+    EXPECT_TRUE(root->settings().getBool(QStringLiteral("has_default_watchlists")).value_or(false));
 }

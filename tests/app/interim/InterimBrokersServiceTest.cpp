@@ -49,8 +49,7 @@ TEST(InterimBrokersService, ServesNoBarsAndRefusesUnknownBrokersLiveBars) {
     const Ticker ticker = tickerOf("Alpaca", "AAPL");
     EXPECT_FALSE(brokers.connectedBrokerId());
     auto iterator = brokers.createCandlesIterator(ticker, InstrumentTimeframe::d1);
-    ASSERT_TRUE(iterator);
-    EXPECT_FALSE(run(iterator->moveNext()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<InvalidCandleSticksIterator>(iterator));
     const TickerWithTimeFrame known{brokers.findOrCreateInstrument(ticker), InstrumentTimeframe::d1};
     EXPECT_NO_THROW((void)brokers.subscribeToCandlesticksUpdates(known, [](const NotificationEvent&) {}));
     const TickerWithTimeFrame unknown{std::make_shared<Instrument>(tickerOf("Nowhere", "X")), InstrumentTimeframe::d1};
