@@ -237,6 +237,15 @@ QCoro::Task<void> ApplicationRoot::showApplication() {
         view_->show();
 }
 
+QCoro::Task<void> ApplicationRoot::shutdown() {
+    if (!services_.isRegistered<RepositoryService>()) co_return;
+    services_.get<ApplicationService>().stopPeriodicSave();
+    if (!view_ || !view_->isAccountLoaded()) co_return;
+    // Loads and saves run one at a time: this one starts when those in flight have ended.
+    co_await initializeLogged(services_.get<RepositoryService>().saveLocal(),
+                              QStringLiteral("Unable to save the workspace"));
+}
+
 void ApplicationRoot::onLinkReceived(const QUrl& link) {
     if (!services_.isRegistered<AuthenticationService>()) return;
     launch(services_.get<AuthenticationService>().handleLoginCallback(link), QStringLiteral("Sign-in link"));

@@ -66,6 +66,10 @@ public:
     // failures of the awaited initialisations are logged and start-up goes on.
     QCoro::Task<void> start();
 
+    // Stops the periodic save and waits for the workspace's loads and saves in flight, so the
+    // services can be destroyed; the close request has saved the workspace already.
+    QCoro::Task<void> shutdown();
+
     // A link of the application's scheme: it completes a social sign-in or a password reset.
     void onLinkReceived(const QUrl& link);
 

@@ -76,6 +76,13 @@ int main(int argc, char* argv[]) {
         QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &root, &zt::ApplicationRoot::onLinkReceived);
         QTimer::singleShot(0, &root, [&root] { startApplication(root); });
         code = app.exec();
+        // What the event loop left running ends before the services go.
+        bool ended = false;
+        [](zt::ApplicationRoot& root, bool& done) -> QCoro::Task<> {
+            co_await root.shutdown();
+            done = true;
+        }(root, ended);
+        while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     // The lock is released: the new process becomes the running instance.
     if (restart) QProcess::startDetached(QCoreApplication::applicationFilePath(), {});

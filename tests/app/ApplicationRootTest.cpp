@@ -97,7 +97,10 @@ struct StartFixture : ::testing::Test {
     void waitForWorkspace() {
         ASSERT_TRUE(pumpUntil([&] { return root->view() && root->view()->isAccountLoaded(); }, 20000));
     }
-    void stop() { root.reset(); }
+    void stop() {
+        if (root) run(root->shutdown());
+        root.reset();
+    }
 
     RepositoryService& repository() { return root->services().get<RepositoryService>(); }
     std::optional<QString> storedUserContext() {
@@ -195,12 +198,15 @@ TEST_F(StartFixture, ADeliveredLinkCompletesTheSocialSignIn) {
     ApplicationRoot& app = start();
     waitForWorkspace();
     auto& auth = app.services().get<AuthenticationService>();
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
     run(app.controller().onConnectWithSocial(AuthenticationProvider::google));
     ASSERT_EQ(opened.size(), 1);
     app.onLinkReceived(standIn.redirectOf(opened[0]));
     ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn(); }));
     // The connected event loads the signed-in user's workspace.
-    ASSERT_TRUE(pumpUntil([&] { return repository().getUserId() == auth.userAccount()->user().id; }));
+    ASSERT_TRUE(pumpUntil([&] { return rebuilds > 0; }));
+    EXPECT_EQ(repository().getUserId(), auth.userAccount()->user().id);
 }
 
 TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
@@ -212,7 +218,11 @@ TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
     stop();
 
     ApplicationRoot& app = start(link);
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
     ASSERT_TRUE(pumpUntil([&] { return app.services().get<AuthenticationService>().isSignedIn(); }));
+    // The connected event loads the signed-in user's workspace.
+    ASSERT_TRUE(pumpUntil([&] { return rebuilds > 0 && repository().getUserId(); }));
 }
 
 TEST_F(StartFixture, TheFirstWorkspaceHasTheVolumePaneAndTheDefaultWatchList) {

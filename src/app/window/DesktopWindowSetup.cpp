@@ -96,9 +96,12 @@ QCoro::Task<void> DesktopWindowSetup::maximizeOnLargestScreen(std::vector<Displa
     std::shared_ptr<State> state = state_;
     const Display chosen = displays.empty() ? Display{} : displays[largestDisplayIndex(displays)];
     const Display primary = co_await state->displays.getPrimaryDisplay();
-    co_await state->window.waitUntilReadyToShow(WindowOptions{}, [state, chosen, primary] {
+    // A named task: g++ 12 destroys the temporaries of a co_await expression twice.
+    std::function<void()> onReady = [state, chosen, primary] {
         launch(State::showOn(state, chosen, primary), QStringLiteral("Window placement"));
-    });
+    };
+    QCoro::Task<void> ready = state->window.waitUntilReadyToShow(WindowOptions{}, std::move(onReady));
+    co_await std::move(ready);
 }
 
 QCoro::Task<void> DesktopWindowSetup::State::showOn(std::shared_ptr<State> self, Display chosen, Display primary) {
@@ -108,7 +111,8 @@ QCoro::Task<void> DesktopWindowSetup::State::showOn(std::shared_ptr<State> self,
     if (chosen.id != primary.id) {
         const QPointF position = chosen.visiblePosition.value_or(QPointF(0, 0));
         const QSizeF size = chosen.visibleSize.value_or(QSizeF(800, 600));
-        co_await self->window.setBounds(QRectF(position, size));
+        QCoro::Task<void> moved = self->window.setBounds(QRectF(position, size));
+        co_await std::move(moved);
     }
     co_await self->window.maximize();
 }

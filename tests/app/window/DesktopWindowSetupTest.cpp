@@ -70,8 +70,9 @@ class FakeDisplays final : public DisplayEnumeration {
 public:
     std::vector<Display> displays;
     std::size_t primary = 0;
-    QCoro::Task<std::vector<Display>> getAllDisplays() override { co_return displays; }
-    QCoro::Task<Display> getPrimaryDisplay() override { co_return displays.at(primary); }
+    // A copy: g++ 12 moves a member named in co_return.
+    QCoro::Task<std::vector<Display>> getAllDisplays() override { co_return std::vector<Display>(displays); }
+    QCoro::Task<Display> getPrimaryDisplay() override { co_return Display(displays.at(primary)); }
 };
 
 Display display(const char* id, std::optional<QRectF> area) {
@@ -133,6 +134,7 @@ TEST_F(WindowFixture, OpensMaximisedOnTheLargestDisplay) {
         DesktopWindowSetup placement({fresh, displays, settings, clock});
         auto done = startTask(placement.initialize());
         ASSERT_TRUE(pumpUntil([&] { return done->done; }));
+        EXPECT_NO_THROW(done->get());
         EXPECT_EQ(fresh.journal, c.expected);
         EXPECT_EQ(fresh.listeners.size(), 1u);
     }
