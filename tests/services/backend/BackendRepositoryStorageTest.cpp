@@ -1,5 +1,7 @@
 #include "services/backend/BackendRepositoryStorage.h"
 
+#include "core/result/ServerException.h"
+
 #include <gtest/gtest.h>
 
 #include "BackendStandIn.h"
