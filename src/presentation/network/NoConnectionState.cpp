@@ -91,6 +91,7 @@ NoConnectionState::NoConnectionState(std::function<void()> onRetry, QWidget* par
     message_->setAlignment(Qt::AlignCenter);
     retry_ = new OutlinedButton(QString::fromLatin1(retryText), std::move(onRetry));
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);  // the gap below is the only one
     layout->addStretch(1);
     layout->addWidget(message_, 0, Qt::AlignHCenter);
     layout->addSpacing(20);
