@@ -1,46 +1,90 @@
-#include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
+#include <QProcess>
+#include <QTimer>
 
+#include "app/ApplicationRoot.h"
+#include "app/ErrorHandlers.h"
+#include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
 #include "core/system/url_protocol/LinkDelivery.h"
 #include "core/system/url_protocol/ProtocolHandler.h"
 
+namespace {
+
+// Runs the start-up; a start that cannot finish ends the process rather than leave it windowless.
+QCoro::Task<> startApplication(zt::ApplicationRoot& root) {
+    try {
+        co_await root.start();
+        zt::installErrorHandlers();
+    } catch (const std::exception& error) {
+        zt::LogService::error(error, QStringLiteral("Unable to start"));
+        QCoreApplication::exit(1);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    zt::ZtApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentrel"));
     QApplication::setApplicationName(QStringLiteral("Zentrel Trading"));
-    zt::LogService::initialize();
+    QApplication::setApplicationVersion(QStringLiteral(ZT_VERSION));
     zt::registerProtocolHandler();
 
     // One terminal per user: while one runs, a start hands it its link (or asks it for its
     // window) and ends, so two instances never overwrite each other's workspace.
     const auto link = zt::LinkDelivery::linkFromArguments(QApplication::arguments());
-    zt::LinkDelivery linkDelivery;
-    switch (linkDelivery.claim(link)) {
-    case zt::LinkDelivery::Claim::handedOver:
-        return 0;
-    case zt::LinkDelivery::Claim::unavailable:
-        // Not through the log: its first write would empty the running instance's log.
-        qCritical("Zentrel Trading is already running but does not answer");
-        return 1;
-    case zt::LinkDelivery::Claim::running:
-        break;
-    }
+    bool restart = false;
+    int code = 0;
+    {
+        zt::LinkDelivery linkDelivery;
+        switch (linkDelivery.claim(link)) {
+        case zt::LinkDelivery::Claim::handedOver:
+            return 0;
+        case zt::LinkDelivery::Claim::unavailable:
+            // Not through the log: its first write would empty the running instance's log.
+            qCritical("Zentrel Trading is already running but does not answer");
+            return 1;
+        case zt::LinkDelivery::Claim::running:
+            break;
+        }
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zentrel Trading"));
-    window.resize(1280, 800);
-    auto* title = new QLabel(QStringLiteral("Zentrel Trading"));
-    title->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(title);
-    window.show();
-    const auto bringToFront = [&window] {
-        if (window.isMinimized()) window.showNormal();
-        window.raise();
-        window.activateWindow();
-    };
-    QObject::connect(&linkDelivery, &zt::LinkDelivery::activationRequested, &window, bringToFront);
-    QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &window, bringToFront);
-    return app.exec();
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Zentrel Trading"));
+        zt::QtDesktopWindow desktopWindow(&window);
+        zt::QtDisplays displays;
+
+        zt::ApplicationRoot::Options options;
+        options.applicationProxy = std::make_shared<zt::DesktopApplicationProxy>(desktopWindow);
+        options.window = &desktopWindow;
+        options.displays = &displays;
+        options.showView = [&window](QWidget* view) { window.setCentralWidget(view); };
+        options.requestRestart = [&restart] {
+            restart = true;
+            QCoreApplication::quit();
+        };
+        options.startLink = link;
+        zt::ApplicationRoot root(std::move(options));
+
+        const auto bringToFront = [&window] {
+            if (window.isMinimized()) window.showNormal();
+            window.raise();
+            window.activateWindow();
+        };
+        QObject::connect(&linkDelivery, &zt::LinkDelivery::activationRequested, &window, bringToFront);
+        QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &window, bringToFront);
+        QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &root, &zt::ApplicationRoot::onLinkReceived);
+        QTimer::singleShot(0, &root, [&root] { startApplication(root); });
+        code = app.exec();
+        // What the event loop left running ends before the services go.
+        bool ended = false;
+        [](zt::ApplicationRoot& root, bool& done) -> QCoro::Task<> {
+            co_await root.shutdown();
+            done = true;
+        }(root, ended);
+        while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    // The lock is released: the new process becomes the running instance.
+    if (restart) QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    return code;
 }

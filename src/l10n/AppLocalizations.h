@@ -63,7 +63,15 @@ namespace zt {
     X(deleteLayoutQuestion)       \
     X(profile)                    \
     X(disconnectAccount)          \
-    X(connectAccount)
+    X(connectAccount)             \
+    X(unexpectedError)            \
+    X(back)                       \
+    X(signInTitle)                \
+    X(resetPasswordTitle)         \
+    X(updatePasswordTitle)        \
+    X(registerTitle)              \
+    X(accountSelectionTitle)      \
+    X(createAccountTitle)
 
 enum class TextId {
 #define ZT_L10N_ID(name) name,

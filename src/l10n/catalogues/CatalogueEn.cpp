@@ -62,6 +62,14 @@ const CatalogueEntry entries[] = {
     {TextId::profile, "Profile"},
     {TextId::disconnectAccount, "Disconnect"},
     {TextId::connectAccount, "Connect..."},
+    {TextId::unexpectedError, "Unexpected Error"},
+    {TextId::back, "Back"},
+    {TextId::signInTitle, "Sign in"},
+    {TextId::resetPasswordTitle, "Reset your password"},
+    {TextId::updatePasswordTitle, "Choose a new password"},
+    {TextId::registerTitle, "Create your account"},
+    {TextId::accountSelectionTitle, "How would you like to start?"},
+    {TextId::createAccountTitle, "Create your free account"},
 };
 
 }  // namespace

@@ -63,6 +63,14 @@ const CatalogueEntry entries[] = {
     {TextId::profile, "Perfil"},
     {TextId::disconnectAccount, "Desconectar"},
     {TextId::connectAccount, "Conectar..."},
+    {TextId::unexpectedError, "Error inesperado"},
+    {TextId::back, "Volver"},
+    {TextId::signInTitle, "Iniciar sesión"},
+    {TextId::resetPasswordTitle, "Restablecer tu contraseña"},
+    {TextId::updatePasswordTitle, "Elige una nueva contraseña"},
+    {TextId::registerTitle, "Crea tu cuenta"},
+    {TextId::accountSelectionTitle, "¿Cómo te gustaría empezar?"},
+    {TextId::createAccountTitle, "Crea tu cuenta gratuita"},
 };
 
 }  // namespace

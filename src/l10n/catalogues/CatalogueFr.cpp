@@ -65,6 +65,14 @@ const CatalogueEntry entries[] = {
     {TextId::profile, "Profil"},
     {TextId::disconnectAccount, "Déconnexion"},
     {TextId::connectAccount, "Connexion..."},
+    {TextId::unexpectedError, "Erreur inattendue"},
+    {TextId::back, "Retour"},
+    {TextId::signInTitle, "Connexion"},
+    {TextId::resetPasswordTitle, "Réinitialiser votre mot de passe"},
+    {TextId::updatePasswordTitle, "Choisir un nouveau mot de passe"},
+    {TextId::registerTitle, "Créer votre compte"},
+    {TextId::accountSelectionTitle, "Comment souhaitez-vous commencer\u00a0?"},
+    {TextId::createAccountTitle, "Créer votre compte gratuit"},
 };
 
 }  // namespace

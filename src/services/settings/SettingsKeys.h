@@ -16,5 +16,9 @@ inline constexpr const char* favoriteIcons = "favorite_icons";                 /
 inline constexpr const char* recentIcons = "recent_icons";                     // list of texts
 inline constexpr const char* ga4UserId = "ga4_userId";                         // text (UUID v4)
 inline constexpr const char* campaignHistory = "campaign_history";             // JSON object text
+// The vendor's web site (full address); unset: no update check and no feedback page.
+inline constexpr const char* vendorSiteUrl = "vendor_site_url";                // text
+// Lets the update check use plain http on the loopback address (tests only).
+inline constexpr const char* allowLoopbackHttp = "allow_loopback_http";        // bool
 
 }  // namespace zt::SettingsKeys

@@ -33,6 +33,8 @@ public:
     void remove(const QString& key);
     // Writes pending changes to permanent storage.
     void sync();
+    // The underlying store, for readers of grouped settings (the backend's address and key).
+    const QSettings& settings() const { return *settings_; }
 
 private:
     std::unique_ptr<QSettings> settings_;

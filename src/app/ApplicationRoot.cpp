@@ -1,0 +1,254 @@
+#include "app/ApplicationRoot.h"
+
+#include <QCoreApplication>
+
+#include "addin_default/AddInDefault.h"
+#include "app/AppController.h"
+#include "app/ShellView.h"
+#include "app/adapters/AuthenticationAvatarSource.h"
+#include "app/adapters/UserContextAppearance.h"
+#include "app/interim/InterimAssetsService.h"
+#include "app/interim/InterimBrokersOAuth2Manager.h"
+#include "app/interim/InterimBrokersService.h"
+#include "app/window/DesktopWindowSetup.h"
+#include "commands/Receivers.h"
+#include "core/async/Launch.h"
+#include "core/http/SmartHttpClientFactory.h"
+#include "core/log/LogService.h"
+#include "models/addin/AddInsRepository.h"
+#include "pages/onboarding/FeaturesTourService.h"
+#include "pages/workspace/SectionsController.h"
+#include "presentation/l10n/i10nService.h"
+#include "presentation/ports/RootWindowKey.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/dialogs/AlertDialogBox.h"
+#include "services/application/ApplicationService.h"
+#include "services/auto_update/AppcastUpdater.h"
+#include "services/auto_update/AutoUpdateService.h"
+#include "services/backend/AuthenticationService.h"
+#include "services/backend/BackendRepositoryStorage.h"
+#include "services/backend/RemoteStorageService.h"
+#include "services/backend/SupabaseService.h"
+#include "services/commands/CommandsService.h"
+#include "services/data_analysis/DataAnalysisService.h"
+#include "services/drawing/DrawingCommandService.h"
+#include "services/experience/ExperienceService.h"
+#include "services/google/GA4Service.h"
+#include "services/indicators/IndicatorsService.h"
+#include "services/local_storage/LocalStorageService.h"
+#include "services/local_vault/KeychainSecureStore.h"
+#include "services/local_vault/LocalVaultService.h"
+#include "services/marketing/MarketingService.h"
+#include "services/metrics/MetricsService.h"
+#include "services/network/ConnectivitySource.h"
+#include "services/network/NetworkService.h"
+#include "services/onboarding/OnboardingService.h"
+#include "services/repository/RepositoryService.h"
+#include "services/settings/DTAPEnvironmentService.h"
+#include "services/settings/SettingsService.h"
+#include "services/settings/SettingsStore.h"
+
+namespace zt {
+
+namespace {
+
+// Without a window: the package's version and no close request to intercept.
+class WindowlessApplicationProxy final : public ApplicationProxy {
+public:
+    QCoro::Task<QString> readVersion() override { co_return QCoreApplication::applicationVersion(); }
+    void setCloseHandler(CloseHandler) override {}
+};
+
+// Awaits one start-up initialisation; its failure is logged and start-up goes on.
+QCoro::Task<void> initializeLogged(QCoro::Task<void> step, QString what) {
+    try {
+        co_await std::move(step);
+    } catch (const std::exception& error) {
+        LogService::error(error, what);
+    } catch (...) {
+        LogService::error(QStringLiteral("Unknown error"), what);
+    }
+}
+
+}  // namespace
+
+ApplicationRoot::ApplicationRoot(Options options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      clock_(options_.clock ? options_.clock : Clock::system()),
+      settings_(options_.settingsFile.isEmpty() ? std::make_unique<SettingsStore>()
+                                                : std::make_unique<SettingsStore>(options_.settingsFile)),
+      appKey_(std::make_unique<RootWindowKey>()),
+      addIns_(std::make_unique<AddInsRepository>()) {}
+
+ApplicationRoot::~ApplicationRoot() {
+    if (view_) delete view_.data();
+}
+
+ShellView* ApplicationRoot::view() const { return view_.data(); }
+
+QCoro::Task<void> ApplicationRoot::start() {
+    registerServices();
+    co_await initializeServices();
+    createController();
+    co_await showApplication();
+    started_ = true;
+}
+
+void ApplicationRoot::registerServices() {
+    // Created in the order of their dependencies, registered in the start-up order below.
+    auto local = std::make_unique<LocalStorageService>(std::make_unique<LocalStorageProxy>(options_.supportFolder), clock_);
+    std::shared_ptr<SecureStore> secrets = options_.secureStore;
+    if (!secrets) secrets = std::make_shared<KeychainSecureStore>();
+    auto vault = std::make_unique<LocalVaultService>(secrets);
+    LocalStorageService& localRef = services_.registerSingleton(std::move(local));
+    LocalVaultService& vaultRef = services_.registerSingleton(std::move(vault));
+    LogService::initialize(options_.supportFolder);
+
+    std::shared_ptr<ApplicationProxy> proxy = options_.applicationProxy;
+    if (!proxy) proxy = std::make_shared<WindowlessApplicationProxy>();
+    services_.registerSingleton(std::make_unique<ApplicationService>(ApplicationService::Dependencies{proxy, clock_}));
+    NetworkService& network = services_.registerSingleton(
+        std::make_unique<NetworkService>(options_.connectivity, clock_));
+    SmartHttpClient::Options http;
+    http.clock = clock_;
+    http.reporter = [&network]() -> HttpHealthReporter* { return &network; };
+    httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
+
+    InterimBrokersService& brokers = services_.registerSingleton(std::make_unique<InterimBrokersService>());
+    brokers.setup();
+    oauth2_ = std::make_unique<InterimBrokersOAuth2Manager>(vaultRef);
+    services_.registerSingleton(std::make_unique<InterimAssetsService>());
+    services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
+    IndicatorsService& indicators =
+        services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{localRef, {}}));
+    services_.registerSingleton(std::make_unique<DrawingCommandService>());
+    services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
+
+    // The backend services come later in the registry, but the repository reads and writes the
+    // signed-in user's copies through them, so they exist first.
+    SupabaseClient::Options backendOptions;
+    backendOptions.urlOpener = options_.urlOpener;
+    auto supabase = std::make_unique<SupabaseService>(DTAPEnvironmentService::backend(*settings_), secrets,
+                                                      std::move(backendOptions));
+    auto authentication = std::make_unique<AuthenticationService>(*supabase);
+    auto remote = std::make_unique<RemoteStorageService>(*supabase, *authentication);
+    authentication->setRemoteStorage(remote.get());
+    remoteDocuments_ = std::make_unique<BackendRepositoryStorage>(*remote, *authentication);
+
+    RepositoryService::Dependencies repositoryDependencies{
+        localRef, remoteDocuments_.get(), &brokers, QCoreApplication::applicationVersion(),
+        [] { return ThemeBuilder::isDarkTheme(); }, [](bool dark) { ThemeBuilder::setDarkTheme(dark); },
+        &addIns_->drawingCommands(), &indicators};
+    RepositoryService& repository =
+        services_.registerSingleton(std::make_unique<RepositoryService>(std::move(repositoryDependencies)));
+    localRef.setUserIdSource(&repository);
+
+    CommandsService& commands = services_.registerSingleton(std::make_unique<CommandsService>());
+    registerAllCommands(commands, CommandReceiversDependencies{
+                                      brokers, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
+                                          return showOkDialog(*appKey_, LocalizedText(TextId::warning),
+                                                              QStringLiteral("You have to connect to a broker to place an order."));
+                                      }});
+
+    services_.registerSingleton(std::move(supabase));
+    AuthenticationService& auth = services_.registerSingleton(std::move(authentication));
+    services_.registerSingleton(std::move(remote));
+
+    GA4Service& analytics = services_.registerSingleton(std::make_unique<GA4Service>());
+    services_.registerSingleton(std::make_unique<ExperienceService>(ExperienceService::Dependencies{
+        analytics, clock_, [&auth, &repository] {
+            ExperienceService::UserInfo info;
+            if (auth.isSignedIn()) info.userId = auth.userAccount()->user().id;
+            info.currency = repository.userContext().currency;
+            info.locale = repository.userContext().locale;
+            return info;
+        }}));
+    services_.registerSingleton(std::make_unique<FeaturesTourService>());
+    services_.registerSingleton(std::make_unique<OnboardingService>());
+    MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
+    marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
+    MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>());
+    addIns_->add(std::make_shared<AddInDefault>());
+    services_.registerSingleton(std::make_unique<SettingsService>(repository, brokers, &metrics));
+
+    appearance_ = std::make_unique<UserContextAppearance>(repository);
+    avatars_ = std::make_unique<AuthenticationAvatarSource>(auth);
+}
+
+QCoro::Task<void> ApplicationRoot::initializeServices() {
+    co_await initializeLogged(services_.get<MarketingService>().load(), QStringLiteral("Unable to load the campaigns"));
+    co_await initializeLogged(services_.get<IndicatorsService>().initialize(),
+                              QStringLiteral("Unable to load the indicators"));
+    co_await initializeLogged(services_.get<InterimAssetsService>().initialize(),
+                              QStringLiteral("Unable to load the assets"));
+    co_await initializeLogged(services_.get<SupabaseService>().connect(),
+                              QStringLiteral("Unable to connect to the backend"));
+    co_await initializeLogged(services_.get<NetworkService>().initialize(),
+                              QStringLiteral("Unable to follow the network"));
+    // A link on the first start's command line completes its sign-in once the session is back.
+    if (options_.startLink) onLinkReceived(*options_.startLink);
+}
+
+void ApplicationRoot::createController() {
+    sections_ = std::make_unique<SectionsController>(
+        [&repository = services_.get<RepositoryService>()]() -> UserContext& { return repository.userContext(); });
+    auto makeAutoUpdate = [this]() -> std::unique_ptr<AutoUpdateService> {
+        const std::optional<QUrl> site = DTAPEnvironmentService::vendorSite(*settings_);
+        if (!site) return nullptr;
+        if (!updater_) {
+            AppcastUpdater::Dependencies updater;
+            updater.currentVersion = services_.get<ApplicationService>().version();
+            updater.clock = clock_;
+            updater.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
+            updater_ = std::make_shared<AppcastUpdater>(std::move(updater));
+        }
+        return std::make_unique<AutoUpdateService>(AutoUpdateService::Dependencies{updater_, site});
+    };
+    controller_ = std::make_unique<AppController>(AppController::Dependencies{
+        *appKey_, services_.get<RepositoryService>(), *sections_, services_.get<AuthenticationService>(),
+        services_.get<InterimBrokersService>(), *oauth2_, *settings_,
+        services_.get<SettingsService>(), services_.get<ExperienceService>(), services_.get<MarketingService>(),
+        services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart});
+}
+
+QCoro::Task<void> ApplicationRoot::showApplication() {
+    ApplicationService& application = services_.get<ApplicationService>();
+    AppController* controller = controller_.get();
+    launch(application.initialize([controller]() -> QCoro::Task<bool> {
+               co_await controller->onApplicationExit();
+               co_return true;
+           }),
+           QStringLiteral("Application"));
+    launch(application.periodicSave([controller]() -> QCoro::Task<> { return controller->onSaveAccount(); }),
+           QStringLiteral("Periodic save"));
+
+    if (options_.window && options_.displays) {
+        windowSetup_ = std::make_unique<DesktopWindowSetup>(
+            DesktopWindowSetup::Dependencies{*options_.window, *options_.displays, *settings_, clock_});
+        co_await initializeLogged(windowSetup_->initialize(), QStringLiteral("Unable to place the window"));
+    }
+    view_ = new ShellView({*controller_, *appKey_, *appearance_, services_.get<NetworkService>(),
+                           services_.get<InterimBrokersService>(),
+                           [controller] { launch(controller->onApplicationStart(), QStringLiteral("Start")); }});
+    if (options_.showView)
+        options_.showView(view_);
+    else
+        view_->show();
+}
+
+QCoro::Task<void> ApplicationRoot::shutdown() {
+    if (!services_.isRegistered<RepositoryService>()) co_return;
+    services_.get<ApplicationService>().stopPeriodicSave();
+    if (!view_ || !view_->isAccountLoaded()) co_return;
+    // Loads and saves run one at a time: this one starts when those in flight have ended.
+    co_await initializeLogged(services_.get<RepositoryService>().saveLocal(),
+                              QStringLiteral("Unable to save the workspace"));
+}
+
+void ApplicationRoot::onLinkReceived(const QUrl& link) {
+    if (!services_.isRegistered<AuthenticationService>()) return;
+    launch(services_.get<AuthenticationService>().handleLoginCallback(link), QStringLiteral("Sign-in link"));
+}
+
+}  // namespace zt

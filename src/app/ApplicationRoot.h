@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/system/Clock.h"
+#include "core/system/ServiceLocator.h"
+
+namespace zt {
+
+class AddInsRepository;
+class AppController;
+class ApplicationProxy;
+class AuthenticationAvatarSource;
+class BackendRepositoryStorage;
+class ConnectivitySource;
+class DesktopWindow;
+class DesktopWindowSetup;
+class DisplayEnumeration;
+class InterimBrokersOAuth2Manager;
+class RootWindowKey;
+class SectionsController;
+class SecureStore;
+class SettingsStore;
+class ShellView;
+class SmartHttpClientFactory;
+class UpdaterProxy;
+class UserContextAppearance;
+
+// The composition root: creates every long-lived service once, in the start-up order, registers
+// it in the service registry under its own type, initialises what needs input or output before
+// the first screen, starts the periodic save, places the window and shows the shell's view.
+// Services are destroyed in the reverse order of their registration.
+class ApplicationRoot final : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QString supportFolder;                      // empty: the platform's application-support folder
+        QString settingsFile;                       // empty: the platform's settings store
+        std::shared_ptr<SecureStore> secureStore;   // none: the system keychain
+        std::shared_ptr<Clock> clock;               // none: the system clock
+        std::shared_ptr<ConnectivitySource> connectivity;  // none: the platform's
+        std::shared_ptr<ApplicationProxy> applicationProxy;  // the version and the close request
+        DesktopWindow* window = nullptr;            // placed at start-up; none: not placed
+        DisplayEnumeration* displays = nullptr;
+        // Receives the shell's view once the window is placed; none: the view is shown alone.
+        std::function<void(QWidget*)> showView;
+        // Asks for a new process once the application has quit normally; none: nothing.
+        std::function<void()> requestRestart;
+        // A link of the application's scheme given on the first start's command line.
+        std::optional<QUrl> startLink;
+        // Opens the providers' sign-in pages; none: the system browser.
+        std::function<bool(const QUrl&)> urlOpener;
+    };
+
+    explicit ApplicationRoot(Options options, QObject* parent = nullptr);
+    ~ApplicationRoot() override;
+
+    // The start-up steps after the single-instance check and the URL scheme's registration; the
+    // failures of the awaited initialisations are logged and start-up goes on.
+    QCoro::Task<void> start();
+
+    // Stops the periodic save and waits for the workspace's loads and saves in flight, so the
+    // services can be destroyed; the close request has saved the workspace already.
+    QCoro::Task<void> shutdown();
+
+    // A link of the application's scheme: it completes a social sign-in or a password reset.
+    void onLinkReceived(const QUrl& link);
+
+    ServiceLocator& services() { return services_; }
+    SettingsStore& settings() { return *settings_; }
+    AppController& controller() { return *controller_; }
+    SectionsController& sections() { return *sections_; }
+    RootWindowKey& appKey() { return *appKey_; }
+    AddInsRepository& addIns() { return *addIns_; }
+    UserContextAppearance& appearance() { return *appearance_; }
+    AuthenticationAvatarSource& avatars() { return *avatars_; }
+    // Makes the SmartHttpClients of the application: each reports to the network service.
+    const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
+    // None until start has shown it.
+    ShellView* view() const;
+    bool isStarted() const { return started_; }
+
+private:
+    void registerServices();
+    QCoro::Task<void> initializeServices();
+    void createController();
+    QCoro::Task<void> showApplication();
+
+    Options options_;
+    std::shared_ptr<Clock> clock_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<RootWindowKey> appKey_;
+    std::unique_ptr<AddInsRepository> addIns_;
+    std::unique_ptr<SmartHttpClientFactory> httpClients_;
+    std::shared_ptr<UpdaterProxy> updater_;
+    // The registry owns the services; what below refers to them goes first.
+    ServiceLocator services_;
+    std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;
+    std::unique_ptr<InterimBrokersOAuth2Manager> oauth2_;
+    std::unique_ptr<UserContextAppearance> appearance_;
+    std::unique_ptr<AuthenticationAvatarSource> avatars_;
+    std::unique_ptr<SectionsController> sections_;
+    std::unique_ptr<AppController> controller_;
+    std::unique_ptr<DesktopWindowSetup> windowSetup_;
+    QPointer<ShellView> view_;
+    bool started_ = false;
+};
+
+}  // namespace zt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "presentation/ports/AvatarSourcePort.h"
+
+namespace zt {
+
+class AuthenticationService;
+
+// The signed-in user's picture, from the authentication service.
+class AuthenticationAvatarSource final : public AvatarSourcePort {
+    Q_OBJECT
+public:
+    explicit AuthenticationAvatarSource(AuthenticationService& authentication, QObject* parent = nullptr);
+
+    QCoro::Task<QImage> downloadAvatar(int width, int height) override;
+
+private:
+    AuthenticationService& authentication_;
+};
+
+}  // namespace zt

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "core/math/BigFloat.h"
+#include "services/commands/CommandsService.h"
+
+namespace zt {
+
+class DialogHostPort;
+class TradingActions;
+
+// The order-edit dialog of the order panel: shows the order with the new price when the broker
+// service accepts editing it, else a "Warning" with the refusal; completes when it closes.
+using OrderEditor = std::function<QCoro::Task<void>(QWidget* context, OrderPtr order, std::optional<BigFloat> price)>;
+
+// What the four receivers work with.
+struct CommandReceiversDependencies {
+    TradingActions& trading;
+    DialogHostPort& dialogs;
+    OrderEditor editOrder;
+};
+
+// "cancel_order": asks "Cancel this order?", then cancels.
+class CancelOrderReceiver final : public IReceiver {
+public:
+    explicit CancelOrderReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    QString key() const override;
+    QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
+
+private:
+    CommandReceiversDependencies deps_;
+};
+
+// "close_position": asks "Close the position?" over the position's asset, average fill price
+// and P&L, then closes it.
+class ClosePositionReceiver final : public IReceiver {
+public:
+    explicit ClosePositionReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    QString key() const override;
+    QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
+
+private:
+    CommandReceiversDependencies deps_;
+};
+
+// "delete_drawing": asks once, then posts a delete action for each drawing on its chart.
+class DeleteDrawingsReceiver final : public IReceiver {
+public:
+    explicit DeleteDrawingsReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    QString key() const override;
+    QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
+
+private:
+    CommandReceiversDependencies deps_;
+};
+
+// "replace_order": the order-edit dialog with the new price.
+class ReplaceOrderReceiver final : public IReceiver {
+public:
+    explicit ReplaceOrderReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    QString key() const override;
+    QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
+
+private:
+    CommandReceiversDependencies deps_;
+};
+
+// Registers, in this order, the delete-drawings, close-position, cancel-order and replace-order
+// receivers.
+void registerAllCommands(CommandsService& service, const CommandReceiversDependencies& dependencies);
+
+}  // namespace zt

@@ -1,0 +1,7 @@
+#include "pages/account/AccountProfilePage.h"
+
+namespace zt {
+
+AccountProfilePage::AccountProfilePage(QWidget* parent) : SitePage(LocalizedText(TextId::profile), parent) {}
+
+}  // namespace zt

@@ -1,0 +1,7 @@
+#include "pages/account/AccountRegisterPage.h"
+
+namespace zt {
+
+AccountRegisterPage::AccountRegisterPage(QWidget* parent) : SitePage(LocalizedText(TextId::registerTitle), parent) {}
+
+}  // namespace zt

@@ -1,0 +1,61 @@
+#include "pages/account/SitePage.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+
+namespace zt {
+
+namespace {
+
+// The page's background in the colour of its panel level.
+class PageFrame : public ThemedWidget {
+public:
+    using ThemedWidget::ThemedWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), toQColor(ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).backgroundColor));
+    }
+};
+
+}  // namespace
+
+SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent) {
+    auto* frame = new PageFrame();
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(24, 16, 24, 24);
+    layout->setSpacing(16);
+
+    QPointer<SitePage> self(this);
+    ClickableItemOptions backOptions;
+    backOptions.text = LocalizedText(TextId::back);
+    backOptions.leftIcon = Icons::keyboardArrowLeft;
+    backOptions.iconSize = 18;
+    backOptions.height = 28;
+    backOptions.paddingh = 4;
+    backOptions.onTap = [self](QPointF) {
+        if (self) emit self->backRequested();
+    };
+    back_ = new ClickableItem(backOptions);
+    layout->addWidget(back_, 0, Qt::AlignLeft);
+
+    title_ = new TextView(std::move(title), [](const QWidget* widget) {
+        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
+    });
+    title_->setWordWrap(true);
+    layout->addWidget(title_);
+
+    body_ = new QWidget();
+    layout->addWidget(body_, 1);
+    setContent(new PanelTheme(PanelThemeLevel::level1, frame));
+}
+
+}  // namespace zt

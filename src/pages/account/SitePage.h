@@ -1,0 +1,32 @@
+#pragma once
+
+#include "presentation/theming/LocalizedText.h"
+#include "presentation/theming/ThemeScope.h"
+
+namespace zt {
+
+class ClickableItem;
+class TextView;
+
+// The frame of the account and onboarding pages: the site theme, built anew for the page and
+// applied to it alone, a way back and the page's title above its body.
+class SitePage : public ThemeScope {
+    Q_OBJECT
+public:
+    explicit SitePage(LocalizedText title, QWidget* parent = nullptr);
+
+    TextView* titleView() const { return title_; }
+    ClickableItem* backButton() const { return back_; }
+    QWidget* body() const { return body_; }
+
+signals:
+    // The user asked to leave the page.
+    void backRequested();
+
+private:
+    TextView* title_;
+    ClickableItem* back_;
+    QWidget* body_;
+};
+
+}  // namespace zt

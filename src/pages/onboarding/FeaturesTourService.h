@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+
+#include "core/enums/EnumInfo.h"
+
+class QWidget;
+
+namespace zt {
+
+// The steps of the features tour, in their order.
+ZT_ENUM(FeaturesTourServiceStep, connect_user, charting_add_ticker, charting_connect_broker, charting_tooling,
+        charting_create_order, journal_access, indicators)
+
+// The guided tour of the main features. It holds one key per step; the keys are made anew when a
+// tour starts while none runs.
+class FeaturesTourService {
+public:
+    FeaturesTourService();
+
+    const QStringList& stepKeys() const { return keys_; }
+    QString keyOf(FeaturesTourServiceStep step) const;
+
+    // Starts the tour of the tour root above the view with the seven step keys.
+    // ShowCaseContextError when no tour root stands above it.
+    void start(const QWidget* context);
+    // The view as the target of the step. The targets of this build are the views themselves.
+    QWidget* build(FeaturesTourServiceStep step, QWidget* view);
+
+private:
+    void makeKeys();
+
+    QStringList keys_;
+};
+
+}  // namespace zt

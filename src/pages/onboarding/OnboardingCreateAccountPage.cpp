@@ -1,0 +1,7 @@
+#include "pages/onboarding/OnboardingCreateAccountPage.h"
+
+namespace zt {
+
+OnboardingCreateAccountPage::OnboardingCreateAccountPage(QWidget* parent) : SitePage(LocalizedText(TextId::createAccountTitle), parent) {}
+
+}  // namespace zt

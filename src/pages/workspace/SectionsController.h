@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zt {
+
+class UserContext;
+
+// The workspace's sections: which one is current, and the hooks of the one entered and left.
+// Sections are found among those of the chart page of the user context.
+class SectionsController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* chartingSectionType = "charting_section";
+
+    // The workspace as it is now (it changes with each load).
+    explicit SectionsController(std::function<UserContext&()> userContext, QObject* parent = nullptr);
+
+    // None at start.
+    const std::optional<QString>& currentSectionId() const { return current_; }
+
+    // Calls the entering hook of the section with that identifier; nothing when none has it.
+    void onEnteringSection(const QString& id);
+    // Calls the leaving hook of the section with that identifier; nothing when none has it.
+    void onLeavingSection(const QString& id);
+    // Shows the charting section: the current section's leaving hook, the charting section's
+    // entering hook, then it becomes current.
+    void onApplicationLoaded();
+
+signals:
+    void currentSectionChanged();
+
+private:
+    std::function<UserContext&()> userContext_;
+    std::optional<QString> current_;
+};
+
+}  // namespace zt

@@ -1,0 +1,167 @@
+#include "services/auto_update/AppcastUpdater.h"
+
+#include <QHostAddress>
+#include <vector>
+
+#include "core/async/Launch.h"
+#include "core/http/DefaultHttpClient.h"
+#include "core/log/LogService.h"
+#include "services/auto_update/Ed25519.h"
+
+namespace zt {
+
+namespace {
+
+// A release that must not be used; its text says why.
+class RefusedUpdate : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+QString statusText(int status) { return QString::number(status); }
+
+template <typename T>
+QCoro::Task<> discardResult(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+
+}  // namespace
+
+struct AppcastUpdater::State {
+    Dependencies deps;
+    QUrl feed;
+    int interval = 0;
+    std::unique_ptr<ClockTimer> schedule;
+    std::vector<std::shared_ptr<UpdaterListener>> listeners;
+    UpdateCheckOutcome last;
+    bool checking = false;
+
+    template <typename F>
+    void notify(F&& call) {
+        const auto copy = listeners;
+        for (const auto& listener : copy) call(*listener);
+    }
+
+    void arm(const std::shared_ptr<State>& self) {
+        schedule.reset();
+        if (interval <= 0) return;
+        std::weak_ptr<State> weak = self;
+        schedule = deps.clock->startTimer(std::chrono::seconds(interval), [weak] {
+            if (auto alive = weak.lock()) {
+                alive->arm(alive);
+                launch(discardResult(run(alive)), QStringLiteral("Update check"));
+            }
+        });
+    }
+
+    QCoro::Task<QByteArray> fetch(QUrl url, const char* what) {
+        if (!isSecureAddress(url, deps.allowLoopbackHttp))
+            throw RefusedUpdate(std::string("The ") + what + " is not an https address");
+        HttpRequest request;
+        request.url = url;
+        const HttpResponse response = co_await deps.http->send(std::move(request));
+        if (response.statusCode != 200)
+            throw std::runtime_error(std::string("The ") + what + " answered " + statusText(response.statusCode).toStdString());
+        co_return response.body;
+    }
+
+    QCoro::Task<UpdateCheckOutcome> findUpdate() {
+        const QByteArray feedText = co_await fetch(feed, "update feed");
+        std::optional<AppcastItem> newest = newestUpdate(parseAppcast(feedText), deps.currentVersion);
+        if (!newest) co_return UpdateCheckOutcome{UpdateCheckStatus::upToDate, std::nullopt, {}};
+        UpdateCheckOutcome outcome{UpdateCheckStatus::refused, newest, {}};
+        if (newest->edSignature.isEmpty()) throw RefusedUpdate("The update has no Ed25519 signature");
+        if (newest->length && *newest->length > deps.maxFileBytes) throw RefusedUpdate("The update is too large");
+        const QByteArray file = co_await fetch(newest->url, "update file");
+        if (file.size() > deps.maxFileBytes) throw RefusedUpdate("The update is too large");
+        if (newest->length && *newest->length != file.size())
+            throw RefusedUpdate("The update file does not have the announced length");
+        if (!verifyEd25519(deps.publicKey, file, newest->edSignature))
+            throw RefusedUpdate("The update's signature does not verify");
+        outcome.status = UpdateCheckStatus::available;
+        co_return outcome;
+    }
+
+    static QCoro::Task<UpdateCheckOutcome> run(std::shared_ptr<State> self) {
+        if (self->checking) co_return self->last;
+        self->checking = true;
+        self->notify([](UpdaterListener& l) { l.onUpdaterCheckingForUpdate(); });
+        UpdateCheckOutcome outcome;
+        try {
+            if (!self->feed.isValid() || self->feed.isEmpty()) throw std::runtime_error("No update feed is set");
+            outcome = co_await self->findUpdate();
+        } catch (const RefusedUpdate& refused) {
+            outcome.status = UpdateCheckStatus::refused;
+            outcome.message = QString::fromUtf8(refused.what());
+        } catch (const std::exception& error) {
+            outcome.status = UpdateCheckStatus::failed;
+            outcome.message = QString::fromUtf8(error.what());
+        }
+        self->checking = false;
+        self->last = outcome;
+        switch (outcome.status) {
+        case UpdateCheckStatus::available:
+            self->notify([&](UpdaterListener& l) { l.onUpdaterUpdateAvailable(*outcome.item); });
+            break;
+        case UpdateCheckStatus::upToDate:
+            self->notify([](UpdaterListener& l) { l.onUpdaterUpdateNotAvailable(); });
+            break;
+        default:
+            LogService::error(outcome.message, QStringLiteral("Update check"));
+            self->notify([&](UpdaterListener& l) { l.onUpdaterError(outcome.message); });
+            break;
+        }
+        co_return outcome;
+    }
+};
+
+AppcastUpdater::AppcastUpdater(Dependencies dependencies) : state_(std::make_shared<State>()) {
+    state_->deps = std::move(dependencies);
+    if (!state_->deps.http) state_->deps.http = std::make_shared<DefaultHttpClient>();
+    if (!state_->deps.clock) state_->deps.clock = Clock::system();
+}
+
+AppcastUpdater::~AppcastUpdater() { state_->schedule.reset(); }
+
+QCoro::Task<void> AppcastUpdater::addListener(std::shared_ptr<UpdaterListener> listener) {
+    if (listener) state_->listeners.push_back(std::move(listener));
+    co_return;
+}
+
+QCoro::Task<void> AppcastUpdater::setFeedURL(QUrl url) {
+    state_->feed = std::move(url);
+    co_return;
+}
+
+QCoro::Task<void> AppcastUpdater::setScheduledCheckInterval(int seconds) {
+    state_->interval = seconds;
+    state_->arm(state_);
+    co_return;
+}
+
+QCoro::Task<void> AppcastUpdater::checkForUpdates(bool inBackground) {
+    if (inBackground) {
+        launch(discardResult(State::run(state_)), QStringLiteral("Update check"));
+        co_return;
+    }
+    co_await State::run(state_);
+}
+
+QCoro::Task<UpdateCheckOutcome> AppcastUpdater::check() { return State::run(state_); }
+
+const UpdateCheckOutcome& AppcastUpdater::lastOutcome() const { return state_->last; }
+
+const QUrl& AppcastUpdater::feedUrl() const { return state_->feed; }
+
+int AppcastUpdater::scheduledCheckInterval() const { return state_->interval; }
+
+bool AppcastUpdater::isSecureAddress(const QUrl& url, bool allowLoopbackHttp) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    if (!allowLoopbackHttp || url.scheme() != QLatin1String("http")) return false;
+    if (url.host() == QLatin1String("localhost")) return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
+}  // namespace zt

@@ -1,0 +1,243 @@
+#include "app/ApplicationRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <typeindex>
+
+#include "app/AppController.h"
+#include "app/ShellView.h"
+#include "app/interim/InterimAssetsService.h"
+#include "app/interim/InterimBrokersService.h"
+#include "core/http/SmartHttpClientFactory.h"
+#include "models/addin/AddInsRepository.h"
+#include "models/user_context/ChartingSectionContext.h"
+#include "pages/onboarding/FeaturesTourService.h"
+#include "presentation/l10n/i10nService.h"
+#include "services/application/ApplicationService.h"
+#include "services/backend/AuthenticationService.h"
+#include "services/backend/BackendStandIn.h"
+#include "services/backend/RemoteStorageService.h"
+#include "services/backend/SupabaseService.h"
+#include "services/commands/CommandsService.h"
+#include "services/data_analysis/DataAnalysisService.h"
+#include "services/drawing/DrawingCommandService.h"
+#include "services/experience/ExperienceService.h"
+#include "services/google/GA4Service.h"
+#include "services/indicators/IndicatorsService.h"
+#include "services/local_storage/LocalStorageService.h"
+#include "services/local_vault/LocalVaultService.h"
+#include "services/marketing/MarketingService.h"
+#include "services/metrics/MetricsService.h"
+#include "services/network/FakeConnectivity.h"
+#include "services/network/NetworkService.h"
+#include "services/onboarding/OnboardingService.h"
+#include "services/repository/RepositoryService.h"
+#include "services/settings/SettingsService.h"
+#include "services/settings/SettingsStore.h"
+#include "support/FakeClock.h"
+#include "support/TestSupport.h"
+
+using namespace zt;
+using namespace zt::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingProxy final : public ApplicationProxy {
+public:
+    CloseHandler onClose;
+    QCoro::Task<QString> readVersion() override { co_return QStringLiteral("2.0.1"); }
+    void setCloseHandler(CloseHandler handler) override { onClose = std::move(handler); }
+};
+
+// A start as main makes it, over a temporary home, the backend stand-in and an in-memory vault.
+struct StartFixture : ::testing::Test {
+    TempSupportFolder home;
+    QTemporaryDir dir;
+    BackendStandIn standIn;
+    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<RecordingProxy> proxy;
+    QList<QUrl> opened;
+    std::unique_ptr<ApplicationRoot> root;
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("settings.ini")); }
+
+    void setBackend(const QString& url) {
+        SettingsStore settings(settingsFile());
+        settings.setString(QLatin1String(BackendSettings::urlKey), url);
+        settings.setString(QLatin1String(BackendSettings::anonKeyKey), QLatin1String(BackendStandIn::anonKey));
+        settings.sync();
+    }
+
+    void SetUp() override { setBackend(standIn.url().toString()); }
+    void TearDown() override { stop(); }
+
+    ApplicationRoot& start(std::optional<QUrl> link = std::nullopt) {
+        proxy = std::make_shared<RecordingProxy>();
+        ApplicationRoot::Options options;
+        options.supportFolder = home.path();
+        options.settingsFile = settingsFile();
+        options.secureStore = secrets;
+        options.clock = clock;
+        options.connectivity = connectivity;
+        options.applicationProxy = proxy;
+        options.urlOpener = [this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        };
+        options.startLink = std::move(link);
+        root = std::make_unique<ApplicationRoot>(std::move(options));
+        run(root->start());
+        return *root;
+    }
+    // Waits for the first frame's account load.
+    void waitForWorkspace() {
+        ASSERT_TRUE(pumpUntil([&] { return root->view() && root->view()->isAccountLoaded(); }, 20000));
+    }
+    void stop() {
+        if (root) run(root->shutdown());
+        root.reset();
+    }
+
+    RepositoryService& repository() { return root->services().get<RepositoryService>(); }
+    std::optional<QString> storedUserContext() {
+        return root->services().get<LocalStorageService>().readObject(QStringLiteral("user_context.json"));
+    }
+};
+
+template <typename... T>
+std::vector<std::type_index> typesOf() {
+    return {std::type_index(typeid(T))...};
+}
+
+}  // namespace
+
+TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
+    ApplicationRoot& app = start();
+    const auto expected =
+        typesOf<LocalStorageService, LocalVaultService, ApplicationService, NetworkService, InterimBrokersService,
+                InterimAssetsService, DataAnalysisService, IndicatorsService, DrawingCommandService, i10nService,
+                RepositoryService, CommandsService, SupabaseService, AuthenticationService, RemoteStorageService,
+                GA4Service, ExperienceService, FeaturesTourService, OnboardingService, MarketingService, MetricsService,
+                SettingsService>();
+    EXPECT_EQ(app.services().registrationOrder(), expected);
+
+    // The services found by type are the ones wired together.
+    EXPECT_EQ(app.services().get<LocalStorageService>().userIdSource(), &repository());
+    EXPECT_TRUE(app.services().get<InterimBrokersService>().isSetUp());
+    EXPECT_EQ(app.services().get<InterimBrokersService>().brokerIds(),
+              (QStringList{"Binance", "Coinbase", "OKX", "MyOKX", "KuCoin", "Kraken", "Bitget", "Bybit", "Bitfinex",
+                           "Alpaca"}));
+    EXPECT_TRUE(app.services().get<InterimAssetsService>().isInitialized());
+    EXPECT_TRUE(app.services().get<SupabaseService>().isConnected());
+    EXPECT_TRUE(app.services().get<NetworkService>().isOnline());
+    EXPECT_EQ(app.services().get<IndicatorsService>().indicators().size(), 14u);
+    EXPECT_EQ(app.services().get<MarketingService>().campaigns().size(), 1u);
+    EXPECT_EQ(app.addIns().addIns().size(), 1u);
+    for (const char* key : {"cancel_order", "close_position", "delete_drawing", "replace_order"})
+        EXPECT_TRUE(app.services().get<CommandsService>().getReceiver(QLatin1String(key))) << key;
+    EXPECT_THROW(app.services().get<AppController>(), ServiceLocatorError);
+    EXPECT_EQ(app.services().get<ApplicationService>().version(), "2.0.1");
+    ASSERT_TRUE(proxy->onClose);
+    EXPECT_FALSE(home.logText().contains("Unable"));
+}
+
+TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {
+    ApplicationRoot& app = start();
+    ASSERT_TRUE(app.httpClients().options().reporter);
+    EXPECT_EQ(app.httpClients().options().reporter(), &app.services().get<NetworkService>());
+    EXPECT_EQ(app.httpClients().options().clock, clock);
+}
+
+TEST_F(StartFixture, AnUnusableBackendIsLoggedAndStartUpGoesOn) {
+    setBackend(QStringLiteral("ftp://127.0.0.1/"));
+    ApplicationRoot& app = start();
+    EXPECT_TRUE(app.isStarted());
+    EXPECT_TRUE(home.logText().contains("Unable to connect to the backend"));
+    waitForWorkspace();
+    EXPECT_TRUE(app.view()->sectionArea());
+}
+
+TEST_F(StartFixture, ClosingWritesBothDocumentsAndTheNextStartReadsThemBack) {
+    start();
+    waitForWorkspace();
+    repository().userContext().locale = QStringLiteral("fr");
+    ASSERT_TRUE(run(proxy->onClose()));
+    auto& local = root->services().get<LocalStorageService>();
+    ASSERT_TRUE(local.readObject(QStringLiteral("user_context.json")));
+    ASSERT_TRUE(local.readObject(QStringLiteral("user_trading_context.json")));
+    // The close stopped the periodic save: nothing more is written afterwards.
+    EXPECT_FALSE(root->services().get<ApplicationService>().isPeriodicSaveRunning());
+    stop();
+
+    start();
+    waitForWorkspace();
+    EXPECT_EQ(repository().userContext().locale, "fr");
+    EXPECT_EQ(root->controller().locale(), "fr");
+}
+
+TEST_F(StartFixture, ThePeriodicSaveStoresTheWorkspaceAfter120Seconds) {
+    start();
+    waitForWorkspace();
+    repository().userContext().currency = QStringLiteral("EUR");
+    clock->advance(119s);
+    QCoreApplication::processEvents();
+    const auto early = storedUserContext();
+    EXPECT_FALSE(early && early->contains("EUR"));
+    clock->advance(1s);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto stored = storedUserContext();
+        return stored && stored->contains("EUR");
+    }));
+}
+
+TEST_F(StartFixture, ADeliveredLinkCompletesTheSocialSignIn) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    auto& auth = app.services().get<AuthenticationService>();
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
+    run(app.controller().onConnectWithSocial(AuthenticationProvider::google));
+    ASSERT_EQ(opened.size(), 1);
+    app.onLinkReceived(standIn.redirectOf(opened[0]));
+    ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn(); }));
+    // The connected event loads the signed-in user's workspace.
+    ASSERT_TRUE(pumpUntil([&] { return rebuilds > 0; }));
+    EXPECT_EQ(repository().getUserId(), auth.userAccount()->user().id);
+}
+
+TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
+    start();
+    waitForWorkspace();
+    run(root->controller().onConnectWithSocial(AuthenticationProvider::discord));
+    ASSERT_EQ(opened.size(), 1);
+    const QUrl link = standIn.redirectOf(opened[0]);
+    stop();
+
+    ApplicationRoot& app = start(link);
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
+    ASSERT_TRUE(pumpUntil([&] { return app.services().get<AuthenticationService>().isSignedIn(); }));
+    // The connected event loads the signed-in user's workspace.
+    ASSERT_TRUE(pumpUntil([&] { return rebuilds > 0 && repository().getUserId(); }));
+}
+
+TEST_F(StartFixture, TheFirstWorkspaceHasTheVolumePaneAndTheDefaultWatchList) {
+    start();
+    waitForWorkspace();
+    auto section = repository().userContext().findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    ASSERT_TRUE(section);
+    auto chart = section->currentChartingView()->currentChartingContext();
+    ASSERT_EQ(chart->indicatorsContext.contexts.size(), 1u);
+    EXPECT_EQ(chart->subWindowsContext.size(), 2u);
+    // The first-run defaults come from the brokers' shared instruments.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& list : section->watchLists)
+            if (list->name == SettingsService::defaultWatchListName) return true;
+        return false;
+    }));
+    EXPECT_TRUE(root->settings().getBool(QStringLiteral("has_default_watchlists")).value_or(false));
+}

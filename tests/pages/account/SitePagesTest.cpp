@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "pages/account/AccountLoginPage.h"
+#include "pages/account/AccountProfilePage.h"
+#include "pages/account/AccountRegisterPage.h"
+#include "pages/account/AccountResetPasswordPage.h"
+#include "pages/account/AccountUpdatePasswordPage.h"
+#include "pages/onboarding/OnboardingAccountSelectionPage.h"
+#include "pages/onboarding/OnboardingCreateAccountPage.h"
+#include "presentation/PresentationFakes.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+
+using namespace zt;
+using namespace zt::test;
+
+TEST(SitePages, EachPageIsTitledInTheActiveLanguageAndOffersAWayBack) {
+    struct Page {
+        const char* name;
+        std::function<SitePage*()> make;
+        TextId title;
+    };
+    const Page pages[] = {
+        {"login", [] { return new AccountLoginPage(QVariantMap{{"x", 1}}); }, TextId::signInTitle},
+        {"reset_password", [] { return new AccountResetPasswordPage(); }, TextId::resetPasswordTitle},
+        {"update_password", [] { return new AccountUpdatePasswordPage(QStringLiteral("abc")); }, TextId::updatePasswordTitle},
+        {"register", [] { return new AccountRegisterPage(); }, TextId::registerTitle},
+        {"profile", [] { return new AccountProfilePage(); }, TextId::profile},
+        {"account_selection", [] { return new OnboardingAccountSelectionPage(); }, TextId::accountSelectionTitle},
+        {"create_account", [] { return new OnboardingCreateAccountPage(); }, TextId::createAccountTitle},
+    };
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const Page& page : pages) {
+            SCOPED_TRACE(std::string(page.name) + " " + texts->languageCode().toStdString());
+            ScopedWindow window(true, *texts);
+            SitePage* view = page.make();
+            window.scope->setContent(view);
+            window.scope->resize(520, 360);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+            EXPECT_EQ(view->titleView()->text(), texts->text(page.title));
+            EXPECT_EQ(view->backButton()->text(), texts->back());
+            EXPECT_GE(view->backButton()->width(), view->backButton()->sizeHint().width());
+            EXPECT_GE(view->titleView()->height(), view->titleView()->heightForWidth(view->titleView()->width()));
+            window.scope->grab().save(screenshotFolder() + QStringLiteral("/site_page_%1_%2.png")
+                                                               .arg(QString::fromLatin1(page.name), texts->languageCode()));
+            QSignalSpy back(view, &SitePage::backRequested);
+            QTest::mouseClick(view->backButton(), Qt::LeftButton, {}, view->backButton()->rect().center());
+            EXPECT_EQ(back.count(), 1);
+        }
+    }
+    EXPECT_EQ(AccountUpdatePasswordPage(QStringLiteral("abc")).code(), QStringLiteral("abc"));
+    EXPECT_FALSE(AccountLoginPage(std::nullopt).arguments());
+}

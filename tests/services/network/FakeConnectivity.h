@@ -1,0 +1,21 @@
+#pragma once
+
+#include "services/network/ConnectivitySource.h"
+
+namespace zt::test {
+
+// Connectivity the test sets and changes.
+class FakeConnectivity final : public ConnectivitySource {
+public:
+    ConnectivityResults now{ConnectivityResult::wifi};
+    BroadcastStream<ConnectivityResults> stream;
+
+    QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return now; }
+    BroadcastStream<ConnectivityResults>& changes() override { return stream; }
+    void change(ConnectivityResults results) {
+        now = results;
+        stream.post(std::move(results));
+    }
+};
+
+}  // namespace zt::test
