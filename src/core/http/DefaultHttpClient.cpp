@@ -103,6 +103,9 @@ QCoro::Task<HttpResponse> DefaultHttpClient::send(HttpRequest request) {
     const QNetworkReply::NetworkError error = reply->error();
     if (!hasStatus || (error != QNetworkReply::NoError && !(status.toInt() >= 400 && isStatusError(error))))
         raiseFor(*reply, hasStatus);
+    // Qt takes any number for the status ("HTTP/1.1 4 ..." gives 4); only HTTP's are answers.
+    if (status.toInt() < 100 || status.toInt() > 599)
+        throw HttpProtocolError(QStringLiteral("The peer answered with the invalid status %1").arg(status.toInt()));
 
     HttpResponse response;
     response.statusCode = status.toInt();

@@ -216,6 +216,7 @@ void ChipTags::refreshOptions() {
 }
 
 void ChipTags::select(const QString& option) {
+    if (!options_.editable) return;
     if (popup_) popup_->hide();
     input_->clear();
     if (options_.tags->contains(option)) return;

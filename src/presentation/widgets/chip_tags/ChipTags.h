@@ -93,7 +93,7 @@ public:
     SuggestionsPopup* suggestionsPopup() const { return popup_; }
     bool suggestionsShown() const;
     const QStringList& tags() const { return *options_.tags; }
-    // Appends the option unless it is already a tag.
+    // Appends the option unless it is already a tag or the editor is read only.
     void select(const QString& option);
     void removeAt(int index);
 
