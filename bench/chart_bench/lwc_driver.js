@@ -1,0 +1,59 @@
+// Runs lwc_page.js with the peer chart library in headless Chromium and prints the page's
+// timings as one line of JSON, read back over the DevTools protocol.
+//   node lwc_driver.js <chromium> <frames> <bars>
+// NODE_PATH must hold lightweight-charts and chrome-remote-interface.
+'use strict';
+const CDP = require('chrome-remote-interface');
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [chromium, frames, bars] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The benchmark's bar formula, shared with chart_bench.cpp.
+function benchBarSource() {
+  return 'function benchBar(i){const mid=100+15*Math.sin(0.021*i)+6*Math.sin(0.077*i);' +
+    'const body=3*Math.sin(1.3*i+0.5);const open=mid+body,close=mid-body;' +
+    'return {open,close,high:Math.max(open,close)+1+2*Math.abs(Math.sin(2.1*i)),' +
+    'low:Math.min(open,close)-1-2*Math.abs(Math.cos(1.7*i))};}';
+}
+
+async function main() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zt-chart-bench-'));
+  const library = fs.readFileSync(require.resolve('lightweight-charts/dist/lightweight-charts.standalone.production.js'), 'utf8');
+  const bench = fs.readFileSync(path.join(__dirname, 'lwc_page.js'), 'utf8');
+  const page = path.join(folder, 'page.html');
+  fs.writeFileSync(page, '<!doctype html><html><body style="margin:0"><div id="chart"></div>' +
+    '<script>' + library + '</script><script>' + benchBarSource() + '</script>' +
+    '<script>window.addEventListener("load",()=>setTimeout(()=>{' + bench + '},0));</script></body></html>');
+  const port = 9300 + Math.floor(Math.random() * 600);
+  const browser = spawn(chromium, ['--headless=new', '--no-sandbox', '--disable-gpu-vsync', '--disable-frame-rate-limit',
+    '--remote-debugging-address=127.0.0.1', `--remote-debugging-port=${port}`, `--user-data-dir=${path.join(folder, 'profile')}`,
+    '--window-size=1920,1080', '--no-first-run', 'about:blank'], { stdio: 'ignore' });
+  let client;
+  try {
+    for (let i = 0; i < 200 && !client; ++i) {
+      try { client = await CDP({ host: '127.0.0.1', port }); } catch (e) { await sleep(100); }
+    }
+    if (!client) throw new Error('Chromium did not open its DevTools port');
+    const { Page, Runtime, Emulation } = client;
+    await Page.enable();
+    await Emulation.setDeviceMetricsOverride({ width: 1920, height: 1080, deviceScaleFactor: 1, mobile: false });
+    await Page.navigate({ url: `file://${page}?frames=${frames}&bars=${bars}` });
+    for (let waited = 0; waited < 300000; waited += 200) {
+      const { result } = await Runtime.evaluate({
+        expression: 'window.benchResult ? JSON.stringify(window.benchResult) : ""', returnByValue: true });
+      if (result.value) { process.stdout.write(result.value + '\n'); return; }
+      await sleep(200);
+    }
+    throw new Error('The page gave no result');
+  } finally {
+    if (client) await client.close();
+    browser.kill();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => { process.stderr.write(String(e && e.stack || e) + '\n'); process.exit(1); });
