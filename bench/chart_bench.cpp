@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
 
@@ -112,10 +111,8 @@ struct BenchChart {
             if (controller->candles->length() == before) break;
         }
         scope = std::make_unique<ThemeScope>(ThemeBuilder::root(), &AppLocalizations::english());
-        auto* column = new QVBoxLayout(scope.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        view = new TradingWidget(nullptr, controller, ChartServices{}, Clock::system(), scope.get());
-        column->addWidget(view);
+        view = new TradingWidget(nullptr, controller, ChartServices{}, Clock::system());
+        scope->setContent(view);
         scope->resize(size);
         scope->show();
         for (int i = 0; i < 5; ++i) QApplication::processEvents();

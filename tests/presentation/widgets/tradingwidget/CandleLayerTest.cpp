@@ -7,7 +7,7 @@
 #include "presentation/widgets/tradingwidget/candlestickengine/HeikinAshi.h"
 #include "presentation/widgets/tradingwidget/candlestickengine/Kagi.h"
 #include "support/TestSupport.h"
-#include "widgets/tradingwidget/ChartTestSupport.h"
+#include "ChartTestSupport.h"
 
 namespace zt {
 namespace {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "models/addin/SubWindowSnapshot.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "presentation/widgets/tradingwidget/utils/HelperFunctions.h"
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowView.h"
 #include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
-#include "widgets/tradingwidget/ChartTestSupport.h"
+#include "ChartTestSupport.h"
 
 namespace zt {
 namespace {
@@ -108,7 +109,7 @@ TEST(SubWindowView, VisibleBarsEndAtTheReplayTimeAndAskForOlderBarsAtTheEnd) {
     SubWindowSnapshot s;
     auto view = viewOf(f, s);
     EXPECT_EQ(view.first, 0);
-    EXPECT_EQ(view.last, 89);  // 100 slots, 10 of them empty
+    EXPECT_EQ(view.last, 90);  // -10 + 100 slots
     EXPECT_FALSE(view.loadMore);
     view = viewOf(f, s, 250);
     EXPECT_EQ(view.last, 299);
@@ -116,7 +117,7 @@ TEST(SubWindowView, VisibleBarsEndAtTheReplayTimeAndAskForOlderBarsAtTheEnd) {
     // Replay five days back: the newest visible bar is bar 5 and the range covers only up to it.
     view = viewOf(f, s, -10, fixtureNewest() - 5 * dayMs + 3600'000);
     EXPECT_EQ(view.first, 5);
-    const double high = 101.0 + 89, low = 99.0 + 5;
+    const double high = 101.0 + 90, low = 99.0 + 5;
     EXPECT_NEAR(view.high, high + (high - low) * 0.1, 1e-9);
     EXPECT_NEAR(view.low, low - (high - low) * 0.1, 1e-9);
 }

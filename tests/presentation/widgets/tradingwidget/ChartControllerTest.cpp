@@ -5,7 +5,7 @@
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetState.h"
 #include "support/FakeClock.h"
-#include "widgets/tradingwidget/ChartTestSupport.h"
+#include "ChartTestSupport.h"
 
 namespace zt {
 namespace {
@@ -86,8 +86,11 @@ TEST(TradingWidgetController, SetCandlesResetsScrollButKeepsTheWidthAndSharesThe
     EXPECT_EQ(other->candles, c.candles);
     QSignalSpy first(&c, &TradingWidgetController::changed);
     QSignalSpy second(other.get(), &TradingWidgetController::changed);
-    f.broker->live(NotificationEvent{{f.chart->currentInstrument(), InstrumentTimeframe::d1},
-                                     CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0, 1.0}});
+    NotificationEvent live;
+    live.key.instrument = f.chart->currentInstrument();
+    live.key.timeframe = InstrumentTimeframe::d1;
+    live.info = CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0, 1.0};
+    f.broker->live(live);
     test::pumpUntil([&] { return first.count() > 0 && second.count() > 0; });
     EXPECT_EQ(first.count(), 1);
     EXPECT_EQ(second.count(), 1);

@@ -13,7 +13,7 @@
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
 #include "support/FakeClock.h"
-#include "widgets/tradingwidget/ChartTestSupport.h"
+#include "ChartTestSupport.h"
 
 namespace zt::test {
 
@@ -80,10 +80,13 @@ struct ChartViewFixture {
         services.commands = &commands;
         services.clipboard = &clipboard;
         window.scope->resize(900, 520);
-        auto* layout = new QVBoxLayout(window.scope);
+        page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new TradingWidget(nullptr, data.controller, services, clock, window.scope);
-        layout->addWidget(view);
+        layout->setSpacing(0);
+        view = new TradingWidget(nullptr, data.controller, services, clock, page);
+        layout->addWidget(view, 1);
+        window.scope->setContent(page);
         window.show();
         QApplication::processEvents();
         grab();
@@ -114,6 +117,7 @@ struct ChartViewFixture {
     RecordingCommands commands;
     CountingClipboard clipboard;
     ScopedWindow window;
+    QWidget* page = nullptr;
     TradingWidget* view = nullptr;
 };
 

@@ -4,7 +4,7 @@
 
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
 #include "support/FakeClock.h"
-#include "widgets/tradingwidget/ChartTestSupport.h"
+#include "ChartTestSupport.h"
 
 namespace zt {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "models/candles/CandleStickList.h"
-#include "models/user_context/placeholders/IndicatorsContext.h"
+#include "models/user_context/IndicatorsContext.h"
 #include "presentation/widgets/tradingwidget/utils/ChartLayer.h"
 
 namespace zt {

@@ -74,6 +74,9 @@ TradingWidget::TradingWidget(QWidget* toolbar, TradingWidgetControllerPtr contro
 
 TradingWidget::~TradingWidget() {
     qApp->removeEventFilter(this);
+    // The chart works with the state's engines: it goes first.
+    delete chart_;
+    chart_ = nullptr;
     state_->rebuild = nullptr;
     state_->dispose();
 }

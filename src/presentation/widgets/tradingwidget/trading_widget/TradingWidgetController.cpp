@@ -97,8 +97,8 @@ void TradingWidgetController::zoomOut() {
 void TradingWidgetController::updateTimeRatio(double w, double cw) {
     const qint64 tf = InstrumentTimeframeExtension::toDuration(timeframe()).count();
     const qint64 t = (*candles)[static_cast<size_t>(std::max(scrollIndex, 0))].time;
-    const double slots = std::floor(0.5 - w / cw - std::min(scrollIndex, 0));
-    leftTime_ = t + static_cast<qint64>(slots) * tf;
+    const double slotCount = std::floor(0.5 - w / cw - std::min(scrollIndex, 0));
+    leftTime_ = t + static_cast<qint64>(slotCount) * tf;
     pixelToTimeRatio_ = static_cast<double>(tf) / cw;
 }
 

@@ -16,8 +16,8 @@ constexpr double priceColumn = 70;
 
 void visibleBars(const SubWindowViewInputs& in, SubWindowView& view) {
     const qint64 n = static_cast<qint64>(in.candles->length());
-    const qint64 slots = static_cast<qint64>(std::trunc((in.width - priceColumn) / in.candleWidth));
-    view.last = std::min<qint64>(in.scrollIndex + slots, n - 1);
+    const qint64 slotCount = static_cast<qint64>(std::trunc((in.width - priceColumn) / in.candleWidth));
+    view.last = std::min<qint64>(in.scrollIndex + slotCount, n - 1);
     view.first = std::max(in.scrollIndex, 0);
     view.loadMore = view.last == n - 1;
     if (!in.replayTime) return;
