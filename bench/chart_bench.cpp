@@ -6,6 +6,7 @@
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>

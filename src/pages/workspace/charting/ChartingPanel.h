@@ -9,12 +9,11 @@
 #include "models/user_context/ChartingView.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/tradingwidget/ports/ChartServices.h"
-#include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
 
 namespace zt {
 
 class ChartingSectionGlobalState;
-class TradingWidget;
 
 struct ChartingPanelOptions {
     ChartingViewPtr chartingView;
