@@ -207,6 +207,7 @@ int main(int argc, char** argv) {
     const double ours = oursMeanFrameMs(frames);
     std::printf("frames: %d, %d bars, 1920x1080, candle width 6\n", frames, seriesBars);
     std::printf("ours: %.3f ms per frame\n", ours);
+    std::fflush(stdout);
     if (const auto peer = peerFrames(frames)) {
         const double theirs = peer->value(QStringLiteral("meanMs")).toDouble();
         std::printf("lightweight-charts 5.2.1 (headless chromium): %.3f ms per frame\n", theirs);

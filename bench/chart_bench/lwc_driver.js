@@ -20,9 +20,18 @@ function benchBarSource() {
     'low:Math.min(open,close)-1-2*Math.abs(Math.cos(1.7*i))};}';
 }
 
+// The library's standalone build (its package exports only the module builds).
+function libraryPath() {
+  const name = path.join('lightweight-charts', 'dist', 'lightweight-charts.standalone.production.js');
+  for (const dir of (process.env.NODE_PATH || '').split(path.delimiter)) {
+    if (dir && fs.existsSync(path.join(dir, name))) return path.join(dir, name);
+  }
+  return path.join(path.dirname(require.resolve('lightweight-charts')), path.basename(name));
+}
+
 async function main() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zt-chart-bench-'));
-  const library = fs.readFileSync(require.resolve('lightweight-charts/dist/lightweight-charts.standalone.production.js'), 'utf8');
+  const library = fs.readFileSync(libraryPath(), 'utf8');
   const bench = fs.readFileSync(path.join(__dirname, 'lwc_page.js'), 'utf8');
   const page = path.join(folder, 'page.html');
   fs.writeFileSync(page, '<!doctype html><html><body style="margin:0"><div id="chart"></div>' +
