@@ -5,6 +5,7 @@
 'use strict';
 const CDP = require('chrome-remote-interface');
 const { spawn } = require('child_process');
+const http = require('http');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -31,12 +32,24 @@ function libraryPath() {
 
 async function main() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zt-chart-bench-'));
-  const library = fs.readFileSync(libraryPath(), 'utf8');
-  const bench = fs.readFileSync(path.join(__dirname, 'lwc_page.js'), 'utf8');
+  fs.copyFileSync(libraryPath(), path.join(folder, 'lwc.js'));
+  fs.writeFileSync(path.join(folder, 'bench.js'), benchBarSource() + '\n' +
+    'window.addEventListener("load",()=>setTimeout(()=>{try{\n' + fs.readFileSync(path.join(__dirname, 'lwc_page.js'), 'utf8') +
+    '\n}catch(e){window.benchResult={error:String(e&&e.stack||e)};}},0));\n');
   const page = path.join(folder, 'page.html');
   fs.writeFileSync(page, '<!doctype html><html><body style="margin:0"><div id="chart"></div>' +
-    '<script>' + library + '</script><script>' + benchBarSource() + '</script>' +
-    '<script>window.addEventListener("load",()=>setTimeout(()=>{' + bench + '},0));</script></body></html>');
+    '<script src="lwc.js"></script><script src="bench.js"></script></body></html>');
+  // The page and its scripts come from a local server on 127.0.0.1.
+  const server = http.createServer((req, res) => {
+    const file = path.join(folder, path.basename(new URL(req.url, 'http://x').pathname));
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { 'Content-Type': file.endsWith('.html') ? 'text/html' : 'text/javascript' });
+      res.end(body);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const pagePort = server.address().port;
   const port = 9300 + Math.floor(Math.random() * 600);
   const browser = spawn(chromium, ['--headless=new', '--no-sandbox', '--disable-gpu-vsync', '--disable-frame-rate-limit',
     '--remote-debugging-address=127.0.0.1', `--remote-debugging-port=${port}`, `--user-data-dir=${path.join(folder, 'profile')}`,
@@ -50,17 +63,23 @@ async function main() {
     const { Page, Runtime, Emulation } = client;
     await Page.enable();
     await Emulation.setDeviceMetricsOverride({ width: 1920, height: 1080, deviceScaleFactor: 1, mobile: false });
-    await Page.navigate({ url: `file://${page}?frames=${frames}&bars=${bars}` });
+    await Page.navigate({ url: `http://127.0.0.1:${pagePort}/page.html?frames=${frames}&bars=${bars}` });
     for (let waited = 0; waited < 300000; waited += 200) {
       const { result } = await Runtime.evaluate({
         expression: 'window.benchResult ? JSON.stringify(window.benchResult) : ""', returnByValue: true });
-      if (result.value) { process.stdout.write(result.value + '\n'); return; }
+      if (result.value) {
+        const parsed = JSON.parse(result.value);
+        if (parsed.error) throw new Error('The page failed: ' + parsed.error);
+        process.stdout.write(result.value + '\n');
+        return;
+      }
       await sleep(200);
     }
     throw new Error('The page gave no result');
   } finally {
     if (client) await client.close();
     browser.kill();
+    server.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
 }
