@@ -87,6 +87,26 @@ public:
             Qt::QueuedConnection);
     }
 
+    // As post, but while an event sent this way waits for delivery a further one is dropped:
+    // a burst of changes within one turn of the event loop reaches each listener once.
+    void postCoalesced(E event) {
+        if (*coalescedPending_) return;
+        prune();
+        if (listeners_.empty()) return;
+        QObject* loop = QCoreApplication::instance();
+        if (!loop) return;
+        *coalescedPending_ = true;
+        auto receivers = listeners_;
+        auto shared = std::make_shared<const E>(std::move(event));
+        QMetaObject::invokeMethod(
+            loop,
+            [receivers = std::move(receivers), shared, pending = coalescedPending_] {
+                *pending = false;
+                deliver(receivers, *shared);
+            },
+            Qt::QueuedConnection);
+    }
+
 private:
     struct Listener {
         Callback callback;
@@ -111,6 +131,7 @@ private:
     }
 
     std::vector<std::shared_ptr<Listener>> listeners_;
+    std::shared_ptr<bool> coalescedPending_ = std::make_shared<bool>(false);
 };
 
 }  // namespace zt

@@ -34,7 +34,7 @@ const CatalogueEntry entries[] = {
     {TextId::deleteDrawingQuestion, "Êtes-vous sûr de vouloir supprimer ce dessin\u00a0?"},
     {TextId::issue, "Problème..."},
     {TextId::enterYourCategories, "Saisissez vos catégories..."},
-    {TextId::noSuchData, "Aucune donnée, êtes-vous connecté au courtier\u00a0?"},
+    {TextId::noSuchData, "Aucune donnée disponible, êtes-vous connecté au broker?"},
     {TextId::pickAPeriod, "Choisissez une période..."},
     {TextId::resetTheDates, "Réinitialiser les dates"},
     {TextId::last3Days, "3 derniers jours"},

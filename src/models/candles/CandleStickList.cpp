@@ -125,7 +125,8 @@ void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
         for (qint64 t : gaps) candles_.push_front(CandleStick::filler(t));
         candles_.push_front(live);
     }
-    events_.post({CandlesStickListEventType::newCandlesAtStart});
+    // Live bars come in bursts: listeners (charts repaint on each event) hear once per turn.
+    events_.postCoalesced({CandlesStickListEventType::newCandlesAtStart});
 }
 
 std::vector<CandleStick> CandleStickList::getRange(qint64 start, qint64 end) const {

@@ -30,6 +30,7 @@ inline constexpr IconData darkMode{0xE51C};
 inline constexpr IconData lightMode{0xE518};
 inline constexpr IconData logout{0xE9BA};
 inline constexpr IconData help{0xE887};
+inline constexpr IconData linkOff{0xE16F};
 }  // namespace Icons
 
 // Paints the icon centred in the rectangle at the given size, in the colour.

@@ -1,0 +1,218 @@
+// Renders a 1920x1080 chart of one 10,000-bar series (price and time axes, candle width 6)
+// into an image, N frames each scrolled by one bar, and runs the same frames with the peer
+// chart library (lightweight-charts) in headless Chromium in the same run; prints both mean
+// frame times and their ratio. Then feeds 1,000,000 live updates into a series that a shown
+// chart listens to, one frame every 16 ms, and prints the cost per update.
+//   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cmath>
+#include <cstdio>
+
+#include "l10n/AppLocalizations.h"
+#include "models/candles/CandleStickListFactory.h"
+#include "models/user_context/ChartingContext.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/theming/ThemeScheme.h"
+#include "presentation/theming/ThemeScope.h"
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
+#include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
+#include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
+
+using namespace zt;
+
+namespace {
+
+constexpr int seriesBars = 10'000;
+constexpr int liveUpdates = 1'000'000;
+constexpr qint64 day = 86'400'000;
+constexpr qint64 minute = 60'000;
+constexpr qint64 newestDay = 1'709'251'200'000;  // 1 March 2024, 00:00 UTC
+
+// The bar i days before the newest; the same formula as the peer's page.
+CandleStick benchBar(int i, qint64 time) {
+    const double mid = 100 + 15 * std::sin(0.021 * i) + 6 * std::sin(0.077 * i);
+    const double body = 3 * std::sin(1.3 * i + 0.5);
+    const double open = mid + body, close = mid - body;
+    return CandleStick{time, false, open, close, std::max(open, close) + 1 + 2 * std::abs(std::sin(2.1 * i)),
+                       std::min(open, close) - 1 - 2 * std::abs(std::cos(1.7 * i)), 1.0};
+}
+
+// The whole history in pages of 200, newest first, one bar per period.
+class BenchHistory final : public BaseCandleSticksIterator {
+public:
+    BenchHistory(Ticker ticker, InstrumentTimeframe timeframe, qint64 newest, qint64 period)
+        : BaseCandleSticksIterator("Bench", std::move(ticker), timeframe), newest_(newest), period_(period) {}
+
+protected:
+    QCoro::Task<BaseApiResponse> fecthCandleSticks(int limit, std::optional<CandlePageToken> token) override {
+        const qint64 start = token ? std::get<qint64>(*token) : 0;
+        BaseApiResponse page;
+        const qint64 end = std::min<qint64>(start + limit, seriesBars);
+        for (qint64 i = start; i < end; ++i) page.bars.push_back(benchBar(int(i), newest_ - i * period_));
+        page.nextPageToken = end >= seriesBars ? integerEndMarker : end;
+        co_return page;
+    }
+
+private:
+    qint64 newest_;
+    qint64 period_;
+};
+
+class BenchBroker final : public CandleSticksBroker {
+public:
+    std::function<void(const NotificationEvent&)> live;
+    std::optional<QString> connectedBrokerId() const override { return QString("Bench"); }
+    std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
+                                                                       InstrumentTimeframe timeframe) override {
+        const bool daily = timeframe == InstrumentTimeframe::d1;
+        return std::make_shared<BenchHistory>(ticker, timeframe, newestDay, daily ? day : minute);
+    }
+    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame&,
+                                                      std::function<void(const NotificationEvent&)> callback) override {
+        live = std::move(callback);
+        return StreamSubscription(std::make_shared<bool>(true));
+    }
+};
+
+template <typename T>
+void runToEnd(QCoro::Task<T> task) {
+    bool done = false;
+    [](QCoro::Task<T> t, bool& flag) -> QCoro::Task<> {
+        co_await t;
+        flag = true;
+    }(std::move(task), done);
+    while (!done) QCoreApplication::processEvents();
+}
+
+// A shown chart view of the series of one timeframe, every bar loaded.
+struct BenchChart {
+    BenchChart(InstrumentTimeframe timeframe, QSize size) : factory(broker) {
+        Ticker ticker;
+        ticker.brokerId = "Bench";
+        ticker.symbol = "BTCUSDT";
+        instrument = std::make_shared<Instrument>(ticker);
+        chart = ChartingContext::createWithPricePane();
+        chart->setCurrentInstrument(instrument);
+        chart->setCurrentTimeframe(timeframe);
+        controller = std::make_shared<TradingWidgetController>(
+            [this](const InstrumentPtr& i, InstrumentTimeframe tf) { return factory.create(i, tf); });
+        controller->setChartingContext(chart);
+        runToEnd(controller->setCandles(instrument, timeframe));
+        while (true) {
+            const size_t before = controller->candles->length();
+            runToEnd(controller->candles->loadMore());
+            if (controller->candles->length() == before) break;
+        }
+        scope = std::make_unique<ThemeScope>(ThemeBuilder::root(), &AppLocalizations::english());
+        view = new TradingWidget(nullptr, controller, ChartServices{}, Clock::system());
+        scope->setContent(view);
+        scope->resize(size);
+        scope->show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+    std::shared_ptr<BenchBroker> broker = std::make_shared<BenchBroker>();
+    CandleStickListFactory factory;
+    InstrumentPtr instrument;
+    ChartingContextPtr chart;
+    TradingWidgetControllerPtr controller;
+    std::unique_ptr<ThemeScope> scope;
+    TradingWidget* view = nullptr;
+};
+
+double oursMeanFrameMs(int frames) {
+    BenchChart bench(InstrumentTimeframe::d1, QSize(1920, 1080));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    bench.view->render(&image);  // the first full layout, not timed
+    QElapsedTimer timer;
+    timer.start();
+    for (int f = 0; f < frames; ++f) {
+        bench.controller->scrollIndex = f + 1;
+        bench.view->rebuild(InvalidationLevel::full);
+        bench.view->render(&image);
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / frames;
+}
+
+std::optional<QJsonObject> peerFrames(int frames) {
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    const QString modules = QStringLiteral(ZT_BENCH_NPM_DIR "/node_modules");
+    if (chromium.isEmpty() || !QFile::exists(modules + QStringLiteral("/lightweight-charts"))) {
+        std::printf("peer: not measured (chromium or the bench npm packages are missing: run ./scripts/bench)\n");
+        return std::nullopt;
+    }
+    QProcess node;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), modules);
+    node.setProcessEnvironment(env);
+    node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    node.start(QStringLiteral("node"), {QStringLiteral(ZT_SOURCE_DIR "/bench/chart_bench/lwc_driver.js"), chromium,
+                                        QString::number(frames), QString::number(seriesBars)});
+    if (!node.waitForFinished(600'000) || node.exitCode() != 0) {
+        std::printf("peer: the browser run failed\n");
+        return std::nullopt;
+    }
+    const QJsonObject result = QJsonDocument::fromJson(node.readAllStandardOutput().trimmed()).object();
+    if (!result.contains(QStringLiteral("meanMs"))) return std::nullopt;
+    return result;
+}
+
+// Four updates a minute on a one-minute chart: the first of each minute opens a bar, the others
+// merge into it. The chart listens; a frame (the event loop's turn, and so the repaint) comes
+// every 16 ms.
+void liveUpdatesCost() {
+    BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080));
+    SubWindowWidget& pane = *bench.view->desktopChart()->subWindows().front();
+    const int paintsBefore = pane.paintCount();
+    const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
+    QElapsedTimer timer, frame;
+    timer.start();
+    frame.start();
+    int frames = 0;
+    for (int i = 0; i < liveUpdates; ++i) {
+        const qint64 time = newestDay + (i / 4 + 1) * minute + (i % 4) * 1000;
+        const double price = 100 + (i % 17) * 0.25;
+        bench.broker->live(NotificationEvent{key, CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
+        if (frame.nsecsElapsed() >= 16'000'000) {
+            QApplication::processEvents();
+            frame.restart();
+            ++frames;
+        }
+    }
+    QApplication::processEvents();
+    const double ns = double(timer.nsecsElapsed());
+    std::printf("live updates: %d in %.1f ms, %.3f us per update (target < 1 us), %d frames, %d repaints of the "
+                "price pane, %zu bars\n",
+                liveUpdates, ns / 1e6, ns / 1e3 / liveUpdates, frames + 1, pane.paintCount() - paintsBefore,
+                bench.controller->candles->length());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ThemeBuilder::setDarkTheme(true);
+    ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+
+    const double ours = oursMeanFrameMs(frames);
+    std::printf("frames: %d, %d bars, 1920x1080, candle width 6\n", frames, seriesBars);
+    std::printf("ours: %.3f ms per frame\n", ours);
+    std::fflush(stdout);
+    if (const auto peer = peerFrames(frames)) {
+        const double theirs = peer->value(QStringLiteral("meanMs")).toDouble();
+        std::printf("lightweight-charts 5.2.1 (headless chromium): %.3f ms per frame\n", theirs);
+        std::printf("ratio ours / peer: %.2f (target < 1)\n", ours / theirs);
+    }
+    liveUpdatesCost();
+    return 0;
+}

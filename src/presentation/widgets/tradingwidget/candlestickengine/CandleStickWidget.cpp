@@ -1,0 +1,310 @@
+#include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+#include "core/formatters/Formatter.h"
+#include "models/addin/SubWindowSnapshot.h"
+#include "presentation/widgets/tradingwidget/candlestickengine/HeikinAshi.h"
+#include "presentation/widgets/tradingwidget/candlestickengine/Kagi.h"
+
+namespace zt {
+
+namespace CandleStickRenderer {
+
+namespace {
+
+bool isDown(double open, double close) { return open > close; }
+
+// One painted candle: its list position, x of its open time and the y of its prices.
+struct Placed {
+    size_t k;
+    double x;
+    const CandleStick* candle;
+};
+
+class Painter {
+public:
+    Painter(QPainter& canvas, const CandleStickWidget& w, double width)
+        : canvas_(canvas), w_(w), s_(*w.subWindowSnapshot), width_(width) {}
+
+    double y(double price) const { return s_.computeY(price); }
+    double x(qint64 time) const { return s_.computeX(time); }
+
+    void run() {
+        const std::vector<Placed> placed = visibleCandles();
+        switch (w_.chartType) {
+        case ChartingType::japanese_candlestick: paintEach(placed, &Painter::japanese); break;
+        case ChartingType::hollow_candlestick: paintEach(placed, &Painter::hollow); break;
+        case ChartingType::line: lines(placed, false); break;
+        case ChartingType::line_markers: lines(placed, true); break;
+        case ChartingType::area: area(placed); break;
+        case ChartingType::heikin_ashi: heikinAshi(placed); break;
+        case ChartingType::ohlc: paintEach(placed, &Painter::ohlc); break;
+        case ChartingType::oc: paintEach(placed, &Painter::oc); break;
+        case ChartingType::hl: paintEach(placed, &Painter::hl); break;
+        case ChartingType::kagi: kagi(placed); break;
+        case ChartingType::step_line: stepLine(placed); break;
+        }
+        replayShading();
+    }
+
+private:
+    // The candles of the visible slots, from the right edge leftwards; fillers and candles
+    // after the replay time are left out.
+    std::vector<Placed> visibleCandles() const {
+        std::vector<Placed> out;
+        const CandleStickList& list = *w_.candles;
+        const qint64 n = static_cast<qint64>(list.length());
+        for (qint64 slot = 0; (slot + 1) * w_.candleWidth < width_; ++slot) {
+            const qint64 k = w_.index + slot;
+            if (k < 0 || k >= n) continue;
+            const CandleStick& c = list[static_cast<size_t>(k)];
+            if (c.isFiller) continue;
+            if (w_.replayCurrentTime && c.time > *w_.replayCurrentTime) continue;
+            out.push_back({static_cast<size_t>(k), x(c.time), &c});
+        }
+        return out;
+    }
+
+    QColor colourOf(const CandleStick& c) const { return isDown(c.open, c.close) ? w_.palette.down : w_.palette.up; }
+
+    void paintEach(const std::vector<Placed>& placed, void (Painter::*one)(const Placed&)) {
+        canvas_.setRenderHint(QPainter::Antialiasing, false);
+        for (const Placed& p : placed) (this->*one)(p);
+    }
+
+    void japanese(const Placed& p) {
+        const CandleStick& c = *p.candle;
+        const QColor colour = colourOf(c);
+        const double yO = y(c.open), yC = y(c.close);
+        const double b = 0.8 * w_.candleWidth;
+        canvas_.setPen(QPen(colour, 1));
+        canvas_.drawLine(QPointF(p.x, y(c.high)), QPointF(p.x, y(c.low)));
+        canvas_.fillRect(QRectF(QPointF(p.x - b / 2, std::min(yO, yC)), QPointF(p.x + b / 2, std::max(yO, yC))), colour);
+    }
+
+    void hollow(const Placed& p) {
+        const CandleStick& c = *p.candle;
+        const QColor colour = colourOf(c);
+        const double yO = y(c.open), yC = y(c.close), yH = y(c.high), yL = y(c.low);
+        const double top = std::min(yO, yC), bottom = std::max(yO, yC);
+        const double b = 0.8 * w_.candleWidth;
+        canvas_.setPen(QPen(colour, 1));
+        if (yH < top) canvas_.drawLine(QPointF(p.x, yH), QPointF(p.x, top));
+        if (yL > bottom) canvas_.drawLine(QPointF(p.x, bottom), QPointF(p.x, yL));
+        const QRectF body(QPointF(p.x - b / 2, top), QPointF(p.x + b / 2, bottom));
+        if (isDown(c.open, c.close)) {
+            canvas_.fillRect(body, colour);
+        } else {
+            canvas_.setPen(QPen(colour, 0));
+            canvas_.setBrush(Qt::NoBrush);
+            canvas_.drawRect(body);
+        }
+    }
+
+    void ohlc(const Placed& p) {
+        const CandleStick& c = *p.candle;
+        canvas_.setPen(QPen(colourOf(c), 1));
+        const double yO = y(c.open), yC = y(c.close);
+        canvas_.drawLine(QPointF(p.x, y(c.high)), QPointF(p.x, y(c.low)));
+        canvas_.drawLine(QPointF(p.x - 3, yO), QPointF(p.x, yO));
+        canvas_.drawLine(QPointF(p.x, yC), QPointF(p.x + 3, yC));
+    }
+
+    void oc(const Placed& p) {
+        const CandleStick& c = *p.candle;
+        const double yO = y(c.open), yC = y(c.close);
+        const double half = 0.25 * w_.candleWidth;
+        canvas_.fillRect(QRectF(QPointF(p.x - half, std::min(yO, yC)), QPointF(p.x + half, std::max(yO, yC))),
+                         colourOf(c));
+    }
+
+    void hl(const Placed& p) {
+        const CandleStick& c = *p.candle;
+        const double half = 0.25 * w_.candleWidth;
+        canvas_.fillRect(QRectF(QPointF(p.x - half, y(c.high)), QPointF(p.x + half, y(c.low))), w_.palette.accent);
+    }
+
+    // Line and line with markers: a segment from each painted candle's older... newer
+    // neighbour (painted just before it) to it.
+    void lines(const std::vector<Placed>& placed, bool markers) {
+        canvas_.setRenderHint(QPainter::Antialiasing, true);
+        canvas_.setPen(QPen(w_.palette.accent, 1));
+        const Placed* previous = nullptr;
+        for (const Placed& p : placed) {
+            const double yC = y(p.candle->close);
+            if (previous) canvas_.drawLine(QPointF(previous->x, y(previous->candle->close)), QPointF(p.x, yC));
+            if (markers) {
+                canvas_.setPen(Qt::NoPen);
+                canvas_.setBrush(w_.palette.accent);
+                canvas_.drawEllipse(QPointF(p.x, yC), 2, 2);
+                canvas_.setPen(QPen(w_.palette.accent, 1));
+            }
+            previous = &p;
+        }
+    }
+
+    void area(const std::vector<Placed>& placed) {
+        lines(placed, false);
+        std::vector<QPointF> points;
+        double baseline = 0;
+        for (size_t i = 1; i < placed.size(); ++i) {
+            if (points.empty()) baseline = y(0);
+            points.emplace_back(placed[i].x, y(placed[i].candle->close));
+        }
+        if (points.empty()) return;
+        QPainterPath path(points.front());
+        for (size_t i = 1; i < points.size(); ++i) path.lineTo(points[i]);
+        path.lineTo(points.back().x(), baseline);
+        path.lineTo(points.front().x(), baseline);
+        path.closeSubpath();
+        QLinearGradient gradient(0, points.front().y() - 100, 0, baseline);
+        QColor from = w_.palette.accent, to = w_.palette.accent;
+        from.setAlphaF(0.5f);
+        to.setAlphaF(0.05f);
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        canvas_.fillPath(path, gradient);
+    }
+
+    void heikinAshi(const std::vector<Placed>& placed) {
+        canvas_.setRenderHint(QPainter::Antialiasing, false);
+        const std::vector<HeikinAshiCandle> ha = computeHeikinAshi(*w_.candles);
+        for (const Placed& p : placed) {
+            if (p.k >= ha.size()) continue;
+            const HeikinAshiCandle& c = ha[p.k];
+            const QColor colour = c.close >= c.open ? w_.palette.up : w_.palette.down;
+            const double yO = y(c.open), yC = y(c.close), yH = y(c.high), yL = y(c.low);
+            const double top = std::min(yO, yC), bottom = std::max(yO, yC);
+            canvas_.setPen(QPen(colour, 1));
+            if (yH < top) canvas_.drawLine(QPointF(p.x, yH), QPointF(p.x, top));
+            if (bottom < yL) canvas_.drawLine(QPointF(p.x, bottom), QPointF(p.x, yL));
+            const double half = 0.4 * w_.candleWidth;
+            canvas_.fillRect(QRectF(QPointF(p.x - half, top), QPointF(p.x + half, bottom)), colour);
+        }
+    }
+
+    void kagi(const std::vector<Placed>& placed) {
+        canvas_.setRenderHint(QPainter::Antialiasing, false);
+        std::vector<KagiPoint> points;
+        points.reserve(placed.size());
+        for (const Placed& p : placed)
+            points.push_back({p.x, y(p.candle->close), !isDown(p.candle->open, p.candle->close)});
+        const double reversal = kagiAverageTrueRange(*w_.candles) / s_.pricePerPixel;
+        for (const KagiLine& line : kagiLines(points, reversal)) {
+            canvas_.setPen(QPen(line.up ? w_.palette.up : w_.palette.down, 1));
+            canvas_.drawLine(line.line);
+        }
+    }
+
+    void stepLine(const std::vector<Placed>& placed) {
+        canvas_.setRenderHint(QPainter::Antialiasing, false);
+        canvas_.setPen(QPen(w_.palette.accent, 1));
+        const Placed* previous = nullptr;
+        for (const Placed& p : placed) {
+            if (previous) {
+                const double yP = y(previous->candle->close);
+                canvas_.drawLine(QPointF(previous->x, yP), QPointF(p.x, yP));
+                canvas_.drawLine(QPointF(p.x, yP), QPointF(p.x, y(p.candle->close)));
+            }
+            previous = &p;
+        }
+    }
+
+    void replayShading() {
+        if (!w_.replayHoverTime) return;
+        const double xs = x(*w_.replayHoverTime);
+        QColor tint = w_.palette.accent;
+        tint.setAlphaF(0.1f);
+        canvas_.fillRect(QRectF(QPointF(xs, 0), QPointF(s_.width, s_.maxHeight)), tint);
+        canvas_.setPen(QPen(w_.palette.accent, 3, Qt::SolidLine, Qt::FlatCap));
+        canvas_.drawLine(QPointF(xs - 1, 0), QPointF(xs - 1, s_.maxHeight));
+    }
+
+    QPainter& canvas_;
+    const CandleStickWidget& w_;
+    const SubWindowSnapshot& s_;
+    double width_;
+};
+
+}  // namespace
+
+void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width) {
+    const CandleStickList& list = *widget.candles;
+    if (list.isEmpty()) return;
+    const CandleStick& c = list.first();
+    const double y = widget.subWindowSnapshot->computeY(c.close);
+    const QColor colour = isDown(c.open, c.close) ? widget.palette.down : widget.palette.up;
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    QLinearGradient dashes(0, 0, 4, 0);
+    dashes.setSpread(QGradient::RepeatSpread);
+    dashes.setColorAt(0, colour);
+    dashes.setColorAt(0.5, colour);
+    dashes.setColorAt(0.501, Qt::transparent);
+    dashes.setColorAt(1, Qt::transparent);
+    canvas.setPen(QPen(QBrush(dashes), 1));
+    canvas.drawLine(QPointF(0, y), QPointF(width, y));
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(colour);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
+    TextPaintStyle style = widget.palette.defaultText;
+    style.color = Qt::white;
+    PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
+                                 TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+    canvas.restore();
+}
+
+void paint(QPainter& canvas, const CandleStickWidget& widget, double width) {
+    if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
+    paintLastPrice(canvas, widget, width);
+    canvas.save();
+    canvas.setClipRect(QRectF(0, 0, width, 99999));
+    Painter(canvas, widget, width).run();
+    canvas.restore();
+}
+
+}  // namespace CandleStickRenderer
+
+CandleStickRenderObject::Mapping CandleStickRenderObject::mappingOf(const SubWindowSnapshot& s) {
+    return {s.low, s.pricePerPixel, s.height, s.maxHeight, s.leftTime(), s.pixelToTimeRatio()};
+}
+
+bool CandleStickRenderObject::update(const CandleStickWidget& widget, double width) {
+    if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return false;
+    const CandleStickWidget& old = widget_;
+    const Mapping mapping = mappingOf(*widget.subWindowSnapshot);
+    const bool newestCloseSame = close_ && widget.candles->first().close == *close_;
+    const bool sameView = taken_ && widget.index == old.index && widget.candleWidth == old.candleWidth &&
+                          widget.high == old.high && widget.low == old.low && width == width_ &&
+                          widget.subWindowSnapshot == old.subWindowSnapshot && mapping == mapping_ &&
+                          widget.candles == old.candles && widget.candles->length() == length_ &&
+                          widget.candles->first().time == newestTime_ &&
+                          widget.replayCurrentTime == old.replayCurrentTime &&
+                          widget.replayHoverTime == old.replayHoverTime && widget.chartType == old.chartType;
+    if ((widget.index > 0 || newestCloseSame) && sameView) return false;
+    widget_ = widget;
+    width_ = width;
+    mapping_ = mapping;
+    taken_ = true;
+    return true;
+}
+
+void CandleStickRenderObject::paint(QPainter& painter) {
+    CandleStickRenderer::paint(painter, widget_, width_);
+    if (widget_.candles && !widget_.candles->isEmpty()) {
+        close_ = widget_.candles->first().close;
+        length_ = widget_.candles->length();
+        newestTime_ = widget_.candles->first().time;
+    }
+}
+
+}  // namespace zt

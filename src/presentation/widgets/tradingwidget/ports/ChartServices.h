@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include "core/stream/BroadcastStream.h"
+#include "models/addin/drawing/DrawingCommand.h"
+#include "models/user_context/RepositoryEvent.h"
+
+namespace zt {
+
+class ChartCommandSink;
+class ChartTradingSource;
+
+// The indicators service as the chart sees it: the events of indicators added to, removed
+// from or changed in a chart.
+class IndicatorContextEvents {
+public:
+    virtual ~IndicatorContextEvents() = default;
+    virtual StreamSubscription subscribeToContextEvents(std::function<void()> callback) = 0;
+};
+
+// The application's active drawing tool, as the chart's Escape key needs it.
+class DrawingToolControl {
+public:
+    virtual ~DrawingToolControl() = default;
+    // Makes sure a tool is active (the pointer by default).
+    virtual void insureActiveCommand() = 0;
+    virtual DrawingCommandPtr activeCommand() const = 0;
+    // Makes the command the active tool; none ends the active tool.
+    virtual void activate(DrawingCommandPtr command) = 0;
+};
+
+// The copy and paste of the selected drawings.
+class DrawingClipboardControl {
+public:
+    virtual ~DrawingClipboardControl() = default;
+    virtual void copySelection() = 0;
+    virtual void paste() = 0;
+};
+
+// The services a chart view works with. Each may be absent: the chart then goes without what
+// it gives (no orders drawn, no commands sent, ...).
+struct ChartServices {
+    ChartTradingSource* trading = nullptr;
+    ChartCommandSink* commands = nullptr;
+    IndicatorContextEvents* indicators = nullptr;
+    BroadcastStream<RepositoryEvent>* repositoryEvents = nullptr;
+    DrawingToolControl* drawingTools = nullptr;
+    DrawingClipboardControl* clipboard = nullptr;
+};
+
+}  // namespace zt

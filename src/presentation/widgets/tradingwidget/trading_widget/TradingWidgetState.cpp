@@ -1,0 +1,218 @@
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetState.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "core/async/LaunchTask.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
+#include "presentation/widgets/tradingwidget/ports/ChartTradingSource.h"
+
+namespace zt {
+
+TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, ChartServices services,
+                                       std::shared_ptr<Clock> clock, QObject* parent)
+    : QObject(parent),
+      ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
+      replayEngine(new ReplayEngine(clock, this)),
+      controller_(std::move(controller)),
+      services_(services),
+      clock_(std::move(clock)) {}
+
+TradingWidgetState::~TradingWidgetState() { dispose(); }
+
+ChartEngines TradingWidgetState::engines() { return {drawingEngine, indicatorsEngine, ordersEngine, *replayEngine}; }
+
+DesktopChartCallbacks TradingWidgetState::callbacks() {
+    DesktopChartCallbacks callbacks;
+    callbacks.onZoom = [this](double factor, bool centred, double x) { onZoom(factor, centred, x); };
+    callbacks.onPanUpdate = [this](double x) { onPanUpdate(x); };
+    callbacks.onPanStart = [this](double x) { onPanStart(x); };
+    callbacks.onPanEnd = [this] { onPanEnd(); };
+    callbacks.onLoadMore = [this] { return onLoadMore(); };
+    return callbacks;
+}
+
+// ---- life
+
+void TradingWidgetState::initState() {
+    controller_->attach(replayEngine);
+    replayEngine->onTimeChanged = [this](qint64) { onControllerChanged(); };
+    initEngines();
+    initializeState();
+    controllerConnection_ = connect(controller_.get(), &TradingWidgetController::changed, this,
+                                    [this] { onControllerChanged(); });
+}
+
+void TradingWidgetState::dispose() {
+    if (disposed_) return;
+    disposed_ = true;
+    disconnect(controllerConnection_);
+    actionSubscription_.cancel();
+    repositorySubscription_.cancel();
+    indicatorsSubscription_.cancel();
+    tradingSubscription_.cancel();
+    replayEngine->onTimeChanged = nullptr;
+    disposeEngines();
+}
+
+void TradingWidgetState::initEngines() {
+    TradingWidgetController& controller = *controller_;
+    drawingEngine.controller = &controller;
+    drawingEngine.snapshot = controller.snapshot;
+    drawingEngine.initialize();
+    const ChartingContextPtr& chart = controller.chartingContext();
+    if (chart) {
+        controller.snapshot->symbolInformation.instrument = chart->currentInstrument();
+        controller.snapshot->symbolInformation.timeframe = chart->currentTimeframe();
+    }
+    controller.snapshot->symbolInformation.candles = controller.candles;
+    ordersEngine->snapshot = controller.snapshot;
+    if (chart) indicatorsEngine.initialize(chart->indicatorsContext);
+    const AppThemePtr theme = context ? ApplicationTheme::themeOf(context) : ThemeBuilder::root();
+    ordersEngine->initialize(chart, ChartPalette::from(*theme));
+}
+
+void TradingWidgetState::updateEngine() {
+    drawingEngine.dispose();
+    initEngines();
+}
+
+void TradingWidgetState::disposeEngines() { drawingEngine.dispose(); }
+
+void TradingWidgetState::initializeState() {
+    // The first load of the series, after the view's first frame.
+    QPointer<TradingWidgetState> self(this);
+    QTimer::singleShot(0, this, [this] {
+        if (controller_->candles) launchTask(controller_->candles->initialize(), QStringLiteral("Chart first load"));
+    });
+    actionSubscription_ = controller_->snapshot->actionStream().listen([self](const DrawingCommandAction&) {
+        if (self) self->refresh(InvalidationLevel::cursor);
+    });
+    if (services_.repositoryEvents) {
+        repositorySubscription_ = services_.repositoryEvents->listen([self](const RepositoryEvent& event) {
+            if (self && event.type == RepositoryEventType::propertyChanged) self->refresh(InvalidationLevel::full);
+        });
+    }
+    if (services_.trading) {
+        tradingSubscription_ = services_.trading->subscribeToTradingUpdates([self] {
+            if (self) self->refresh(InvalidationLevel::cursor);
+        });
+    }
+    if (services_.indicators) {
+        indicatorsSubscription_ = services_.indicators->subscribeToContextEvents([self] {
+            if (!self || (self->mounted && !self->mounted())) return;
+            if (const ChartingContextPtr& chart = self->controller_->chartingContext())
+                self->indicatorsEngine.initialize(chart->indicatorsContext);
+            self->refresh(InvalidationLevel::full);
+        });
+    }
+}
+
+void TradingWidgetState::onControllerChanged() {
+    if (mounted && !mounted()) return;
+    updateEngine();
+    refresh(InvalidationLevel::full);
+}
+
+void TradingWidgetState::refresh(InvalidationLevel level) {
+    if (rebuild) rebuild(level);
+}
+
+// ---- pan and zoom
+
+void TradingWidgetState::onPanStart(double x) {
+    controller_->dragStartX = x;
+    controller_->dragStartIndex = controller_->scrollIndex;
+}
+
+void TradingWidgetState::onPanUpdate(double x) {
+    TradingWidgetController& c = *controller_;
+    c.scrollIndex = c.dragStartIndex + static_cast<int>(std::trunc((x - c.dragStartX) / c.candleWidth));
+    checkIndex(width);
+    refresh(InvalidationLevel::full);
+}
+
+void TradingWidgetState::onPanEnd() { controller_->dragStartIndex = controller_->scrollIndex; }
+
+QCoro::Task<> TradingWidgetState::onLoadMore() {
+    if (auto candles = controller_->candles) co_await candles->loadMore();
+}
+
+void TradingWidgetState::onZoom(double factor, bool centred, double x) {
+    factor = std::clamp(factor, 0.9, 1.1);
+    if (centred) {
+        performCenteredZoom(factor, x, width);
+    } else {
+        TradingWidgetController& c = *controller_;
+        c.candleWidth = std::clamp(c.candleWidth * factor, TradingWidgetController::minCandleWidth,
+                                   TradingWidgetController::maxCandleWidth);
+        checkIndex(width);
+    }
+    refresh(InvalidationLevel::full);
+}
+
+void TradingWidgetState::checkIndex(double W) {
+    TradingWidgetController& c = *controller_;
+    const int limit = static_cast<int>(std::trunc(std::max(10.0, (W - 100) * 0.5 / c.candleWidth)));
+    const int bars = c.candles ? static_cast<int>(c.candles->length()) : 0;
+    c.scrollIndex = std::max(c.scrollIndex, -limit);
+    c.scrollIndex = std::min(c.scrollIndex, bars - 1);
+}
+
+void TradingWidgetState::performCenteredZoom(double factor, double x, double W) {
+    TradingWidgetController& c = *controller_;
+    if (!c.candles || c.candles->isEmpty()) return;
+    // Times are mapped over the chart area, as the chart lays them out.
+    const double area = W - DesktopChart::priceColumnWidth;
+    const int d = c.scrollIndex;
+    c.updateTimeRatio(area, c.candleWidth);
+    const double t = std::trunc(static_cast<double>(c.leftTime()) + c.pixelToTimeRatio() * x);
+    c.candleWidth = std::clamp(c.candleWidth * factor, TradingWidgetController::minCandleWidth,
+                               TradingWidgetController::maxCandleWidth);
+    c.updateTimeRatio(area, c.candleWidth);
+    c.scrollIndex = static_cast<int>(
+        std::lround(d - ((t - static_cast<double>(c.leftTime())) / c.pixelToTimeRatio() - x) / c.candleWidth));
+    checkIndex(W);
+}
+
+// ---- keys
+
+bool TradingWidgetState::onKeyEvent(const QKeyEvent& event) {
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
+    const bool modifier = event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    std::function<void()> action;
+    switch (event.key()) {
+    case Qt::Key_Delete: action = [this] { onDeleteKeyPressed(); }; break;
+    case Qt::Key_Escape: action = [this] { onEscKeyPressed(); }; break;
+    case Qt::Key_C:
+        if (modifier && services_.clipboard) action = [this] { services_.clipboard->copySelection(); };
+        break;
+    case Qt::Key_V:
+        if (modifier && services_.clipboard) action = [this] { services_.clipboard->paste(); };
+        break;
+    default: break;
+    }
+    if (action) QTimer::singleShot(0, this, std::move(action));
+    return false;
+}
+
+void TradingWidgetState::onDeleteKeyPressed() {
+    const ChartingContextPtr& chart = controller_->chartingContext();
+    if (!services_.commands || !chart) return;
+    launchTask(services_.commands->execute(ChartCommand::deleteDrawings(chart->findSelection()), context),
+               QStringLiteral("Deleting drawings"));
+}
+
+void TradingWidgetState::onEscKeyPressed() {
+    if (DrawingToolControl* tools = services_.drawingTools) {
+        tools->insureActiveCommand();
+        if (tools->activeCommand()) tools->activate(nullptr);
+    }
+    refresh(InvalidationLevel::cursor);
+}
+
+}  // namespace zt

@@ -1,0 +1,152 @@
+#include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSplitterHandle>
+#include <QVBoxLayout>
+
+#include "models/addin/ChartingSnapshot.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
+#include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
+#include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
+
+namespace zt {
+
+namespace {
+
+// The 3-px divider between two sub-windows, drawn dashed in the panel colours.
+class DashedHandle final : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const AppThemePtr theme = ApplicationTheme::themeOf(this);
+        painter.fillRect(rect(), theme->registry().level1().qbackground());
+        QPen pen(theme->registry().level3().qbackground(), height());
+        pen.setDashPattern({2, 2});
+        painter.setPen(pen);
+        painter.drawLine(QPointF(0, height() / 2.0), QPointF(width(), height() / 2.0));
+    }
+};
+
+class DashedSplitter final : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new DashedHandle(orientation(), this); }
+};
+
+}  // namespace
+
+DesktopChart::DesktopChart(std::shared_ptr<TradingWidgetController> controller, ChartEngines engines,
+                           DesktopChartCallbacks callbacks, std::shared_ptr<Clock> clock, QWidget* parent)
+    : ThemedWidget(parent),
+      controller_(std::move(controller)),
+      engines_(std::move(engines)),
+      callbacks_(std::move(callbacks)),
+      clock_(std::move(clock)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    split_ = new DashedSplitter(Qt::Vertical, this);
+    split_->setHandleWidth(3);
+    split_->setChildrenCollapsible(false);
+    column->addWidget(split_, 1);
+    timeRow_ = new TimeRowWidget(controller_, this);
+    timeRow_->beforePaint = [this] { ensureTimeMapping(); };
+    column->addWidget(timeRow_);
+    connect(split_, &QSplitter::splitterMoved, this, [this] { onSplitterMoved(); });
+
+    globalLayer_ = new DrawingEngineGlobalWidget(engines_.drawing, this);
+    globalLayer_->raise();
+    // The drawing engine's repaint action repaints the layers that follow the pointer.
+    engines_.drawing.repaint = [self = QPointer<DesktopChart>(this)] {
+        if (self) self->invalidate(InvalidationLevel::cursor);
+    };
+    syncSubWindows();
+}
+
+DesktopChart::~DesktopChart() {
+    engines_.drawing.repaint = nullptr;
+}
+
+void DesktopChart::resizeEvent(QResizeEvent* event) {
+    ThemedWidget::resizeEvent(event);
+    globalLayer_->setGeometry(rect());
+    timeMappingDirty_ = true;
+}
+
+void DesktopChart::appearanceChanged() { invalidate(InvalidationLevel::light); }
+
+void DesktopChart::invalidate(InvalidationLevel level) {
+    if (level == InvalidationLevel::none) return;
+    if (level >= InvalidationLevel::full) {
+        timeMappingDirty_ = true;
+        syncSubWindows();
+    }
+    for (SubWindowWidget* pane : subWindows_) pane->invalidate(level);
+    if (level >= InvalidationLevel::light) timeRow_->refresh();
+    if (level >= InvalidationLevel::light) globalLayer_->update();
+}
+
+void DesktopChart::ensureTimeMapping() {
+    if (!timeMappingDirty_) return;
+    TradingWidgetController& controller = *controller_;
+    if (!controller.candles || controller.candles->isEmpty()) return;
+    const double areaWidth = width() - priceColumnWidth;
+    controller.snapshot->width = areaWidth;
+    controller.snapshot->height = height() - TimeRowWidget::rowHeight;
+    // The bar at the right edge must be loaded; the view keeps the scroll index within the bars.
+    if (std::max(controller.scrollIndex, 0) >= static_cast<int>(controller.candles->length())) return;
+    controller.updateTimeRatio(areaWidth, controller.candleWidth);
+    timeMappingDirty_ = false;
+}
+
+void DesktopChart::syncSubWindows() {
+    const ChartingContextPtr& chart = controller_->chartingContext();
+    const std::vector<SubWindowContextPtr> contexts = chart ? chart->subWindowsContext : std::vector<SubWindowContextPtr>{};
+    if (contexts == contexts_) return;
+    const bool keepSizes = contexts.size() == contexts_.size();
+    const QList<int> sizes = split_->sizes();
+    for (SubWindowWidget* pane : subWindows_) {
+        // It may be handling the event that led here: it goes once that is done.
+        pane->hide();
+        pane->setParent(nullptr);
+        pane->deleteLater();
+    }
+    subWindows_.clear();
+    contexts_ = contexts;
+    for (size_t i = 0; i < contexts.size(); ++i) {
+        auto* pane = new SubWindowWidget(*this, contexts[i], i == 0, split_);
+        split_->addWidget(pane);
+        split_->setStretchFactor(static_cast<int>(i), i == 0 ? 1 : 0);
+        subWindows_.push_back(pane);
+    }
+    if (keepSizes && sizes.size() == static_cast<qsizetype>(contexts.size())) {
+        split_->setSizes(sizes);
+        return;
+    }
+    // The first sub-window takes the space the others leave; the others their stored height.
+    QList<int> initial;
+    int others = 0;
+    for (size_t i = 1; i < contexts.size(); ++i) {
+        const int h = std::max(minimumPaneHeight, static_cast<int>(contexts[i]->height));
+        initial.push_back(h);
+        others += h;
+    }
+    if (!contexts.empty()) initial.prepend(std::max(minimumPaneHeight, split_->height() - others));
+    split_->setSizes(initial);
+}
+
+void DesktopChart::onSplitterMoved() {
+    for (size_t i = 1; i < subWindows_.size(); ++i)
+        subWindows_[i]->subWindowContext()->height = subWindows_[i]->height();
+    timeMappingDirty_ = true;
+}
+
+}  // namespace zt

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPointer>
+#include <QSplitter>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+#include <vector>
+
+#include "core/system/Clock.h"
+#include "models/user_context/SubWindowContext.h"
+#include "presentation/theming/ThemedWidget.h"
+#include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
+
+namespace zt {
+
+class DrawingEngine;
+class DrawingEngineGlobalWidget;
+class IndicatorsEngine;
+class OrdersEngine;
+class ReplayEngine;
+class SubWindowWidget;
+class TimeRowWidget;
+class TradingWidgetController;
+
+// What the chart area hands back to the chart view: zoom from the wheel, the pan and the
+// loading of older bars.
+struct DesktopChartCallbacks {
+    std::function<void(double factor, bool centred, double x)> onZoom;
+    std::function<void(double x)> onPanUpdate;
+    std::function<void(double x)> onPanStart;
+    std::function<void()> onPanEnd;
+    std::function<QCoro::Task<>()> onLoadMore;
+};
+
+// The engines of one chart view.
+struct ChartEngines {
+    DrawingEngine& drawing;
+    IndicatorsEngine& indicators;
+    std::shared_ptr<OrdersEngine> orders;
+    ReplayEngine& replay;
+};
+
+// The chart area of a chart view: its sub-windows stacked in a resizable split (the main
+// sub-window with the candles first, then one per indicator that needs its own space), the
+// 20-px time row below them and the chart-wide drawing layer over everything. Each sub-window
+// has a chart area W - 70 wide and the 70-px price column on its right.
+//
+// Changes reach it as invalidations; the time mapping is laid out again lazily, before the
+// first paint that needs it.
+class DesktopChart : public ThemedWidget {
+    Q_OBJECT
+public:
+    static constexpr double priceColumnWidth = 70;
+    static constexpr int minimumPaneHeight = 100;
+
+    DesktopChart(std::shared_ptr<TradingWidgetController> controller, ChartEngines engines,
+                 DesktopChartCallbacks callbacks, std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    ~DesktopChart() override;
+
+    // Marks every sub-window (and the time row) for a repaint of that level.
+    void invalidate(InvalidationLevel level);
+    // Lays the time mapping out again when a change asked for it: the snapshot's chart area
+    // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
+    void ensureTimeMapping();
+
+    const std::vector<SubWindowWidget*>& subWindows() const { return subWindows_; }
+    TimeRowWidget* timeRow() const { return timeRow_; }
+    QSplitter* split() const { return split_; }
+
+    TradingWidgetController& controller() const { return *controller_; }
+    const std::shared_ptr<TradingWidgetController>& sharedController() const { return controller_; }
+    const ChartEngines& engines() const { return engines_; }
+    const DesktopChartCallbacks& callbacks() const { return callbacks_; }
+    const std::shared_ptr<Clock>& clock() const { return clock_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void appearanceChanged() override;
+
+private:
+    void syncSubWindows();
+    void onSplitterMoved();
+
+    std::shared_ptr<TradingWidgetController> controller_;
+    ChartEngines engines_;
+    DesktopChartCallbacks callbacks_;
+    std::shared_ptr<Clock> clock_;
+    QSplitter* split_ = nullptr;
+    TimeRowWidget* timeRow_ = nullptr;
+    DrawingEngineGlobalWidget* globalLayer_ = nullptr;
+    std::vector<SubWindowWidget*> subWindows_;
+    std::vector<SubWindowContextPtr> contexts_;
+    bool timeMappingDirty_ = true;
+};
+
+}  // namespace zt

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+
+#include "presentation/widgets/tradingwidget/utils/ChartPalette.h"
+
+class QPainter;
+
+namespace zt {
+
+// Where the price labels of a sub-window stand: the step between two labels, the pixels per
+// step, the first step above the range and the offset of the label list (so that the middle
+// of row i lies at the height of its price topPrice - step × i).
+struct PriceColumnLayout {
+    double step = 0;
+    double rowHeight = 0;
+    double topPrice = 0;
+    double top = 0;
+
+    static PriceColumnLayout of(double height, double high, double low);
+    // The list's offset and row height moved t of the way to other's; the prices are other's.
+    PriceColumnLayout towards(const PriceColumnLayout& other, double t) const;
+    bool operator==(const PriceColumnLayout&) const = default;
+};
+
+// The price axis of a sub-window: grid lines across the chart area and 20 price labels in the
+// 70-px column on the right. A new range moves the labels smoothly to their new places over
+// 300 ms (the animation's progress is given from outside); a vertical drag on the column
+// rescales the sub-window's prices through onDrag (movement in pixels, positive downwards).
+class PriceColumn {
+public:
+    static constexpr int rowCount = 20;
+    static constexpr double columnWidth = 70;
+    static constexpr int animationMs = 300;
+
+    double low = 0;
+    double high = 0;
+    double width = 0;   // the whole sub-window, column included
+    double height = 0;
+    std::function<void(double)> onDrag;
+
+    // Takes the range; true when the labels move (a smooth move starts from where they stand).
+    bool setRange(double newLow, double newHigh, double newWidth, double newHeight, bool animate);
+    // The animation's progress from 0 to 1.
+    void setProgress(double t) { progress_ = t; }
+    double progress() const { return progress_; }
+    // Where the labels stand now.
+    PriceColumnLayout current() const { return from_.towards(to_, progress_); }
+    const PriceColumnLayout& target() const { return to_; }
+
+    void paint(QPainter& canvas, const ChartPalette& palette) const;
+
+private:
+    PriceColumnLayout from_;
+    PriceColumnLayout to_;
+    double progress_ = 1;
+    bool placed_ = false;
+};
+
+}  // namespace zt

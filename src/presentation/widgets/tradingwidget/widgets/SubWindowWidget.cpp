@@ -1,0 +1,382 @@
+#include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "core/async/LaunchTask.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
+#include "presentation/widgets/tradingwidget/ordersengine/OrdersEngine.h"
+#include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
+#include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
+
+namespace zt {
+
+SubWindowWidget::SubWindowWidget(DesktopChart& chart, SubWindowContextPtr context, bool isMain, QWidget* parent)
+    : ThemedWidget(parent), chart_(chart), context_(std::move(context)), isMain_(isMain) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setMinimumHeight(DesktopChart::minimumPaneHeight);
+    snapshot_.controller = chart_.sharedController();
+
+    priceAnimation_ = new QVariantAnimation(this);
+    priceAnimation_->setDuration(PriceColumn::animationMs);
+    priceAnimation_->setStartValue(0.0);
+    priceAnimation_->setEndValue(1.0);
+    connect(priceAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        priceColumn_.setProgress(value.toDouble());
+        invalidate(InvalidationLevel::light);
+    });
+
+    priceColumn_.onDrag = [this](double dy) { onPriceColumnDrag(dy); };
+
+    PointerGestures::Handlers handlers;
+    handlers.onPanDown = [this](QPointF p) { onPanDown(p); };
+    handlers.onPanUpdate = [this](QPointF p, QPointF d) { onPanUpdate(p, d); };
+    handlers.onPanEnd = [this] { launchTask(onPanEnd(), QStringLiteral("Chart pan end")); };
+    handlers.onTapDown = [this] { launchTask(onTapDown(), QStringLiteral("Chart tap")); };
+    handlers.onTapUp = [this] { onTapUp(); };
+    handlers.onTap = [this] { onTap(); };
+    handlers.onDoubleTapDown = [this] { launchTask(onDoubleTapDown(), QStringLiteral("Chart double tap")); };
+    gestures_ = std::make_unique<PointerGestures>(chart_.clock(), std::move(handlers));
+}
+
+SubWindowWidget::~SubWindowWidget() = default;
+
+void SubWindowWidget::invalidate(InvalidationLevel level) {
+    if (level == InvalidationLevel::none) return;
+    level_ = mostOf(level_, level);
+    update();
+}
+
+std::optional<QPointF> SubWindowWidget::mousePosition() const {
+    if (!mouseX_ || !mouseY_) return std::nullopt;
+    return QPointF(*mouseX_, *mouseY_);
+}
+
+void SubWindowWidget::resizeEvent(QResizeEvent* event) {
+    ThemedWidget::resizeEvent(event);
+    invalidate(InvalidationLevel::full);
+}
+
+void SubWindowWidget::appearanceChanged() { invalidate(InvalidationLevel::light); }
+
+// ---- view
+
+void SubWindowWidget::computeView() {
+    TradingWidgetController& controller = chart_.controller();
+    SubWindowViewInputs in;
+    in.candles = controller.candles.get();
+    in.scrollIndex = controller.scrollIndex;
+    in.candleWidth = controller.candleWidth;
+    if (!context_->isAutoFit()) {
+        in.fixedLow = context_->priceScaleLow();
+        in.fixedHigh = context_->priceScaleHigh();
+    }
+    in.indicatorKey = context_->indicatorKey;
+    const ReplayEngine& replay = chart_.engines().replay;
+    if (replay.enabled()) in.replayTime = replay.currentTime();
+    in.indicators = &chart_.engines().indicators;
+    in.width = width();
+    in.height = height();
+    view_ = computeSubWindowView(in, snapshot_);
+    viewValid_ = true;
+    if (!view_.hasBars || view_.empty) return;
+
+    const bool animate = context_->isAutoFit();
+    if (priceColumn_.setRange(view_.low, view_.high, width(), height(), animate)) {
+        priceAnimation_->stop();
+        if (animate) priceAnimation_->start();
+    }
+    if (view_.loadMore && !loadMorePending_ && chart_.callbacks().onLoadMore) {
+        // Once per build that shows the oldest loaded bar, as a task of its own.
+        loadMorePending_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { launchTask(loadMore(), QStringLiteral("Loading older bars")); }, Qt::QueuedConnection);
+    }
+}
+
+QCoro::Task<> SubWindowWidget::loadMore() {
+    QPointer<SubWindowWidget> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await chart_.callbacks().onLoadMore();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) self->loadMorePending_ = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+CandleStickWidget SubWindowWidget::candleWidget(const ChartPalette& palette) const {
+    const TradingWidgetController& controller = chart_.controller();
+    const ReplayEngine& replay = chart_.engines().replay;
+    CandleStickWidget widget;
+    widget.candles = controller.candles;
+    widget.index = controller.scrollIndex;
+    widget.candleWidth = controller.candleWidth;
+    widget.high = view_.high;
+    widget.low = view_.low;
+    widget.subWindowSnapshot = &snapshot_;
+    if (replay.enabled()) widget.replayCurrentTime = replay.currentTime();
+    if (replay.isSelectingDate()) widget.replayHoverTime = replay.hoverTime();
+    if (controller.chartingContext()) widget.chartType = controller.chartingContext()->chartingType();
+    widget.palette = palette;
+    return widget;
+}
+
+bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels;
+    if (isMain_ && view_.hasBars && !view_.empty && candleLayer_.update(candleWidget(palette), snapshot_.width))
+        needs = true;
+    return needs;
+}
+
+void SubWindowWidget::paintBase(QPainter& painter, const ChartPalette& palette) {
+    ++basePaintCount_;
+    painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+    if (!view_.hasBars || view_.empty) return;
+    // The price column sits beneath the layers (the last-price label lies over it).
+    if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+    if (isMain_) candleLayer_.paint(painter);
+    IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+    // The layers' right border, between the chart area and the price column.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette.neutral, 1));
+    painter.drawLine(QPointF(snapshot_.width - 0.5, 0), QPointF(snapshot_.width - 0.5, height()));
+}
+
+void SubWindowWidget::paintOverlay(QPainter& painter) {
+    if (!view_.hasBars || view_.empty) return;
+    snapshot_.globalOffset = mapToGlobal(QPointF(0, 0));
+    DrawingEngineWidget(chart_.engines().drawing, snapshot_).paint(painter);
+    if (isMain_) OrdersEngineWidget(*chart_.engines().orders, snapshot_).paint(painter);
+}
+
+void SubWindowWidget::paintEvent(QPaintEvent*) {
+    ++paintCount_;
+    chart_.ensureTimeMapping();
+    if (level_ >= InvalidationLevel::full || !viewValid_) computeView();
+    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
+    if (baseNeedsPaint(palette)) {
+        const qreal dpr = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * dpr).toSize();
+        if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        base_.setDevicePixelRatio(dpr);
+        QPainter basePainter(&base_);
+        paintBase(basePainter, palette);
+        baseValid_ = true;
+    }
+    level_ = InvalidationLevel::none;
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), base_);
+    paintOverlay(painter);
+}
+
+// ---- pointer
+
+void SubWindowWidget::applyCursor() {
+    setCursor(chart_.controller().snapshot->mouseCursor);
+}
+
+void SubWindowWidget::hover(QPointF p) {
+    mouseX_ = p.x();
+    mouseY_ = p.y();
+    const ReplayEngine& replay = chart_.engines().replay;
+    const std::optional<qint64> hoverBefore = replay.hoverTime();
+    chart_.engines().drawing.onHover(snapshot_, p.x(), p.y());
+    if (isMain_) chart_.engines().orders->onHover(p.x(), p.y());
+    chart_.engines().replay.onHover(p.x());
+    applyCursor();
+    // Everything that follows the pointer is painted over the kept picture, but the replay
+    // shading of the main sub-window follows the hovered time.
+    if (replay.isSelectingDate() && replay.hoverTime() != hoverBefore) chart_.invalidate(InvalidationLevel::light);
+    else invalidate(InvalidationLevel::cursor);
+}
+
+void SubWindowWidget::exit() {
+    if (!mouseX_) return;
+    mouseX_.reset();
+    mouseY_.reset();
+    chart_.engines().drawing.onExit(snapshot_);
+    if (isMain_) chart_.engines().orders->onExit();
+    unsetCursor();
+    invalidate(InvalidationLevel::cursor);
+}
+
+void SubWindowWidget::leaveEvent(QEvent* event) {
+    ThemedWidget::leaveEvent(event);
+    if (!gestures_->isPressed() && !priceDragY_) exit();
+}
+
+void SubWindowWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = event->position();
+    if (priceDragY_) {
+        const double dy = p.y() - *priceDragY_;
+        priceDragY_ = p.y();
+        if (priceColumn_.onDrag) priceColumn_.onDrag(dy);
+        return;
+    }
+    if (gestures_->isPressed()) {
+        gestures_->move(p);
+        return;
+    }
+    if (inChartArea(p)) hover(p);
+    else {
+        exit();
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void SubWindowWidget::press(QPointF p) {
+    if (!inChartArea(p)) {
+        if (view_.hasBars && chart_.controller().candles->length() >= 2) priceDragY_ = p.y();
+        return;
+    }
+    gestures_->press(p);
+}
+
+void SubWindowWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return ThemedWidget::mousePressEvent(event);
+    press(event->position());
+}
+
+void SubWindowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click: the gestures tell double taps themselves.
+    if (event->button() != Qt::LeftButton) return ThemedWidget::mouseDoubleClickEvent(event);
+    press(event->position());
+}
+
+void SubWindowWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return ThemedWidget::mouseReleaseEvent(event);
+    if (priceDragY_) {
+        priceDragY_.reset();
+        return;
+    }
+    gestures_->release(event->position());
+}
+
+void SubWindowWidget::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (!mouseX_) return;
+    const QPoint angle = event->angleDelta();
+    const double dy = angle.y() != 0 || angle.x() != 0 ? angle.y() : event->pixelDelta().y();
+    // Up zooms in; down and sideways zoom out, by the most one wheel event may (10 %).
+    const double factor = dy > 0 ? 1.1 : 0.9;
+    const bool centred = event->modifiers() & Qt::ControlModifier;
+    if (chart_.callbacks().onZoom) chart_.callbacks().onZoom(factor, centred, *mouseX_);
+}
+
+void SubWindowWidget::onPanDown(QPointF p) {
+    chart_.engines().drawing.onPanDown(snapshot_, p.x(), p.y());
+    if (isMain_) chart_.engines().orders->onPanDown(p.x(), p.y());
+    chartPanning_ = chart_.controller().snapshot->mouseMode == DrawingSystemLayerMouseMode::drag;
+    if (chartPanning_ && chart_.callbacks().onPanStart) chart_.callbacks().onPanStart(p.x());
+    invalidate(InvalidationLevel::cursor);
+}
+
+void SubWindowWidget::onPanUpdate(QPointF p, QPointF delta) {
+    mouseX_ = p.x();
+    mouseY_ = p.y();
+    const bool dragging = isMain_ && chart_.engines().orders->onPanUpdate(p.y());
+    chart_.engines().drawing.onPanUpdate(snapshot_, p.x(), p.y());
+    if (!dragging && chart_.controller().snapshot->mouseMode == DrawingSystemLayerMouseMode::drag) {
+        if (!context_->isAutoFit()) {
+            const auto [low, high] = dragPriceRange(*context_->priceScaleLow(), *context_->priceScaleHigh(),
+                                                    delta.y(), height());
+            context_->setPriceScales(low, high);
+        }
+        // The chart view rebuilds every sub-window.
+        if (chart_.callbacks().onPanUpdate) chart_.callbacks().onPanUpdate(p.x());
+        return;
+    }
+    invalidate(InvalidationLevel::cursor);
+}
+
+void SubWindowWidget::onPriceColumnDrag(double dy) {
+    if (!view_.hasBars || view_.empty) return;
+    if (context_->isAutoFit()) context_->setPriceScales(view_.low, view_.high);
+    const auto [low, high] =
+        dragPriceColumn(*context_->priceScaleLow(), *context_->priceScaleHigh(), dy, height());
+    context_->setPriceScales(low, high);
+    invalidate(InvalidationLevel::full);
+}
+
+QCoro::Task<> SubWindowWidget::onPanEnd() {
+    if (awaitingOrders_) co_return;
+    QPointer<SubWindowWidget> self(this);
+    chart_.engines().drawing.onPanEnd(snapshot_);
+    if (isMain_) {
+        awaitingOrders_ = true;
+        std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
+        try {
+            co_await orders->onPanEnd(this, snapshot_);
+        } catch (...) {
+            if (self) self->awaitingOrders_ = false;
+            throw;
+        }
+        if (!self) co_return;
+        awaitingOrders_ = false;
+    }
+    if (chartPanning_) {
+        chartPanning_ = false;
+        if (chart_.callbacks().onPanEnd) chart_.callbacks().onPanEnd();
+        invalidate(InvalidationLevel::cursor);
+        co_await chart_.clock()->sleep(std::chrono::milliseconds(300));
+        if (self) self->invalidate(InvalidationLevel::cursor);
+    } else {
+        invalidate(InvalidationLevel::cursor);
+    }
+}
+
+QCoro::Task<> SubWindowWidget::onTapDown() {
+    if (!mouseX_ || awaitingOrders_) co_return;
+    QPointer<SubWindowWidget> self(this);
+    const double x = *mouseX_, y = *mouseY_;
+    chart_.engines().drawing.onTapDown(snapshot_);
+    if (isMain_) {
+        awaitingOrders_ = true;
+        std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
+        try {
+            co_await orders->onTapDown(this, x, y);
+        } catch (...) {
+            if (self) self->awaitingOrders_ = false;
+            throw;
+        }
+        if (!self) co_return;
+        awaitingOrders_ = false;
+    }
+    chart_.engines().replay.onTapDown(x);
+}
+
+void SubWindowWidget::onTapUp() {
+    if (mouseX_) chart_.engines().drawing.onTapUp(snapshot_);
+}
+
+void SubWindowWidget::onTap() {
+    if (mouseX_) chart_.engines().drawing.onTap(snapshot_);
+}
+
+QCoro::Task<> SubWindowWidget::onDoubleTapDown() {
+    if (!mouseX_ || awaitingOrders_) co_return;
+    QPointer<SubWindowWidget> self(this);
+    const double x = *mouseX_, y = *mouseY_;
+    chart_.engines().drawing.onDoubleTapDown(snapshot_, x, y);
+    if (!isMain_) co_return;
+    awaitingOrders_ = true;
+    std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
+    try {
+        co_await orders->onDoubleTapDown(this, x, y);
+    } catch (...) {
+        if (self) self->awaitingOrders_ = false;
+        throw;
+    }
+    if (self) self->awaitingOrders_ = false;
+}
+
+}  // namespace zt

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "models/addin/SubWindowSnapshot.h"
+#include "models/user_context/SubWindowContext.h"
+#include "presentation/theming/ThemedWidget.h"
+#include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
+#include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
+#include "presentation/widgets/tradingwidget/widgets/PointerGestures.h"
+#include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
+#include "presentation/widgets/tradingwidget/widgets/SubWindowView.h"
+
+namespace zt {
+
+class DesktopChart;
+
+// One sub-window of a chart: works out its visible bars and price range, fills its snapshot for
+// the layers, paints its price column and its layers (candles in the main sub-window,
+// indicators, drawings, orders in the main sub-window) and routes the pointer to the drawing,
+// orders and replay engines and to the chart view's pan and zoom.
+//
+// Painting is split in two: the layers that do not follow the pointer (price column, candles,
+// indicators) are kept as a picture, repainted only when what they show changes; the layers
+// that do (drawings, orders) are painted over it at every repaint. A mouse move thus repaints
+// only those.
+class SubWindowWidget : public ThemedWidget {
+    Q_OBJECT
+public:
+    // The pointer over the rightmost 50 px reaches the price column.
+    static constexpr double priceColumnGrip = 50;
+
+    SubWindowWidget(DesktopChart& chart, SubWindowContextPtr context, bool isMain, QWidget* parent = nullptr);
+    ~SubWindowWidget() override;
+
+    void invalidate(InvalidationLevel level);
+
+    const SubWindowContextPtr& subWindowContext() const { return context_; }
+    SubWindowSnapshot& snapshot() { return snapshot_; }
+    bool isMain() const { return isMain_; }
+    const SubWindowView& view() const { return view_; }
+    const PriceColumn& priceColumn() const { return priceColumn_; }
+    std::optional<QPointF> mousePosition() const;
+    // How many times the kept picture was painted (for checks of what a change repaints).
+    int basePaintCount() const { return basePaintCount_; }
+    int paintCount() const { return paintCount_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void appearanceChanged() override;
+
+private:
+    void computeView();
+    QCoro::Task<> loadMore();
+    CandleStickWidget candleWidget(const ChartPalette& palette) const;
+    bool baseNeedsPaint(const ChartPalette& palette);
+    void paintBase(QPainter& painter, const ChartPalette& palette);
+    void paintOverlay(QPainter& painter);
+    bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
+
+    void press(QPointF position);
+    void hover(QPointF position);
+    void exit();
+    void onPanDown(QPointF position);
+    void onPanUpdate(QPointF position, QPointF delta);
+    void onPriceColumnDrag(double dy);
+    QCoro::Task<> onPanEnd();
+    QCoro::Task<> onTapDown();
+    void onTapUp();
+    void onTap();
+    QCoro::Task<> onDoubleTapDown();
+    void applyCursor();
+
+    DesktopChart& chart_;
+    SubWindowContextPtr context_;
+    bool isMain_;
+    SubWindowSnapshot snapshot_;
+    SubWindowView view_;
+    bool viewValid_ = false;
+    InvalidationLevel level_ = InvalidationLevel::full;
+
+    PriceColumn priceColumn_;
+    QVariantAnimation* priceAnimation_ = nullptr;
+    CandleStickRenderObject candleLayer_;
+    QImage base_;
+    bool baseValid_ = false;
+    int basePaintCount_ = 0;
+    int paintCount_ = 0;
+
+    std::optional<double> mouseX_;
+    std::optional<double> mouseY_;
+    std::unique_ptr<PointerGestures> gestures_;
+    bool chartPanning_ = false;
+    std::optional<double> priceDragY_;
+    bool awaitingOrders_ = false;
+    bool loadMorePending_ = false;
+};
+
+}  // namespace zt

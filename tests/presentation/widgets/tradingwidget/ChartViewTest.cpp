@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
+#include "ChartViewFixture.h"
+
+namespace zt {
+namespace {
+
+using test::ChartViewFixture;
+using test::near;
+
+void save(const QImage& image, const QString& name) {
+    EXPECT_TRUE(image.save(test::screenshotFolder() + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+QColor at(const QImage& image, QPoint p) { return QColor(image.pixel(p)); }
+
+// Pixel rows of the lines drawn across the chart (orders, position, last price), as y in
+// sub-window pixels.
+std::vector<double> lineRows(ChartViewFixture& f) {
+    const SubWindowSnapshot& s = f.snapshot();
+    std::vector<double> rows = {s.computeY(86), s.computeY(117), s.computeY(103), s.computeY(f.data.series->first().close)};
+    return rows;
+}
+
+// Whether the point lies on an order or position label.
+bool inALabel(ChartViewFixture& f, QPointF p) {
+    const OrdersEngine& engine = *f.view->state().ordersEngine;
+    for (const auto* boxes : {&engine.orderBoxes(), &engine.positionBoxes()})
+        for (const auto& box : *boxes)
+            if (box->rect.adjusted(-2, -2, 2, 2).contains(p)) return true;
+    return false;
+}
+
+bool nearARow(double y, const std::vector<double>& rows, double margin) {
+    for (double r : rows)
+        if (std::abs(y - r) <= margin) return true;
+    return false;
+}
+
+TEST(ChartView, ElevenChartTypesScreenshots) {
+    for (ChartingType type : enumInfoOf<ChartingType>().values()) {
+        ChartViewFixture f(true, AppLocalizations::english(), type);
+        ASSERT_EQ(f.view->content(), TradingWidget::Content::chart);
+        save(f.grab(), QStringLiteral("chart_type_%1_dark.png").arg(QString::fromStdString(enumName(type))));
+    }
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        ChartViewFixture f(false, *texts, ChartingType::japanese_candlestick);
+        save(f.grab(), QStringLiteral("chart_type_japanese_candlestick_light_%1.png").arg(texts->languageCode()));
+    }
+}
+
+TEST(ChartView, CandlesInThemeColoursAndTheFillerColumnEmpty) {
+    ChartViewFixture f;
+    const QImage image = f.grab();
+    const SubWindowSnapshot& s = f.snapshot();
+    const ChartPalette palette = f.palette();
+    const auto rows = lineRows(f);
+    const auto& series = *f.data.series;
+    bool sawUp = false, sawDown = false;
+    for (size_t k = 0; k < 80; ++k) {
+        const CandleStick& c = series[k];
+        if (c.isFiller) continue;
+        const double top = s.computeY(std::max(c.open, c.close)), bottom = s.computeY(std::min(c.open, c.close));
+        const double middle = (top + bottom) / 2;
+        const QPointF point(s.computeX(c.time), middle);
+        if (bottom - top < 6 || nearARow(middle, rows, 3) || inALabel(f, point)) continue;
+        const QColor pixel = at(image, f.inView(point));
+        const bool down = c.open > c.close;
+        EXPECT_EQ(pixel, down ? palette.down : palette.up) << k;
+        (down ? sawDown : sawUp) = true;
+    }
+    EXPECT_TRUE(sawUp && sawDown);
+
+    ASSERT_TRUE(series[test::fillerPosition].isFiller);
+    const double x = s.computeX(series[test::fillerPosition].time);
+    const double from = s.computeY(std::max(series[test::fillerPosition - 1].high, series[test::fillerPosition + 1].high));
+    const double to = s.computeY(std::min(series[test::fillerPosition - 1].low, series[test::fillerPosition + 1].low));
+    for (double y = from; y <= to; ++y) {
+        if (nearARow(y, rows, 2)) continue;
+        const QColor pixel = at(image, f.inView(QPointF(x, y)));
+        EXPECT_NE(pixel, palette.up) << y;
+        EXPECT_NE(pixel, palette.down) << y;
+    }
+}
+
+TEST(ChartView, LastPriceLineIsDashedWithItsLabelOverThePriceColumn) {
+    ChartViewFixture f;
+    const QImage image = f.grab();
+    const SubWindowSnapshot& s = f.snapshot();
+    const CandleStick& newest = f.data.series->first();
+    const QColor colour = newest.open > newest.close ? f.palette().down : f.palette().up;
+    const double y = s.computeY(newest.close);
+    // The row the 1-px line landed on: the one with the most pixels of its colour.
+    int row = -1, best = 0;
+    for (int r = int(y) - 1; r <= int(y) + 1; ++r) {
+        int count = 0;
+        for (int x = int(s.width) - 50; x < int(s.width) - 12; ++x)
+            count += at(image, f.inView(QPointF(x, r))) == colour ? 1 : 0;
+        if (count > best) best = count, row = r;
+    }
+    ASSERT_GE(row, 0);
+    // 2 px on, 2 px off, in the ten empty slots right of the newest bar.
+    auto on = [&](int x) { return at(image, f.inView(QPointF(x, row))) == colour; };
+    for (int x = int(s.width) - 50; x < int(s.width) - 16; ++x) {
+        EXPECT_EQ(on(x), on(x + 4)) << x;
+        EXPECT_NE(on(x), on(x + 2)) << x;
+    }
+    // The label box lies over the price column.
+    EXPECT_EQ(at(image, f.inView(QPointF(s.width + 66, y - 6))), colour);
+    EXPECT_EQ(at(image, f.inView(QPointF(s.width + 3, y + 6))), colour);
+}
+
+TEST(ChartView, AxesLabelEachPriceRowAndTickEachTimeLabel) {
+    ChartViewFixture f;
+    const QImage image = f.grab();
+    const SubWindowSnapshot& s = f.snapshot();
+    const ChartPalette palette = f.palette();
+    const double lastY = s.computeY(f.data.series->first().close);
+    const PriceColumnLayout layout = PriceColumnLayout::of(s.height, s.low + s.pricePerPixel * s.height, s.low);
+    int labelled = 0;
+    for (int i = 0; i < PriceColumn::rowCount; ++i) {
+        const double y = s.computeY(layout.topPrice - layout.step * i);
+        if (y < 8 || y > s.height - 8 || std::abs(y - lastY) < 18) continue;
+        int ink = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int x = int(s.width) + 5; x < int(s.width) + 65; ++x)
+                ink += at(image, f.inView(QPointF(x, y + dy))) != palette.level1Background ? 1 : 0;
+        EXPECT_GT(ink, 10) << "no label for row " << i;
+        ++labelled;
+    }
+    EXPECT_GE(labelled, 3);
+
+    TimeRowWidget* row = f.view->desktopChart()->timeRow();
+    const auto& c = *f.data.controller;
+    const auto times = TimeRowLabels::times(c.candleWidth, c.scrollIndex, c.leftTime(), c.timeframe(), row->width());
+    ASSERT_GE(times.size(), 5u);
+    for (qint64 t : times) {
+        const double x = (t - c.leftTime()) / c.pixelToTimeRatio();
+        const QPoint tick = row->mapTo(f.view, QPointF(x, 5).toPoint());
+        EXPECT_TRUE(near(at(image, tick), palette.accent, 40)) << x;
+    }
+}
+
+TEST(ChartView, OrderAndPositionLabelsShowTheirZones) {
+    ChartViewFixture f;
+    const QImage image = f.grab();
+    const auto& engine = *f.view->state().ordersEngine;
+    ASSERT_EQ(engine.orderBoxes().size(), 2u);
+    ASSERT_EQ(engine.positionBoxes().size(), 1u);
+    const ChartPalette palette = f.palette();
+    auto zoneColour = [&](const DrawingBox& box) {
+        return at(image, f.inView(QPointF(box.zone2.right() - 2, box.zone2.center().y())));
+    };
+    const DrawingBox& buy = *engine.orderBoxes()[0];
+    ASSERT_EQ(buy.order->side(), OrderSide::buy);
+    EXPECT_TRUE(near(zoneColour(buy), palette.up)) << zoneColour(buy).name().toStdString();
+    EXPECT_TRUE(near(zoneColour(*engine.orderBoxes()[1]), palette.down));
+    // A position with zero P&L shows its zone in the down colour.
+    EXPECT_TRUE(near(zoneColour(*engine.positionBoxes()[0]), palette.down));
+}
+
+TEST(ChartView, ReplayTintStandsRightOfTheHoveredTime) {
+    ChartViewFixture f;
+    ReplayEngine& replay = *f.view->state().replayEngine;
+    replay.setEnabled(true);
+    replay.setMode(ReplayMode::selectDate);
+    const QImage before = f.grab();
+    const SubWindowSnapshot& s = f.snapshot();
+    f.hover(QPointF(300, 40));
+    const QImage after = f.grab();
+    save(after, QStringLiteral("chart_replay_picking_dark.png"));
+    ASSERT_TRUE(replay.hoverTime().has_value());
+    const double x = s.computeX(*replay.hoverTime());
+    const double y = 3;  // the top rows hold no candle
+    EXPECT_EQ(at(after, f.inView(QPointF(x - 20, y))), at(before, f.inView(QPointF(x - 20, y))));
+    const QColor tinted = at(after, f.inView(QPointF(x + 20, y)));
+    EXPECT_NE(tinted, at(before, f.inView(QPointF(x + 20, y))));
+    EXPECT_TRUE(near(tinted, f.palette().level1Background, 40));
+    EXPECT_TRUE(near(at(after, f.inView(QPointF(x - 1, y))), f.palette().accent, 8));
+}
+
+// ---- gestures and keys
+
+TEST(ChartView, DraggingAnOrderLabelProposesTheUnroundedPriceAtItsCentre) {
+    ChartViewFixture f;
+    f.grab();
+    const auto& engine = *f.view->state().ordersEngine;
+    const DrawingBox& buy = *engine.orderBoxes()[0];
+    const QPointF start = buy.zone1.center();
+    f.hover(start);
+    f.press(start);
+    for (int dy = 4; dy <= 37; dy += 11) {
+        f.dragTo(start + QPointF(0, dy));
+        f.grab();
+    }
+    const double centre = engine.orderBoxes()[0]->rect.center().y();
+    EXPECT_DOUBLE_EQ(centre, start.y() + 37);
+    const SubWindowSnapshot& s = f.snapshot();
+    const int scrollBefore = f.data.controller->scrollIndex;
+    f.release(start + QPointF(0, 37));
+    test::pumpUntil([&] { return !f.commands.executed.empty() && f.trading.refreshes > 0; });
+    ASSERT_EQ(f.commands.keys(), std::vector<QString>{"replace_order"});
+    const ChartCommand& command = f.commands.executed[0];
+    EXPECT_EQ(command.order, f.trading.orderList[0]);
+    ASSERT_TRUE(command.price.has_value());
+    EXPECT_EQ(*command.price, BigFloat::num(s.low + (s.height - centre) * s.pricePerPixel));
+    EXPECT_EQ(f.data.controller->scrollIndex, scrollBefore);  // the chart did not pan
+    EXPECT_FALSE(engine.isReplacing());
+}
+
+TEST(ChartView, TappingAPositionButtonClosesIt) {
+    ChartViewFixture f;
+    f.grab();
+    const DrawingBox& position = *f.view->state().ordersEngine->positionBoxes()[0];
+    const QPointF button = position.button.center();
+    f.hover(button);
+    f.press(button);
+    f.release(button);
+    EXPECT_TRUE(f.commands.executed.empty());  // a second press may still come
+    f.clock->advance(std::chrono::milliseconds(300));
+    test::pumpUntil([&] { return !f.commands.executed.empty(); });
+    ASSERT_EQ(f.commands.keys(), std::vector<QString>{"close_position"});
+    EXPECT_EQ(f.commands.executed[0].position, f.trading.positionList[0]);
+}
+
+TEST(ChartView, ATapWithoutAHoverIsIgnored) {
+    ChartViewFixture f;
+    f.grab();
+    const QPointF button = f.view->state().ordersEngine->positionBoxes()[0]->button.center();
+    f.press(button);
+    f.release(button);
+    f.clock->advance(std::chrono::milliseconds(300));
+    QApplication::processEvents();
+    EXPECT_TRUE(f.commands.executed.empty());
+}
+
+void key(QWidget* target, QEvent::Type type, int code, Qt::KeyboardModifiers modifiers = {}, bool repeat = false) {
+    QKeyEvent event(type, code, modifiers, QString(), repeat);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST(ChartView, HoldingDeleteSendsOneDeleteCommand) {
+    ChartViewFixture f;
+    f.view->setFocus();
+    key(f.view, QEvent::KeyPress, Qt::Key_Delete);
+    key(f.view, QEvent::KeyPress, Qt::Key_Delete, {}, true);
+    key(f.view, QEvent::KeyPress, Qt::Key_Delete, {}, true);
+    key(f.view, QEvent::KeyRelease, Qt::Key_Delete);
+    test::pumpUntil([&] { return !f.commands.executed.empty(); }, 500);
+    QApplication::processEvents();
+    ASSERT_EQ(f.commands.keys(), std::vector<QString>{"delete_drawing"});
+    EXPECT_TRUE(f.commands.executed[0].drawings.empty());  // no selection: its receiver does nothing
+}
+
+TEST(ChartView, CopyAndPasteKeysNeedAModifierAndSkipTextInputs) {
+    ChartViewFixture f;
+    auto* edit = new QLineEdit(QStringLiteral("note"));
+    f.page->layout()->addWidget(edit);
+    edit->show();
+    f.window.scope->activateWindow();
+    f.view->setFocus();
+    test::pumpUntil([&] { return QApplication::focusWidget() == f.view; }, 1000);
+    key(f.view, QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    key(f.view, QEvent::KeyPress, Qt::Key_V, Qt::MetaModifier);
+    key(f.view, QEvent::KeyPress, Qt::Key_V);
+    test::pumpUntil([&] { return f.clipboard.copies + f.clipboard.pastes == 2; }, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(f.clipboard.copies, 1);
+    EXPECT_EQ(f.clipboard.pastes, 1);
+
+    edit->setFocus();
+    edit->selectAll();
+    ASSERT_TRUE(test::pumpUntil([&] { return QApplication::focusWidget() == edit; }, 1000));
+    key(edit, QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    key(edit, QEvent::KeyPress, Qt::Key_Delete);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(f.clipboard.copies, 1);
+    EXPECT_TRUE(f.commands.executed.empty());
+    EXPECT_TRUE(edit->text().isEmpty());  // the line edit got the Delete key itself
+}
+
+}  // namespace
+}  // namespace zt
