@@ -88,7 +88,7 @@ void HttpConnection::exchange(QByteArray request, bool headRequest, HttpResponse
     }
     state_ = State::busy;
     restartTimer();
-    socket_->write(request_);
+    writeRequest();
 }
 
 void HttpConnection::connectSocket() {
@@ -108,7 +108,12 @@ void HttpConnection::onConnected() {
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket_->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     restartTimer();
+    writeRequest();
+}
+
+void HttpConnection::writeRequest() {
     socket_->write(request_);
+    request_.clear();  // the socket keeps what it has not sent yet
 }
 
 bool HttpConnection::isReusable() const {

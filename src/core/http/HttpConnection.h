@@ -70,6 +70,7 @@ private:
 
     void connectSocket();
     void onConnected();
+    void writeRequest();
     void onReadyRead();
     void onClosed();
     void onError();

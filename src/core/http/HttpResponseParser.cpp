@@ -70,6 +70,7 @@ HttpResponseParser::HttpResponseParser(bool headRequest, HttpResponseLimits limi
     : headRequest_(headRequest), limits_(limits) {}
 
 qsizetype HttpResponseParser::feed(QByteArrayView data) {
+    if (!data.isEmpty() && state_ != State::complete && state_ != State::failed) started_ = true;
     qsizetype pos = 0;
     while (pos < data.size() && state_ != State::complete && state_ != State::failed) {
         switch (state_) {
@@ -104,7 +105,6 @@ qsizetype HttpResponseParser::feed(QByteArrayView data) {
             break;
         }
     }
-    consumed_ += pos;
     return pos;
 }
 
@@ -117,7 +117,7 @@ void HttpResponseParser::finish() {
         state_ = State::complete;
         return;
     case State::statusLine:
-        if (consumed_ == 0) return fail(Error::noReply, QStringLiteral("The connection closed before any reply"));
+        if (!started_) return fail(Error::noReply, QStringLiteral("The connection closed before any reply"));
         [[fallthrough]];
     case State::headerLine:
         return fail(Error::cutShort, QStringLiteral("The reply ended within its headers"));

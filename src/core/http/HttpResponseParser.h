@@ -52,7 +52,7 @@ public:
     bool isComplete() const { return state_ == State::complete; }
     bool hasFailed() const { return state_ == State::failed; }
     // Whether any byte of a reply has been read.
-    bool hasStarted() const { return consumed_ > 0; }
+    bool hasStarted() const { return started_; }
     // Whether the final status line has been read (an interim reply's does not count).
     bool hasStatus() const { return statusCode_ >= 200; }
     Error error() const { return error_; }
@@ -87,7 +87,7 @@ private:
     QString errorText_;
     QByteArray line_;        // a line whose end has not arrived yet
     qsizetype headBytes_ = 0;
-    qint64 consumed_ = 0;
+    bool started_ = false;
     int statusCode_ = 0;
     int minorVersion_ = 1;
     bool interim_ = false;
