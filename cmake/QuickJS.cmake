@@ -67,3 +67,9 @@ target_compile_options(zt_quickjs PRIVATE -w -O2 -g0)
 set_target_properties(zt_quickjs PROPERTIES C_STANDARD 11 C_EXTENSIONS ON POSITION_INDEPENDENT_CODE ON)
 find_package(Threads REQUIRED)
 target_link_libraries(zt_quickjs PUBLIC Threads::Threads m)
+if(ZT_SANITIZE OR ZT_FUZZ)
+  # QuickJS 2021-03-27 relies on behaviour UndefinedBehaviorSanitizer stops at (memcpy from a
+  # null pointer with a length of 0 in js_create_function, on the first script evaluated).
+  # Third-party code we do not patch: it keeps AddressSanitizer, without the undefined checks.
+  target_compile_options(zt_quickjs PRIVATE -fno-sanitize=undefined)
+endif()

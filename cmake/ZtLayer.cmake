@@ -1,3 +1,9 @@
+# The warnings of every target built from this project's sources, tests included.
+set(ZT_WARNINGS -Wall -Wextra)
+# Tests describe fixtures and table rows with designated initializers that leave the other
+# members to their defaults; GCC 12 reports each such member under -Wextra.
+set(ZT_TEST_WARNINGS ${ZT_WARNINGS} -Wno-missing-field-initializers)
+
 # Sources below a folder, less those below the EXCLUDE sub-folders.
 function(zt_glob_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
@@ -27,7 +33,7 @@ function(zt_add_layer name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra)
+  target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
   zt_precompile(${name})
 endfunction()
 
@@ -50,6 +56,7 @@ function(zt_add_layer_tests name dir)
     target_link_libraries(${name} PRIVATE zt_test_main)
   endif()
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE ${ZT_TEST_WARNINGS})
   zt_precompile(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

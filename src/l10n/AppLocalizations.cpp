@@ -1,6 +1,6 @@
 #include "l10n/AppLocalizations.h"
 
-#include <QLocale>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace zt {
@@ -60,12 +60,14 @@ QString AppLocalizations::languageCodeOf(const QString& locale) {
     const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
     if (cut >= 0) code.truncate(cut);
     code = code.toLower();
-    if (code.isEmpty()) return code;
-    // QLocale maps deprecated codes ("iw", "in", "ji") to their replacements.
-    const QLocale parsed(code);
-    if (parsed.language() == QLocale::C || parsed.language() == QLocale::AnyLanguage) return code;
-    const QString current = QLocale::languageToCode(parsed.language());
-    return current.isEmpty() ? code : current;
+    // Deprecated two-letter codes count as their replacements; any other code stays as written
+    // (a three-letter code such as "fra" is not "fr").
+    static const QHash<QString, QString> replaced{
+        {QStringLiteral("in"), QStringLiteral("id")}, {QStringLiteral("iw"), QStringLiteral("he")},
+        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
+        {QStringLiteral("mo"), QStringLiteral("ro")},
+    };
+    return replaced.value(code, code);
 }
 
 bool AppLocalizations::isSupported(const QString& locale) {

@@ -92,6 +92,12 @@ TEST(AppLocalizations, UnsupportedLocaleRaisesButTheActiveLanguageFallsBackToEng
         EXPECT_NE(std::string(error.what()).find("\"de\""), std::string::npos);
     }
     EXPECT_FALSE(AppLocalizations::isSupported(QStringLiteral("de")));
+    // Only the codes "en", "fr" and "es" themselves: three-letter and other codes raise too.
+    for (const char* code : {"fra", "eng", "spa", "french", "f", "iw", "zz_FR"}) {
+        EXPECT_THROW(lookupAppLocalizations(QString::fromLatin1(code)), UnsupportedLocaleError) << code;
+        EXPECT_FALSE(AppLocalizations::isSupported(QString::fromLatin1(code))) << code;
+    }
+    EXPECT_EQ(AppLocalizations::languageCodeOf(QStringLiteral("iw_IL")), QStringLiteral("he"));
     for (const char* code : {"de", "", "zz", "  "})
         EXPECT_EQ(&AppLocalizations::forLocaleOrEnglish(QString::fromLatin1(code)),
                   &AppLocalizations::english())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,19 +14,44 @@
 
 namespace zt {
 
-// The items added to an ObservableList since its previous notification.
+enum class ListChangeKind {
+    inserted,  // items now stand at index .. index + count - 1
+    removed,   // the items that stood at index .. index + count - 1 are gone
+    updated,   // the items at index .. index + count - 1 were replaced or changed in place
+    reset,     // the whole content changed (replaced, sorted, cleared); items holds all of it
+};
+
+// One change of an ObservableList, with the positions it touched as they were at that moment.
+// Applying the changes of the events in order to a copy of the list keeps the copy equal to it.
+template <typename T>
+struct ListChange {
+    ListChangeKind kind = ListChangeKind::inserted;
+    std::size_t index = 0;
+    // inserted: the new items; removed: the items taken out; updated: the items now at the
+    // positions; reset: the whole new content.
+    std::vector<T> items;
+    // The list's change number right after this change (see ObservableList::sequence).
+    std::uint64_t sequence = 0;
+
+    std::size_t count() const { return items.size(); }
+};
+
+// What happened to an ObservableList since its previous notification: the items added (by add
+// or insert), and every change with its positions, in order.
 template <typename T>
 struct ObservableEvent {
     std::vector<T> items;
+    std::vector<ListChange<T>> changes;
 };
 
-// A growing list that announces the items added to it. Without a lock every add sends an
-// event of that one item; between lockNotifications and the matching unlockNotifications the
-// added items collect into one event, sent at the outermost unlock. Events are delivered from
-// the event loop, after the code that added the items has finished.
+// A list that announces the changes made to it. Without a lock every change sends one event;
+// between lockNotifications and the matching unlockNotifications the changes collect into one
+// event, sent at the outermost unlock. Events are delivered from the event loop, after the code
+// that changed the list has finished. A follower that reads the whole list at some moment can
+// skip the changes whose sequence is not above the list's sequence at that moment.
 //
 // Iterations (range-for, forEach, firstWhereOrNull) raise ConcurrentModificationError at the
-// step after the list changed under them.
+// step after the list gained or lost items under them.
 template <typename T>
 class ObservableList {
 public:
@@ -94,12 +120,86 @@ public:
     ObservableList(const ObservableList&) = delete;
     ObservableList& operator=(const ObservableList&) = delete;
 
-    void add(T item) {
-        items_.push_back(item);
+    void add(T item) { insert(items_.size(), std::move(item)); }
+
+    void insert(std::size_t index, T item) { insertAll(index, std::vector<T>{std::move(item)}); }
+
+    void insertAll(std::size_t index, std::vector<T> items) {
+        checkPosition(index, items_.size());
+        if (items.empty()) return;
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), items.begin(), items.end());
         ++modificationCount_;
-        if (pending_.empty()) pending_.push_back(Event{});
-        pending_.back().items.push_back(std::move(item));
-        notify();
+        if (Event* event = pendingEvent()) event->items.insert(event->items.end(), items.begin(), items.end());
+        record(ListChangeKind::inserted, index, std::move(items));
+    }
+
+    T removeAt(std::size_t index) {
+        checkIndex(index);
+        T removed = items_[index];
+        removeRange(index, 1);
+        return removed;
+    }
+
+    void removeRange(std::size_t index, std::size_t count) {
+        checkPosition(index, items_.size());
+        checkPosition(index + count, items_.size());
+        if (count == 0) return;
+        const auto first = items_.begin() + static_cast<std::ptrdiff_t>(index);
+        const auto last = first + static_cast<std::ptrdiff_t>(count);
+        std::vector<T> removed(first, last);
+        items_.erase(first, last);
+        ++modificationCount_;
+        record(ListChangeKind::removed, index, std::move(removed));
+    }
+
+    // Removes every item that passes the test; each run of neighbours is one change, the runs
+    // from the end of the list towards its start. The number of removed items.
+    template <typename P>
+    std::size_t removeWhere(P&& test) {
+        std::size_t removed = 0;
+        std::size_t end = items_.size();
+        while (end > 0) {
+            if (!test(items_[end - 1])) {
+                --end;
+                continue;
+            }
+            std::size_t start = end - 1;
+            while (start > 0 && test(items_[start - 1])) --start;
+            removeRange(start, end - start);
+            removed += end - start;
+            end = start;
+        }
+        return removed;
+    }
+
+    // Replaces the item at the index.
+    void setAt(std::size_t index, T item) {
+        checkIndex(index);
+        items_[index] = item;
+        record(ListChangeKind::updated, index, std::vector<T>{std::move(item)});
+    }
+
+    // Announces that the item at the index changed in place (an object behind a pointer).
+    void markUpdated(std::size_t index) {
+        checkIndex(index);
+        record(ListChangeKind::updated, index, std::vector<T>{items_[index]});
+    }
+
+    // Replaces the whole content.
+    void replaceAll(std::vector<T> items) {
+        items_ = std::move(items);
+        ++modificationCount_;
+        recordReset();
+    }
+
+    void clear() { replaceAll({}); }
+
+    // Sorts in place by a "less than" test; announced as a reset.
+    template <typename Less>
+    void sort(Less&& less) {
+        std::sort(items_.begin(), items_.end(), std::forward<Less>(less));
+        ++modificationCount_;
+        recordReset();
     }
 
     void lockNotifications() { ++lockCount_; }
@@ -147,10 +247,40 @@ public:
         return firstWhereOrNull(std::forward<P>(test)).has_value();
     }
 
-    // Counts every change; iterators compare it with the value they started with.
+    // Counts the changes of length and order; iterators compare it with the value they started with.
     std::uint64_t modificationCount() const { return modificationCount_; }
+    // Counts every change, updates included; each ListChange carries the value it set.
+    std::uint64_t sequence() const { return sequence_; }
 
 private:
+    void checkIndex(std::size_t index) const {
+        if (index >= items_.size())
+            throw RangeError(static_cast<std::int64_t>(index), static_cast<std::int64_t>(items_.size()));
+    }
+    static void checkPosition(std::size_t position, std::size_t length) {
+        if (position > length)
+            throw RangeError(static_cast<std::int64_t>(position), static_cast<std::int64_t>(length));
+    }
+
+    // The event that collects the changes, or none when no one could ever receive it: an
+    // unlocked list without listeners sends its event at once and the stream drops it.
+    Event* pendingEvent() {
+        if (lockCount_ == 0 && pending_.empty() && !stream_.hasListeners()) return nullptr;
+        if (pending_.empty()) pending_.push_back(Event{});
+        return &pending_.back();
+    }
+
+    void record(ListChangeKind kind, std::size_t index, std::vector<T> items) {
+        ++sequence_;
+        if (Event* event = pendingEvent()) event->changes.push_back({kind, index, std::move(items), sequence_});
+        notify();
+    }
+    void recordReset() {
+        ++sequence_;
+        if (Event* event = pendingEvent()) event->changes.push_back({ListChangeKind::reset, 0, items_, sequence_});
+        notify();
+    }
+
     void notify() {
         if (lockCount_ > 0) return;
         auto events = std::exchange(pending_, {});
@@ -161,6 +291,7 @@ private:
     std::vector<Event> pending_;  // at most one at any time
     int lockCount_ = 0;
     std::uint64_t modificationCount_ = 0;
+    std::uint64_t sequence_ = 0;
     BroadcastStream<Event> stream_;
 };
 

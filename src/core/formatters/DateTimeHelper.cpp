@@ -1,5 +1,6 @@
 #include "core/formatters/DateTimeHelper.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <cstdlib>
 
@@ -113,6 +114,15 @@ QString toRfc3339String(const QDateTime& date) {
     const int offset = date.offsetFromUtc();
     const int minutes = std::abs(offset) / 60;
     return out + (offset < 0 ? '-' : '+') + two(minutes / 60) + ':' + two(minutes % 60);
+}
+
+QDateTime parseIso(const QString& text) {
+    QString iso = text;
+    if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+    // Qt rounds a longer fraction to the nearest millisecond (23:59:59.9996 becomes the next day).
+    static const QRegularExpression longFraction(QStringLiteral(R"((T\d\d:\d\d:\d\d[.,]\d{3})\d+)"));
+    iso.replace(longFraction, QStringLiteral("\\1"));
+    return QDateTime::fromString(iso, Qt::ISODateWithMs);
 }
 
 }  // namespace zt::DateTimeHelper

@@ -48,6 +48,11 @@ QDateTime fromSecondsSinceEpoch(std::int64_t seconds);
 // a UTC date-time.
 QString toRfc3339String(const QDateTime& date);
 
+// An ISO 8601 date and time (2024-05-10T23:59:59.999Z, a space in place of the T, an offset or
+// none for a local time). Digits of the fraction beyond the milliseconds are cut, never rounded
+// up, so 23:59:59.999999 stays on its day. An invalid date-time when the text is not of this form.
+QDateTime parseIso(const QString& text);
+
 }  // namespace DateTimeHelper
 
 }  // namespace zt

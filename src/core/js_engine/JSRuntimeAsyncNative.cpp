@@ -67,6 +67,7 @@ void JSRuntimeAsync::launch() {
     stdoutDecoder_.resetState();
     stderrDecoder_.resetState();
     nodeProcess_ = process;
+    freshChild_ = true;
     process->start();
     // Starting is a fork and exec: over in moments, and failures show at once.
     if (!process->waitForStarted(30000)) {
@@ -172,7 +173,8 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
     outputLength_ = 0;
     outputOverflow_ = false;
     outputFailure_.clear();
-    QDeadlineTimer deadline(options_.requestTimeout);
+    QDeadlineTimer deadline(options_.requestTimeout +
+                            (freshChild_ ? options_.startupAllowance : std::chrono::milliseconds{0}));
 
     for (const QByteArray& piece : NodeProtocol::encodeRequest(id, command, code, args)) {
         if (!nodeProcess_ || nodeProcess_->state() != QProcess::Running)
@@ -205,6 +207,7 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
         }
         co_await qCoro(this, &JSRuntimeAsync::outputArrived, remainingOf(deadline));
     }
+    freshChild_ = false;
     outputQueue_.clear();  // anything after the end marker is not part of any reply
     outputLength_ = 0;     // the output of an idle child counts from here
     co_return NodeProtocol::decodeReply(reply.reply(), id);

@@ -19,6 +19,9 @@ struct JsAsyncOptions {
     QString nodePath;
     // How long one request may wait for its reply before the child is restarted.
     std::chrono::milliseconds requestTimeout{60000};
+    // Added to the timeout of the first request a new child serves: Node's own start-up, which a
+    // busy machine can stretch well beyond a short request timeout.
+    std::chrono::milliseconds startupAllowance{10000};
     // Milliseconds since the epoch, used for request ids (the system clock when empty).
     std::function<qint64()> clockMs;
     // The most output (in characters) the child may write for one request, or while idle; more
@@ -28,8 +31,9 @@ struct JsAsyncOptions {
 
 // Runs code in a Node.js child process, one request at a time. A request that gets no reply
 // within the request timeout, or a reply longer than the reply limit, fails and the child is
-// replaced; a child that ended (or wrote too much while idle) is replaced at the next request. A replaced child gets the loaded libraries again before its next
-// request; other state of the old child is gone (see `restarted`).
+// replaced; a child that ended (or wrote too much while idle) is replaced at the next request.
+// A replaced child gets the loaded libraries again before its next request; other state of the
+// old child is gone (see `restarted`).
 class JSRuntimeAsync : public QObject, public IJSRuntimeAsync {
     Q_OBJECT
 public:
@@ -72,6 +76,7 @@ private:
     AsyncMutex lock_;
     QStringList libraries_;
     bool librariesPending_ = false;
+    bool freshChild_ = false;  // no request has completed in the running child yet
     bool started_ = false;
     qint64 lastId_ = 0;
 };

@@ -1,13 +1,28 @@
 #include "core/json/JSonSupport.h"
 
+#include "core/formatters/DateTimeHelper.h"
 #include "core/log/LogService.h"
 
 namespace zt {
 
+namespace {
+// The innermost read scope open on this thread.
+thread_local JsonReadScope* currentScope = nullptr;
+}  // namespace
+
+JsonReadScope::JsonReadScope() : outer_(currentScope) { currentScope = this; }
+
+JsonReadScope::~JsonReadScope() { currentScope = outer_; }
+
+void noteJsonReadIssue() {
+    for (JsonReadScope* scope = currentScope; scope; scope = scope->outer_) ++scope->issues_;
+}
+
 namespace json_detail {
 
-void reportError(const std::exception& error) {
-    LogService::error(error, QStringLiteral("Json serialization error"));
+void reportError(const std::exception& error, const QString& log) {
+    LogService::error(error, log.isEmpty() ? QStringLiteral("Json serialization error") : log);
+    noteJsonReadIssue();
 }
 
 void fail(const std::string& key, const std::string& expected, const Json& found) {
@@ -18,9 +33,7 @@ void fail(const std::string& key, const std::string& expected, const Json& found
 std::optional<QDateTime> readDateTime(const std::string& key, const Json& v) {
     if (v.is_null()) return std::nullopt;
     if (!v.is_string()) fail(key, "DateTime", v);
-    QString text = QString::fromStdString(v.get<std::string>());
-    if (text.size() > 10 && text[10] == QLatin1Char(' ')) text[10] = QLatin1Char('T');
-    QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime value = DateTimeHelper::parseIso(QString::fromStdString(v.get<std::string>()));
     if (!value.isValid()) throw JsonFieldError("Invalid date format " + v.get<std::string>());
     return value;
 }

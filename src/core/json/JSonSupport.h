@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -23,9 +24,46 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Counts the fallbacks taken while one document is read, so that its reader can tell whether it
+// read cleanly. A scope counts every fallback reported on its thread while it lives, those of the
+// scopes it encloses included. Scopes nest like blocks: one never lives across a co_await.
+class JsonReadScope {
+public:
+    JsonReadScope();
+    ~JsonReadScope();
+    JsonReadScope(const JsonReadScope&) = delete;
+    JsonReadScope& operator=(const JsonReadScope&) = delete;
+
+    int issues() const { return issues_; }
+    bool isClean() const { return issues_ == 0; }
+
+private:
+    friend void noteJsonReadIssue();
+    JsonReadScope* outer_;
+    int issues_ = 0;
+};
+
+// Tells the open read scopes that a fallback was taken (reportError does it).
+void noteJsonReadIssue();
+
 namespace json_detail {
-void reportError(const std::exception& error);
+// Logs the error with the text ("Json serialization error" by default) and counts it as a
+// fallback of the document being read.
+void reportError(const std::exception& error, const QString& log = {});
 [[noreturn]] void fail(const std::string& key, const std::string& expected, const Json& found);
+
+// The stored integer as T; JsonFieldError when it is not an integer or lies outside T's range.
+template <typename T>
+T integerValue(const std::string& key, const Json& v) {
+    if (!v.is_number_integer()) fail(key, "int", v);
+    const bool fits = v.is_number_unsigned() ? std::in_range<T>(v.get<std::uint64_t>())
+                                             : std::in_range<T>(v.get<std::int64_t>());
+    if (!fits)
+        throw JsonFieldError("Invalid value: Not in inclusive range " + std::to_string(std::numeric_limits<T>::min()) +
+                             ".." + std::to_string(std::numeric_limits<T>::max()) + ": " + v.dump() + " (key \"" +
+                             key + "\")");
+    return static_cast<T>(v.is_number_unsigned() ? v.get<std::uint64_t>() : v.get<std::int64_t>());
+}
 
 std::optional<QDateTime> readDateTime(const std::string& key, const Json& v);
 std::optional<BigFloat> readBigFloat(const std::string& key, const Json& v);
@@ -172,8 +210,7 @@ private:
                 if (!v.is_boolean()) json_detail::fail(key, "bool", v);
                 return v.get<bool>();
             } else if constexpr (json_detail::isIntegral<T>) {
-                if (!v.is_number_integer()) json_detail::fail(key, "int", v);
-                return v.get<T>();
+                return json_detail::integerValue<T>(key, v);
             } else {
                 return v.get<T>();
             }

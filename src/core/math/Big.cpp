@@ -19,34 +19,23 @@ const char* errorText(BigErrorCode code) {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-// Matches ^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$ ignoring case.
-bool isDecimalText(std::string_view t) {
-    size_t i = 0, n = t.size();
-    if (i < n && t[i] == '-') ++i;
-    size_t intDigits = 0, fracDigits = 0;
-    while (i < n && isDigit(t[i])) { ++i; ++intDigits; }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && isDigit(t[i])) { ++i; ++fracDigits; }
-    }
-    if (intDigits == 0 && fracDigits == 0) return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t expDigits = 0;
-        while (i < n && isDigit(t[i])) { ++i; ++expDigits; }
-        if (expDigits == 0) return false;
-    }
-    return i == n;
+// The length of the two digit lists aligned on the larger exponent: from the first digit of
+// the larger-exponent operand to the last digit of either. When it exceeds maxDigits + 1 the
+// operands lie so far apart that their sum or difference has more than maxDigits digits (its
+// first digit is at most one place below the first of the larger, its last is the last of the
+// longer-reaching one), so it is refused before being written out.
+std::int64_t alignedLength(std::int64_t e1, size_t n1, std::int64_t e2, size_t n2) {
+    const std::int64_t last1 = e1 - static_cast<std::int64_t>(n1) + 1;
+    const std::int64_t last2 = e2 - static_cast<std::int64_t>(n2) + 1;
+    return std::max(e1, e2) - std::min(last1, last2) + 1;
 }
-
-// Exponents are kept far inside int64; a larger written exponent is not a usable number.
-constexpr std::int64_t maxExponentText = 1'000'000'000'000'000LL;
 }  // namespace
 
 BigError::BigError(BigErrorCode code) : code_(code), text_(errorText(code)) {}
 
 Big::Big() : c_(1, 0) {}
+
+void Big::refuse() { throw BigError(BigErrorCode::type); }
 
 Big::Big(std::string_view text) { parse(text); }
 
@@ -61,40 +50,57 @@ Big::Big(std::int64_t value) {
     parse(std::string_view(buf, res.ptr - buf));
 }
 
+// Reads text matching ^-?(\d+(\.\d*)?|\.\d+)(e[+-]?\d+)?$ (ignoring case) in one pass. Only the
+// digits from the first to the last non-zero one are kept: zeros between them are added when
+// the next non-zero digit comes, so more than maxDigits digits are never held.
 void Big::parse(std::string_view n) {
-    if (!isDecimalText(n)) throw BigError(BigErrorCode::type);
-    s_ = 1;
-    if (n[0] == '-') {
-        s_ = -1;
-        n.remove_prefix(1);
-    }
-    std::string digits;
-    digits.reserve(n.size());
-    std::int64_t point = -1;
+    const size_t len = n.size();
     size_t i = 0;
-    for (; i < n.size() && n[i] != 'e' && n[i] != 'E'; ++i) {
-        if (n[i] == '.') point = static_cast<std::int64_t>(digits.size());
-        else digits.push_back(static_cast<char>(n[i] - '0'));
+    s_ = 1;
+    if (i < len && n[i] == '-') {
+        s_ = -1;
+        ++i;
     }
-    std::int64_t e = point >= 0 ? point : static_cast<std::int64_t>(digits.size());
-    if (i < n.size()) {
+    c_.clear();
+    std::int64_t digits = 0, point = -1, leadingZeros = 0;
+    size_t pendingZeros = 0;
+    for (; i < len; ++i) {
+        const char ch = n[i];
+        if (ch == '.') {
+            if (point >= 0) refuse();
+            point = digits;
+        } else if (isDigit(ch)) {
+            ++digits;
+            if (ch == '0') {
+                if (c_.empty()) ++leadingZeros;
+                else ++pendingZeros;
+                continue;
+            }
+            if (static_cast<std::int64_t>(c_.size() + pendingZeros) >= maxDigits) refuse();
+            c_.append(pendingZeros, 0);
+            pendingZeros = 0;
+            c_.push_back(static_cast<char>(ch - '0'));
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) refuse();
+    std::int64_t shift = 0;
+    if (i < len) {
+        if (n[i] != 'e' && n[i] != 'E') refuse();
         std::string_view expText = n.substr(i + 1);
-        if (!expText.empty() && expText[0] == '+') expText.remove_prefix(1);
-        std::int64_t shift = 0;
+        if (!expText.empty() && expText[0] == '+' && expText.size() > 1 && isDigit(expText[1])) expText.remove_prefix(1);
         auto res = std::from_chars(expText.data(), expText.data() + expText.size(), shift);
-        if (res.ec != std::errc() || shift > maxExponentText || shift < -maxExponentText)
-            throw BigError(BigErrorCode::type);
-        e += shift;
+        if (res.ec != std::errc() || res.ptr != expText.data() + expText.size() || shift > maxExponent ||
+            shift < -maxExponent)
+            refuse();
     }
-    size_t nl = digits.size(), z = 0;
-    while (z < nl && digits[z] == 0) ++z;
-    if (z == nl) {
+    if (c_.empty()) {
         setZero();
         return;
     }
-    while (digits[nl - 1] == 0) --nl;
-    e_ = e - static_cast<std::int64_t>(z) - 1;
-    c_.assign(digits, z, nl - z);
+    e_ = (point >= 0 ? point : digits) + shift - leadingZeros - 1;
+    check();
 }
 
 Big Big::negated() const {
@@ -118,6 +124,7 @@ Big Big::add(const Big& y) const {
         r.s_ = s_;
         return r;
     }
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) refuse();
     // Align on the larger exponent: the shorter-exponent number gets zeros in front.
     const Big& hi = e_ >= y.e_ ? *this : y;
     const Big& lo = e_ >= y.e_ ? y : *this;
@@ -143,6 +150,7 @@ Big Big::add(const Big& y) const {
     }
     while (out.size() > 1 && out.back() == 0) out.pop_back();
     r.c_ = std::move(out);
+    r.check();
     return r;
 }
 
@@ -153,6 +161,7 @@ Big Big::sub(const Big& y) const {
         if (!isZero()) return *this;
         return Big();
     }
+    if (alignedLength(e_, c_.size(), y.e_, y.c_.size()) > maxDigits + 1) refuse();
     std::string xc = c_, yc = y.c_;
     std::int64_t e = std::max(e_, y.e_);
     bool xLessThanY;
@@ -193,6 +202,7 @@ Big Big::sub(const Big& y) const {
     r.c_ = xc.substr(lead);
     r.e_ = e - static_cast<std::int64_t>(lead);
     r.s_ = sign;
+    r.check();
     return r;
 }
 
@@ -223,6 +233,7 @@ Big Big::times(const Big& y) const {
     while (end > start + 1 && acc[end - 1] == 0) --end;
     r.c_.resize(end - start);
     for (size_t k = start; k < end; ++k) r.c_[k - start] = static_cast<char>(acc[k]);
+    r.check();
     return r;
 }
 
@@ -230,7 +241,9 @@ Big Big::div(const Big& y) const {
     if (y.isZero()) throw BigError(BigErrorCode::divByZero);
     Big q;
     if (divSmall(y, q)) return q;
-    return divLong(y);
+    q = divLong(y);
+    q.check();
+    return q;
 }
 
 // The quotient rounded half-up to 20 decimals in 128-bit integers, when the scaled operands fit.
@@ -287,6 +300,7 @@ Big Big::divLong(const Big& y) const {
     q.e_ = e_ - y.e_;
     std::int64_t p = dp + q.e_ + 1;
     std::int64_t k = p < 0 ? 0 : p;
+    const auto limit = maxDigits + static_cast<std::int64_t>(al + bl) + 8;
     std::string qc;
     do {
         int n = 0, cmp = 0;
@@ -328,7 +342,12 @@ Big Big::divLong(const Big& y) const {
             r.assign(1, 0);
             rDone = true;
         }
-    } while ((ai++ < al || !rDone) && k-- != 0);
+        if (!((ai++ < al || !rDone) && k-- != 0)) break;
+        // Unfinished after this many digits, the quotient is not exact within them, and its
+        // runs of 0s or 9s that rounding could strip are shorter than the divisor: rounded, it
+        // keeps more than maxDigits digits.
+        if (static_cast<std::int64_t>(qc.size()) >= limit) refuse();
+    } while (true);
 
     const size_t qi = qc.size();
     if (qc[0] == 0 && qi != 1) {

@@ -24,11 +24,19 @@ private:
 
 // Arbitrary-precision signed decimal: coefficient digits, exponent of the first digit, sign.
 // Addition, subtraction and multiplication are exact; division keeps 20 decimals, half-up.
+//
+// Every value holds at most maxDigits significant digits and an exponent within
+// ±maxExponent. A text or a result outside these bounds is refused as `type` before its digits
+// are written out, so each operation costs at most a small multiple of maxDigits² digit steps,
+// whatever the exponents. maxDigits holds the exact sum of any two doubles (digits from
+// 10^308 down to 10^-340) with room to spare.
 class Big {
 public:
     static constexpr int dp = 20;  // decimals kept by division
     static constexpr int ne = -7;  // toString turns exponential at or below this exponent
     static constexpr int pe = 21;  // ... and at or above this one
+    static constexpr std::int64_t maxDigits = 1000;
+    static constexpr std::int64_t maxExponent = 1'000'000'000'000'000LL;
 
     Big();  // +0
     explicit Big(std::string_view text);
@@ -70,6 +78,11 @@ private:
     bool divSmall(const Big& y, Big& q) const;
     Big divLong(const Big& y) const;
     void setZero() { c_.assign(1, 0); e_ = 0; }
+    // Raises `type` when the value lies outside the bounds above.
+    void check() const {
+        if (static_cast<std::int64_t>(c_.size()) > maxDigits || e_ > maxExponent || e_ < -maxExponent) refuse();
+    }
+    [[noreturn]] static void refuse();  // raises `type`
     std::string stringify(bool exponential, bool withSign) const;
 
     std::string c_;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "core/formatters/DateTimeHelper.h"
+
 namespace zt {
 
 namespace {
@@ -14,7 +16,7 @@ QString textOf(const Json& json, const char* key) {
 std::optional<QDateTime> timeOf(const Json& json, const char* key) {
     const QString text = textOf(json, key);
     if (text.isEmpty()) return std::nullopt;
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime time = DateTimeHelper::parseIso(text);
     if (!time.isValid()) return std::nullopt;
     return time.toUTC();
 }

@@ -18,24 +18,18 @@ BigFloat divideOrInfinity(const BigFloat& a, const BigFloat& b) {
 BigFloat floor(const BigFloat& value) {
     const Big& v = value.value();
     if (v.isZero()) return BigFloat::zero();
-    // Cut the digits after the point (toward zero), then step down for a cut negative value.
     const std::int64_t e = v.exponent();
     const std::string& digits = v.digits();
-    std::string whole;
-    bool cut = false;
-    if (e < 0) {
-        whole = "0";
-        cut = true;
-    } else {
-        for (std::int64_t i = 0; i <= e; ++i)
-            whole.push_back(i < static_cast<std::int64_t>(digits.size()) ? char('0' + digits[i]) : '0');
-        cut = static_cast<std::int64_t>(digits.size()) > e + 1;
+    // A value without digits after the point is its own floor (its zeros are never written out).
+    if (e >= static_cast<std::int64_t>(digits.size()) - 1) return BigFloat(v);
+    // Otherwise cut the digits after the point (toward zero), then step down for a negative value.
+    std::string whole = "0";
+    if (e >= 0) {
+        whole.assign(digits, 0, static_cast<size_t>(e + 1));
+        for (char& d : whole) d = static_cast<char>('0' + d);
     }
     BigFloat result = BigFloat::parse(whole);
-    if (v.sign() < 0) {
-        result = -result;
-        if (cut) result = result - BigFloat::one();
-    }
+    if (v.sign() < 0) result = -result - BigFloat::one();
     return result;
 }
 

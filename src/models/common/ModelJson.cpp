@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include "core/formatters/DateTimeHelper.h"
+
 namespace zt::ModelJson {
 
 namespace {
@@ -47,7 +49,7 @@ std::optional<QDateTime> parseIso(const std::string& raw) {
         if (!date.isValid() || !time.isValid()) return std::nullopt;
         return QDateTime(date, time, m.captured(8).isEmpty() ? Qt::LocalTime : Qt::UTC);
     }
-    const QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QDateTime value = DateTimeHelper::parseIso(text);
     if (!value.isValid()) return std::nullopt;
     return value;
 }

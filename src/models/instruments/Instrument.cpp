@@ -1,7 +1,6 @@
 #include "models/instruments/Instrument.h"
 
 #include "core/json/JSonSupport.h"
-#include "core/log/LogService.h"
 #include "models/instruments/InstrumentProvider.h"
 
 namespace zt {
@@ -28,7 +27,7 @@ InstrumentPtr Instrument::fromJson(const Json& map, InstrumentProvider& provider
         const QString brokerId = QString::fromStdString(tickerMap.at("brokerId").get<std::string>());
         instrument->setFeatures(TickerFeaturesFactory::fromJson(brokerId, map.at("features")));
     } catch (const std::exception& e) {
-        LogService::error(e, QStringLiteral("Deserialization issue with Instrument.fromJson"));
+        json_detail::reportError(e, QStringLiteral("Deserialization issue with Instrument.fromJson"));
     }
     return instrument;
 }

@@ -175,6 +175,7 @@ bool OrderCalculator::canPlaceOrder() {
         message_ = reason;
         return false;
     };
+    if (q.isInfinity()) return refuse(M::unpricedQuantity);
     if (q <= BigFloat::zero() || q.isNaN()) return refuse(M::quantity);
     if (auto e = legsError()) return refuse(*e);
     if (orderType_ == OrderType::stop || orderType_ == OrderType::stop_limit) {

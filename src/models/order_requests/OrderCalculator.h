@@ -19,6 +19,8 @@ ZT_ENUM(OrderTrailingStopType, Percent, Price)
 // The reasons canPlaceOrder gives.
 namespace OrderCalculatorMessages {
 inline const QString quantity = QStringLiteral("Your quantity must be greater than zero.");
+// An amount in the quote currency while the last price is 0 (no market data yet).
+inline const QString unpricedQuantity = QStringLiteral("Your quantity cannot be computed without a market price.");
 inline const QString takeProfitPrice = QStringLiteral("Your take-profit price must be greater than zero.");
 inline const QString profit = QStringLiteral("Your profit must be greater than zero.");
 inline const QString stopLossPrice = QStringLiteral("Your stop-loss price must be greater than zero.");

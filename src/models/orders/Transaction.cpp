@@ -10,7 +10,8 @@ namespace {
 BigFloat readQuantity(const Json& map) {
     auto it = map.find("quantity");
     if (it == map.end()) throw JsonFieldError("Missing key \"quantity\"");
-    if (it->is_number_integer()) return BigFloat::num(it->get<std::int64_t>());
+    // Exactly as written, beyond the range of a 64-bit integer too.
+    if (it->is_number_integer()) return BigFloat::parse(it->dump());
     if (it->is_number()) {
         const BigFloat value = Decimals::fromDouble(it->get<double>());
         if (value.isNaN()) throw JsonFieldError("Invalid quantity (key \"quantity\")");

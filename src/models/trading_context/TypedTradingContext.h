@@ -75,12 +75,13 @@ public:
         return Json{{"items", std::move(map)}};
     }
 
-    // Replaces the contents by the JSON form. A value that is not an object reads as empty; an
-    // account entry that is not a list is skipped; an unreadable item is skipped (all logged).
-    void readJson(const Json& json) {
+    // Replaces the contents by the JSON form stored under the key. A value that is not an object
+    // (null for an absent key) reads as empty; an account entry that is not a list is skipped; an
+    // unreadable item is skipped (all logged).
+    void readJson(const Json& json, const std::string& key = "items") {
         items_.clear();
         try {
-            if (!json.is_object()) json_detail::fail("items", "Map", json);
+            if (!json.is_object()) json_detail::fail(key, "Map", json);
             const auto itemsIt = json.find("items");
             if (itemsIt == json.end() || !itemsIt->is_object())
                 json_detail::fail("items", "Map", itemsIt == json.end() ? Json() : *itemsIt);

@@ -43,10 +43,12 @@ UserTradingContext UserTradingContext::fromJson(const Json& map) {
     if (!map.is_object()) json_detail::fail("user_trading_context", "Map", map);
     ModelJson::requireText(map, "version");
     UserTradingContext context;
+    // An absent cache reads as empty, like one that is not an object (logged).
+    static const Json absent;
     const auto orders = map.find("orders");
-    if (orders != map.end()) context.orders.readJson(*orders);
+    context.orders.readJson(orders != map.end() ? *orders : absent, "orders");
     const auto transactions = map.find("transactions");
-    if (transactions != map.end()) context.transactions.readJson(*transactions);
+    context.transactions.readJson(transactions != map.end() ? *transactions : absent, "transactions");
     return context;
 }
 

@@ -1,5 +1,7 @@
 #include "models/user_context/ChartingContext.h"
 
+#include <algorithm>
+
 #include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "core/system/Uuid.h"
@@ -76,6 +78,14 @@ QString ChartingContext::toString() const {
     return currentInstrument_ ? currentInstrument_->toString() : QStringLiteral("none");
 }
 
+bool ChartingContext::ensurePricePane() {
+    const bool hasPricePane = std::any_of(subWindowsContext.begin(), subWindowsContext.end(),
+                                          [](const SubWindowContextPtr& pane) { return pane && !pane->indicatorKey; });
+    if (hasPricePane) return false;
+    subWindowsContext.insert(subWindowsContext.begin(), std::make_shared<SubWindowContext>(events_));
+    return true;
+}
+
 std::shared_ptr<ChartingContext> ChartingContext::fromJson(const Json& map, const UserContextEnvironment& environment) {
     const JSonSupport json(map);
     auto chart = create(environment.events);
@@ -92,6 +102,7 @@ std::shared_ptr<ChartingContext> ChartingContext::fromJson(const Json& map, cons
         map.contains("currentTimeFrame") ? json.fromEnum("currentTimeFrame", InstrumentTimeframe::d1) : InstrumentTimeframe::d1;
     chart->subWindowsContext = ContextJson::listOf<SubWindowContextPtr>(
         map, "subWindowsContext", [&](const Json& pane) { return SubWindowContext::fromJson(pane, environment.events); });
+    chart->ensurePricePane();
     chart->currentInstrument_ = readInstrument(map, environment.instruments);
 
     ContextJson::require(map, "indicatorsContext");

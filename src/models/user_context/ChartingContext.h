@@ -12,7 +12,7 @@
 #include "models/user_context/RepositoryEvent.h"
 #include "models/user_context/SubWindowContext.h"
 #include "models/user_context/UserContextEnvironment.h"
-#include "models/user_context/placeholders/IndicatorsContext.h"
+#include "models/user_context/IndicatorsContext.h"
 
 namespace zt {
 
@@ -60,8 +60,13 @@ public:
     // Whether the chart carries drawings or indicators, which its view keeps when it is saved.
     bool holdsContent() const { return !drawingContext.commands.empty() || !indicatorsContext.contexts.empty(); }
 
+    // Gives a chart without a price pane (a pane with no indicator key) a price pane in front
+    // of its other panes; true when one was added.
+    bool ensurePricePane();
+
     // Raises JsonFieldError when "id" or "candleWidth" is absent or "indicatorsContext" or
-    // "drawingContext" cannot be read. A pane that does not read is logged and skipped.
+    // "drawingContext" cannot be read. A pane that does not read is logged and skipped; a chart
+    // left without its price pane gets a new one.
     static std::shared_ptr<ChartingContext> fromJson(const Json& map, const UserContextEnvironment& environment);
     Json toJson() const;
 

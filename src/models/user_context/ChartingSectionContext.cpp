@@ -27,6 +27,13 @@ ChartingViewPtr ChartingSectionContext::currentChartingView() {
     return *match;
 }
 
+bool ChartingSectionContext::ensureUsableViews() {
+    bool changed = chartingViews.empty();
+    currentChartingView();
+    for (const auto& view : chartingViews) changed = view->ensureUsable() || changed;
+    return changed;
+}
+
 InstrumentPtr ChartingSectionContext::currentInstrument() { return currentChartingView()->currentInstrument(); }
 
 void ChartingSectionContext::setCurrentInstrument(const InstrumentPtr& instrument) {
@@ -112,6 +119,8 @@ void ChartingSectionContext::readOwnKeys(const Json& map, const UserContextEnvir
             if (!timeframe) throw JsonFieldError("Not a timeframe: " + name.dump());
             return *timeframe;
         });
+        // A list of which nothing reads is as good as none; one left empty stays empty.
+        if (bookmarkedTimeframes.empty() && !bookmarks->empty()) bookmarkedTimeframes = defaultBookmarkedTimeframes();
     }
     watchLists = ContextJson::listOf<WatchListContextPtr>(
         map, "watchLists", [&](const Json& list) { return WatchListContext::fromJson(list, environment); });

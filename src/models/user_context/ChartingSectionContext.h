@@ -42,6 +42,10 @@ public:
     // with a price pane, no instrument), so there is always a current view.
     ChartingViewPtr currentChartingView();
 
+    // Makes the section one that the next load accepts: a current view (currentChartingView)
+    // and views that are written whole (ChartingView::ensureUsable). True when anything changed.
+    bool ensureUsableViews();
+
     // The instrument of the current view's shown chart.
     InstrumentPtr currentInstrument();
     void setCurrentInstrument(const InstrumentPtr& instrument);

@@ -57,6 +57,20 @@ void ChartingView::setCurrentInstrument(const InstrumentPtr& instrument) {
     setCurrentChartingContextIndex(index);
 }
 
+bool ChartingView::ensureUsable() {
+    bool changed = false;
+    if (chartingContexts_.empty()) {
+        chartingContexts_.push_back(ChartingContext::createWithPricePane(events_));
+        changed = true;
+    }
+    if (!currentChartingContext()) {
+        currentChartingContextIndex_ = 0;
+        changed = true;
+    }
+    for (const auto& chart : chartingContexts_) changed = chart->ensurePricePane() || changed;
+    return changed;
+}
+
 std::shared_ptr<ChartingView> ChartingView::fromJson(const Json& map, const UserContextEnvironment& environment) {
     auto view = std::make_shared<ChartingView>(environment.events);
     view->id_ = ContextJson::requiredText(map, "id", QString());

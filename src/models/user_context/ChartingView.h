@@ -37,6 +37,11 @@ public:
     // none; charts of other instruments stay with their drawings, indicators and timeframe.
     void setCurrentInstrument(const InstrumentPtr& instrument);
 
+    // Makes the view one that is written whole: a view without a shown chart shows its first
+    // chart (a new one with a price pane when it has none), and every chart has its price pane.
+    // True when anything changed.
+    bool ensureUsable();
+
     // Raises JsonFieldError when "id" or "currentChartingContextIndex" is absent. A chart that
     // does not read is logged and skipped; a view left without charts gets a new chart of its
     // own; the index is kept within the charts read.

@@ -23,13 +23,16 @@ int requiredInt(const Json& map, const std::string& key, int fallback);
 QString optionalText(const Json& map, const std::string& key, const QString& defaultValue);
 
 // The elements of the list under the key through the factory; an element that fails is logged
-// and skipped. An absent key reads as empty; a value that is not a list reads as empty (logged).
+// and skipped. An absent key, null or a value that is not a list reads as empty (logged).
 template <typename T>
 std::vector<T> listOf(const Json& map, const std::string& key, const std::function<T(const Json&)>& factory) {
     if (!map.is_object()) return {};
     auto it = map.find(key);
-    if (it == map.end()) return {};
-    if (!it->is_array() && !it->is_null()) {
+    if (it == map.end()) {
+        json_detail::reportError(JsonFieldError("Missing key \"" + key + "\""));
+        return {};
+    }
+    if (!it->is_array()) {
         json_detail::reportError(JsonFieldError("type '" + std::string(it->type_name()) +
                                                 "' is not a subtype of type 'List' (key \"" + key + "\")"));
         return {};

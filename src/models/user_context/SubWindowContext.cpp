@@ -28,10 +28,9 @@ std::shared_ptr<SubWindowContext> SubWindowContext::fromJson(const Json& map, co
     ContextJson::require(map, "visualOrder");
     const auto height = json.from<double>("height");
     if (!height) json_detail::fail("height", "double", map.at("height"));
-    const Json& order = map.at("visualOrder");
-    if (!order.is_number_integer()) json_detail::fail("visualOrder", "int", order);
+    const int order = json_detail::integerValue<int>("visualOrder", map.at("visualOrder"));
 
-    auto pane = std::make_shared<SubWindowContext>(events, *height, order.get<int>());
+    auto pane = std::make_shared<SubWindowContext>(events, *height, order);
     pane->priceScaleLow_ = json.from<double>("priceScaleLow");
     pane->priceScaleHigh_ = json.from<double>("priceScaleHigh");
     pane->indicatorKey = json.from<QString>("indicatorKey");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/theming/AppTheme.h"
+#include "presentation/theming/DividerStyle.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -29,6 +30,8 @@ public:
     static const PanelThemeData& panelOf(const QWidget* widget);
     // The same without raising: none when no PanelTheme stands above.
     static const PanelThemeData* nearestPanel(const QWidget* widget);
+    // The divider style of the nearest PanelTheme; NoPanelStyleError without one.
+    static DividerStyle dividerOf(const QWidget* widget) { return DividerStyle::of(panelOf(widget)); }
     // For painting: the nearest panel, or the given level when the view stands outside any
     // frame (the error is logged once per view class).
     static const PanelThemeData& panelOrLevel(const QWidget* widget, PanelThemeLevel fallback);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/theming/DividerStyle.h"
 #include "presentation/theming/PanelThemeData.h"
 
 #include <QWidget>
@@ -8,7 +9,8 @@
 namespace zt {
 
 // Makes one panel level the ambient look of the views below it: their panel lookups answer it,
-// and plain widgets inherit its text colour and font through the palette.
+// plain widgets inherit its text colour and font through the palette, and dividers below take
+// its divider style.
 class PanelTheme : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,8 @@ public:
     QWidget* child() const { return child_; }
     // The panel of this level in the ambient theme.
     const PanelThemeData& panel() const;
+    // The dividers below: the colour of the panel's normal text, space 9, thickness 1, indents 4.
+    DividerStyle dividerStyle() const { return DividerStyle::of(panel()); }
 
 protected:
     bool event(QEvent* event) override;

@@ -38,30 +38,41 @@ TabbedViewThemeData ThemeManager::getTabbedViewThemeData(const QWidget* context)
     const PanelThemeData& l3 = ApplicationTheme::panelOf(context, PanelThemeLevel::level3);
     const PanelThemeData& ac = ApplicationTheme::panelOf(context, PanelThemeLevel::accent);
     const Color font = fontColor();
+    const QMarginsF two(2, 2, 2, 2);
 
-    TabbedViewThemeData data;
-    data.swatchSeed = l2.normal.color;
-    data.tabTextStyle = l2.normal;
+    TabbedViewThemeData data = DarkTheme::build(MaterialColorGenerator::from(l2.normal.color));
+
+    TabThemeData& tab = data.tab;
+    tab.textStyle = l2.normal;
+    tab.closeIconName = QStringLiteral("close");
+    tab.padding = two;
+    tab.paddingWithoutButton = two;
+    tab.buttonsPadding = two;
 
     auto status = [&](Color decoration, BorderRadius radius, Color fontColor) {
-        TabStatusTheme s;
-        s.decorationColor = decoration;
-        s.decorationRadius = radius;
+        TabStatusThemeData s;
+        s.padding = two;
+        s.paddingWithoutButton = two;
+        s.decoration = BoxDecoration{decoration, radius};
         s.fontColor = fontColor;
-        s.buttonColor = fontColor;
-        s.buttonBackground = l2.backgroundColor;
-        s.buttonHoverBackground = l3.backgroundColor;
-        s.buttonDisabledBackground = l2.backgroundColor;
-        s.buttonRadius = BorderRadius::all(3);
+        s.normalButtonColor = fontColor;
+        s.normalButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3)};
+        s.hoverButtonBackground = BoxDecoration{l3.backgroundColor, BorderRadius::all(3)};
+        s.disabledButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3)};
         return s;
     };
-    data.normal = status(withOpacity(l2.backgroundColor, l2.backgroundColor.a * 0.9), BorderRadius::all(3), font);
-    data.highlighted = status(l2.backgroundColor, BorderRadius::all(3), font);
-    data.selected = status(l2.backgroundColor, BorderRadius{3, 3, 0, 0}, ac.backgroundColor);
+    data.normalStatus = status(withOpacity(l2.backgroundColor, 0.9), BorderRadius::all(3), font);
+    tab.highlightedStatus = status(l2.backgroundColor, BorderRadius::all(3), font);
+    tab.selectedStatus = status(l2.backgroundColor, BorderRadius{3, 3, 0, 0}, ac.backgroundColor);
 
-    data.tabsAreaColor = app.tabsAreaColor;
-    data.contentAreaColor = l1.backgroundColor;
-    data.contentAreaRadius = BorderRadius{0, 3, 3, 3};
+    data.tabsArea.color = app.tabsAreaColor;
+    data.tabsArea.gapBetweenTabs = 2;
+    data.tabsArea.minimalFinalGap = 0;
+    data.tabsArea.buttonPadding = QMarginsF();
+
+    // The selected tab joins the content at its top left.
+    data.contentArea.decoration = BoxDecoration{l1.backgroundColor, BorderRadius{0, 3, 3, 3}};
+    data.contentArea.padding = QMarginsF();
     return data;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/theming/AppTheme.h"
+#include "presentation/theming/TabbedViewThemeData.h"
 
 #include <QWidget>
 
@@ -18,41 +19,6 @@ struct MultiSplitViewThemeData {
     Color highlightedDividerColor;
 };
 
-// Look of one status of a tab of the tabbed views.
-struct TabStatusTheme {
-    Color decorationColor;
-    BorderRadius decorationRadius;
-    Color fontColor;
-    Color buttonColor;
-    Color buttonBackground;
-    Color buttonHoverBackground;
-    Color buttonDisabledBackground;
-    BorderRadius buttonRadius;
-    double padding = 2;
-    double paddingWithoutButton = 2;
-};
-
-// Theme of the tabbed views of the charting workspace, from the panel levels.
-struct TabbedViewThemeData {
-    TextStyle tabTextStyle;
-    QString closeIconName = QStringLiteral("close");
-    double tabPadding = 2;
-    double tabPaddingWithoutButton = 2;
-    double tabButtonsPadding = 2;
-    TabStatusTheme normal;
-    TabStatusTheme highlighted;
-    TabStatusTheme selected;
-    Color tabsAreaColor;
-    double gapBetweenTabs = 2;
-    double minimalFinalGap = 0;
-    double tabsAreaButtonsPadding = 0;
-    Color contentAreaColor;
-    BorderRadius contentAreaRadius;
-    double contentAreaPadding = 0;
-    // The swatch the dark tabbed-view theme starts from (shades keyed 50 to 900).
-    Color swatchSeed;
-};
-
 // Static helpers that follow only the dark-theme flag, and the themes of the docking toolkit,
 // the split views and the tabbed views.
 class ThemeManager {
@@ -67,6 +33,8 @@ public:
 
     static DockingThemeData getDockingThemeData();
     static MultiSplitViewThemeData getMultiSplitViewThemeData(const QWidget* context);
+    // The tabbed views of the charting workspace: the dark base theme of the level2 text colour's
+    // swatch, with the tabs, their statuses, the tabs area and the content area from the panels.
     static TabbedViewThemeData getTabbedViewThemeData(const QWidget* context);
 };
 

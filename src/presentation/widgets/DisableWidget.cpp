@@ -14,6 +14,9 @@ DisableWidget::DisableWidget(bool disabled, QWidget* child, QWidget* parent) : Q
 
 void DisableWidget::setDisabled(bool disabled) {
     disabled_ = disabled;
+    // A disabled subtree takes no keyboard focus, keys, shortcuts or text input either; a child
+    // that its owner disabled itself stays disabled when the wrapper is enabled again.
+    QWidget::setEnabled(!disabled);
     if (!child_) return;
     // Pointer events pass through the child to what lies behind it.
     child_->setAttribute(Qt::WA_TransparentForMouseEvents, disabled);

@@ -4,8 +4,8 @@
 
 namespace zt {
 
-// Makes its child unavailable: while disabled the child takes no pointer input and shows at a
-// fifth of its opacity; otherwise it is shown and used unchanged.
+// Makes its child unavailable: while disabled the child takes no pointer or keyboard input (nor
+// focus) and shows at a fifth of its opacity; otherwise it is shown and used unchanged.
 class DisableWidget : public QWidget {
     Q_OBJECT
 public:

@@ -245,7 +245,12 @@ QCoro::Task<std::optional<AuthSession>> AuthClient::Ops::signUp(StatePtr s, QStr
     if (!reply.isSuccess()) throwAuthError(reply);
     const Json json = parseJsonBody(reply.body);
     if (json.is_object() && json.contains("access_token")) {
-        AuthSession session = AuthSession::fromJson(json, s->connection->nowSeconds());
+        AuthSession session;
+        try {
+            session = AuthSession::fromJson(json, s->connection->nowSeconds());
+        } catch (const std::invalid_argument&) {
+            throw AuthException(QStringLiteral("The backend sent an unreadable session"), reply.status);
+        }
         co_await setSession(s, session, AuthChangeEvent::signedIn);
         co_return session;
     }

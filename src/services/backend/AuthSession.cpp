@@ -1,5 +1,7 @@
 #include "services/backend/AuthSession.h"
 
+#include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace zt {
@@ -13,6 +15,17 @@ QString requiredText(const Json& json, const char* key) {
     return QString::fromStdString(it->get<std::string>());
 }
 
+// Seconds as the backend writes them (a whole number; a real is cut). A value that is no
+// number or lies beyond any plausible time (about 3,000 years) counts as absent.
+std::optional<qint64> secondsOf(const Json& json, const char* key) {
+    constexpr double limit = 1e11;
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_number()) return std::nullopt;
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || std::abs(value) > limit) return std::nullopt;
+    return it->is_number_float() ? static_cast<qint64>(value) : it->get<qint64>();
+}
+
 }  // namespace
 
 AuthSession AuthSession::fromJson(const Json& json, qint64 nowSeconds) {
@@ -22,10 +35,10 @@ AuthSession AuthSession::fromJson(const Json& json, qint64 nowSeconds) {
     session.refreshToken = requiredText(json, "refresh_token");
     if (auto it = json.find("token_type"); it != json.end() && it->is_string())
         session.tokenType = QString::fromStdString(it->get<std::string>());
-    if (auto it = json.find("expires_at"); it != json.end() && it->is_number())
-        session.expiresAt = it->get<qint64>();
-    else if (auto in = json.find("expires_in"); in != json.end() && in->is_number())
-        session.expiresAt = nowSeconds + in->get<qint64>();
+    if (const auto at = secondsOf(json, "expires_at"))
+        session.expiresAt = *at;
+    else if (const auto in = secondsOf(json, "expires_in"))
+        session.expiresAt = nowSeconds + *in;
     else
         session.expiresAt = nowSeconds + 3600;
     auto user = json.find("user");

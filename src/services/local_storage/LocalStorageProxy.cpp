@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <stdexcept>
 
 #include "core/system/AppPaths.h"
@@ -49,11 +51,14 @@ QString LocalStorageProxy::documentPath(const QString& name, LocalStorageType ty
     return cachePath(type) + subFolder + QLatin1Char('/') + name;
 }
 
-std::optional<QString> LocalStorageProxy::read(const QString& path) const {
+std::optional<QString> LocalStorageProxy::read(const QString& path, bool* validUtf8) const {
     QFile file(path);
     if (!file.exists()) return std::nullopt;
     if (!file.open(QIODevice::ReadOnly)) throw fileError("read", path, file.errorString());
-    return QString::fromUtf8(file.readAll());
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(file.readAll());
+    if (validUtf8) *validUtf8 = !decoder.hasError();
+    return text;
 }
 
 void LocalStorageProxy::write(const QString& path, const QString& text) const {
@@ -82,6 +87,23 @@ QStringList LocalStorageProxy::list(const QString& folder) const {
         names.append(entry.completeBaseName());
     }
     return names;
+}
+
+int LocalStorageProxy::removeTemporaryFiles(const QString& path) const {
+    const QFileInfo target(path);
+    const QDir dir = target.absoluteDir();
+    if (!dir.exists()) return 0;
+    // The form of the temporary file that a save writes beside the document before it replaces it.
+    const QRegularExpression temporary(QLatin1Char('^') + QRegularExpression::escape(target.fileName()) +
+                                       QStringLiteral(R"(\.[A-Za-z0-9]{6}$)"));
+    int removed = 0;
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!temporary.match(entry.fileName()).hasMatch()) continue;
+        if (!QFile::remove(entry.absoluteFilePath()))
+            throw fileError("delete", entry.absoluteFilePath(), QStringLiteral("remove failed"));
+        ++removed;
+    }
+    return removed;
 }
 
 std::optional<QString> LocalStorageProxy::backup(const QString& path, const QString& stamp) const {

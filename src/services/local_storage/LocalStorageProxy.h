@@ -41,11 +41,16 @@ public:
     // The path of a document; InvalidNameError for a name (or sub-folder) that is not plain.
     QString documentPath(const QString& name, LocalStorageType type, const QString& subFolder = {}) const;
 
-    std::optional<QString> read(const QString& path) const;
+    // The file's text; validUtf8, when given, tells whether its bytes were valid UTF-8 (invalid
+    // sequences read as U+FFFD).
+    std::optional<QString> read(const QString& path, bool* validUtf8 = nullptr) const;
     void write(const QString& path, const QString& text) const;
     bool remove(const QString& path) const;
     // File names without their extension directly inside the folder; empty when it is absent.
     QStringList list(const QString& folder) const;
+    // Removes the temporary files that an interrupted write of the file left beside it
+    // ("<file>." and six letters or digits); the number removed.
+    int removeTemporaryFiles(const QString& path) const;
     // Copies the file beside itself as "<file>.backup-<stamp>"; the copy's path.
     std::optional<QString> backup(const QString& path, const QString& stamp) const;
 

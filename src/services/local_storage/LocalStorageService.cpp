@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "core/log/LogService.h"
 #include "core/system/Clock.h"
 #include "services/local_storage/PlainName.h"
 
@@ -11,9 +12,32 @@ namespace zt {
 LocalStorageService::LocalStorageService(std::unique_ptr<LocalStorageProxy> proxy, std::shared_ptr<Clock> clock)
     : proxy_(std::move(proxy)), clock_(clock ? std::move(clock) : Clock::system()) {}
 
+namespace {
+std::optional<QString> checkedText(const QString& name, std::optional<QString> text, bool validUtf8) {
+    if (text && !validUtf8)
+        LogService::error(QStringLiteral("The document ") + name + QStringLiteral(" is not valid UTF-8"),
+                          QStringLiteral("Its invalid bytes read as U+FFFD"));
+    return text;
+}
+}  // namespace
+
 std::optional<QString> LocalStorageService::readObject(const QString& name, LocalStorageType type,
                                                        const QString& subFolder) {
-    return proxy_->read(proxy_->documentPath(name, type, subFolder));
+    bool validUtf8 = true;
+    auto text = proxy_->read(proxy_->documentPath(name, type, subFolder), &validUtf8);
+    return checkedText(name, std::move(text), validUtf8);
+}
+
+std::optional<LocalStorageService::StoredText> LocalStorageService::readText(const QString& name) {
+    bool validUtf8 = true;
+    auto text = proxy_->read(proxy_->documentPath(name, LocalStorageType::perUser), &validUtf8);
+    text = checkedText(name, std::move(text), validUtf8);
+    if (!text) return std::nullopt;
+    return StoredText{std::move(*text), validUtf8};
+}
+
+int LocalStorageService::removeTemporaryFiles(const QString& name) {
+    return proxy_->removeTemporaryFiles(proxy_->documentPath(name, LocalStorageType::perUser));
 }
 
 void LocalStorageService::writeObject(const QString& name, const QString& text, LocalStorageType type,

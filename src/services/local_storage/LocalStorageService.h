@@ -28,9 +28,16 @@ public:
     void setUserIdSource(const UserIdSource* userIds) { proxy_->setUserIdSource(userIds); }
     const UserIdSource* userIdSource() const { return proxy_->userIdSource(); }
 
-    // The document's text; none when it does not exist.
+    // The document's text; none when it does not exist. Bytes that are not UTF-8 read as U+FFFD
+    // (logged).
     std::optional<QString> readObject(const QString& name, LocalStorageType type = LocalStorageType::perUser,
                                       const QString& subFolder = {});
+    // A per-user document as readObject reads it, and whether its bytes were valid UTF-8.
+    struct StoredText {
+        QString text;
+        bool validUtf8 = true;
+    };
+    std::optional<StoredText> readText(const QString& name);
     // Creates or replaces the document with the whole text.
     void writeObject(const QString& name, const QString& text, LocalStorageType type = LocalStorageType::perUser,
                      const QString& subFolder = {});
@@ -39,6 +46,9 @@ public:
     // Names, without extension, of the files in the per-user folder's sub-folder ("indicators"
     // by default); empty when the sub-folder does not exist.
     QStringList findObjects(const QString& subFolder = QString::fromLatin1(indicatorsFolder));
+
+    // Removes what an interrupted save of the per-user document left beside it; the number removed.
+    int removeTemporaryFiles(const QString& name);
 
     // Keeps a copy of the per-user document beside it, named "<name>.backup-<UTC time>", before
     // it is replaced or deleted; answers the copy's file name, none when there is no document.

@@ -1,9 +1,12 @@
 #include "services/repository/RepositoryService.h"
 
+#include <string_view>
+
 #include "core/log/LogService.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
+#include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/repository/RepositoryRemoteStorage.h"
 #include "services/repository/UserContextRepositoryStorage.h"
@@ -66,8 +69,9 @@ struct RepositoryService::State final : UserIdSource {
     }
     std::vector<std::unique_ptr<RepositoryStorage>> makeStorages() const {
         const UserContextEnvironment environment = userContextEnvironment();
-        UserContextRepositoryStorage::Hooks hooks{[environment] { return createUserContext(environment); },
-                                                  environment, deps.isDarkTheme, deps.setDarkTheme};
+        UserContextRepositoryStorage::Hooks hooks{
+            [environment, indicators = deps.indicators] { return createUserContext(environment, indicators); },
+            environment, deps.isDarkTheme, deps.setDarkTheme};
         std::vector<std::unique_ptr<RepositoryStorage>> made;
         made.push_back(std::make_unique<UserContextRepositoryStorage>(this->environment, std::move(hooks)));
         made.push_back(std::make_unique<UserTradingContextRepositoryStorage>(this->environment));
@@ -147,7 +151,8 @@ QCoro::Task<void> RepositoryService::resetAllContexts() { return Ops::resetAllCo
 
 void RepositoryService::onReady() { state_->stream->post(RepositoryEvent(RepositoryEventType::loaded)); }
 
-UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment) {
+UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment& environment,
+                                                    IndicatorsService* indicators) {
     auto context = std::make_shared<UserContext>();
     auto page = std::make_shared<ChartPageContext>();
     context->pagesContexts.push_back(page);
@@ -164,10 +169,15 @@ UserContextPtr RepositoryService::createUserContext(const UserContextEnvironment
     view->setCurrentChartingContextIndex(0);
 
     // The built-in volume indicator, in a pane of its own below the prices.
-    const QString volumeKey = QString::fromLatin1(volumeIndicatorKey);
-    chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(
-        volumeKey, QStringLiteral("DurazodAzodiza"), QStringLiteral("Volume indicator"), QStringLiteral("1.0")));
-    chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(environment.events, 100, 1, volumeKey));
+    static_assert(std::string_view(volumeIndicatorKey) == IndicatorVolume::indicatorKey);
+    if (indicators)
+        indicators->addContext(*chart,
+                               std::make_shared<IndicatorContext>(
+                                   QString::fromLatin1(IndicatorVolume::indicatorKey),
+                                   QString::fromLatin1(BuiltInIndicator::builtInAuthor),
+                                   QString::fromLatin1(IndicatorVolume::indicatorName),
+                                   QString::fromLatin1(BuiltInIndicator::builtInVersion)),
+                               true);
 
     page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
     page->sectionsContexts.push_back(std::make_shared<MetricsSectionContext>());

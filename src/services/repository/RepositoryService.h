@@ -19,6 +19,7 @@
 namespace zt {
 
 class DrawingCommandRegistry;
+class IndicatorsService;
 class InstrumentProvider;
 class LocalStorageService;
 class RepositoryRemoteStorage;
@@ -31,7 +32,7 @@ class RepositoryRemoteStorage;
 // Destroying the service while one runs is safe: it finishes on its own.
 class RepositoryService final : public UserIdSource {
 public:
-    // The built-in volume indicator of the default workspace.
+    // The built-in volume indicator of the default workspace (IndicatorVolume's key).
     static constexpr const char* volumeIndicatorKey = "d30f416c-8ca3-4959-b6df-60dd86d97b7f";
 
     struct Dependencies {
@@ -43,6 +44,8 @@ public:
         std::function<void(bool)> setDarkTheme;      // the theme read from it
         // The drawing classes the add-ins registered; none keeps every drawing as stored.
         const DrawingCommandRegistry* drawingCommands = nullptr;
+        // Places the volume indicator on the default workspace's chart; none leaves it off.
+        IndicatorsService* indicators = nullptr;
     };
 
     explicit RepositoryService(Dependencies dependencies);
@@ -88,7 +91,7 @@ public:
     // The default workspace: a chart page with a charting section (default bookmarks, one
     // empty watch list "Default", one view with one chart of no instrument on d1 with a price
     // pane and the volume indicator in its own pane), a journal section and a metrics section.
-    static UserContextPtr createUserContext(const UserContextEnvironment& environment);
+    static UserContextPtr createUserContext(const UserContextEnvironment& environment, IndicatorsService* indicators);
     // Appends the bare sections the chart page lacks (charting, journal, metrics, by type).
     static void ensureValidSectionContexts(UserContext& context, const UserContextEnvironment& environment);
 

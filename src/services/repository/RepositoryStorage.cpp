@@ -1,5 +1,6 @@
 #include "services/repository/RepositoryStorage.h"
 
+#include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_storage/PlainName.h"
@@ -36,14 +37,27 @@ QCoro::Task<void> RepositoryStorage::load() {
         remoteVerified_ = false;
         unsyncedLocalWrites_ = false;
     }
+    try {
+        env_.local.removeTemporaryFiles(fileName());
+    } catch (const std::exception& e) {
+        LogService::error(e);
+    }
     const std::optional<QString> text = co_await fetchText(account);
     if (text) co_await use(account, *text, fromRemote_);
     owner_ = account;
 }
 
+std::optional<QString> RepositoryStorage::readLocal() {
+    std::optional<LocalStorageService::StoredText> stored = env_.local.readText(fileName());
+    if (!stored) return std::nullopt;
+    invalidUtf8_ = !stored->validUtf8;
+    return std::move(stored->text);
+}
+
 QCoro::Task<std::optional<QString>> RepositoryStorage::fetchText(const QString& account) {
     fromRemote_ = false;
-    if (account.isEmpty()) co_return env_.local.readObject(fileName());
+    invalidUtf8_ = false;
+    if (account.isEmpty()) co_return readLocal();
     try {
         std::optional<QString> text = co_await env_.remote->downloadToString(fileName());
         remoteVerified_ = true;
@@ -56,19 +70,22 @@ QCoro::Task<std::optional<QString>> RepositoryStorage::fetchText(const QString& 
         remoteVerified_ = false;
         LogService::error(e, QStringLiteral("Unable to download ") + fileName());
     }
-    co_return env_.local.readObject(fileName());
+    co_return readLocal();
 }
 
 QCoro::Task<void> RepositoryStorage::use(const QString& account, const QString& text, bool fromRemote) {
     const std::optional<QString> damagedCopy = fromRemote ? std::optional<QString>(text) : std::nullopt;
     Check outcome = Check::valid;
     std::string damage;
+    int readIssues = 0;
     try {
         const Json document = Json::parse(text.toStdString(), nullptr, false);
         outcome = check(text, document);
         if (outcome == Check::valid) {
             if (!document.is_object()) throw DamagedDocumentError("The document is not a JSON object");
+            const JsonReadScope scope;
             decode(document);
+            readIssues = scope.issues();
         }
     } catch (const std::exception& e) {
         damage = e.what();
@@ -83,6 +100,7 @@ QCoro::Task<void> RepositoryStorage::use(const QString& account, const QString& 
         co_await replaceByDefault(account, damagedCopy);
         co_return;
     }
+    if (readIssues > 0 || invalidUtf8_) keepUncleanCopy(text, fromRemote);
     if (fromRemote) {
         const std::optional<QString> local = env_.local.readObject(fileName());
         // Changes kept only locally while the remote copy could not be reached are not lost.
@@ -90,6 +108,16 @@ QCoro::Task<void> RepositoryStorage::use(const QString& account, const QString& 
         env_.local.writeObject(fileName(), text);
         unsyncedLocalWrites_ = false;
     }
+}
+
+void RepositoryStorage::keepUncleanCopy(const QString& text, bool fromRemote) {
+    if (keptText_ == text) return;
+    // The local file holds the bytes as read; a remote copy is kept as the text it gave.
+    const std::optional<QString> copy = fromRemote ? std::optional<QString>(env_.local.backupText(fileName(), text))
+                                                   : env_.local.backupObject(fileName());
+    keptText_ = text;
+    LogService::error(QStringLiteral("The document ") + fileName() + QStringLiteral(" did not read cleanly"),
+                      QStringLiteral("A copy is kept as ") + copy.value_or(QString()));
 }
 
 QCoro::Task<void> RepositoryStorage::replaceByDefault(const QString& account, std::optional<QString> remoteText) {
@@ -114,6 +142,7 @@ QCoro::Task<void> RepositoryStorage::save() {
 }
 
 QString RepositoryStorage::saveLocal() {
+    prepareForSave();
     const QString text = encodedText();
     if (!ownsCurrentAccount(env_.currentAccount())) return text;
     writeLocal(env_.currentAccount(), text);
@@ -126,6 +155,7 @@ void RepositoryStorage::writeLocal(const QString& account, const QString& text) 
 }
 
 QCoro::Task<void> RepositoryStorage::store(const QString& account) {
+    prepareForSave();
     const QString text = encodedText();
     writeLocal(account, text);
     if (account.isEmpty() || !remoteVerified_ || text == lastUploadedJson_) co_return;

@@ -38,7 +38,10 @@ public:
 // starts from the default document, so nothing of one account reaches another; a signed-out
 // workspace is kept by an account that has no stored copy yet. A storage saves only for the
 // account its value belongs to, and uploads only once a download for that account succeeded.
-// A damaged or unusable stored document is backed up beside itself and replaced by the default.
+// A damaged or unusable stored document is backed up beside itself and replaced by the default;
+// one that reads with fallbacks (a skipped element, a missing list, bytes that are not UTF-8) is
+// used and backed up at once, before a save can overwrite it. A save never writes a document
+// that the next load would reject.
 class RepositoryStorage {
 public:
     RepositoryStorage(QString name, const RepositoryEnvironment& environment);
@@ -80,6 +83,8 @@ protected:
     virtual Json encode() const = 0;
     // Makes the value the default document.
     virtual void resetValue() = 0;
+    // Makes the value one that the check accepts once written; runs before every write.
+    virtual void prepareForSave() {}
     // Logged when a stored document fails the check ("Invalid ... - reset the context").
     virtual QString invalidMessage() const = 0;
     // Logged before the error when a stored document cannot be read ("Error decoding ...: ").
@@ -89,6 +94,9 @@ protected:
 
 private:
     QCoro::Task<std::optional<QString>> fetchText(const QString& account);
+    std::optional<QString> readLocal();
+    // Keeps a copy of a stored text that did not read cleanly (once per text).
+    void keepUncleanCopy(const QString& text, bool fromRemote);
     QCoro::Task<void> use(const QString& account, const QString& text, bool fromRemote);
     // Backs up the damaged copies, then stores the default document for the account.
     QCoro::Task<void> replaceByDefault(const QString& account, std::optional<QString> remoteText);
@@ -103,6 +111,8 @@ private:
     bool remoteVerified_ = false;
     bool unsyncedLocalWrites_ = false;
     bool fromRemote_ = false;
+    bool invalidUtf8_ = false;  // the local text read last had bytes that are not UTF-8
+    std::optional<QString> keptText_;
 };
 
 // A storage holding a document of type T.

@@ -1,5 +1,8 @@
 #include "services/repository/UserContextRepositoryStorage.h"
 
+#include "core/log/LogService.h"
+#include "models/user_context/ChartingSectionContext.h"
+
 namespace zt {
 
 namespace {
@@ -70,6 +73,30 @@ Json UserContextRepositoryStorage::encode() const {
 }
 
 void UserContextRepositoryStorage::resetValue() { value_ = hooks_.createDefault(); }
+
+void UserContextRepositoryStorage::prepareForSave() {
+    bool repaired = false;
+    bool hasCharting = false;
+    for (const auto& page : value_->pagesContexts) {
+        for (const auto& section : page->sectionsContexts) {
+            if (auto charting = std::dynamic_pointer_cast<ChartingSectionContext>(section)) {
+                hasCharting = true;
+                repaired = charting->ensureUsableViews() || repaired;
+            }
+        }
+    }
+    if (!hasCharting) {
+        auto page = value_->findPageContext<ChartPageContext>();
+        if (!page) value_->pagesContexts.push_back(page = std::make_shared<ChartPageContext>());
+        auto charting = std::make_shared<ChartingSectionContext>(hooks_.environment.events);
+        charting->ensureUsableViews();
+        page->sectionsContexts.push_back(std::move(charting));
+        repaired = true;
+    }
+    if (repaired)
+        LogService::error(QStringLiteral("The workspace held a chart view that would not load"),
+                          QStringLiteral("Repaired before saving"));
+}
 
 QString UserContextRepositoryStorage::invalidMessage() const {
     return QStringLiteral("Invalid user context - reset the context");

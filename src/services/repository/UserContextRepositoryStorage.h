@@ -32,6 +32,9 @@ protected:
     void decode(const Json& document) override;
     Json encode() const override;
     void resetValue() override;
+    // Every charting section gets a current view, every view a shown chart and every chart its
+    // price pane; a workspace without charting section gets one (logged when anything changed).
+    void prepareForSave() override;
     QString invalidMessage() const override;
     QString decodeErrorPrefix() const override;
 

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,136 @@ TEST(ObservableList, ChangeDuringIterationIsReportedAtTheNextStep) {
     list.add(6);
     EXPECT_EQ(list.firstWhereOrNull([](int v) { return v > 5; }), 6);
     EXPECT_THROW((void)list.elementAt(2), RangeError);
+}
+
+namespace {
+
+// Applies the changes of an event to a copy, the way a follower (a table model) does.
+void applyChanges(std::vector<int>& copy, const ObservableEvent<int>& event) {
+    for (const auto& change : event.changes) {
+        const auto at = copy.begin() + static_cast<std::ptrdiff_t>(change.index);
+        switch (change.kind) {
+            case ListChangeKind::inserted: copy.insert(at, change.items.begin(), change.items.end()); break;
+            case ListChangeKind::removed:
+                ASSERT_TRUE(std::equal(change.items.begin(), change.items.end(), at)) << "removed items as they stood";
+                copy.erase(at, at + static_cast<std::ptrdiff_t>(change.count()));
+                break;
+            case ListChangeKind::updated: std::copy(change.items.begin(), change.items.end(), at); break;
+            case ListChangeKind::reset: copy = change.items; break;
+        }
+    }
+}
+
+std::string describe(const ListChange<int>& c) {
+    static const char* kinds[] = {"ins", "rem", "upd", "reset"};
+    std::string out = std::string(kinds[static_cast<int>(c.kind)]) + "@" + std::to_string(c.index) + ":";
+    for (int v : c.items) out += std::to_string(v) + ",";
+    return out;
+}
+
+}  // namespace
+
+TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
+    struct Case {
+        const char* name;
+        std::function<void(ObservableList<int>&)> change;
+        std::string expected;
+        std::vector<int> after;
+    };
+    // Every case starts from [1, 2, 3, 4, 5].
+    const std::vector<Case> cases = {
+        {"add", [](auto& l) { l.add(6); }, "ins@5:6,", {1, 2, 3, 4, 5, 6}},
+        {"insert at front", [](auto& l) { l.insert(0, 0); }, "ins@0:0,", {0, 1, 2, 3, 4, 5}},
+        {"insert several", [](auto& l) { l.insertAll(2, {7, 8}); }, "ins@2:7,8,", {1, 2, 7, 8, 3, 4, 5}},
+        {"remove at", [](auto& l) { EXPECT_EQ(l.removeAt(1), 2); }, "rem@1:2,", {1, 3, 4, 5}},
+        {"remove range", [](auto& l) { l.removeRange(1, 3); }, "rem@1:2,3,4,", {1, 5}},
+        {"remove where, runs from the end", [](auto& l) { EXPECT_EQ(l.removeWhere([](int v) { return v != 3; }), 4u); },
+         "rem@3:4,5,|rem@0:1,2,", {3}},
+        {"set at", [](auto& l) { l.setAt(4, 50); }, "upd@4:50,", {1, 2, 3, 4, 50}},
+        {"changed in place", [](auto& l) { l.markUpdated(0); }, "upd@0:1,", {1, 2, 3, 4, 5}},
+        {"replace all", [](auto& l) { l.replaceAll({9, 8}); }, "reset@0:9,8,", {9, 8}},
+        {"sort", [](auto& l) { l.sort(std::greater<int>()); }, "reset@0:5,4,3,2,1,", {5, 4, 3, 2, 1}},
+        {"clear", [](auto& l) { l.clear(); }, "reset@0:", {}},
+        {"empty insert and range: nothing", [](auto& l) { l.insertAll(1, {}); l.removeRange(2, 0); }, "", {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObservableList<int> list;
+        for (int v : {1, 2, 3, 4, 5}) list.add(v);
+        std::vector<ObservableEvent<int>> events;
+        auto sub = list.listen([&](const ObservableEvent<int>& e) { events.push_back(e); });
+        const std::uint64_t before = list.sequence();
+        c.change(list);
+        flushEvents();
+        std::string seen;
+        std::vector<int> copy{1, 2, 3, 4, 5};
+        std::uint64_t last = before;
+        for (const auto& e : events) {
+            for (const auto& change : e.changes) {
+                seen += (seen.empty() ? "" : "|") + describe(change);
+                EXPECT_GT(change.sequence, last) << "sequences grow";
+                last = change.sequence;
+            }
+            applyChanges(copy, e);
+        }
+        EXPECT_EQ(seen, c.expected);
+        EXPECT_EQ(list.toList(), c.after);
+        EXPECT_EQ(copy, c.after) << "replaying the changes gives the list";
+        EXPECT_EQ(last, list.sequence());
+    }
+}
+
+TEST(ObservableList, LockedChangesGoOutInOrderAsOneEventThatReplaysToTheList) {
+    ObservableList<int> list;
+    std::vector<ObservableEvent<int>> events;
+    auto sub = list.listen([&](const ObservableEvent<int>& e) { events.push_back(e); });
+    {
+        ObservableList<int>::NotificationsLock lock(list);
+        list.add(1);
+        list.add(2);
+        list.insert(0, 0);
+        list.removeAt(1);
+        list.setAt(1, 20);
+        list.add(3);
+    }
+    flushEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].items, (std::vector<int>{1, 2, 0, 3})) << "items: everything added, in order";
+    EXPECT_EQ(events[0].changes.size(), 6u);
+    std::vector<int> copy;
+    applyChanges(copy, events[0]);
+    EXPECT_EQ(copy, list.toList());
+    EXPECT_EQ(list.toList(), (std::vector<int>{0, 20, 3}));
+}
+
+TEST(ObservableList, PositionsOutsideTheListAreRangeErrorsAndChangeNothing) {
+    ObservableList<int> list;
+    list.add(1);
+    list.add(2);
+    const auto sequence = list.sequence();
+    EXPECT_THROW(list.insert(3, 9), RangeError);
+    EXPECT_THROW(list.removeAt(2), RangeError);
+    EXPECT_THROW(list.removeRange(1, 2), RangeError);
+    EXPECT_THROW(list.setAt(2, 9), RangeError);
+    EXPECT_THROW(list.markUpdated(5), RangeError);
+    EXPECT_EQ(list.toList(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.sequence(), sequence);
+    list.insert(2, 3);  // the end is a valid insert position
+    EXPECT_EQ(list.toList(), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ObservableList, RemovalsBreakARunningIterationButUpdatesDoNot) {
+    ObservableList<int> list;
+    for (int v : {1, 2, 3}) list.add(v);
+    EXPECT_THROW(for (int v : list) if (v == 1) list.removeAt(2), ConcurrentModificationError);
+    EXPECT_THROW(list.forEach([&](int) { list.sort(std::less<int>()); }), ConcurrentModificationError);
+    std::vector<int> seen;
+    for (int v : list) {
+        seen.push_back(v);
+        list.setAt(0, 10);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.toList(), (std::vector<int>{10, 2}));
 }
 
 TEST(CompositeObservableList, IteratesChildrenInOrderSkippingEmptyOnes) {

@@ -196,3 +196,28 @@ TEST(DateTimeHelper, Rfc3339TextWritesTheTrueOffset) {
     EXPECT_EQ(QDateTime::fromString(DateTimeHelper::toRfc3339String(local), Qt::ISODate), local)
         << "a local date reads back as the same instant";
 }
+
+TEST(DateTimeHelper, IsoTextsKeepTheirDayWhateverTheFractionLength) {
+    struct Case {
+        const char* text;
+        const char* expected;  // the fields read, in the text's own kind
+        Qt::TimeSpec spec;
+    };
+    const Case cases[] = {
+        {"2024-05-10T23:59:59.999999", "2024-05-10T23:59:59.999", Qt::LocalTime},
+        {"2024-05-10T23:59:59.9999999Z", "2024-05-10T23:59:59.999", Qt::UTC},
+        {"2024-05-10 23:59:59.9996Z", "2024-05-10T23:59:59.999", Qt::UTC},
+        {"2024-12-31T23:59:59,999999Z", "2024-12-31T23:59:59.999", Qt::UTC},
+        {"2024-05-10T10:00:00.1234+02:00", "2024-05-10T10:00:00.123", Qt::OffsetFromUTC},
+        {"2024-05-10T10:00:00.5Z", "2024-05-10T10:00:00.500", Qt::UTC},
+        {"2024-05-10T10:00:00Z", "2024-05-10T10:00:00.000", Qt::UTC},
+    };
+    for (const Case& c : cases) {
+        const QDateTime read = DateTimeHelper::parseIso(QString::fromLatin1(c.text));
+        ASSERT_TRUE(read.isValid()) << c.text;
+        EXPECT_EQ(iso(read), QString::fromLatin1(c.expected)) << c.text;
+        EXPECT_EQ(read.timeSpec(), c.spec) << c.text;
+    }
+    for (const char* bad : {"", "2024-05-10T25:00:00Z", "10/05/2024", "2024-05-10T10:00:00.Z"})
+        EXPECT_FALSE(DateTimeHelper::parseIso(QString::fromLatin1(bad)).isValid()) << bad;
+}

@@ -235,6 +235,18 @@ TEST_F(SmartHttpClientTest, BadlyFramedRepliesAreCountedAndRetriedForReadOnlyReq
     }
 }
 
+TEST_F(SmartHttpClientTest, AStatusOutsideHttpsRangeIsAMalformedReply) {
+    // Qt reads the status line "HTTP/1.1 4 Status" as status 4; it must not pass for an answer.
+    server.enqueueStatus(4);
+    server.enqueueStatus(600);
+
+    const HttpResponse response = get();
+
+    EXPECT_EQ(waits(), QStringList({"0:00:04.000000", "0:00:08.000000"}));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(server.received().size(), 3);
+}
+
 TEST_F(SmartHttpClientTest, ClientErrorsReturnAtOnceAndResetTheFailureCount) {
     for (int status : {404, 401}) {
         SCOPED_TRACE(status);

@@ -103,3 +103,71 @@ TEST_F(JSonSupportTest, ObjectsAndDates) {
     EXPECT_TRUE(JSonSupport::to(nullptr).is_null());
     EXPECT_TRUE(JSonSupport::to(5).is_null());
 }
+
+TEST(JSonSupportIntegers, ValuesOutsideTheTypesRangeAreLoggedAndFallBack) {
+    zt::test::TempSupportFolder folder;
+    const Json doc = Json::parse(R"({"huge":12345678901234567890,"minus":-1,"over":2147483648,"under":-2147483649,
+        "intMax":2147483647,"intMin":-2147483648,"u32Max":4294967295,"i64Min":-9223372036854775808,"u64Max":18446744073709551615})");
+    const JSonSupport json(doc);
+    // Within the range: read exactly.
+    EXPECT_EQ(json.from<int>("intMax"), 2147483647);
+    EXPECT_EQ(json.from<int>("intMin"), -2147483648);
+    EXPECT_EQ(json.from<unsigned>("u32Max"), 4294967295u);
+    EXPECT_EQ(json.from<std::int64_t>("i64Min"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(json.from<std::uint64_t>("u64Max"), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(errorCount(folder.logText()), 0);
+
+    struct Case {
+        const char* key;
+        std::function<bool()> fellBack;
+    };
+    const auto fallback = [] { return std::optional<int>(-7); };
+    const auto ufallback = [] { return std::optional<unsigned>(7); };
+    const Case cases[] = {
+        {"huge", [&] { return json.from<int>("huge", fallback) == -7; }},
+        {"huge", [&] { return json.from<std::int64_t>("huge") == std::nullopt; }},
+        {"over", [&] { return json.from<int>("over", fallback) == -7; }},
+        {"under", [&] { return json.from<int>("under", fallback) == -7; }},
+        {"minus", [&] { return json.from<unsigned>("minus", ufallback) == 7u; }},
+        {"minus", [&] { return json.from<std::uint64_t>("minus") == std::nullopt; }},
+        {"u64Max", [&] { return json.from<std::int64_t>("u64Max") == std::nullopt; }},
+    };
+    int expectedErrors = 0;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.fellBack()) << c.key;
+        EXPECT_EQ(errorCount(folder.logText()), ++expectedErrors) << c.key;
+    }
+    EXPECT_TRUE(folder.logText().contains("Not in inclusive range -2147483648..2147483647: 12345678901234567890"));
+}
+
+TEST(JSonSupportDates, AFractionBeyondMillisecondsIsCutNotRoundedUp) {
+    const Json doc = Json::parse(R"({"end":"2024-05-10T23:59:59.999999Z","local":"2024-05-10 23:59:59.999999"})");
+    const JSonSupport json(doc);
+    const auto end = json.from<QDateTime>("end");
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(JSonSupport::to(*end), "2024-05-10T23:59:59.999Z");
+    const auto local = json.from<QDateTime>("local");
+    ASSERT_TRUE(local.has_value());
+    EXPECT_EQ(local->date(), QDate(2024, 5, 10));
+    EXPECT_EQ(local->time(), QTime(23, 59, 59, 999));
+}
+
+TEST(JSonSupportReadScope, CountsTheFallbacksReportedWhileItLives) {
+    zt::test::TempSupportFolder folder;
+    const Json doc = Json::parse(R"({"i":5.0,"s":"x"})");
+    const JSonSupport json(doc);
+    json.from<int>("i");  // outside any scope
+    zt::JsonReadScope outer;
+    EXPECT_TRUE(outer.isClean());
+    json.from<QString>("s");
+    json.from<int>("missing");
+    EXPECT_TRUE(outer.isClean()) << "a missing scalar is no fallback";
+    {
+        zt::JsonReadScope inner;
+        json.from<int>("i");
+        json.fromList<int>("s", [](const Json&) { return 0; });
+        EXPECT_EQ(inner.issues(), 2);
+    }
+    json.fromEnum("s", Fruit::apple);
+    EXPECT_EQ(outer.issues(), 3);
+}

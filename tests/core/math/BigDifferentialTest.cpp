@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -60,6 +63,15 @@ public:
         return s;
     }
 
+    // A long mantissa (1 to maxLen digits, no leading zero) with a written exponent.
+    std::string longNumber(int maxLen, int exponent) {
+        std::string s = pick(0, 2) == 0 ? "-" : "";
+        const std::string d = digits(pick(1, maxLen));
+        s += static_cast<char>('1' + pick(0, 8));
+        if (!d.empty()) s += "." + d;
+        return s + "e" + std::to_string(exponent);
+    }
+
     std::string malformed() {
         const char* texts[] = {"+1", " 1", "1 ", "NaN", "Infinity", "1e", "--1", "1.2.3", "", "abc", "0x10", "1e+",
                                "infinity"};
@@ -94,6 +106,22 @@ std::vector<Case> makeCases() {
     add("abs", 1000, 400, false);
     add("toNumber", 3000, 400, false);
     add("sign", 1000, 40, false);
+
+    // Long mantissas and far-apart exponents on both sides of Big's bounds.
+    auto addLong = [&](const std::string& op, int count, int maxLenA, int maxLenB, int minGap, int maxGap) {
+        for (int i = 0; i < count; ++i) {
+            const int ea = g.pick(-600, 600);
+            cases.push_back({op, g.longNumber(maxLenA, ea), g.longNumber(maxLenB, ea - g.pick(minGap, maxGap))});
+        }
+    };
+    addLong("add", 300, 600, 600, -1010, 1010);
+    addLong("sub", 300, 600, 600, -1010, 1010);
+    addLong("times", 200, 600, 600, -300, 300);
+    addLong("div", 200, 400, 400, -50, 1100);
+    addLong("div", 100, 60, 3, 900, 1000);
+    addLong("cmp", 100, 900, 900, -2, 2);
+    addLong("round", 100, 1100, 1, 0, 0);
+    addLong("parse", 100, 1100, 1, 0, 0);
     return cases;
 }
 
@@ -119,6 +147,31 @@ std::string ours(const Case& c) {
     }
 }
 
+// Whether a decimal text (an operand, or big.js's answer) has more digits or a larger exponent
+// than a Big may hold: Big then refuses the case as `type`. False for anything else.
+bool beyondBounds(const std::string& text) {
+    const size_t e = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, e);
+    std::int64_t written = 0;
+    if (e != std::string::npos) {
+        std::string exp = text.substr(e + 1);
+        if (!exp.empty() && exp[0] == '+') exp.erase(0, 1);
+        if (std::from_chars(exp.data(), exp.data() + exp.size(), written).ec != std::errc()) return false;
+    }
+    std::string digits;
+    std::int64_t point = -1;
+    for (char ch : mantissa) {
+        if (ch == '.') point = static_cast<std::int64_t>(digits.size());
+        else if (ch >= '0' && ch <= '9') digits.push_back(ch);
+    }
+    if (point < 0) point = static_cast<std::int64_t>(digits.size());
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return false;
+    const auto count = static_cast<std::int64_t>(digits.find_last_not_of('0') - first + 1);
+    const std::int64_t exponent = point - static_cast<std::int64_t>(first) - 1 + written;
+    return count > Big::maxDigits || std::llabs(exponent) > Big::maxExponent;
+}
+
 }  // namespace
 
 TEST(BigDifferential, MatchesBigJsOnRandomCases) {
@@ -132,15 +185,23 @@ TEST(BigDifferential, MatchesBigJsOnRandomCases) {
     const QByteArray output = zt::test::runNode({zt::test::sourcePath("tests/tools/bigjs_oracle.js")},
                                                 QByteArray::fromStdString(input));
     std::istringstream lines(output.toStdString());
-    int mismatches = 0;
+    int mismatches = 0, refused = 0;
     size_t i = 0;
     for (std::string expected; std::getline(lines, expected); ++i) {
         ASSERT_LT(i, cases.size());
         const std::string actual = ours(cases[i]);
+        const Case& c = cases[i];
+        if (actual == "ERR:type" && (beyondBounds(expected) || beyondBounds(c.a) || beyondBounds(c.b))) {
+            ++refused;
+            continue;
+        }
         if (actual != expected && ++mismatches <= 20)
             ADD_FAILURE() << cases[i].op << "(" << cases[i].a << ", " << cases[i].b << "): big.js " << expected
                           << ", ours " << actual;
     }
     EXPECT_EQ(i, cases.size());
     EXPECT_EQ(mismatches, 0) << "of " << cases.size() << " cases";
+    // The long cases reach past the bounds often enough to test the refusals, not always.
+    EXPECT_GT(refused, 200);
+    EXPECT_LT(refused, 1000);
 }

@@ -52,7 +52,9 @@ TEST(PortfolioTest, FindingABalance) {
                           Case{"ETH", std::nullopt}}) {
         const auto b = p.getBalance(c.code);
         EXPECT_EQ(b.has_value(), c.free.has_value()) << c.code;
-        if (b && c.free) EXPECT_EQ(b->free, *c.free) << c.code;
+        if (b && c.free) {
+            EXPECT_EQ(b->free, *c.free) << c.code;
+        }
     }
     EXPECT_EQ(Portfolio().getBalance("USD"), std::nullopt);
 }

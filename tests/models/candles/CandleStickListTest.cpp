@@ -163,8 +163,9 @@ TEST_F(CandleStickListTest, LiveBarsMergeAppendWithFillersOrAreIgnored) {
         head.resize(c.head.size());
         EXPECT_EQ(head, c.head);
         EXPECT_EQ(events.size(), c.event ? 1u : 0u);
-        if (std::string(c.name) == "inside the newest")
+        if (std::string(c.name) == "inside the newest") {
             EXPECT_EQ(list->first(), (CandleStick{n, false, 100, 103, 107, 95, 12.0}));
+        }
     }
 }
 

@@ -23,7 +23,9 @@ TEST(TickerTest, IdentityIgnoresTheFirstSlashAndNeverCrossesBrokers) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.a.toString().toStdString() << " vs " << c.b.toString().toStdString();
-        if (c.equal) EXPECT_EQ(std::hash<Ticker>()(c.a), std::hash<Ticker>()(c.b));
+        if (c.equal) {
+            EXPECT_EQ(std::hash<Ticker>()(c.a), std::hash<Ticker>()(c.b));
+        }
     }
     std::unordered_set<Ticker> set{ticker("Binance", "BTC/USD")};
     EXPECT_TRUE(set.contains(ticker("Binance", "BTCUSD")));

@@ -216,6 +216,21 @@ TEST(OrderCalculatorTest, ValidationScenarios) {
          [](Ticket& t) { t.takeProfitAt("120"); }, ""},
         {"quantity 0", OrderType::market, OrderSide::buy, [](Ticket& t) { t.calc.quantity().setValue(dec("0")); },
          M::quantity},
+        // No market data yet: an amount has no finite quantity in the base currency.
+        {"an amount at a last price of 0", OrderType::market, OrderSide::buy,
+         [](Ticket& t) {
+             t.calc.quantity().setUnit(QuantityUnit::quoteCurrency);
+             t.calc.quantity().setValue(dec("500"));
+             t.calc.instrument()->stats.ask = 0;
+         },
+         M::unpricedQuantity},
+        {"a stop sell amount at a bid of 0", OrderType::stop, OrderSide::sell,
+         [](Ticket& t) {
+             t.calc.setStopPrice(dec("-1"));
+             t.calc.quantity().setUnit(QuantityUnit::quoteCurrency);
+             t.calc.instrument()->stats.bid = 0;
+         },
+         M::unpricedQuantity},
     };
     for (const Case& c : cases) {
         Ticket t(c.type, c.side);

@@ -114,5 +114,39 @@ TEST(UserTradingContextTest, DocumentRoundTripsAndUnreadablePartsAreSkippedNotLo
     EXPECT_THROW(UserTradingContext::fromJson(noVersion), std::exception);
 }
 
+TEST(UserTradingContextTest, AMissingNullOrMisspeltCacheIsReportedAsAFallback) {
+    test::TempSupportFolder home;
+    UserTradingContext context;
+    context.orders.upsert(QStringLiteral("Binance"), live, {order("1")});
+    context.transactions.upsert(QStringLiteral("Coinbase"), paper, {deposit(1'700'000'000'000, "1")});
+    const Json json = context.toJson(QStringLiteral("2.3.0"));
+    {
+        JsonReadScope scope;
+        UserTradingContext::fromJson(json);
+        EXPECT_TRUE(scope.isClean());
+    }
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> damage;
+    };
+    const Case cases[] = {
+        {"misspelt", [](Json& j) { j["oreers"] = j["orders"]; j.erase("orders"); }},
+        {"missing", [](Json& j) { j.erase("orders"); }},
+        {"null", [](Json& j) { j["orders"] = nullptr; }},
+        {"items missing", [](Json& j) { j["orders"].erase("items"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json damaged = json;
+        c.damage(damaged);
+        JsonReadScope scope;
+        const UserTradingContext read = UserTradingContext::fromJson(damaged);
+        EXPECT_TRUE(read.orders.items().empty());
+        EXPECT_EQ(read.transactions.allItems().size(), 1u);
+        EXPECT_EQ(scope.issues(), 1);
+    }
+    EXPECT_TRUE(home.logText().contains(QStringLiteral("(key \"orders\")")));
+}
+
 }  // namespace
 }  // namespace zt

@@ -205,6 +205,12 @@ TEST(ChartingSectionContext, ReadingFallbacksAndSkippedElements) {
          [](const ChartingSectionContext& s) { EXPECT_EQ(s.bookmarkedTimeframes.size(), 9u); }},
         {"an unknown bookmark is skipped", [](Json& s) { s["bookmarkedTimeframes"] = {"h1", "h5", 3, "d1"}; },
          [](const ChartingSectionContext& s) { EXPECT_EQ(s.bookmarkedTimeframes, (std::vector<TF>{TF::h1, TF::d1})); }},
+        {"no bookmark reads: the defaults", [](Json& s) { s["bookmarkedTimeframes"] = {"h5", 3, nullptr}; },
+         [](const ChartingSectionContext& s) { EXPECT_EQ(s.bookmarkedTimeframes, ChartingSectionContext::defaultBookmarkedTimeframes()); }},
+        {"bookmarks null: the defaults", [](Json& s) { s["bookmarkedTimeframes"] = nullptr; },
+         [](const ChartingSectionContext& s) { EXPECT_EQ(s.bookmarkedTimeframes.size(), 9u); }},
+        {"an emptied bookmark list stays empty", [](Json& s) { s["bookmarkedTimeframes"] = Json::array(); },
+         [](const ChartingSectionContext& s) { EXPECT_TRUE(s.bookmarkedTimeframes.empty()); }},
         {"a watch list without name is skipped",
          [](Json& s) { s["watchLists"] = {Json{{"symbols", Json::array()}}, Json{{"name", "Kept"}, {"symbols", Json::array()}}}; },
          [](const ChartingSectionContext& s) {

@@ -39,7 +39,9 @@ TEST(ChartingView, WritesTheShownChartAndTheChartsThatHoldDrawingsOrIndicators) 
     for (const Case& c : cases) {
         Workspace workspace;
         Json ada = chartJson("ada", "ADAUSDT");
-        ada["indicatorsContext"]["contexts"] = Json::array({Json{{"key", "rsi"}}});
+        ada["indicatorsContext"]["contexts"] = Json::array({Json{{"properties", Json::array()}, {"key", "rsi"},
+                                                                 {"author", ""}, {"name", "RSI"}, {"version", "1.0"},
+                                                                 {"isVisible", true}}});
         auto view = ChartingView::fromJson(
             viewJson(Json::array({chartJson("btc", "BTCUSDT"), chartJson("eth", "ETHUSDT"), chartJson("sol", "SOLUSDT", 2), ada}), c.shown),
             workspace.environment());
@@ -149,17 +151,56 @@ TEST(ChartingView, ChartKeysThatFallBack) {
              ASSERT_EQ(c.subWindowsContext.size(), 1u);
              EXPECT_EQ(c.subWindowsContext[0]->visualOrder, 2);
          }},
-        {"pane with a fixed scale and an indicator",
+        {"panes with a fixed scale and an indicator",
          [](Json& c) {
              c["subWindowsContext"][0]["priceScaleLow"] = 1;
              c["subWindowsContext"][0]["priceScaleHigh"] = 2.5;
-             c["subWindowsContext"][0]["indicatorKey"] = "k";
+             Json indicatorPane = test::paneJson(50.0, 1);
+             indicatorPane["indicatorKey"] = "k";
+             c["subWindowsContext"].push_back(indicatorPane);
          },
          [](const ChartingContext& c) {
+             ASSERT_EQ(c.subWindowsContext.size(), 2u);
              const auto& pane = *c.subWindowsContext[0];
              EXPECT_EQ(pane.priceScaleLow(), 1.0);
              EXPECT_EQ(pane.priceScaleHigh(), 2.5);
-             EXPECT_EQ(pane.indicatorKey, QStringLiteral("k"));
+             EXPECT_FALSE(pane.indicatorKey.has_value());
+             EXPECT_EQ(c.subWindowsContext[1]->indicatorKey, QStringLiteral("k"));
+         }},
+        {"no pane reads: a new price pane",
+         [](Json& c) {
+             Json volume = test::paneJson(100.0, 1);
+             volume["indicatorKey"] = "k";
+             c["subWindowsContext"] = Json::array({test::paneJson(), volume});
+             for (Json& pane : c["subWindowsContext"]) pane.erase("height");
+         },
+         [](const ChartingContext& c) {
+             ASSERT_EQ(c.subWindowsContext.size(), 1u);
+             const auto& pane = *c.subWindowsContext[0];
+             EXPECT_EQ(pane.height, 100.0);
+             EXPECT_EQ(pane.visualOrder, 0);
+             EXPECT_TRUE(pane.isAutoFit());
+             EXPECT_FALSE(pane.indicatorKey.has_value());
+         }},
+        {"no panes at all: a new price pane", [](Json& c) { c["subWindowsContext"] = nullptr; },
+         [](const ChartingContext& c) { EXPECT_EQ(c.subWindowsContext.size(), 1u); }},
+        {"only the indicator pane reads: a price pane in front of it",
+         [](Json& c) {
+             Json volume = test::paneJson(40.0, 1);
+             volume["indicatorKey"] = "k";
+             c["subWindowsContext"][0].erase("visualOrder");
+             c["subWindowsContext"].push_back(volume);
+         },
+         [](const ChartingContext& c) {
+             ASSERT_EQ(c.subWindowsContext.size(), 2u);
+             EXPECT_FALSE(c.subWindowsContext[0]->indicatorKey.has_value());
+             EXPECT_EQ(c.subWindowsContext[1]->indicatorKey, QStringLiteral("k"));
+             EXPECT_EQ(c.subWindowsContext[1]->height, 40.0);
+         }},
+        {"a visual order beyond int is refused", [](Json& c) { c["subWindowsContext"][0]["visualOrder"] = 4294967297LL; },
+         [](const ChartingContext& c) {
+             ASSERT_EQ(c.subWindowsContext.size(), 1u);
+             EXPECT_EQ(c.subWindowsContext[0]->visualOrder, 0) << "the new price pane, not a wrapped order";
          }},
         {"drawings without a list", [](Json& c) { c["drawingContext"] = Json::object(); },
          [](const ChartingContext& c) { EXPECT_TRUE(c.drawingContext.commands.empty()); }},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "core/drawing/ColorExtensions.h"
 #include "models/user_context/ChartingSectionContext.h"
@@ -56,6 +57,41 @@ TEST(UserContextDocument, FullFixtureReadsAndWritesBackToTheSameText) {
     EXPECT_EQ(page->findSectionContext<MetricsSectionContext>()->ticker.value()->symbol, QStringLiteral("BTCUSDT"));
     EXPECT_EQ(context->colorScheme, Color::fromArgb32(0xFF2196F3));
     EXPECT_TRUE(workspace.sink->events.empty()) << "reading announces nothing";
+}
+
+// Every indicator context of the document, wherever its chart is.
+void forEachIndicatorContext(Json& node, const std::function<void(Json&)>& visit) {
+    if (node.is_object() && node.contains("indicatorsContext")) {
+        for (Json& context : node["indicatorsContext"]["contexts"]) visit(context);
+        return;
+    }
+    if (node.is_structured())
+        for (Json& child : node) forEachIndicatorContext(child, visit);
+}
+
+TEST(UserContextDocument, IndicatorsSavedInTheInterimFormReadAndAreWrittenInTheCurrentForm) {
+    test::TempSupportFolder home;
+    Json expected = Json::parse(test::fixtureText(QStringLiteral("user_context.json")).toStdString());
+    // Earlier builds wrote "visible" last but one and the properties as a map.
+    Json interim = expected;
+    forEachIndicatorContext(interim, [](Json& context) {
+        const bool visible = context["isVisible"].get<bool>();
+        context.erase("isVisible");
+        context.erase("properties");
+        context["visible"] = visible;
+        context["properties"] = Json{{"color", {{"className", "ColorValue"}, {"value", 4283215696u}}}};
+    });
+    forEachIndicatorContext(expected, [](Json& context) { context["properties"] = Json::array(); });
+
+    Workspace workspace;
+    UserContextDocumentInfo info;
+    auto context = UserContext::fromJson(interim, workspace.environment(), &info);
+    auto charting = context->findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    auto volume = charting->chartingViews[1]->currentChartingContext()->indicatorsContext.contexts.at(0);
+    EXPECT_EQ(volume->name, QStringLiteral("Volume indicator"));
+    EXPECT_TRUE(volume->isVisible);
+    EXPECT_FALSE(charting->chartingViews[0]->chartingContexts()[0]->indicatorsContext.contexts.at(0)->isVisible);
+    EXPECT_EQ(firstDifference(context->toJson(info).dump(2), expected.dump(2)), "");
 }
 
 TEST(UserContextDocument, RequiredTopLevelKeysFailTheDocument) {

@@ -69,13 +69,39 @@ TEST(ThemeManager, TabbedAndSplitViewThemesFromThePanels) {
     ScopedWindow window(true, AppLocalizations::english(), ThemeScheme::red);
     const auto& reg = window.scope->theme()->registry();
     const TabbedViewThemeData tabs = ThemeManager::getTabbedViewThemeData(window.scope);
-    EXPECT_EQ(toArgb(tabs.selected.fontColor), 0xFFE56262u);
-    EXPECT_EQ(toArgb(tabs.normal.fontColor), 0xFFCFD8DCu);
-    EXPECT_NEAR(tabs.normal.decorationColor.a, 0.9, 1e-9);
-    EXPECT_EQ(tabs.selected.decorationRadius, (BorderRadius{3, 3, 0, 0}));
-    EXPECT_EQ(tabs.contentAreaRadius, (BorderRadius{0, 3, 3, 3}));
-    EXPECT_EQ(toArgb(tabs.contentAreaColor), toArgb(reg.level1().backgroundColor));
-    EXPECT_EQ(toArgb(tabs.normal.buttonHoverBackground), toArgb(reg.level3().backgroundColor));
+    const TabThemeData& tab = tabs.tab;
+    EXPECT_EQ(toArgb(*tab.selectedStatus.fontColor), 0xFFE56262u);
+    EXPECT_EQ(toArgb(*tabs.normalStatus.fontColor), 0xFFCFD8DCu);
+    EXPECT_EQ(toArgb(*tab.highlightedStatus.normalButtonColor), 0xFFCFD8DCu);
+    EXPECT_NEAR(tabs.normalStatus.decoration->color.a, 0.9, 1e-9);
+    EXPECT_EQ(tabs.normalStatus.decoration->radius, BorderRadius::all(3));
+    EXPECT_EQ(tab.selectedStatus.decoration->radius, (BorderRadius{3, 3, 0, 0}));
+    EXPECT_EQ(toArgb(tab.selectedStatus.decoration->color), toArgb(reg.level2().backgroundColor));
+    EXPECT_EQ(toArgb(tab.selectedStatus.hoverButtonBackground->color), toArgb(reg.level3().backgroundColor));
+    EXPECT_EQ(*tab.selectedStatus.paddingWithoutButton, QMarginsF(2, 2, 2, 2));
+    EXPECT_EQ(tab.textStyle, reg.level2().normal);
+    EXPECT_EQ(tab.padding, QMarginsF(2, 2, 2, 2));
+    EXPECT_EQ(tab.closeIconName, QStringLiteral("close"));
+    EXPECT_EQ(tabs.contentArea.decoration.radius, (BorderRadius{0, 3, 3, 3}));
+    EXPECT_EQ(toArgb(tabs.contentArea.decoration.color), toArgb(reg.level1().backgroundColor));
+    EXPECT_EQ(tabs.contentArea.padding, QMarginsF());
+    EXPECT_EQ(tabs.tabsArea.gapBetweenTabs, 2);
+    EXPECT_EQ(tabs.tabsArea.minimalFinalGap, 0);
+    EXPECT_EQ(tabs.tabsArea.buttonPadding, QMarginsF());
+    EXPECT_EQ(toArgb(tabs.tabsArea.color), toArgb(window.scope->theme()->applicationData().tabsAreaColor));
+
+    // What the panels leave alone comes from the dark base theme of the level2 text colour.
+    const MaterialColor swatch = MaterialColorGenerator::from(reg.level2().normal.color);
+    const TabbedViewThemeData base = DarkTheme::build(swatch);
+    EXPECT_EQ(toArgb(base.tabsArea.color), toArgb(swatch[900]));
+    EXPECT_EQ(toArgb(base.contentArea.decoration.color), toArgb(swatch[600]));
+    EXPECT_EQ(toArgb(*base.tab.selectedStatus.fontColor), toArgb(swatch[100]));
+    EXPECT_EQ(toArgb(tab.hoverButtonColor), toArgb(swatch[100]));
+    EXPECT_EQ(toArgb(tabs.tabsArea.normalButtonColor), toArgb(swatch[400]));
+    EXPECT_EQ(tabs.menu.textStyle, base.menu.textStyle);
+    for (auto [ours, theirs] : {std::pair{tabs.menu.color, base.menu.color}, {tabs.menu.hoverColor, base.menu.hoverColor},
+                                {tabs.menu.borderColor, base.menu.borderColor}, {tabs.menu.dividerColor, swatch[700]}})
+        EXPECT_EQ(toArgb(ours), toArgb(theirs));
     const MultiSplitViewThemeData split = ThemeManager::getMultiSplitViewThemeData(window.scope);
     EXPECT_EQ(split.dividerThickness, 4);
     EXPECT_EQ(toArgb(split.dividerColor), 0xFF0D0D0Du);

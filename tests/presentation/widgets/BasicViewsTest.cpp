@@ -5,8 +5,10 @@
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/Avatar.h"
 #include "presentation/widgets/DisableWidget.h"
+#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/InfoPanel.h"
 #include "presentation/widgets/LoadingOverlay.h"
+#include "presentation/widgets/MultiValueListenableBuilder.h"
 #include "presentation/widgets/SvgIcon.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/UIHelper.h"
@@ -14,6 +16,7 @@
 #include "presentation/widgets/menu/MenuBuilder.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -155,6 +158,43 @@ TEST(DisableWidget, BlocksThePointerAndFadesOnlyWhileDisabled) {
 
     wrapper->setDisabled(false);
     EXPECT_EQ(window.childAt(inWindow), button);
+}
+
+TEST(DisableWidget, BlocksKeyboardFocusAndKeysWhileDisabled) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit();
+    int clicks = 0;
+    auto* button = new QPushButton(QStringLiteral("Press"));
+    button->setFocusPolicy(Qt::StrongFocus);
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    auto* wrapper = new DisableWidget(true, button);
+    layout->addWidget(before);
+    layout->addWidget(wrapper);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_FALSE(button->hasFocus());
+    button->setFocus();
+    EXPECT_FALSE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0);
+
+    wrapper->setDisabled(false);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_TRUE(button->hasFocus());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+
+    // A child that its owner disabled stays disabled when the wrapper is enabled again.
+    button->setEnabled(false);
+    wrapper->setDisabled(true);
+    wrapper->setDisabled(false);
+    EXPECT_FALSE(button->isEnabled());
 }
 
 TEST(Avatar, FetchesShowsAndFallsBack) {
@@ -325,4 +365,102 @@ TEST(ChipTags, SelectingRemovingAndTheReadOnlyForm) {
     EXPECT_EQ(*readOnlyTags, QStringList{"volume"});
     // No cancel icon: the chip is only as wide as its text and paddings.
     EXPECT_LT(fixed[0].width(), rects[1].width());
+}
+
+TEST(ChipTags, ReadOnlyRefusesTheKeyboardToo) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto tags = std::make_shared<QStringList>();
+    auto* before = new QLineEdit();
+    auto* readOnly = new ChipTags(
+        {.hintText = "", .tags = tags, .suggestions = {"volume", "volatility"}, .editable = false});
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(before);
+    layout->addWidget(readOnly);
+    window.scope->setContent(new PanelTheme(PanelThemeLevel::level3, column));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.scope));
+
+    // Tab from the field before does not land in the input...
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    EXPECT_FALSE(readOnly->input()->hasFocus());
+    // ...and keys sent to it type nothing, offer nothing and add nothing.
+    QTest::keyClicks(readOnly->input(), "vo");
+    QTest::keyClick(readOnly->input(), Qt::Key_Return);
+    EXPECT_EQ(readOnly->input()->text(), QString());
+    EXPECT_FALSE(readOnly->suggestionsShown());
+    EXPECT_TRUE(tags->isEmpty());
+    // Selecting from code is refused as well.
+    readOnly->select("volume");
+    EXPECT_TRUE(tags->isEmpty());
+}
+
+TEST(MultiValueListenableBuilder, RebuildsOnAnyChangeWithTheValuesInOrder) {
+    ObservableValue<int> count(1);
+    ObservableValue<QString> name(QStringLiteral("a"));
+    std::vector<QString> seen;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* builder = new MultiValueListenableBuilder(std::tie(count, name), [&](QWidget* context, const auto& values) {
+        EXPECT_NE(context, nullptr);
+        const auto& [n, text] = values;
+        seen.push_back(QString::number(n) + text);
+        return new QLabel(seen.back());
+    });
+    layout->addWidget(builder);
+    auto labelText = [&] { return static_cast<QLabel*>(builder->content())->text(); };
+    EXPECT_EQ(labelText(), QStringLiteral("1a"));
+
+    QPointer<QWidget> first = builder->content();
+    count.setValue(2);
+    name.setValue(QStringLiteral("b"));
+    count.setValue(2);  // no change, no rebuild
+    EXPECT_EQ(seen, (std::vector<QString>{"1a", "2a", "2b"}));
+    EXPECT_EQ(labelText(), QStringLiteral("2b"));
+    EXPECT_EQ(builder->buildCount(), 3);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // Gone with its view: later changes reach no builder.
+    delete builder;
+    count.setValue(3);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(Divider, TakesTheNearestPanelsNormalColourInABandOfNine) {
+    ScopedWindow window(false, AppLocalizations::english());
+    auto* outerDivider = new Divider();
+    auto* innerDivider = new Divider();
+    auto* inner = new PanelTheme(PanelThemeLevel::accent, innerDivider);
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->addWidget(outerDivider);
+    layout->addWidget(inner);
+    layout->addStretch(1);
+    auto* outer = new PanelTheme(PanelThemeLevel::level2, column);
+    window.scope->setContent(outer);
+    const auto& reg = window.scope->theme()->registry();
+
+    const DividerStyle style = outer->dividerStyle();
+    EXPECT_EQ(toArgb(style.color), toArgb(reg.level2().normal.color));
+    EXPECT_EQ(style.space, 9);
+    EXPECT_EQ(style.thickness, 1);
+    EXPECT_EQ(style.indent, 4);
+    EXPECT_EQ(style.endIndent, 4);
+    EXPECT_EQ(toArgb(ApplicationTheme::dividerOf(innerDivider).color), toArgb(reg.accent().normal.color));
+    EXPECT_EQ(toArgb(ApplicationTheme::dividerOf(outerDivider).color), toArgb(reg.level2().normal.color));
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    EXPECT_EQ(outerDivider->height(), 9);
+    const QImage image = outerDivider->grab().toImage();
+    const int w = image.width();
+    const QColor line = reg.level2().normal.qcolor();
+    EXPECT_EQ(image.pixelColor(w / 2, 4).rgb(), line.rgb());
+    EXPECT_EQ(image.pixelColor(4, 4).rgb(), line.rgb());
+    EXPECT_EQ(image.pixelColor(w - 5, 4).rgb(), line.rgb());
+    for (QPoint off : {QPoint(2, 4), QPoint(w - 3, 4), QPoint(w / 2, 3), QPoint(w / 2, 5)})
+        EXPECT_NE(image.pixelColor(off).rgb(), line.rgb()) << off.x() << "," << off.y();
 }

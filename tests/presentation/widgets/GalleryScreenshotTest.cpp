@@ -6,6 +6,7 @@
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/Avatar.h"
 #include "presentation/widgets/DisableWidget.h"
+#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/InfoPanel.h"
 #include "presentation/widgets/LoadingOverlay.h"
@@ -111,6 +112,7 @@ struct Gallery {
         column->addLayout(boxRow);
 
         column->addWidget(new InfoPanel(LocalizedText(TextId::issue), TextId::connectFirstMessage));
+        column->addWidget(new Divider());
 
         // Tabs holding chip tags and a context-menu target.
         auto tags = std::make_shared<QStringList>(QStringList{"technical", "volume", "pivot points"});

@@ -108,5 +108,26 @@ TEST_F(LocalStorageServiceTest, BackupKeepsATimestampedCopyBesideTheDocument) {
     EXPECT_EQ(copy.readAll(), QByteArray("damaged"));
 }
 
+TEST_F(LocalStorageServiceTest, BytesThatAreNotUtf8AreReportedAndReadAsReplacementCharacters) {
+    storage.writeObject(QStringLiteral("good.json"), QStringLiteral("\"é\""));
+    QFile bad(fileAt(QStringLiteral("local/bad.json")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("\"a\xff\xc3\"");
+    bad.close();
+
+    const auto good = storage.readText(QStringLiteral("good.json"));
+    ASSERT_TRUE(good.has_value());
+    EXPECT_TRUE(good->validUtf8);
+    EXPECT_EQ(home.logText(), QString());
+
+    const auto damaged = storage.readText(QStringLiteral("bad.json"));
+    ASSERT_TRUE(damaged.has_value());
+    EXPECT_FALSE(damaged->validUtf8);
+    EXPECT_TRUE(damaged->text.startsWith(QStringLiteral("\"a\uFFFD")));
+    EXPECT_EQ(storage.readObject(QStringLiteral("bad.json")), damaged->text);
+    EXPECT_EQ(home.logText().count(QStringLiteral("The document bad.json is not valid UTF-8")), 2);
+    EXPECT_FALSE(storage.readText(QStringLiteral("none.json")).has_value());
+}
+
 }  // namespace
 }  // namespace zt

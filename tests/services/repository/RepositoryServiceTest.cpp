@@ -5,6 +5,7 @@
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
+#include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_storage/PlainName.h"
 #include "support/FakeClock.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 namespace zt {
 namespace {
@@ -34,11 +36,12 @@ protected:
     FakeInstruments instruments;
     bool darkTheme = true;
     LocalStorageService local{std::make_unique<LocalStorageProxy>(home.path()), std::make_shared<test::FakeClock>()};
+    IndicatorsService indicators{{local}};
 
     std::unique_ptr<RepositoryService> start() {
         return std::make_unique<RepositoryService>(RepositoryService::Dependencies{
             local, &remote, &instruments, QStringLiteral("3.1.0"), [this] { return darkTheme; },
-            [this](bool dark) { darkTheme = dark; }});
+            [this](bool dark) { darkTheme = dark; }, nullptr, &indicators});
     }
 
     QString fileText(const QString& relative) const {
@@ -85,7 +88,18 @@ TEST_F(RepositoryServiceTest, FirstRunWritesBothDocumentsAndASecondRunReadsThemB
     ASSERT_EQ(section->chartingViews.size(), 1u);
     auto chart = section->currentChartingView()->currentChartingContext();
     ASSERT_EQ(chart->subWindowsContext.size(), 2u);
+    EXPECT_EQ(chart->subWindowsContext[0]->visualOrder, 0);
+    EXPECT_EQ(chart->subWindowsContext[1]->visualOrder, 1);
+    EXPECT_EQ(chart->subWindowsContext[1]->height, 100.0);
     EXPECT_EQ(chart->subWindowsContext[1]->indicatorKey, QString::fromLatin1(RepositoryService::volumeIndicatorKey));
+    ASSERT_EQ(chart->indicatorsContext.contexts.size(), 1u);
+    const IndicatorContext& volume = *chart->indicatorsContext.contexts[0];
+    EXPECT_EQ(volume.key, QString::fromLatin1(IndicatorVolume::indicatorKey));
+    EXPECT_EQ(volume.author, QStringLiteral("DurazodAzodiza"));
+    EXPECT_EQ(volume.name, QStringLiteral("Volume indicator"));
+    EXPECT_EQ(volume.version, QStringLiteral("1.0"));
+    EXPECT_TRUE(volume.isVisible);
+    EXPECT_TRUE(volume.properties.empty());
     EXPECT_EQ(chart->currentTimeframe(), InstrumentTimeframe::d1);
     ASSERT_EQ(section->watchLists.size(), 1u);
     EXPECT_EQ(section->watchLists[0]->name, QStringLiteral("Default"));
@@ -109,6 +123,7 @@ TEST_F(RepositoryServiceTest, FirstRunWritesBothDocumentsAndASecondRunReadsThemB
     EXPECT_EQ(second->storages()[1]->encodedText(), trading);
     EXPECT_TRUE(darkTheme);
     EXPECT_EQ(second->userContext().locale, QStringLiteral("fr"));
+    EXPECT_TRUE(backups(QStringLiteral("local")).isEmpty()) << "what a save writes reads cleanly";
 }
 
 TEST_F(RepositoryServiceTest, DamagedOrUnusableWorkspacesAreBackedUpAndReplacedByTheDefault) {
@@ -235,10 +250,10 @@ TEST_F(RepositoryServiceTest, AfterSignOutAndSignInAsAnotherUserNeitherDocumentH
         const QString text = fileText(file);
         EXPECT_FALSE(text.isEmpty());
         EXPECT_FALSE(text.contains(QStringLiteral("Secret list of A")));
-        EXPECT_FALSE(text.contains(QStringLiteral("777")));
+        EXPECT_FALSE(text.contains(QStringLiteral("\"777\"")));
     }
     EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_context.json")).contains(QStringLiteral("Secret list of A")));
-    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("777")));
+    EXPECT_FALSE(remote.files.value(QStringLiteral("user-b\\user_trading_context.json")).contains(QStringLiteral("\"777\"")));
     EXPECT_TRUE(repository->userTradingContext().transactions.items().empty());
 
     // Back as A, the workspace comes back from A's copy.
@@ -299,20 +314,149 @@ TEST_F(RepositoryServiceTest, ResetAllContextsBacksUpTheLocalDocumentsAndStoresT
     EXPECT_EQ(backups(QStringLiteral("local")).size(), 2);
 }
 
-TEST_F(RepositoryServiceTest, AnUnusableWorkspaceInMemoryIsSavedOnceAndReplacedAtTheNextLoad) {
+TEST_F(RepositoryServiceTest, AnUnusableWorkspaceInMemoryIsRepairedBeforeItIsSaved) {
     remote.userId = QStringLiteral("user-a");
     auto repository = start();
     await(repository->initialize());
+    charting(*repository)->watchLists[0]->name = QStringLiteral("Mine");
     charting(*repository)->currentChartingView()->currentChartingContext()->subWindowsContext.clear();
+    charting(*repository)->chartingViews.push_back(std::make_shared<ChartingView>());
     await(repository->save());
     EXPECT_EQ(remote.uploads.size(), 2u);
-    EXPECT_FALSE(UserContextRepositoryStorage::hasUsableChartingViews(
+    EXPECT_TRUE(UserContextRepositoryStorage::hasUsableChartingViews(
         Json::parse(fileText(QStringLiteral("user-a/user_context.json")).toStdString())));
+    EXPECT_TRUE(home.logText().contains(QStringLiteral("Repaired before saving")));
 
     auto next = start();
     await(next->initialize());
-    EXPECT_EQ(charting(*next)->currentChartingView()->currentChartingContext()->subWindowsContext.size(), 2u);
-    EXPECT_EQ(backups(QStringLiteral("user-a")).size(), 1);
+    EXPECT_EQ(charting(*next)->watchLists[0]->name, QStringLiteral("Mine"));
+    EXPECT_EQ(charting(*next)->chartingViews.size(), 2u);
+    EXPECT_EQ(charting(*next)->currentChartingView()->currentChartingContext()->subWindowsContext.size(), 1u);
+    EXPECT_TRUE(backups(QStringLiteral("user-a")).isEmpty());
+}
+
+TEST_F(RepositoryServiceTest, AChartWhosePanesDoNotReadKeepsTheWorkspaceAndGetsItsPricePane) {
+    {
+        auto first = start();
+        await(first->initialize());
+        charting(*first)->watchLists[0]->name = QStringLiteral("Renamed");
+        await(first->save());
+    }
+    Json stored = Json::parse(fileText(QStringLiteral("local/user_context.json")).toStdString());
+    for (Json& pane : stored["pagesContexts"][0]["sectionsContexts"][0]["chartingViews"][0]["chartingContexts"][0]["subWindowsContext"])
+        pane.erase("height");
+    const QString damaged = QString::fromStdString(stored.dump());
+    writeFile(QStringLiteral("local/user_context.json"), damaged);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        auto repository = start();
+        await(repository->initialize());
+        auto section = charting(*repository);
+        EXPECT_EQ(section->watchLists[0]->name, QStringLiteral("Renamed"));
+        const auto& panes = section->currentChartingView()->currentChartingContext()->subWindowsContext;
+        ASSERT_EQ(panes.size(), 1u);
+        EXPECT_FALSE(panes[0]->indicatorKey.has_value());
+        await(repository->save());
+    }
+    EXPECT_FALSE(home.logText().contains(QStringLiteral("Invalid user context")));
+    // The document as it was before the first save is kept.
+    const QStringList kept = backups(QStringLiteral("local"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(fileText(QStringLiteral("local/") + kept.first()), damaged);
+}
+
+TEST_F(RepositoryServiceTest, DocumentsThatDoNotReadCleanlyAreBackedUpBeforeTheNextSave) {
+    auto reference = start();
+    await(reference->initialize());
+    addWatchList(*reference, QStringLiteral("Second"));
+    reference->userTradingContext().transactions.upsert(QStringLiteral("Binance"), account, {deposit("3")});
+    const Json workspace = Json::parse(reference->storages()[0]->encodedText().toStdString());
+    const Json trading = Json::parse(reference->storages()[1]->encodedText().toStdString());
+    reference.reset();
+
+    const auto renamed = [](Json document, const char* from, const char* to) {
+        Json& section = document["pagesContexts"][0]["sectionsContexts"][0];
+        section[to] = section[from];
+        section.erase(from);
+        return document;
+    };
+    Json badElement = workspace;
+    badElement["pagesContexts"][0]["sectionsContexts"][0]["watchLists"][1].erase("name");
+    Json misspeltOrders = trading;
+    misspeltOrders["oreers"] = Json{{"items", Json::object()}};
+    misspeltOrders.erase("orders");
+    QByteArray notUtf8 = QByteArray::fromStdString(workspace.dump());
+    notUtf8.replace("\"Second\"", "\"Sec\xff\xfe" "nd\"");
+
+    struct Case {
+        const char* name;
+        const char* file;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a misspelt list key", "user_context.json", QByteArray::fromStdString(renamed(workspace, "watchLists", "watchList").dump())},
+        {"a null list", "user_context.json", [&] {
+             Json j = workspace;
+             j["pagesContexts"][0]["sectionsContexts"][0]["watchLists"] = nullptr;
+             return QByteArray::fromStdString(j.dump());
+         }()},
+        {"an element that does not read", "user_context.json", QByteArray::fromStdString(badElement.dump())},
+        {"a misspelt cache of orders", "user_trading_context.json", QByteArray::fromStdString(misspeltOrders.dump())},
+        {"bytes that are not UTF-8", "user_context.json", notUtf8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QDir(home.path()).filePath(QStringLiteral("local"))).removeRecursively();
+        QDir(home.path()).mkpath(QStringLiteral("local"));
+        QFile file(QDir(home.path()).filePath(QStringLiteral("local/") + QString::fromLatin1(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+
+        const qsizetype reported = home.logText().count(QStringLiteral("did not read cleanly"));
+        auto repository = start();
+        await(repository->initialize());
+        await(repository->save());
+        EXPECT_EQ(home.logText().count(QStringLiteral("did not read cleanly")), reported + 1);
+        const QStringList kept = backups(QStringLiteral("local"));
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(kept.first().startsWith(QString::fromLatin1(c.file)));
+        QFile backup(QDir(home.path()).filePath(QStringLiteral("local/") + kept.first()));
+        ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+        EXPECT_EQ(backup.readAll(), c.bytes) << "the bytes as they were stored";
+
+        // What was saved reads cleanly: no further backup.
+        auto next = start();
+        await(next->initialize());
+        await(next->save());
+        EXPECT_EQ(backups(QStringLiteral("local")).size(), 1);
+    }
+}
+
+TEST_F(RepositoryServiceTest, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart) {
+    {
+        auto first = start();
+        await(first->initialize());
+        await(first->save());
+    }
+    // What a save that never completed leaves beside the document.
+    QTemporaryFile leftover(QDir(home.path()).filePath(QStringLiteral("local/user_context.json")));
+    leftover.setAutoRemove(false);
+    ASSERT_TRUE(leftover.open());
+    leftover.write("{\"version\": \"3.");
+    leftover.close();
+    const QString leftoverName = QFileInfo(leftover.fileName()).fileName();
+    writeFile(QStringLiteral("local/user_trading_context.json.x1Y2z3"), QStringLiteral("{"));
+    writeFile(QStringLiteral("local/user_context.json.backup-20240101T000000000Z"), QStringLiteral("kept"));
+    writeFile(QStringLiteral("local/user_context.json.notes"), QStringLiteral("kept"));
+
+    auto repository = start();
+    await(repository->initialize());
+    const QStringList entries = QDir(QDir(home.path()).filePath(QStringLiteral("local"))).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(entries, (QStringList{"user_context.json", "user_context.json.backup-20240101T000000000Z",
+                                    "user_context.json.notes", "user_trading_context.json"}))
+        << leftoverName.toStdString();
 }
 
 TEST_F(RepositoryServiceTest, EventsOfTheWorkspaceAndLoadedArriveAfterThePostingCode) {

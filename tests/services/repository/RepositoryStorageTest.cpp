@@ -156,6 +156,31 @@ TEST_F(RepositoryStorageTest, ADamagedRemoteCopyIsKeptAsABackupAndTheGoodLocalCo
     EXPECT_EQ(remoteText(QStringLiteral("user-a")), storage.encodedText());
 }
 
+TEST_F(RepositoryStorageTest, ARemoteCopyThatDoesNotReadCleanlyIsKeptBeforeItIsReplaced) {
+    remote.userId = QStringLiteral("user-a");
+    UserTradingContext stored;
+    stored.transactions.upsert(QStringLiteral("Binance"), account, {deposit("5")});
+    Json document = stored.toJson(QStringLiteral("1.0"));
+    document["oreers"] = Json{{"items", {{"Binance_7_false", Json::array({Json{{"orderId", "9"}}})}}}};
+    document.erase("orders");
+    const QString text = QString::fromStdString(document.dump());
+    remote.files.insert(test::FakeRemoteStorage::path(QStringLiteral("user-a"), QStringLiteral("user_trading_context.json")), text);
+
+    await(storage.load());
+    EXPECT_EQ(value().transactions.allItems().size(), 1u);
+    const QStringList kept = backupsIn(QStringLiteral("user-a"));
+    ASSERT_EQ(kept.size(), 1);
+    QFile backup(QDir(home.path()).filePath(QStringLiteral("user-a/") + kept.first()));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(backup.readAll()), text);
+
+    // Loading the same copy again keeps no second backup; the save replaces it.
+    await(storage.load());
+    EXPECT_EQ(backupsIn(QStringLiteral("user-a")).size(), 1);
+    await(storage.save());
+    EXPECT_FALSE(remoteText(QStringLiteral("user-a")).contains(QStringLiteral("oreers")));
+}
+
 TEST_F(RepositoryStorageTest, AnotherAccountNeverSeesOrReceivesTheFirstAccountsDocument) {
     remote.userId = QStringLiteral("user-a");
     await(storage.load());

@@ -4,6 +4,7 @@
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/DisableWidget.h"
 #include "presentation/widgets/Icons.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -155,12 +156,17 @@ ChipTags::ChipTags(Options options, QWidget* parent) : ThemedWidget(parent), opt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    input_ = new QLineEdit();
-    input_->setFixedHeight(26);
-    input_->setMinimumWidth(200);
-    input_->setFrame(false);
+    field_ = new ExtendedTextField(std::nullopt, options_.hintText);
+    field_->setMinimumWidth(200);
+    input_ = field_->lineEdit();
     input_->installEventFilter(this);
-    wrapper_ = new DisableWidget(!options_.editable, input_, this);
+    // The field in a 26 px high box, aligned left and centred vertically.
+    auto* box = new QWidget();
+    box->setFixedHeight(26);
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->addWidget(field_, 0, Qt::AlignVCenter);
+    wrapper_ = new DisableWidget(!options_.editable, box, this);
     column->addWidget(wrapper_);
     wrapper_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addSpacing(3);
@@ -210,6 +216,7 @@ void ChipTags::refreshOptions() {
 }
 
 void ChipTags::select(const QString& option) {
+    if (!options_.editable) return;
     if (popup_) popup_->hide();
     input_->clear();
     if (options_.tags->contains(option)) return;
@@ -232,16 +239,8 @@ void ChipTags::rebuildChips() {
 }
 
 void ChipTags::refreshInputLook() {
-    const PanelThemeData& level2 = ApplicationTheme::panelOf(this, PanelThemeLevel::level2);
-    QPalette palette = input_->palette();
-    palette.setColor(QPalette::Base, level2.qbackground());
-    palette.setColor(QPalette::Text, level2.normal.qcolor());
-    QColor hint = level2.normal.qcolor();
-    hint.setAlphaF(0.6f);
-    palette.setColor(QPalette::PlaceholderText, hint);
-    input_->setPalette(palette);
-    input_->setFont(level2.normal.font());
-    input_->setPlaceholderText(options_.hintText.resolve(this));
+    // The field takes its look and label from the scope; the popup follows its position.
+    if (popup_ && popup_->isVisible()) popup_->move(input_->mapToGlobal(QPoint(0, input_->height())));
 }
 
 void ChipTags::appearanceChanged() {

@@ -13,6 +13,7 @@ class QLineEdit;
 namespace zt {
 
 class DisableWidget;
+class ExtendedTextField;
 
 // Where the chips stand relative to the input.
 ZT_ENUM(ChipPosition, below)
@@ -84,13 +85,15 @@ public:
     // character, else those containing the lower-cased, trimmed text; less the present tags.
     static QStringList optionsFor(const QString& text, const QStringList& suggestions, const QStringList& tags);
 
+    // The line edit of the tag field.
     QLineEdit* input() const { return input_; }
+    ExtendedTextField* field() const { return field_; }
     ChipsArea* chips() const { return chips_; }
     DisableWidget* inputWrapper() const { return wrapper_; }
     SuggestionsPopup* suggestionsPopup() const { return popup_; }
     bool suggestionsShown() const;
     const QStringList& tags() const { return *options_.tags; }
-    // Appends the option unless it is already a tag.
+    // Appends the option unless it is already a tag or the editor is read only.
     void select(const QString& option);
     void removeAt(int index);
 
@@ -109,6 +112,7 @@ private:
     void rebuildChips();
 
     Options options_;
+    ExtendedTextField* field_;
     QLineEdit* input_;
     DisableWidget* wrapper_;
     ChipsArea* chips_;

@@ -22,7 +22,7 @@ HoverListTile::HoverListTile(CustomContextMenuItem item, const PanelThemeData* a
 }
 
 QSize HoverListTile::sizeHint() const {
-    if (item_.divider) return {100, 9};
+    if (item_.divider) return {100, static_cast<int>(std::ceil(DividerStyle::of(*level1_).space))};
     const QFontMetricsF metrics(level1_->normal.font());
     const double w = 8 + 16 + 8 + metrics.horizontalAdvance(label()) + 8;
     const double h = 4 + std::max(16.0, metrics.height()) + 4;
@@ -33,8 +33,7 @@ void HoverListTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (item_.divider) {
-        painter.setPen(QPen(level1_->normal.qcolor(), 1));
-        painter.drawLine(QPointF(4, height() / 2.0), QPointF(width() - 4, height() / 2.0));
+        paintDivider(painter, QRectF(rect()), DividerStyle::of(*level1_));
         return;
     }
     const TextStyle& style = hovered_ ? accent_->normal : level1_->normal;
@@ -132,6 +131,7 @@ MenuLauncher::MenuLauncher(QWidget* child, MenuBuilder::EntriesBuilder builder, 
 
 ContextMenuPopup* MenuLauncher::openAt(const QPoint& globalPos) {
     try {
+        openPosition_ = globalPos;
         builder_.entries.clear();
         std::vector<CustomContextMenuItem> entries = entriesBuilder_ ? entriesBuilder_(this, builder_) : builder_.entries;
         if (menu_) menu_->close();

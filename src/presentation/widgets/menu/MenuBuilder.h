@@ -95,6 +95,9 @@ public:
     // Opens the menu at a global position; the menu closes itself.
     ContextMenuPopup* openAt(const QPoint& globalPos);
     ContextMenuPopup* currentMenu() const { return menu_; }
+    // Where the menu that is opening (or open) was asked for, in global coordinates; the
+    // entries builder reads it to find what lies under the pointer.
+    QPoint openPosition() const { return openPosition_; }
     // How long a press must last to count as a long press.
     void setLongPressMs(int ms) { longPress_.setInterval(ms); }
 
@@ -106,6 +109,7 @@ private:
     MenuBuilder::EntriesBuilder entriesBuilder_;
     QTimer longPress_;
     QPoint pressGlobal_;
+    QPoint openPosition_;
     QPointer<ContextMenuPopup> menu_;
 };
 

@@ -1,22 +1,9 @@
-#include "models/user_context/placeholders/IndicatorsContext.h"
+#include "models/user_context/IndicatorsContext.h"
 
 #include "core/json/JSonSupport.h"
 #include "models/common/ModelJson.h"
 
 namespace zt {
-
-IndicatorContext::IndicatorContext(const QString& key, const QString& author, const QString& name,
-                                   const QString& version) {
-    setText("key", key);
-    setText("author", author);
-    setText("name", name);
-    setText("version", version);
-    json_["visible"] = true;
-}
-
-std::shared_ptr<IndicatorContext> IndicatorContext::fromJson(const Json& map) {
-    return std::make_shared<IndicatorContext>(map);
-}
 
 IndicatorsContext IndicatorsContext::fromJson(const Json& map) {
     if (!map.is_object())

@@ -1,0 +1,145 @@
+#include "presentation/widgets/datatable/ExtendedDataTableController.h"
+
+#include <algorithm>
+
+namespace zt {
+
+ExtendedDataTableController::ExtendedDataTableController(QString sortColumnId, bool ascending,
+                                                         ExtSortComparator onSort, QObject* parent)
+    : QObject(parent), sortColumnId_(std::move(sortColumnId)), ascending_(ascending), onSort_(std::move(onSort)) {}
+
+void ExtendedDataTableController::setColumns(std::vector<ExtDataColumnPtr> columns) {
+    columns_ = std::move(columns);
+    notifyListeners();
+}
+
+int ExtendedDataTableController::columnIndex(const ExtDataColumn* column) const {
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].get() == column) return static_cast<int>(i);
+    return -1;
+}
+
+bool ExtendedDataTableController::moveColumn(const ExtDataColumn* dragged, const ExtDataColumn* target) {
+    const int from = columnIndex(dragged);
+    const int to = columnIndex(target);
+    if (from < 0 || to < 0 || from == to) return false;
+    ExtDataColumnPtr moving = columns_[static_cast<std::size_t>(from)];
+    columns_.erase(columns_.begin() + from);
+    columns_.insert(columns_.begin() + to, std::move(moving));
+    return true;
+}
+
+StreamSubscription ExtendedDataTableController::listenToRows(
+    std::function<void(const ObservableEvent<ExtDataRowPtr>&)> callback) {
+    return rows_.listen(std::move(callback));
+}
+
+void ExtendedDataTableController::setRows(std::vector<ExtDataRowPtr> rows) {
+    const ExtDataRowPtr selected = selectedRow();
+    const QString key = selected && rowKey_ ? rowKey_(*selected) : QString();
+    rows_.replaceAll(std::move(rows));
+    selectedRowIndex_ = -1;
+    if (selected) {
+        selectedRowIndex_ = indexOfRow(selected.get());
+        if (selectedRowIndex_ < 0 && rowKey_) {
+            for (std::size_t i = 0; i < rows_.length(); ++i) {
+                if (rowKey_(*rows_[i]) == key) {
+                    selectedRowIndex_ = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+    }
+    update();
+}
+
+int ExtendedDataTableController::indexOfRow(const ExtDataRow* row, int hint) const {
+    if (!row) return -1;
+    const auto size = static_cast<int>(rows_.length());
+    if (hint >= 0 && hint < size && rows_[static_cast<std::size_t>(hint)].get() == row) return hint;
+    for (int i = 0; i < size; ++i)
+        if (rows_[static_cast<std::size_t>(i)].get() == row) return i;
+    return -1;
+}
+
+void ExtendedDataTableController::insertRows(std::size_t index, std::vector<ExtDataRowPtr> rows) {
+    const auto count = static_cast<int>(rows.size());
+    rows_.insertAll(index, std::move(rows));
+    if (selectedRowIndex_ >= static_cast<int>(index)) selectedRowIndex_ += count;
+}
+
+void ExtendedDataTableController::removeRows(std::size_t index, std::size_t count) {
+    rows_.removeRange(index, count);
+    const int first = static_cast<int>(index), end = static_cast<int>(index + count);
+    if (selectedRowIndex_ >= end) selectedRowIndex_ -= static_cast<int>(count);
+    else if (selectedRowIndex_ >= first) selectedRowIndex_ = -1;
+}
+
+void ExtendedDataTableController::replaceRow(std::size_t index, ExtDataRowPtr row) { rows_.setAt(index, std::move(row)); }
+
+void ExtendedDataTableController::rowChanged(std::size_t index) { rows_.markUpdated(index); }
+
+std::size_t ExtendedDataTableController::sortedPosition(const ExtDataRow& row) const {
+    const ExtDataColumn* column = sortColumn();
+    if (!onSort_ || !column) return rows_.length();
+    std::size_t low = 0, high = rows_.length();
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (compare(*column, row, *rows_[mid]) < 0) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
+void ExtendedDataTableController::moveRow(std::size_t from, std::size_t to) {
+    const ExtDataRowPtr selected = selectedRow();
+    ObservableList<ExtDataRowPtr>::NotificationsLock lock(rows_);
+    ExtDataRowPtr row = rows_.removeAt(from);
+    rows_.insert(std::min(to, rows_.length()), std::move(row));
+    if (selected) selectedRowIndex_ = indexOfRow(selected.get());
+}
+
+ExtDataRowPtr ExtendedDataTableController::selectedRow() const {
+    if (selectedRowIndex_ < 0 || selectedRowIndex_ >= static_cast<int>(rows_.length())) return nullptr;
+    return rows_[static_cast<std::size_t>(selectedRowIndex_)];
+}
+
+void ExtendedDataTableController::update() {
+    sortRows();
+    notifyListeners();
+}
+
+void ExtendedDataTableController::sort() {
+    if (sortRows()) notifyListeners();
+}
+
+void ExtendedDataTableController::didUpdateWidget(const ExtendedDataTableController& old) {
+    sortColumnId_ = old.sortColumnId_;
+    ascending_ = old.ascending_;
+    selectedRowIndex_ = old.selectedRowIndex_;
+    sortRows();
+}
+
+const ExtDataColumn* ExtendedDataTableController::sortColumn() const {
+    for (const auto& column : columns_)
+        if (column->id == sortColumnId_) return column.get();
+    return nullptr;
+}
+
+int ExtendedDataTableController::compare(const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b) const {
+    return ascending_ ? onSort_(ascending_, column, a, b) : onSort_(ascending_, column, b, a);
+}
+
+bool ExtendedDataTableController::sortRows() {
+    if (!onSort_) return false;
+    const ExtDataRowPtr remembered = selectedRow();
+    if (!remembered) selectedRowIndex_ = -1;
+    // Without a matching column every pair compares equal: the order stays as it is.
+    if (const ExtDataColumn* column = sortColumn()) {
+        rows_.sort([this, column](const ExtDataRowPtr& a, const ExtDataRowPtr& b) { return compare(*column, *a, *b) < 0; });
+    }
+    if (remembered) selectedRowIndex_ = indexOfRow(remembered.get(), selectedRowIndex_);
+    return true;
+}
+
+}  // namespace zt

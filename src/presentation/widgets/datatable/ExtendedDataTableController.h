@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/collection/ObservableList.h"
+#include "presentation/widgets/datatable/ExtDataTableTypes.h"
+
+#include <QObject>
+#include <vector>
+
+namespace zt {
+
+// Compares two rows in ascending sense for a column (negative, zero or positive). The
+// controller swaps the rows when the direction is descending; the flag is for information.
+using ExtSortComparator = std::function<int(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
+                                            const ExtDataRow& second)>;
+
+// The state of one ExtendedDataTable: its columns, its rows, the sort column and direction,
+// the selected and the hovered row. Panels make one per table and keep it for their life;
+// every `changed` rebuilds the table. Rows changed in place (insertRows, removeRows,
+// replaceRow, rowChanged) reach the table through the rows' own events, without a rebuild.
+class ExtendedDataTableController : public QObject {
+    Q_OBJECT
+public:
+    explicit ExtendedDataTableController(QString sortColumnId = {}, bool ascending = true,
+                                         ExtSortComparator onSort = {}, QObject* parent = nullptr);
+
+    // Columns, in display order.
+    const std::vector<ExtDataColumnPtr>& columns() const { return columns_; }
+    void setColumns(std::vector<ExtDataColumnPtr> columns);
+    int columnIndex(const ExtDataColumn* column) const;
+    // Moves the dragged column to the target's place; the columns between shift towards the
+    // old place. False (nothing changes) for a column of another table or a drop on itself.
+    bool moveColumn(const ExtDataColumn* dragged, const ExtDataColumn* target);
+
+    // Rows, in display order (sorted when there is a comparator).
+    const ObservableList<ExtDataRowPtr>& rows() const { return rows_; }
+    StreamSubscription listenToRows(std::function<void(const ObservableEvent<ExtDataRowPtr>&)> callback);
+    // Replaces the rows: the selection follows the selected row by its key while it is still
+    // there, else nothing is selected; then update.
+    void setRows(std::vector<ExtDataRowPtr> rows);
+    // The index of the row (by identity), looked up first at the hint; -1 when absent.
+    int indexOfRow(const ExtDataRow* row, int hint = -1) const;
+
+    // Changes in place; the selection follows its row. No rebuild: call update to re-sort.
+    void insertRows(std::size_t index, std::vector<ExtDataRowPtr> rows);
+    void removeRows(std::size_t index, std::size_t count);
+    void replaceRow(std::size_t index, ExtDataRowPtr row);
+    void rowChanged(std::size_t index);
+    // Where the row would go in the current sort (after its equals); the end without a comparator.
+    std::size_t sortedPosition(const ExtDataRow& row) const;
+    // Takes the row at `from` out and puts it at `to` (an index of the shortened list).
+    void moveRow(std::size_t from, std::size_t to);
+
+    const QString& sortColumnId() const { return sortColumnId_; }
+    void setSortColumnId(QString id) { sortColumnId_ = std::move(id); }
+    bool ascending() const { return ascending_; }
+    void setAscending(bool ascending) { ascending_ = ascending; }
+    int selectedRowIndex() const { return selectedRowIndex_; }
+    void setSelectedRowIndex(int index) { selectedRowIndex_ = index; }
+    int hoveredRowIndex() const { return hoveredRowIndex_; }
+    void setHoveredRowIndex(int index) { hoveredRowIndex_ = index; }
+    // The selected row, or none when the index lies outside the rows.
+    ExtDataRowPtr selectedRow() const;
+
+    bool hasComparator() const { return static_cast<bool>(onSort_); }
+    const ExtSortComparator& onSort() const { return onSort_; }
+
+    // The key of a row (set by the table from its row key builder); the selection follows it
+    // when the rows are replaced.
+    void setRowKeyBuilder(ExtRowKeyBuilder builder) { rowKey_ = std::move(builder); }
+
+    // Sorts, then notifies.
+    void update();
+    // Without a comparator nothing happens. Otherwise sorts the rows in place; the selection
+    // follows its row; then notifies.
+    void sort();
+    // Takes sort column, direction and selection from the controller this one replaces, and
+    // sorts without notifying.
+    void didUpdateWidget(const ExtendedDataTableController& old);
+    // Notifies the listeners (the table rebuilds).
+    void notifyListeners() { emit changed(); }
+
+signals:
+    void changed();
+
+private:
+    bool sortRows();
+    const ExtDataColumn* sortColumn() const;
+    int compare(const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b) const;
+
+    std::vector<ExtDataColumnPtr> columns_;
+    ObservableList<ExtDataRowPtr> rows_;
+    QString sortColumnId_;
+    bool ascending_;
+    int selectedRowIndex_ = -1;
+    int hoveredRowIndex_ = -1;
+    ExtSortComparator onSort_;
+    ExtRowKeyBuilder rowKey_;
+};
+
+}  // namespace zt

@@ -1,0 +1,146 @@
+#include "presentation/widgets/datatable/DataTableFixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+QStringList symbolsOf(const ExtendedDataTableController& c) {
+    QStringList out;
+    for (const auto& row : c.rows()) out << row->as<Quote>().symbol;
+    return out;
+}
+
+std::shared_ptr<ExtendedDataTableController> sortedController(const QString& column = "SYMBOL", bool ascending = true) {
+    auto c = std::make_shared<ExtendedDataTableController>(column, ascending, compareQuotes);
+    c->setColumns(quoteColumns());
+    c->setRowKeyBuilder([](const ExtDataRow& r) { return r.as<Quote>().symbol; });
+    return c;
+}
+
+}  // namespace
+
+TEST(ExtendedDataTableController, DescendingPassesTheRowsSwappedSoComparatorsCompareAscending) {
+    std::vector<std::pair<QString, QString>> calls;
+    bool flagSeen = true;
+    ExtendedDataTableController c("SYMBOL", false, [&](bool ascending, const ExtDataColumn& column, const ExtDataRow& a,
+                                                      const ExtDataRow& b) {
+        flagSeen = ascending;
+        calls.emplace_back(a.as<Quote>().symbol, b.as<Quote>().symbol);
+        return compareQuotes(ascending, column, a, b);
+    });
+    c.setColumns(quoteColumns());
+    c.setRows(quotes({"B", "C", "A"}));
+    EXPECT_EQ(symbolsOf(c), QStringList({"C", "B", "A"}));
+    EXPECT_FALSE(flagSeen) << "the flag tells the direction";
+
+    // No column with the sort id: every pair is equal and the order stays.
+    c.setSortColumnId("NOT_A_COLUMN");
+    c.setRows(quotes({"B", "C", "A"}));
+    EXPECT_EQ(symbolsOf(c), QStringList({"B", "C", "A"}));
+}
+
+TEST(ExtendedDataTableController, SortKeepsTheSelectedRowAndNotifies) {
+    auto c = sortedController();
+    c->setRows(quotes({"B", "A", "C"}));  // sorted: A B C
+    c->setSelectedRowIndex(2);             // C
+    QSignalSpy changed(c.get(), &ExtendedDataTableController::changed);
+    c->setAscending(false);
+    c->sort();
+    EXPECT_EQ(symbolsOf(*c), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(c->selectedRowIndex(), 0);
+    EXPECT_EQ(changed.count(), 1);
+
+    c->setSelectedRowIndex(7);  // outside the rows: no selection
+    c->sort();
+    EXPECT_EQ(c->selectedRowIndex(), -1);
+
+    ExtendedDataTableController unsorted("SYMBOL", true);
+    unsorted.setRows(quotes({"B", "A"}));
+    QSignalSpy quiet(&unsorted, &ExtendedDataTableController::changed);
+    unsorted.sort();
+    EXPECT_EQ(quiet.count(), 0) << "without a comparator sort does nothing";
+    EXPECT_EQ(symbolsOf(unsorted), QStringList({"B", "A"}));
+}
+
+TEST(ExtendedDataTableController, ReplacedRowsKeepTheSelectionByKeyOrDropIt) {
+    auto c = sortedController();
+    c->setRows(quotes({"A", "B", "C"}));
+    c->setSelectedRowIndex(1);  // B
+    c->setRows(quotes({"Z", "B", "0"}));  // new objects; B moves to index 1 of 0 B Z
+    EXPECT_EQ(symbolsOf(*c), QStringList({"0", "B", "Z"}));
+    ASSERT_NE(c->selectedRow(), nullptr);
+    EXPECT_EQ(c->selectedRow()->as<Quote>().symbol, "B");
+    c->setRows(quotes({"0", "A"}));  // B is gone
+    EXPECT_EQ(c->selectedRowIndex(), -1);
+    c->setRows({});
+    EXPECT_EQ(c->selectedRowIndex(), -1);
+}
+
+TEST(ExtendedDataTableController, InPlaceChangesKeepTheSelectionOnItsRow) {
+    auto c = sortedController();
+    c->setRows(quotes({"B", "D", "F"}));
+    c->setSelectedRowIndex(1);  // D
+    auto a = quote("A");
+    c->insertRows(c->sortedPosition(*a), {a});
+    EXPECT_EQ(symbolsOf(*c), QStringList({"A", "B", "D", "F"}));
+    EXPECT_EQ(c->selectedRowIndex(), 2);
+    auto e = quote("E");
+    EXPECT_EQ(c->sortedPosition(*e), 3u);
+    c->removeRows(0, 2);
+    EXPECT_EQ(c->selectedRowIndex(), 0);
+    c->moveRow(0, 1);
+    EXPECT_EQ(symbolsOf(*c), QStringList({"F", "D"}));
+    EXPECT_EQ(c->selectedRowIndex(), 1);
+    c->removeRows(1, 1);
+    EXPECT_EQ(c->selectedRowIndex(), -1);
+}
+
+TEST(ExtendedDataTableController, DidUpdateWidgetTakesTheOldStateAndSortsQuietly) {
+    auto old = sortedController("PRICE", false);
+    old->setSelectedRowIndex(1);
+    auto fresh = sortedController("SYMBOL", true);
+    fresh->setRows(quotes({"A", "B", "C"}));  // prices 1 2 3
+    QSignalSpy changed(fresh.get(), &ExtendedDataTableController::changed);
+    fresh->didUpdateWidget(*old);
+    EXPECT_EQ(fresh->sortColumnId(), "PRICE");
+    EXPECT_FALSE(fresh->ascending());
+    EXPECT_EQ(symbolsOf(*fresh), QStringList({"C", "B", "A"}));
+    EXPECT_EQ(fresh->selectedRowIndex(), 1) << "B stays selected through the sort";
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(ExtendedDataTableController, MovingAColumnTakesTheTargetsPlace) {
+    auto idsAfter = [](int dragged, int target) {
+        ExtendedDataTableController c;
+        c.setColumns({ExtDataColumn::make("A", "A", 50), ExtDataColumn::make("B", "B", 50), ExtDataColumn::make("C", "C", 50)});
+        const auto columns = c.columns();
+        const bool moved = c.moveColumn(columns[static_cast<std::size_t>(dragged)].get(),
+                                        columns[static_cast<std::size_t>(target)].get());
+        QStringList ids;
+        for (const auto& col : c.columns()) ids << col->id;
+        return std::make_pair(moved, ids);
+    };
+    EXPECT_EQ(idsAfter(0, 2).second, QStringList({"B", "C", "A"}));
+    EXPECT_EQ(idsAfter(2, 0).second, QStringList({"C", "A", "B"}));
+    EXPECT_EQ(idsAfter(1, 0).second, QStringList({"B", "A", "C"}));
+    EXPECT_FALSE(idsAfter(1, 1).first) << "a drop on itself changes nothing";
+
+    ExtendedDataTableController c;
+    c.setColumns({ExtDataColumn::make("A", "A", 50)});
+    const auto foreign = ExtDataColumn::make("X", "X", 50);
+    EXPECT_FALSE(c.moveColumn(foreign.get(), c.columns()[0].get())) << "a column of another table is ignored";
+}
+
+TEST(ExtDataTableStyle, DefaultsAndCopyWith) {
+    const ExtDataTableStyle style;
+    EXPECT_EQ(style.padding, QMarginsF(2, 2, 2, 2));
+    EXPECT_EQ(style.rowPadding, QMarginsF(5, 1, 12, 1));
+    EXPECT_FALSE(style.backColor.has_value());
+    const auto copy = style.copyWith({.padding = QMarginsF(4, 4, 4, 4)});
+    EXPECT_EQ(copy.padding, QMarginsF(4, 4, 4, 4));
+    EXPECT_EQ(copy.rowPadding, style.rowPadding);
+}
