@@ -6,8 +6,8 @@
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
 
-#include <QSslKey>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <zlib.h>
@@ -36,11 +36,24 @@ HttpRequest request(QByteArray method, QUrl url, QByteArray body = {}, HttpHeade
     return r;
 }
 
+// Trusts the TLS peers' certificate besides the system's authorities.
 HttpTransportOptions quick() {
     HttpTransportOptions options;
     options.transferTimeout = 2s;
+    options.extraCaCertificates = {RawHttpPeer::certificate()};
     return options;
 }
+
+// What the transport does holds alike over plain TCP and over TLS.
+class HttpTransportOver : public ::testing::TestWithParam<RawHttpPeer::Security> {
+protected:
+    void SetUp() override {
+        if (GetParam() == RawHttpPeer::Security::tls && !QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, HttpTransportOver, ::testing::Values(RawHttpPeer::Security::plain, RawHttpPeer::Security::tls),
+                         [](const auto& info) { return info.param == RawHttpPeer::Security::tls ? "Tls" : "Tcp"; });
 
 QByteArray gzip(const QByteArray& data) {
     z_stream stream{};
@@ -58,7 +71,7 @@ QByteArray gzip(const QByteArray& data) {
 
 // Replies that are not whole or not well framed never pass for answers, and the connection
 // they came on is not used again.
-TEST(HttpTransport, BadlyFramedRepliesAreProtocolErrors) {
+TEST_P(HttpTransportOver, BadlyFramedRepliesAreProtocolErrors) {
     const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
     const std::vector<std::pair<const char*, QByteArray>> faults = {
         {"invalid chunk size", chunked + "5x\r\nhello\r\n0\r\n\r\n"},
@@ -74,7 +87,7 @@ TEST(HttpTransport, BadlyFramedRepliesAreProtocolErrors) {
         {"content coding we did not ask for", "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 5\r\n\r\nhello"},
         {"status line that is not HTTP", "SSH-2.0-OpenSSH\r\n\r\n"},
     };
-    RawHttpPeer peer;
+    RawHttpPeer peer(GetParam());
     DefaultHttpClient client(std::make_shared<HttpTransport>(quick()));
     for (const auto& [name, bytes] : faults) {
         SCOPED_TRACE(name);
@@ -87,8 +100,8 @@ TEST(HttpTransport, BadlyFramedRepliesAreProtocolErrors) {
 }
 
 // One connection carries request after request, whatever framing their replies use.
-TEST(HttpTransport, AKeptConnectionCarriesSuccessiveRequests) {
-    RawHttpPeer peer;
+TEST_P(HttpTransportOver, AKeptConnectionCarriesSuccessiveRequests) {
+    RawHttpPeer peer(GetParam());
     HttpTransport transport(quick());
     struct Step {
         QByteArray method;
@@ -125,8 +138,8 @@ TEST(HttpTransport, AKeptConnectionCarriesSuccessiveRequests) {
 }
 
 // Bytes after a reply belong to no request: they are never read as the next one's answer.
-TEST(HttpTransport, BytesAfterAReplyRetireItsConnection) {
-    RawHttpPeer peer;
+TEST_P(HttpTransportOver, BytesAfterAReplyRetireItsConnection) {
+    RawHttpPeer peer(GetParam());
     HttpTransport transport(quick());
     peer.reply(RawHttpPeer::ok("first") + RawHttpPeer::ok("stray"));
     peer.reply(RawHttpPeer::ok("second"));
@@ -147,8 +160,8 @@ TEST(HttpTransport, BytesAfterAReplyRetireItsConnection) {
 
 // A kept connection whose peer has closed it: a GET goes again on a fresh connection, once;
 // a POST is never sent twice.
-TEST(HttpTransport, AStalePooledConnectionIsRetriedOnceForSafeMethodsOnly) {
-    RawHttpPeer peer;
+TEST_P(HttpTransportOver, AStalePooledConnectionIsRetriedOnceForSafeMethodsOnly) {
+    RawHttpPeer peer(GetParam());
     HttpTransport transport(quick());
     await(transport.send(request("GET", peer.url("/warm"))));
     peer.closeWithoutAnswer();
@@ -176,8 +189,8 @@ TEST(HttpTransport, AStalePooledConnectionIsRetriedOnceForSafeMethodsOnly) {
     }
 }
 
-TEST(HttpTransport, AConnectionThePeerClosesWhileIdleLeavesThePool) {
-    RawHttpPeer peer;
+TEST_P(HttpTransportOver, AConnectionThePeerClosesWhileIdleLeavesThePool) {
+    RawHttpPeer peer(GetParam());
     HttpTransport transport(quick());
     await(transport.send(request("GET", peer.url("/a"))));
     ASSERT_EQ(transport.idleConnectionCount(), 1);
@@ -218,8 +231,8 @@ TEST(HttpTransport, RequestsAreWrittenWithTheirOwnFraming) {
     EXPECT_EQ(peer.requests().size(), sent);
 }
 
-TEST(HttpTransport, CompressedBodiesAreDecodedUnlessTheCallerAskedForThem) {
-    RawHttpPeer peer;
+TEST_P(HttpTransportOver, CompressedBodiesAreDecodedUnlessTheCallerAskedForThem) {
+    RawHttpPeer peer(GetParam());
     HttpTransport transport(quick());
     const QByteArray text = QByteArray("{\"price\":\"42000.10\"}").repeated(200);
     const QByteArray compressed = gzip(text);
@@ -243,8 +256,8 @@ TEST(HttpTransport, CompressedBodiesAreDecodedUnlessTheCallerAskedForThem) {
     EXPECT_THROW(await(bounded.send(request("GET", peer.url("/k")))), HttpProtocolError);
 }
 
-TEST(HttpTransport, RedirectsAreFollowedAsTheRequestAsks) {
-    RawHttpPeer peer, other;
+TEST_P(HttpTransportOver, RedirectsAreFollowedAsTheRequestAsks) {
+    RawHttpPeer peer(GetParam()), other(GetParam());
     HttpTransport transport(quick());
     auto redirect = [](int status, const QByteArray& location) {
         return "HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
@@ -290,60 +303,51 @@ TEST(HttpTransport, RedirectsAreFollowedAsTheRequestAsks) {
     EXPECT_FALSE(HttpTransport::redirectOf(request("GET", QUrl("https://example.com/a")), HttpResponse{302, {}, {}}, followed));
 }
 
-// A TLS peer with a self-signed certificate for "localhost" (a test-only key).
-constexpr const char* localhostCertificate = R"(-----BEGIN CERTIFICATE-----
-MIIBlTCCATugAwIBAgIUVPdhRs0vZjNkauNOP/W7XrkJBPowCgYIKoZIzj0EAwIw
-FDESMBAGA1UEAwwJbG9jYWxob3N0MCAXDTI2MTIxNDE4MTQxOVoYDzIxMjYxMTIw
-MTgxNDE5WjAUMRIwEAYDVQQDDAlsb2NhbGhvc3QwWTATBgcqhkjOPQIBBggqhkjO
-PQMBBwNCAARi4Qi9sonOwEWuRfx8HWGN2ncQBWtskCzIAXuV+EwwopD+UzSed7Do
-hMEpN84lBEEqiX4AnkfKMX8UsZWU3RWWo2kwZzAdBgNVHQ4EFgQUu6j3GFy2VUyd
-EzVxDUmb5hVl5sswHwYDVR0jBBgwFoAUu6j3GFy2VUydEzVxDUmb5hVl5sswDwYD
-VR0TAQH/BAUwAwEB/zAUBgNVHREEDTALgglsb2NhbGhvc3QwCgYIKoZIzj0EAwID
-SAAwRQIhANzoRHsHhtfeOoMDlUH1IKrsXC8POY3cNCy3A086sZe5AiBoZuzmostc
-ZHqt1P2m8bPm8YiLwEjgs2gad6MQejYXfg==
------END CERTIFICATE-----
-)";
-constexpr const char* localhostKey = R"(-----BEGIN PRIVATE KEY-----
-MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgxv3NkxW+72a7Hv/a
-DD9BjsVuCk54LTZ+YYTOPdwtNFOhRANCAARi4Qi9sonOwEWuRfx8HWGN2ncQBWts
-kCzIAXuV+EwwopD+UzSed7DohMEpN84lBEEqiX4AnkfKMX8UsZWU3RWW
------END PRIVATE KEY-----
-)";
-
-class TlsPeer : public QTcpServer {
-public:
-    TlsPeer() { listen(QHostAddress::LocalHost, 0); }
-    QSslCertificate certificate{QByteArray(localhostCertificate)};
-
-protected:
-    void incomingConnection(qintptr descriptor) override {
-        auto* socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        socket->setLocalCertificate(certificate);
-        socket->setPrivateKey(QSslKey(QByteArray(localhostKey), QSsl::Ec));
-        connect(socket, &QSslSocket::readyRead, socket, [socket] {
-            if (socket->readAll().contains("\r\n\r\n")) socket->write(RawHttpPeer::ok("secure"));
-        });
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        socket->startServerEncryption();
+// A peer that stops sending at any point ends the exchange at the transfer time-out, and the
+// request is not sent again; over TLS that holds for a handshake that is never answered too.
+TEST_P(HttpTransportOver, APeerThatStallsEndsAtTheTransferTimeout) {
+    RawHttpPeer peer(GetParam());
+    HttpTransportOptions options = quick();
+    options.transferTimeout = 300ms;
+    HttpTransport transport(options);
+    const std::vector<std::pair<const char*, QByteArray>> stalls = {
+        {"never answers", {}},
+        {"stalls in the headers", "HTTP/1.1 200 OK\r\nContent-Le"},
+        {"stalls in the body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"},
+        {"stalls between chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"},
+    };
+    for (const auto& [name, bytes] : stalls) {
+        SCOPED_TRACE(name);
+        peer.reply(bytes);
+        const qsizetype before = peer.requests().size();
+        EXPECT_THROW(await(transport.send(request("GET", peer.url("/slow")))), HttpTransferTimeoutError);
+        EXPECT_EQ(peer.requests().size(), before + 1);
     }
-};
+    EXPECT_EQ(transport.idleConnectionCount(), 0);
+
+    // Connected (the system accepts for the listener) but never read or answered.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QUrl url = peer.url("/");
+    url.setPort(silent.serverPort());
+    EXPECT_THROW(await(transport.send(request("GET", url))), HttpTransferTimeoutError);
+}
 
 TEST(HttpTransport, TlsVerifiesThePeersCertificateAndName) {
     if (!QSslSocket::supportsSsl()) GTEST_SKIP() << "no TLS backend";
-    TlsPeer peer;
-    const QString port = QString::number(peer.serverPort());
-    HttpTransport systemOnly(quick());
-    EXPECT_THROW(await(systemOnly.send(request("GET", QUrl("https://localhost:" + port + "/")))), HttpError);
+    RawHttpPeer peer(RawHttpPeer::Security::tls);
+    HttpTransportOptions systemOnly = quick();
+    systemOnly.extraCaCertificates.clear();
+    EXPECT_THROW(await(HttpTransport(systemOnly).send(request("GET", peer.url()))), HttpError);
 
-    HttpTransportOptions options = quick();
-    options.extraCaCertificates = {peer.certificate};
-    HttpTransport trusting(options);
-    const HttpResponse response = await(trusting.send(request("GET", QUrl("https://localhost:" + port + "/"))));
-    EXPECT_EQ(response.body, "secure");
+    HttpTransport trusting(quick());
+    peer.reply(RawHttpPeer::ok("secure"));
+    EXPECT_EQ(await(trusting.send(request("GET", peer.url()))).body, "secure");
     // The certificate names localhost, not the address.
+    QUrl byAddress = peer.url();
+    byAddress.setHost(QStringLiteral("127.0.0.1"));
     try {
-        await(trusting.send(request("GET", QUrl("https://127.0.0.1:" + port + "/"))));
+        await(trusting.send(request("GET", byAddress)));
         ADD_FAILURE() << "a certificate for another name was accepted";
     } catch (const HttpProtocolError& error) {
         ADD_FAILURE() << "a TLS failure reported as a malformed reply: " << error.what();

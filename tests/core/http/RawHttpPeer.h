@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QUrl>
 #include <deque>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -14,9 +16,11 @@ namespace zt::test {
 // A raw HTTP/1.1 peer on 127.0.0.1: it reads each request (its head and a Content-Length body)
 // on any of its connections and runs the next scripted action on that connection's socket (by
 // default a 200 "ok" that keeps the connection). Actions write whatever bytes they like and may
-// close; nothing else closes a connection.
+// close; nothing else closes a connection. A TLS peer speaks the same over TLS with a
+// self-signed certificate for "localhost" (certificate()), which its clients must trust.
 class RawHttpPeer {
 public:
+    enum class Security { plain, tls };
     struct Request {
         int connection;  // 1 for the first accepted connection, and so on
         QByteArray method;
@@ -27,8 +31,10 @@ public:
     };
     using Action = std::function<void(QTcpSocket&)>;
 
-    RawHttpPeer();
+    explicit RawHttpPeer(Security security = Security::plain);
+    ~RawHttpPeer();
 
+    // http://127.0.0.1:<port> or https://localhost:<port>, with the path and query.
     QUrl url(const QString& pathAndQuery = QStringLiteral("/")) const;
     void then(Action action);
     // Answers with the bytes; closes the connection afterwards when asked.
@@ -43,11 +49,14 @@ public:
 
     // A complete 200 reply with the body and a Content-Length.
     static QByteArray ok(const QByteArray& body = "ok", const QByteArray& extraHeaders = {});
+    // The certificate of every TLS peer (a test-only key).
+    static QSslCertificate certificate();
 
 private:
     void read(QTcpSocket* socket, int connection);
 
-    QTcpServer server_;
+    Security security_;
+    std::unique_ptr<QTcpServer> server_;
     std::deque<Action> script_;
     QList<Request> requests_;
     QList<QTcpSocket*> open_;
