@@ -80,6 +80,8 @@ TEST_P(HttpTransportOver, BadlyFramedRepliesAreProtocolErrors) {
         {"chunk without its CRLF", chunked + "5\r\nhelloXY0\r\n\r\n"},
         {"header line ending in a bare LF", "HTTP/1.1 200 OK\nContent-Length: 2\r\n\r\nok"},
         {"conflicting Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nok!"},
+        {"Content-Length beside chunked",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"},
         {"fixed-length body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"},
         {"headers too large", "HTTP/1.1 200 OK\r\nX-Big: " + QByteArray(70 * 1024, 'a') + "\r\nContent-Length: 2\r\n\r\nok"},
         {"transfer coding we cannot read", "HTTP/1.1 200 OK\r\nTransfer-Encoding: br\r\n\r\nxyz"},
