@@ -1,6 +1,6 @@
 // HTTP replies as the clients read them. An input is one byte choosing the client and what it
 // asks, then the raw bytes a peer on 127.0.0.1 writes back to every connection before closing
-// it: status line, headers and body as Qt's HTTP stack hands them on. Each request must end in
+// it: status line, headers and body as our HTTP transport reads them. Each request must end in
 // a response or in one of the clients' own errors; anything else is a finding.
 #include "FuzzSupport.h"
 

@@ -1,62 +1,43 @@
 #include "services/backend/BackendTransport.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <qcoro/qcoronetworkreply.h>
-
-#include "core/http/DefaultHttpClient.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
 #include "services/backend/BackendErrors.h"
 
 namespace zt {
 
-std::optional<QByteArray> BackendReply::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers)
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    return std::nullopt;
-}
+std::optional<QByteArray> BackendReply::header(const QByteArray& name) const { return findHttpHeader(headers, name); }
 
-BackendTransport::BackendTransport(std::chrono::milliseconds timeout)
-    : manager_(std::make_unique<QNetworkAccessManager>()), timeout_(timeout) {}
+BackendTransport::BackendTransport(std::chrono::milliseconds timeout) {
+    HttpTransportOptions options;
+    options.transferTimeout = timeout;
+    transport_ = std::make_shared<HttpTransport>(std::move(options));
+}
 
 BackendTransport::~BackendTransport() = default;
 
 QCoro::Task<BackendReply> BackendTransport::send(BackendRequest request) {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (timeout_.count() > 0) networkRequest.setTransferTimeout(static_cast<int>(timeout_.count()));
+    HttpRequest httpRequest;
+    httpRequest.method = request.method;
+    httpRequest.url = request.url;
+    httpRequest.headers = request.headers;
+    httpRequest.body = request.body;
+    httpRequest.maxRedirects = maxRedirects;
+    std::shared_ptr<HttpTransport> transport = transport_;
 
-    // The coroutine resumes inside the reply's finished signal: the reply is deleted later.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        manager_->sendCustomRequest(networkRequest, request.method, request.body),
-        [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-
-    // Qt's own description of a failure ("Connection refused", ...); the request's address and
-    // contents stay out of it. A status of 400 and above is an answer; any other error, also
-    // after the status arrived (a body cut short, a broken chunked encoding), is a failure.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply->error();
-    const bool hasStatus = status.isValid() && status.toInt() > 0;
-    if (!hasStatus || (error != QNetworkReply::NoError && !(status.toInt() >= 400 && DefaultHttpClient::isStatusError(error)))) {
-        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
-        if (timedOut) throw BackendNetworkException(QStringLiteral("The backend did not answer in time"));
-        if (hasStatus)
-            throw BackendNetworkException(
-                QStringLiteral("The backend's answer is incomplete (network error %1)").arg(static_cast<int>(error)));
-        throw BackendNetworkException(
-            QStringLiteral("Unable to reach the backend (network error %1)").arg(static_cast<int>(error)));
+    // The transport's description of a failure ("Connection refused", ...); the request's
+    // address and contents stay out of it.
+    HttpResponse response;
+    try {
+        response = co_await transport->send(std::move(httpRequest));
+    } catch (const HttpTimeoutError&) {
+        throw BackendNetworkException(QStringLiteral("The backend did not answer in time"));
+    } catch (const HttpProtocolError& error) {
+        throw BackendNetworkException(QStringLiteral("The backend's answer is incomplete (%1)").arg(error.message()));
+    } catch (const HttpError& error) {
+        throw BackendNetworkException(QStringLiteral("Unable to reach the backend (%1)").arg(error.message()));
     }
-    BackendReply result;
-    result.status = status.toInt();
-    for (const auto& pair : reply->rawHeaderPairs()) result.headers.append(pair);
-    result.body = reply->readAll();
-    const bool hasBody = request.method != "HEAD" && result.status != 204 && result.status != 304;
-    if (hasBody && !DefaultHttpClient::matchesContentLength(result.headers, result.body.size()))
-        throw BackendNetworkException(QStringLiteral("The backend's answer is incomplete"));
-    co_return result;
+    co_return BackendReply{response.statusCode, std::move(response.headers), std::move(response.body)};
 }
 
 }  // namespace zt

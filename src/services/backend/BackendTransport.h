@@ -9,9 +9,9 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
-class QNetworkAccessManager;
-
 namespace zt {
+
+class HttpTransport;
 
 using BackendHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
@@ -31,8 +31,10 @@ struct BackendReply {
     std::optional<QByteArray> header(const QByteArray& name) const;
 };
 
-// Sends the backend client's HTTP requests. Any answer with a status is a reply; an
-// exchange without one raises BackendNetworkException.
+// Sends the backend client's HTTP requests over our HTTP/1.1 transport, following redirects
+// (never from https to http). Any whole, well-framed answer with a status is a reply; an
+// exchange without one (the backend unreachable, silent for the time-out, or its answer cut
+// short or badly framed) raises BackendNetworkException.
 class BackendTransport {
 public:
     explicit BackendTransport(std::chrono::milliseconds timeout = std::chrono::seconds(30));
@@ -41,8 +43,10 @@ public:
     QCoro::Task<BackendReply> send(BackendRequest request);
 
 private:
-    std::unique_ptr<QNetworkAccessManager> manager_;
-    std::chrono::milliseconds timeout_;
+    // Redirects followed for one request at most.
+    static constexpr int maxRedirects = 50;
+
+    std::shared_ptr<HttpTransport> transport_;
 };
 
 }  // namespace zt

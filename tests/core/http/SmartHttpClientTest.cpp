@@ -194,6 +194,47 @@ TEST_F(SmartHttpClientTest, MalformedRepliesAreCountedRetriedAndOpenTheBreaker) 
     EXPECT_EQ(get().statusCode, 200);
 }
 
+// A reply whose framing is broken is a counted failure that a GET retries, never an empty
+// 200; a request that changes state is sent once and its caller gets the error.
+TEST_F(SmartHttpClientTest, BadlyFramedRepliesAreCountedAndRetriedForReadOnlyRequestsOnly) {
+    auto raw = [](QByteArray bytes) { return ScriptedReply{.body = std::move(bytes), .kind = ScriptedReply::Kind::raw}; };
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::vector<std::pair<const char*, ScriptedReply>> faults = {
+        {"invalid chunk size", raw(chunked + "zz\r\nhello\r\n0\r\n\r\n")},
+        {"invalid chunk size read as the last chunk", raw(chunked + ";\r\n\r\n")},
+        {"closed before the last chunk", raw(chunked + "5\r\nhello\r\n")},
+        {"chunk without its CRLF", raw(chunked + "5\r\nhello0\r\n\r\n")},
+        {"conflicting Content-Length", raw("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nContent-Length: 5\r\n\r\nhello")},
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        SmartHttpClient fresh{"binance", nullptr, {clock, [this] { return &reporter; }, 2s}};
+        server.enqueue(fault);
+        server.enqueue(fault);
+        server.enqueueStatus(200);
+        HttpRequest request;
+        request.url = server.url("/x");
+        auto outcome = test::startTask(fresh.send(request));
+        test::driveWithClock(*clock, *outcome);
+        EXPECT_EQ(outcome->get().statusCode, 200);
+        EXPECT_EQ(outcome->get().body, "200");
+        EXPECT_EQ(test::tracedWaits(fresh.tracer().lines()), QStringList({"0:00:04.000000", "0:00:08.000000"}));
+
+        for (const QByteArray method : {"POST", "PATCH", "DELETE", "PUT"}) {
+            server.enqueue(fault);
+            const qsizetype before = server.received().size();
+            HttpRequest mutating;
+            mutating.method = method;
+            mutating.url = server.url("/order");
+            auto sent = test::startTask(fresh.send(mutating));
+            ASSERT_TRUE(test::pumpUntil([&] { return sent->done; }));
+            EXPECT_THROW(sent->get(), HttpProtocolError) << method.toStdString();
+            EXPECT_EQ(server.received().size() - before, 1);
+        }
+        EXPECT_EQ(fresh.stableClient().failureCount(), 0);
+    }
+}
+
 TEST_F(SmartHttpClientTest, AStatusOutsideHttpsRangeIsAMalformedReply) {
     // Qt reads the status line "HTTP/1.1 4 Status" as status 4; it must not pass for an answer.
     server.enqueueStatus(4);

@@ -290,6 +290,32 @@ TEST_F(ClientFixture, AnswersCutShortOrStalledAreNetworkErrorsNeverReplies) {
     EXPECT_EQ(reply.body, "404");
 }
 
+TEST_F(ClientFixture, BadlyFramedAnswersAreNetworkErrors) {
+    using ScriptedReply = test::ScriptedReply;
+    auto raw = [](QByteArray bytes) { return ScriptedReply{.body = std::move(bytes), .kind = ScriptedReply::Kind::raw}; };
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::vector<std::pair<const char*, ScriptedReply>> faults = {
+        {"invalid chunk size", raw(chunked + "x1\r\n{}\r\n0\r\n\r\n")},
+        {"closed before the last chunk", raw(chunked + "2\r\n{}\r\n")},
+        {"conflicting Content-Length", raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 0\r\n\r\n{}")},
+    };
+    test::LocalHttpServer server;
+    BackendTransport transport(std::chrono::milliseconds(2000));
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        server.enqueue(fault);
+        BackendRequest request;
+        request.url = server.url("/storage/v1/object/user_account/x");
+        try {
+            run(transport.send(request));
+            ADD_FAILURE() << "answered";
+        } catch (const BackendNetworkException& e) {
+            EXPECT_TRUE(e.message().startsWith("The backend's answer is incomplete")) << e.message().toStdString();
+            EXPECT_FALSE(e.message().contains("user_account"));
+        }
+    }
+}
+
 // Operations in flight keep what they need: destroying the client under them is safe, no
 // listener hears of them afterwards, and a session they obtain is still kept for the next run.
 TEST_F(ClientFixture, DestroyingTheClientWhileARequestIsInFlightIsSafe) {

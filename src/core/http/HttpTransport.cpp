@@ -1,0 +1,166 @@
+#include "core/http/HttpTransport.h"
+
+#include "core/http/HttpContentDecoder.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpRequestWriter.h"
+
+#include <QSslConfiguration>
+#include <coroutine>
+
+namespace zt {
+
+// Held by the transport and by its requests in flight, so a request outliving it stays safe.
+struct HttpTransport::Shared {
+    explicit Shared(HttpTransportOptions options_) : options(std::move(options_)), pool(options.pool) {}
+
+    HttpTransportOptions options;
+    HttpConnectionPool pool;
+    std::optional<QSslConfiguration> tls;
+};
+
+namespace {
+
+// Awaits one exchange on a connection; the connection resumes the coroutine from the event loop.
+struct ExchangeAwaiter {
+    HttpConnection& connection;
+    QByteArray request;
+    bool headRequest;
+    HttpResponseLimits limits;
+    std::chrono::milliseconds transferTimeout;
+    HttpExchangeResult result;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        connection.exchange(std::move(request), headRequest, limits, transferTimeout,
+                            [this, handle](HttpExchangeResult outcome) {
+                                result = std::move(outcome);
+                                handle.resume();
+                            });
+    }
+    HttpExchangeResult await_resume() { return std::move(result); }
+};
+
+// Methods that ask for nothing to change, so sending one again cannot do harm.
+bool isSafeToResend(const QByteArray& method) {
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE";
+}
+
+[[noreturn]] void raise(const HttpExchangeResult& result) {
+    using Failure = HttpExchangeResult::Failure;
+    switch (result.failure) {
+    case Failure::socket: throw HttpSocketError(result.message);
+    case Failure::timeout: throw HttpTimeoutError(result.message);
+    case Failure::transferTimeout: throw HttpTransferTimeoutError(result.message);
+    case Failure::protocol: throw HttpProtocolError(result.message);
+    default: throw HttpError(result.message);
+    }
+}
+
+void removeHeaders(HttpHeaders& headers, std::initializer_list<const char*> names) {
+    headers.removeIf([&names](const HttpHeader& header) {
+        for (const char* name : names)
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    });
+}
+
+// Undoes the content codings of a reply to a request whose Accept-Encoding was ours.
+void decodeContent(HttpResponse& response, qsizetype maxBytes) {
+    const std::optional<QByteArray> coding = response.header("content-encoding");
+    if (!coding || response.body.isEmpty()) return;
+    QString error;
+    std::optional<QByteArray> decoded = HttpContentDecoder::decode(*coding, response.body, maxBytes, &error);
+    if (!decoded) throw HttpProtocolError(error);
+    response.body = std::move(*decoded);
+    removeHeaders(response.headers, {"content-encoding", "content-length"});
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    const auto left = HttpEndpoint::of(a), right = HttpEndpoint::of(b);
+    return left && right && left->key() == right->key();
+}
+
+}  // namespace
+
+HttpTransport::HttpTransport(HttpTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+    if (!shared_->options.extraCaCertificates.isEmpty())
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + shared_->options.extraCaCertificates);
+    shared_->tls = tls;
+}
+
+HttpTransport::~HttpTransport() = default;
+
+const HttpTransportOptions& HttpTransport::options() const { return shared_->options; }
+
+int HttpTransport::idleConnectionCount() const { return shared_->pool.idleCount(); }
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
+    std::shared_ptr<Shared> shared = shared_;
+    int redirects = 0;
+    HttpResponse response = co_await sendOnce(shared, request);
+    for (std::optional<HttpRequest> next; (next = redirectOf(request, response, redirects));) {
+        request = std::move(*next);
+        response = co_await sendOnce(shared, request);
+    }
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared, HttpRequest request) {
+    const std::optional<HttpEndpoint> endpoint = HttpEndpoint::of(request.url);
+    if (!endpoint)
+        throw HttpProtocolError(QStringLiteral("The protocol \"%1\" is not supported").arg(request.url.scheme()));
+    QString error;
+    const std::optional<QByteArray> bytes = HttpRequestWriter::write(request, &error);
+    if (!bytes) throw HttpProtocolError(error);
+    const bool ownAcceptEncoding = !request.header("accept-encoding");
+    const HttpTransportOptions& options = shared->options;
+
+    for (int attempt = 0;; ++attempt) {
+        HttpConnectionPtr connection = attempt == 0 ? shared->pool.take(*endpoint) : nullptr;
+        const bool reused = connection != nullptr;
+        if (!connection) connection.reset(new HttpConnection(*endpoint, endpoint->tls ? shared->tls : std::nullopt));
+        // A named awaiter lives in the coroutine's frame while the exchange writes its result.
+        ExchangeAwaiter exchange{*connection, *bytes, request.method == "HEAD", options.limits, options.transferTimeout, {}};
+        HttpExchangeResult result = co_await exchange;
+        if (result.failure == HttpExchangeResult::Failure::none) {
+            if (request.persistentConnection) shared->pool.put(std::move(connection));
+            if (ownAcceptEncoding) decodeContent(result.response, options.limits.maxBodyBytes);
+            co_return std::move(result.response);
+        }
+        // A kept connection the peer had closed meanwhile: the request never got to it.
+        const bool stale = reused && !result.replyStarted && result.failure == HttpExchangeResult::Failure::socket;
+        if (!(stale && attempt == 0 && isSafeToResend(request.method))) raise(result);
+    }
+}
+
+std::optional<HttpRequest> HttpTransport::redirectOf(const HttpRequest& request, const HttpResponse& response,
+                                                     int& redirects) {
+    const int status = response.statusCode;
+    const bool isRedirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    const std::optional<QByteArray> location = response.header("location");
+    if (!request.followRedirects || !isRedirect || !location) return std::nullopt;
+    const QUrl target = request.url.resolved(QUrl::fromEncoded(location->trimmed()));
+    if (!target.isValid() || !HttpEndpoint::of(target))
+        throw HttpProtocolError(QStringLiteral("The reply redirects to an address that cannot be followed"));
+    if (request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0)
+        throw HttpProtocolError(QStringLiteral("The reply redirects from https to http"));
+    if (++redirects > request.maxRedirects) throw HttpProtocolError(QStringLiteral("Too many redirects"));
+
+    HttpRequest next = request;
+    next.url = target;
+    // 301, 302 and 303 turn into a GET without body (a HEAD stays a HEAD); 307 and 308 keep both.
+    if ((status == 301 || status == 302 || status == 303) && request.method != "HEAD") {
+        next.method = "GET";
+        next.body.clear();
+        removeHeaders(next.headers, {"content-type", "content-length"});
+    }
+    // Credentials are for the origin they were given to.
+    if (!sameOrigin(request.url, target)) removeHeaders(next.headers, {"authorization", "cookie"});
+    return next;
+}
+
+}  // namespace zt

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/http/HttpConnectionPool.h"
+#include "core/http/HttpMessages.h"
+#include "core/http/HttpResponseParser.h"
+
+#include <QList>
+#include <QSslCertificate>
+#include <chrono>
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace zt {
+
+// How an HttpTransport sends.
+struct HttpTransportOptions {
+    // Longest time without any data moving before an exchange fails; 0: no limit.
+    std::chrono::milliseconds transferTimeout = std::chrono::seconds(30);
+    HttpResponseLimits limits;
+    HttpConnectionPool::Options pool;
+    // Trusted besides the system's certificate authorities (a local test peer's own).
+    QList<QSslCertificate> extraCaCertificates;
+};
+
+// The clients' HTTP/1.1 transport over TCP and TLS (system certificate authorities, full
+// certificate and host-name verification). Connections are kept alive and reused per host and
+// port; a reused connection that fails before any byte of its reply is tried once more on a
+// fresh one, for GET, HEAD, OPTIONS and TRACE only. Redirects are followed as the request asks
+// (never from https to http). Replies are read strictly: any reply that is not whole and well
+// framed is a failure. A complete reply of any status is a response; a failure raises
+//   HttpSocketError          the peer cannot be reached, or closed or reset before answering
+//   HttpTimeoutError         the socket timed out (HttpTransferTimeoutError: nothing moved
+//                            for the transfer time-out)
+//   HttpProtocolError        a reply that is malformed, cut short, too large or cannot be
+//                            decoded; a failed redirect; a request that cannot be written
+//   HttpError                TLS failures
+class HttpTransport {
+public:
+    explicit HttpTransport(HttpTransportOptions options = {});
+    ~HttpTransport();
+
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    const HttpTransportOptions& options() const;
+    // Connections kept for reuse now.
+    int idleConnectionCount() const;
+
+    // The request that follows a redirect reply, or none when the reply is not one to follow.
+    // Raises HttpProtocolError for one that cannot be followed (too many, to another scheme,
+    // from https to http); redirects counts those followed so far.
+    static std::optional<HttpRequest> redirectOf(const HttpRequest& request, const HttpResponse& response,
+                                                 int& redirects);
+
+private:
+    struct Shared;
+    static QCoro::Task<HttpResponse> sendOnce(std::shared_ptr<Shared> shared, HttpRequest request);
+
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace zt
