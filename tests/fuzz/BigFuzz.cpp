@@ -138,19 +138,6 @@ void checkBigFloat(const Big& x, const Big& y) {
     (void)fx.roundToDouble();
 }
 
-// TEMPORARY, until decimal work is bounded for far exponents (the runaway of "1e1000000000" +
-// "1", mended elsewhere): with ZT_FUZZ_BIG_MAX_EXPONENT set, operands whose exponent lies
-// beyond it are skipped, so that a run can look for other faults. A run without the variable
-// checks every input.
-bool beyondTemporaryLimit(const Big& x, const Big& y) {
-    static const std::optional<std::int64_t> limit = []() -> std::optional<std::int64_t> {
-        const char* text = std::getenv("ZT_FUZZ_BIG_MAX_EXPONENT");
-        if (!text || !*text) return std::nullopt;
-        return std::strtoll(text, nullptr, 10);
-    }();
-    return limit && (std::llabs(x.exponent()) > *limit || std::llabs(y.exponent()) > *limit);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -161,7 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Big> x = parse(xText);
     const std::optional<Big> y = lineBreak == std::string_view::npos ? x : parse(yText);
     if (!x || !y) return 0;
-    if (beyondTemporaryLimit(*x, *y)) return -1;
     checkTexts(*x, xText);
     checkTexts(*y, yText);
     checkSumAndDifference(*x, *y);
