@@ -151,10 +151,11 @@ void save(const QImage& image, const QString& name) {
 
 }  // namespace
 
-TEST(Gallery, EachBaseViewInDarkAndLightInEnglishAndFrench) {
+TEST(Gallery, EachBaseViewInDarkAndLightInEachLanguage) {
     NoPictureSource avatars;
     for (bool dark : {true, false}) {
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             const QString name = QStringLiteral("gallery_%1_%2").arg(dark ? "dark" : "light", texts->languageCode());
             SCOPED_TRACE(name.toStdString());
             ScopedWindow window(dark, *texts);
