@@ -277,6 +277,26 @@ TEST(LoadingOverlay, ShownFromBelowWithAProgressText) {
     EXPECT_FALSE(overlay->isOverlayVisible());
 }
 
+TEST(LoadingOverlay, TheProgressTextStaysInsideAShortPage) {
+    ScopedWindow window(true, AppLocalizations::french());
+    auto* page = new QWidget();
+    auto* overlay = new LoadingOverlay(page);
+    window.scope->setContent(overlay);
+    window.show();
+    overlay->showOverlay(LocalizedText(TextId::connectingToTheBroker));
+    // Tall enough: 46 pixels between the 50-pixel spinner and the plate, the column centred.
+    overlay->resize(300, 300);
+    QRect plate = overlay->progressTextArea();
+    EXPECT_NEAR(plate.top() - 46 - 50, 300 - plate.bottom() - 1, 2);
+    // Short: the gap gives way, and the plate stays whole inside the page.
+    for (int height : {110, 90}) {
+        overlay->resize(300, height);
+        plate = overlay->progressTextArea();
+        EXPECT_TRUE(overlay->rect().contains(plate)) << height;
+        EXPECT_GE(plate.top(), 50 + 8) << height;
+    }
+}
+
 TEST(MenuBuilder, RightClickAndLongPressOpenTheSameEntries) {
     ScopedWindow window(true, AppLocalizations::english());
     QStringList chosen;
