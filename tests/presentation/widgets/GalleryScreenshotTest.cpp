@@ -44,6 +44,7 @@ struct Gallery {
     QWidget* page = nullptr;
     MenuLauncher* menu = nullptr;
     LoadingOverlay* overlay = nullptr;
+    QWidget* gridHost = nullptr;
 
     QWidget* build(AvatarSourcePort* avatarSource) {
         page = new QWidget();
@@ -85,7 +86,7 @@ struct Gallery {
         column->addWidget(buttons);
 
         // A titled box holding a layout grid of labels and values.
-        auto* gridHost = new QWidget();
+        gridHost = new QWidget();
         LayoutGrid* grid = UIHelper::buildLayoutGrid(2, {.columns = 4});
         gridHost->setLayout(grid);
         grid->addPlacement({new TextView(TextId::layoutName), 2, 0, 0});
@@ -167,6 +168,10 @@ TEST(Gallery, EachBaseViewInDarkAndLightInEachLanguage) {
             gallery.overlay->showOverlay(LocalizedText(TextId::connectingToTheBroker));
             QTest::qWait(20);
             EXPECT_EQ(gallery.cancel->text(), texts->cancel());
+            // Every label and button of the grid gets the width its text needs.
+            for (QWidget* cell : gallery.gridHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_GE(cell->width(), cell->sizeHint().width()) << cell->metaObject()->className();
+            EXPECT_TRUE(gallery.overlay->rect().contains(gallery.overlay->progressTextArea()));
             const QImage shot = window.scope->grab().toImage();
             save(shot, name + QStringLiteral(".png"));
             // The page is painted in the level1 colour.
