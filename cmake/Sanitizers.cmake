@@ -16,6 +16,11 @@ if(ZT_SANITIZE OR ZT_FUZZ)
     # (calls through a function pointer of the wrong type) is left out of the fuzz build.
     list(APPEND ZT_SANITIZER_FLAGS -fsanitize=fuzzer-no-link -fno-sanitize=function)
   endif()
+  if(ZT_SANITIZE AND NOT ZT_FUZZ)
+    # -O1 and line tables: what the sanitizers need for speed and readable stacks, built in a
+    # fraction of the time of -O2 with full debug information.
+    list(APPEND ZT_SANITIZER_FLAGS -O1 -g1)
+  endif()
   add_compile_options(${ZT_SANITIZER_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()

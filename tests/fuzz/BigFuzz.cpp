@@ -71,28 +71,69 @@ void checkTexts(const Big& x, std::string_view text) {
 
 int signOf(const Big& x) { return x.isZero() ? 0 : x.sign(); }
 
+// An operation whose result would leave the bounds (maxDigits digits, an exponent within
+// ±maxExponent) is refused as `type`; any other error is a finding.
+template <typename Operation>
+std::optional<Big> attempt(Operation operation) {
+    try {
+        return operation();
+    } catch (const BigError& e) {
+        ZT_FUZZ_CHECK(e.code() == BigErrorCode::type, "operation error");
+        return std::nullopt;
+    }
+}
+
+// From the first digit of the larger-exponent operand to the last digit of either.
+std::int64_t alignedSpan(const Big& x, const Big& y) {
+    const auto last = [](const Big& v) { return v.exponent() - std::int64_t(v.digits().size()) + 1; };
+    return std::max(x.exponent(), y.exponent()) - std::min(last(x), last(y)) + 1;
+}
+
+bool nearExponentBound(std::int64_t e) { return e >= Big::maxExponent - 1 || e <= -Big::maxExponent + 1; }
+
 void checkSumAndDifference(const Big& x, const Big& y) {
-    const Big sum = x.add(y);
-    const Big difference = x.sub(y);
-    checkNormalised(sum, "sum");
-    checkNormalised(difference, "difference");
-    ZT_FUZZ_CHECK(sameNumber(sum, y.add(x)), sum.toString());
-    ZT_FUZZ_CHECK(sameNumber(difference, y.sub(x).negated()), difference.toString());
-    ZT_FUZZ_CHECK(sum.sub(y).eq(x), sum.toString());
-    ZT_FUZZ_CHECK(difference.add(y).eq(x), difference.toString());
-    ZT_FUZZ_CHECK(x.cmp(y) == signOf(difference), difference.toString());
-    ZT_FUZZ_CHECK(x.cmp(y) == -y.cmp(x), difference.toString());
+    const std::optional<Big> sum = attempt([&] { return x.add(y); });
+    const std::optional<Big> difference = attempt([&] { return x.sub(y); });
+    // Refused only when the exact result would hold too many digits or leave the exponent range.
+    const bool mayRefuse = !x.isZero() && !y.isZero() &&
+                           (alignedSpan(x, y) >= Big::maxDigits || nearExponentBound(std::max(x.exponent(), y.exponent())));
+    ZT_FUZZ_CHECK((sum && difference) || mayRefuse, "sum or difference refused");
+    ZT_FUZZ_CHECK(x.cmp(y) == -y.cmp(x), "comparison");
+    const std::optional<Big> reversedSum = attempt([&] { return y.add(x); });
+    const std::optional<Big> reversedDifference = attempt([&] { return y.sub(x); });
+    ZT_FUZZ_CHECK(sum.has_value() == reversedSum.has_value(), "sum refused one way only");
+    ZT_FUZZ_CHECK(difference.has_value() == reversedDifference.has_value(), "difference refused one way only");
+    if (sum) {
+        checkNormalised(*sum, "sum");
+        ZT_FUZZ_CHECK(sameNumber(*sum, *reversedSum), sum->toString());
+        if (const auto back = attempt([&] { return sum->sub(y); })) ZT_FUZZ_CHECK(back->eq(x), sum->toString());
+    }
+    if (difference) {
+        checkNormalised(*difference, "difference");
+        ZT_FUZZ_CHECK(sameNumber(*difference, reversedDifference->negated()), difference->toString());
+        if (const auto back = attempt([&] { return difference->add(y); }))
+            ZT_FUZZ_CHECK(back->eq(x), difference->toString());
+        ZT_FUZZ_CHECK(x.cmp(y) == signOf(*difference), difference->toString());
+    }
 }
 
 void checkProduct(const Big& x, const Big& y) {
-    const Big product = x.times(y);
-    checkNormalised(product, "product");
-    ZT_FUZZ_CHECK(sameNumber(product, y.times(x)), product.toString());
-    ZT_FUZZ_CHECK(product.sign() == (x.sign() == y.sign() ? 1 : -1), product.toString());
-    ZT_FUZZ_CHECK(product.digits().size() <= x.digits().size() + y.digits().size(), product.toString());
+    const std::optional<Big> product = attempt([&] { return x.times(y); });
+    const bool mayRefuse = std::int64_t(x.digits().size() + y.digits().size()) > Big::maxDigits ||
+                           nearExponentBound(x.exponent() + y.exponent()) ||
+                           nearExponentBound(x.exponent() + y.exponent() + 1);
+    ZT_FUZZ_CHECK(product || mayRefuse || x.isZero() || y.isZero(), "product refused");
+    if (!product) return;
+    checkNormalised(*product, "product");
+    const std::optional<Big> reversed = attempt([&] { return y.times(x); });
+    ZT_FUZZ_CHECK(reversed && sameNumber(*product, *reversed), product->toString());
+    ZT_FUZZ_CHECK(product->sign() == (x.sign() == y.sign() ? 1 : -1), product->toString());
+    ZT_FUZZ_CHECK(product->digits().size() <= x.digits().size() + y.digits().size(), product->toString());
     // x × (y + 1) = x × y + x
-    if (x.digits().size() * (y.digits().size() + 1) <= maxCheckedWork)
-        ZT_FUZZ_CHECK(x.times(y.add(Big(1))).eq(product.add(x)), product.toString());
+    if (x.digits().size() * (y.digits().size() + 1) > maxCheckedWork) return;
+    const auto left = attempt([&] { return x.times(y.add(Big(1))); });
+    const auto right = attempt([&] { return product->add(x); });
+    if (left && right) ZT_FUZZ_CHECK(left->eq(*right), product->toString());
 }
 
 void checkQuotient(const Big& x, const Big& y) {
@@ -105,18 +146,28 @@ void checkQuotient(const Big& x, const Big& y) {
         }
         ZT_FUZZ_CHECK(false, "division by zero gave a quotient");
     }
-    const Big q = x.div(y);
+    const std::optional<Big> quotient = attempt([&] { return x.div(y); });
+    // The quotient keeps 20 decimals: it is refused only when its integer part alone is too long
+    // or its exponent leaves the range.
+    const std::int64_t e = x.exponent() - y.exponent();
+    ZT_FUZZ_CHECK(quotient || !x.isZero(), "zero quotient refused");
+    ZT_FUZZ_CHECK(quotient || e >= Big::maxDigits - Big::dp - 2 || nearExponentBound(e) || nearExponentBound(e - 1),
+                  "quotient refused");
+    if (!quotient) return;
+    const Big& q = *quotient;
     checkNormalised(q, "quotient");
     // At most 20 decimals.
     ZT_FUZZ_CHECK(q.isZero() || q.exponent() - std::int64_t(q.digits().size()) + 1 >= -Big::dp, q.toString());
     if (q.digits().size() * y.digits().size() > maxCheckedWork) return;
     // The exact quotient lies within half a unit of the 20th decimal of q; a tie rounds away
     // from zero.
-    const Big back = q.times(y);
-    const Big twiceRemainder = x.sub(back).abs().times(Big(2));
-    const int against = twiceRemainder.cmp(y.abs().times(Big("1e-20")));
+    const auto back = attempt([&] { return q.times(y); });
+    const auto twiceRemainder = back ? attempt([&] { return x.sub(*back).abs().times(Big(2)); }) : std::nullopt;
+    const auto halfUnit = attempt([&] { return y.abs().times(Big("1e-20")); });
+    if (!twiceRemainder || !halfUnit) return;
+    const int against = twiceRemainder->cmp(*halfUnit);
     ZT_FUZZ_CHECK(against <= 0, q.toString());
-    if (against == 0 && !x.isZero()) ZT_FUZZ_CHECK(back.abs().gt(x.abs()), q.toString());
+    if (against == 0 && !x.isZero()) ZT_FUZZ_CHECK(back->abs().gt(x.abs()), q.toString());
 }
 
 void checkRounding(const Big& x) {
@@ -138,19 +189,6 @@ void checkBigFloat(const Big& x, const Big& y) {
     (void)fx.roundToDouble();
 }
 
-// TEMPORARY, until decimal work is bounded for far exponents (the runaway of "1e1000000000" +
-// "1", mended elsewhere): with ZT_FUZZ_BIG_MAX_EXPONENT set, operands whose exponent lies
-// beyond it are skipped, so that a run can look for other faults. A run without the variable
-// checks every input.
-bool beyondTemporaryLimit(const Big& x, const Big& y) {
-    static const std::optional<std::int64_t> limit = []() -> std::optional<std::int64_t> {
-        const char* text = std::getenv("ZT_FUZZ_BIG_MAX_EXPONENT");
-        if (!text || !*text) return std::nullopt;
-        return std::strtoll(text, nullptr, 10);
-    }();
-    return limit && (std::llabs(x.exponent()) > *limit || std::llabs(y.exponent()) > *limit);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -161,7 +199,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<Big> x = parse(xText);
     const std::optional<Big> y = lineBreak == std::string_view::npos ? x : parse(yText);
     if (!x || !y) return 0;
-    if (beyondTemporaryLimit(*x, *y)) return -1;
     checkTexts(*x, xText);
     checkTexts(*y, yText);
     checkSumAndDifference(*x, *y);

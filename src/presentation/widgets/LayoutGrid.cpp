@@ -51,17 +51,41 @@ void LayoutGrid::addPlacement(LayoutGridPlacement placement) {
 
 std::vector<double> LayoutGrid::columnTrackWidths() const {
     std::vector<double> widths(static_cast<size_t>(columnTrackCount()), options_.columnSize);
+    const int last = options_.columns;
+    const auto spannedWidth = [&](int start, int end) {
+        double w = 0;
+        for (int c = start; c < end; ++c) w += widths[static_cast<size_t>(c)] + options_.columnGap;
+        return w;
+    };
+    // A fixed track is never narrower than columnSize, and widens when a cell lying in fixed
+    // tracks only would be cut (a longer translation of a label): the last track of that cell
+    // takes the difference, so the rows below stay aligned. Narrow cells are served first.
+    std::vector<int> fixedCells;
+    for (int i = 0; i < items_.size(); ++i) {
+        const auto& p = placements_[static_cast<size_t>(i)];
+        const int start = std::clamp(p.columnStart.value_or(0), 0, last);
+        if (start + p.columnSpan <= last && !items_[i]->isEmpty()) fixedCells.push_back(i);
+    }
+    std::stable_sort(fixedCells.begin(), fixedCells.end(), [&](int a, int b) {
+        return placements_[static_cast<size_t>(a)].columnSpan < placements_[static_cast<size_t>(b)].columnSpan;
+    });
+    for (int i : fixedCells) {
+        const auto& p = placements_[static_cast<size_t>(i)];
+        const int start = std::clamp(p.columnStart.value_or(0), 0, last);
+        const int end = start + p.columnSpan;
+        const double have = spannedWidth(start, end) - options_.columnGap;
+        const double need = items_[i]->sizeHint().width();
+        if (need > have) widths[static_cast<size_t>(end - 1)] += need - have;
+    }
     // The last track is as wide as the widest cell that reaches into it, less the fixed tracks
     // and gaps that cell also spans.
     double content = 0;
-    const int last = options_.columns;
     for (int i = 0; i < items_.size(); ++i) {
         const auto& p = placements_[static_cast<size_t>(i)];
-        const int start = p.columnStart.value_or(0);
+        const int start = std::clamp(p.columnStart.value_or(0), 0, last);
         if (start + p.columnSpan <= last) continue;
         if (items_[i]->isEmpty()) continue;
-        const int fixedSpanned = std::max(0, last - start);
-        const double need = items_[i]->sizeHint().width() - fixedSpanned * (options_.columnSize + options_.columnGap);
+        const double need = items_[i]->sizeHint().width() - spannedWidth(start, last);
         content = std::max(content, need);
     }
     widths.back() = content;

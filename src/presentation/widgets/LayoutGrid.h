@@ -16,8 +16,9 @@ struct LayoutGridPlacement {
     int rowSpan = 1;
 };
 
-// The label-and-value grid of the edition panels: `columns` column tracks of a fixed size,
-// one more column track as wide as its content, and `rowCount` row tracks of a fixed size.
+// The label-and-value grid of the edition panels: `columns` column tracks of `columnSize` (a
+// track widens only where a cell's content would otherwise be cut), one more column track as
+// wide as its content, and `rowCount` row tracks of a fixed size.
 class LayoutGrid : public QLayout {
     Q_OBJECT
 public:

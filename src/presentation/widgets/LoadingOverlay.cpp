@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zt {
 
@@ -20,14 +21,25 @@ public:
 
     std::optional<LocalizedText> text;
 
+    // The spinner, a gap of 50 pixels and the text's plate, centred. On a page too short for
+    // them the gap shrinks (to 8 pixels at least) before anything is cut.
     void place() {
-        const double textHeight =
-            text ? QFontMetricsF(ApplicationTheme::panelOf(this, PanelThemeLevel::level1).normal.font()).height() : 0;
-        const double column = 50 + (text ? 50 + textHeight : 0);
-        const double top = (height() - column) / 2;
-        spinner_->move(static_cast<int>((width() - 50) / 2), static_cast<int>(top));
-        textTop_ = top + 100;
+        const double plateHeight = text ? textMetrics().height() + 2 * platePadding : 0;
+        double gap = text ? 50 - platePadding : 0;
+        if (text) gap = std::clamp(height() - spinnerSize - plateHeight, 8.0, gap);
+        const double column = spinnerSize + gap + plateHeight;
+        const double top = std::max(0.0, (height() - column) / 2);
+        spinner_->move(static_cast<int>((width() - spinnerSize) / 2), static_cast<int>(top));
+        plateTop_ = top + spinnerSize + gap;
         update();
+    }
+
+    // Where the progress text's plate is painted, in the overlay's coordinates.
+    QRectF plate() const {
+        if (!text) return {};
+        const QFontMetricsF metrics = textMetrics();
+        const double w = metrics.horizontalAdvance(text->resolve(this)) + 16;
+        return {(width() - w) / 2, plateTop_, w, metrics.height() + 2 * platePadding};
     }
 
 protected:
@@ -43,9 +55,7 @@ protected:
         // The text sits on a level1 plate so it reads on the dimmed page in either theme.
         const PanelThemeData& level1 = ApplicationTheme::panelOf(this, PanelThemeLevel::level1);
         const QString message = text->resolve(this);
-        const QFontMetricsF metrics(level1.normal.font());
-        const double w = metrics.horizontalAdvance(message) + 16, h = metrics.height() + 8;
-        const QRectF plate((width() - w) / 2, textTop_ - 4, w, h);
+        const QRectF plate = this->plate();
         painter.setRenderHint(QPainter::Antialiasing);
         paintPanelBox(painter, plate, level1, ApplicationTheme::of(this));
         painter.setFont(level1.normal.font());
@@ -56,8 +66,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
 
 private:
+    static constexpr double spinnerSize = 50;
+    static constexpr double platePadding = 4;
+    QFontMetricsF textMetrics() const {
+        return QFontMetricsF(ApplicationTheme::panelOf(this, PanelThemeLevel::level1).normal.font());
+    }
+
     ExtendedProgressIndicator* spinner_;
-    double textTop_ = 0;
+    double plateTop_ = 0;
 };
 
 LoadingOverlay::LoadingOverlay(QWidget* child, QWidget* parent) : QWidget(parent), child_(child) {
@@ -90,6 +106,8 @@ void LoadingOverlay::setProgressText(std::optional<LocalizedText> progressText) 
 }
 
 bool LoadingOverlay::isOverlayVisible() const { return !layer_->isHidden(); }
+
+QRect LoadingOverlay::progressTextArea() const { return layer_->plate().toAlignedRect(); }
 
 QString LoadingOverlay::progressText() const { return layer_->text ? layer_->text->resolve(this) : QString(); }
 

@@ -25,6 +25,8 @@ public:
     bool isOverlayVisible() const;
     // The progress text in the current language; empty when none.
     QString progressText() const;
+    // The plate the progress text is painted on; empty when none.
+    QRect progressTextArea() const;
     QWidget* child() const { return child_; }
 
 protected:

@@ -83,6 +83,34 @@ TEST(LayoutGrid, FixedTracksAndAContentTrack) {
     EXPECT_NEAR(label->geometry().center().y(), cell.center().y(), 1);
 }
 
+TEST(LayoutGrid, AFixedTrackWidensRatherThanCutALongLabel) {
+    QWidget host;
+    LayoutGrid* grid = UIHelper::buildLayoutGrid(2);
+    host.setLayout(grid);
+    auto* label = new QPushButton(QStringLiteral("Nom de l'agencement, a long label"));
+    auto* field = new QPushButton(QStringLiteral("F"));
+    auto* value = new QPushButton(QStringLiteral("a value in the content track"));
+    grid->addPlacement({label, 2, 0, 0});
+    grid->addPlacement({field, 2, 0, 2});
+    grid->addPlacement({new QPushButton(QStringLiteral("S")), 2, 1, 0});
+    grid->addPlacement({value, 1, 1, 5});
+    host.show();
+
+    const int need = label->sizeHint().width();
+    ASSERT_GT(need, 94);
+    const auto widths = grid->columnTrackWidths();
+    // The label's last track takes the difference; the others keep their size.
+    EXPECT_EQ(widths[0], 45);
+    EXPECT_EQ(widths[1], need - 49);
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(widths[static_cast<size_t>(i)], 45);
+    EXPECT_EQ(widths[5], value->sizeHint().width());
+    EXPECT_EQ(label->width(), need);
+    // The next cells of every row move right together.
+    EXPECT_EQ(field->x(), need + 4);
+    EXPECT_EQ(value->x(), need + 4 + 3 * (45 + 4));
+    EXPECT_EQ(grid->sizeHint().width(), need + 4 + 3 * 49 + value->sizeHint().width());
+}
+
 TEST(SvgIcon, DefaultsFromTheSurroundingIconStyle) {
     ScopedWindow window(true, AppLocalizations::english());
     auto* bare = SvgIcon::asset(QStringLiteral("images/avatar.svg"));
@@ -247,6 +275,26 @@ TEST(LoadingOverlay, ShownFromBelowWithAProgressText) {
     EXPECT_TRUE(overlay->progressText().isEmpty());
     overlay->hideOverlay();
     EXPECT_FALSE(overlay->isOverlayVisible());
+}
+
+TEST(LoadingOverlay, TheProgressTextStaysInsideAShortPage) {
+    ScopedWindow window(true, AppLocalizations::french());
+    auto* page = new QWidget();
+    auto* overlay = new LoadingOverlay(page);
+    window.scope->setContent(overlay);
+    window.show();
+    overlay->showOverlay(LocalizedText(TextId::connectingToTheBroker));
+    // Tall enough: 46 pixels between the 50-pixel spinner and the plate, the column centred.
+    overlay->resize(300, 300);
+    QRect plate = overlay->progressTextArea();
+    EXPECT_NEAR(plate.top() - 46 - 50, 300 - plate.bottom() - 1, 2);
+    // Short: the gap gives way, and the plate stays whole inside the page.
+    for (int height : {110, 90}) {
+        overlay->resize(300, height);
+        plate = overlay->progressTextArea();
+        EXPECT_TRUE(overlay->rect().contains(plate)) << height;
+        EXPECT_GE(plate.top(), 50 + 8) << height;
+    }
 }
 
 TEST(MenuBuilder, RightClickAndLongPressOpenTheSameEntries) {

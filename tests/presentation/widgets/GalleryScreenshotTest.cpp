@@ -44,6 +44,7 @@ struct Gallery {
     QWidget* page = nullptr;
     MenuLauncher* menu = nullptr;
     LoadingOverlay* overlay = nullptr;
+    QWidget* gridHost = nullptr;
 
     QWidget* build(AvatarSourcePort* avatarSource) {
         page = new QWidget();
@@ -85,7 +86,7 @@ struct Gallery {
         column->addWidget(buttons);
 
         // A titled box holding a layout grid of labels and values.
-        auto* gridHost = new QWidget();
+        gridHost = new QWidget();
         LayoutGrid* grid = UIHelper::buildLayoutGrid(2, {.columns = 4});
         gridHost->setLayout(grid);
         grid->addPlacement({new TextView(TextId::layoutName), 2, 0, 0});
@@ -151,10 +152,11 @@ void save(const QImage& image, const QString& name) {
 
 }  // namespace
 
-TEST(Gallery, EachBaseViewInDarkAndLightInEnglishAndFrench) {
+TEST(Gallery, EachBaseViewInDarkAndLightInEachLanguage) {
     NoPictureSource avatars;
     for (bool dark : {true, false}) {
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             const QString name = QStringLiteral("gallery_%1_%2").arg(dark ? "dark" : "light", texts->languageCode());
             SCOPED_TRACE(name.toStdString());
             ScopedWindow window(dark, *texts);
@@ -166,6 +168,10 @@ TEST(Gallery, EachBaseViewInDarkAndLightInEnglishAndFrench) {
             gallery.overlay->showOverlay(LocalizedText(TextId::connectingToTheBroker));
             QTest::qWait(20);
             EXPECT_EQ(gallery.cancel->text(), texts->cancel());
+            // Every label and button of the grid gets the width its text needs.
+            for (QWidget* cell : gallery.gridHost->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_GE(cell->width(), cell->sizeHint().width()) << cell->metaObject()->className();
+            EXPECT_TRUE(gallery.overlay->rect().contains(gallery.overlay->progressTextArea()));
             const QImage shot = window.scope->grab().toImage();
             save(shot, name + QStringLiteral(".png"));
             // The page is painted in the level1 colour.

@@ -167,15 +167,19 @@ TEST(ToggleSwitch, BorderPaintFillsOnlyTheRing) {
 
 TEST(ToggleSwitch, Screenshots) {
     for (bool dark : {true, false}) {
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             SwitchWindow window(dark, *texts);
-            window.add(ticketOptions(window.registry(), 4, 1));
+            // Segments as wide as the longest translation ("Stop-Límite") needs.
+            ToggleSwitchOptions four = ticketOptions(window.registry(), 4, 1);
+            four.itemWidths.assign(4, 90);
+            window.add(four);
             window.add(ticketOptions(window.registry(), 3, 0));
             ToggleSwitchOptions gradient = ticketOptions(window.registry(), 2, 1);
             gradient.activeBackground = {colorFromArgb(0xFF3897F1), colorFromArgb(0xFFA208BA)};
             gradient.activeForeground.reset();
             window.add(gradient);
-            window.window.scope->resize(360, 180);
+            window.window.scope->resize(400, 180);
             window.show();
             const QString name = QStringLiteral("toggle_switch_%1_%2.png").arg(dark ? "dark" : "light", texts->languageCode());
             EXPECT_TRUE(window.window.scope->grab().save(screenshotFolder() + QLatin1Char('/') + name));
