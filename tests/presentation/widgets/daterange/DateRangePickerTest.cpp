@@ -120,7 +120,7 @@ struct FieldWindow {
         QTest::mouseClick(field, Qt::LeftButton);
         dialog = window.scope->findChild<DateRangePickerDialog*>();
         EXPECT_TRUE(dialog);
-        if (dialog) EXPECT_TRUE(dialog->isVisible());
+        if (dialog) { EXPECT_TRUE(dialog->isVisible()); }
         return dialog;
     }
     DateRangePickerWidget* picker() const { return qobject_cast<DateRangePickerWidget*>(dialog->picker()); }

@@ -151,7 +151,7 @@ TEST(TextFieldDialog, ObscuredSecretIsReturnedAndDoesNotOutliveTheDialog) {
     click(content->confirmButton());
     ASSERT_TRUE(pumpUntil([&] { return result->done; }));
     EXPECT_EQ(result->get(), std::optional<QString>(QStringLiteral("s3cret!")));
-    if (field) EXPECT_TRUE(field->text().isEmpty());
+    if (field) { EXPECT_TRUE(field->text().isEmpty()); }
 
     // A second dialog starts from its own initial text; cancel gives none.
     auto second = startTask(showTextFieldDialog(window.host, "Name", "initial", "Name", IconData{}, TextId::save,
