@@ -95,6 +95,8 @@ struct StartFixture : ::testing::Test {
     }
     // The backend's public currencies reference, served from the first start on unless cleared.
     bool servesCurrencies = true;
+    // Moves the fake clock over the waits of the start, for peers that fail and are retried.
+    bool driveClock = false;
     void serveCurrencies() {
         const Json reference = Json::parse(R"({"currencies": [
             {"code": "EUR", "symbol": "€", "name": "Euro", "rate": 1.1, "image": null, "type": "forex"}]})");
@@ -120,7 +122,14 @@ struct StartFixture : ::testing::Test {
         };
         options.startLink = std::move(link);
         root = std::make_unique<ApplicationRoot>(std::move(options));
-        run(root->start());
+        // The HTTP clients wait on the fake clock between attempts at a peer that fails.
+        auto started = startTask(root->start());
+        if (!pumpUntil([&] {
+                if (driveClock && !started->done && clock->hasPendingSleep()) clock->advanceToNextSleep();
+                return started->done;
+            }, 20000))
+            throw std::runtime_error("The start did not end in time");
+        started->get();
         return *root;
     }
     // Waits for the first frame's account load.
@@ -179,7 +188,8 @@ TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
 
 TEST_F(StartFixture, AssetsThatCannotBeHadAreLoggedAndStartUpGoesOn) {
     servesCurrencies = false;
-    binance.pricesStatus = 500;
+    driveClock = true;
+    binance.pricesStatus = 503;
     ApplicationRoot& app = start();
     EXPECT_TRUE(app.isStarted());
     EXPECT_TRUE(home.logText().contains(QLatin1String(AssetsService::unableToUpdateCryptos)));
@@ -207,6 +217,7 @@ TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {
 
 TEST_F(StartFixture, AnUnusableBackendIsLoggedAndStartUpGoesOn) {
     setBackend(QStringLiteral("ftp://127.0.0.1/"));
+    driveClock = true;
     ApplicationRoot& app = start();
     EXPECT_TRUE(app.isStarted());
     EXPECT_TRUE(home.logText().contains("Unable to connect to the backend"));
