@@ -6,10 +6,10 @@
 #include "app/AppController.h"
 #include "app/ShellView.h"
 #include "app/adapters/AuthenticationAvatarSource.h"
+#include "app/adapters/BrokersServicePort.h"
+#include "app/adapters/ExperienceBrokerReport.h"
 #include "app/adapters/UserContextAppearance.h"
-#include "app/interim/InterimAssetsService.h"
 #include "app/interim/InterimBrokersOAuth2Manager.h"
-#include "app/interim/InterimBrokersService.h"
 #include "app/window/DesktopWindowSetup.h"
 #include "commands/Receivers.h"
 #include "core/async/Launch.h"
@@ -24,11 +24,14 @@
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AppcastUpdater.h"
+#include "services/assets/AssetsService.h"
 #include "services/auto_update/AutoUpdateService.h"
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendRepositoryStorage.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
+#include "services/brokers/BrokersServiceSetup.h"
+#include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/drawing/DrawingCommandService.h"
@@ -44,6 +47,7 @@
 #include "services/network/NetworkService.h"
 #include "services/onboarding/OnboardingService.h"
 #include "services/repository/RepositoryService.h"
+#include "services/repository/UserContextRepositoryStorage.h"
 #include "services/settings/DTAPEnvironmentService.h"
 #include "services/settings/SettingsService.h"
 #include "services/settings/SettingsStore.h"
@@ -115,10 +119,28 @@ void ApplicationRoot::registerServices() {
     http.reporter = [&network]() -> HttpHealthReporter* { return &network; };
     httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
 
-    InterimBrokersService& brokers = services_.registerSingleton(std::make_unique<InterimBrokersService>());
-    brokers.setup();
+    brokerReport_ = std::make_unique<ExperienceBrokerReport>([this]() -> ExperienceService* {
+        return services_.isRegistered<ExperienceService>() ? &services_.get<ExperienceService>() : nullptr;
+    });
+    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this]() -> UserContextPtr {
+        if (!services_.isRegistered<RepositoryService>()) return nullptr;
+        return services_.get<RepositoryService>()
+            .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
+            .value();
+    }};
+    BrokersService& brokerService = services_.registerSingleton(createBrokersService(std::move(brokersDependencies)));
+    brokerReport_->setBrokers(&brokerService);
+    brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
+    BrokersServiceMarket& brokers = brokerService.market();
     oauth2_ = std::make_unique<InterimBrokersOAuth2Manager>(vaultRef);
-    services_.registerSingleton(std::make_unique<InterimAssetsService>());
+    const BackendSettings backend = DTAPEnvironmentService::backend(*settings_);
+    services_.registerSingleton(std::make_unique<AssetsService>(AssetsService::Dependencies{
+        .local = localRef,
+        .http = httpClients_->create(QStringLiteral("assets")),
+        .referenceFileUrl = AssetsService::referenceFileUrl(backend.url),
+        .binanceRestUrl = BinanceBrokerSettings::load(settings_->settings()).restUrl,
+        .clock = clock_,
+        .currencySymbol = {}}));
     services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
     IndicatorsService& indicators =
         services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{localRef, {}}));
@@ -146,7 +168,7 @@ void ApplicationRoot::registerServices() {
 
     CommandsService& commands = services_.registerSingleton(std::make_unique<CommandsService>());
     registerAllCommands(commands, CommandReceiversDependencies{
-                                      brokers, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
+                                      *brokersPort_, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
                                           return showOkDialog(*appKey_, LocalizedText(TextId::warning),
                                                               QStringLiteral("You have to connect to a broker to place an order."));
                                       }});
@@ -180,7 +202,7 @@ QCoro::Task<void> ApplicationRoot::initializeServices() {
     co_await initializeLogged(services_.get<MarketingService>().load(), QStringLiteral("Unable to load the campaigns"));
     co_await initializeLogged(services_.get<IndicatorsService>().initialize(),
                               QStringLiteral("Unable to load the indicators"));
-    co_await initializeLogged(services_.get<InterimAssetsService>().initialize(),
+    co_await initializeLogged(services_.get<AssetsService>().initialize(),
                               QStringLiteral("Unable to load the assets"));
     co_await initializeLogged(services_.get<SupabaseService>().connect(),
                               QStringLiteral("Unable to connect to the backend"));
@@ -207,7 +229,7 @@ void ApplicationRoot::createController() {
     };
     controller_ = std::make_unique<AppController>(AppController::Dependencies{
         *appKey_, services_.get<RepositoryService>(), *sections_, services_.get<AuthenticationService>(),
-        services_.get<InterimBrokersService>(), *oauth2_, *settings_,
+        *brokersPort_, *oauth2_, *settings_,
         services_.get<SettingsService>(), services_.get<ExperienceService>(), services_.get<MarketingService>(),
         services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart});
 }
@@ -229,7 +251,7 @@ QCoro::Task<void> ApplicationRoot::showApplication() {
         co_await initializeLogged(windowSetup_->initialize(), QStringLiteral("Unable to place the window"));
     }
     view_ = new ShellView({*controller_, *appKey_, *appearance_, services_.get<NetworkService>(),
-                           services_.get<InterimBrokersService>(),
+                           *brokersPort_,
                            [controller] { launch(controller->onApplicationStart(), QStringLiteral("Start")); }});
     if (options_.showView)
         options_.showView(view_);
@@ -240,10 +262,13 @@ QCoro::Task<void> ApplicationRoot::showApplication() {
 QCoro::Task<void> ApplicationRoot::shutdown() {
     if (!services_.isRegistered<RepositoryService>()) co_return;
     services_.get<ApplicationService>().stopPeriodicSave();
-    if (!view_ || !view_->isAccountLoaded()) co_return;
-    // Loads and saves run one at a time: this one starts when those in flight have ended.
-    co_await initializeLogged(services_.get<RepositoryService>().saveLocal(),
-                              QStringLiteral("Unable to save the workspace"));
+    if (view_ && view_->isAccountLoaded()) {
+        // Loads and saves run one at a time: this one starts when those in flight have ended.
+        co_await initializeLogged(services_.get<RepositoryService>().saveLocal(),
+                                  QStringLiteral("Unable to save the workspace"));
+    }
+    co_await initializeLogged(services_.get<BrokersService>().shutdown(),
+                              QStringLiteral("Unable to disconnect the broker"));
 }
 
 void ApplicationRoot::onLinkReceived(const QUrl& link) {

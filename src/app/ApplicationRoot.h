@@ -18,11 +18,13 @@ class AddInsRepository;
 class AppController;
 class ApplicationProxy;
 class AuthenticationAvatarSource;
+class BrokersServicePort;
 class BackendRepositoryStorage;
 class ConnectivitySource;
 class DesktopWindow;
 class DesktopWindowSetup;
 class DisplayEnumeration;
+class ExperienceBrokerReport;
 class InterimBrokersOAuth2Manager;
 class RootWindowKey;
 class SectionsController;
@@ -74,6 +76,8 @@ public:
     void onLinkReceived(const QUrl& link);
 
     ServiceLocator& services() { return services_; }
+    // The broker service as the controller, the views and the command receivers use it.
+    BrokersServicePort& brokers() { return *brokersPort_; }
     SettingsStore& settings() { return *settings_; }
     AppController& controller() { return *controller_; }
     SectionsController& sections() { return *sections_; }
@@ -100,9 +104,12 @@ private:
     std::unique_ptr<AddInsRepository> addIns_;
     std::unique_ptr<SmartHttpClientFactory> httpClients_;
     std::shared_ptr<UpdaterProxy> updater_;
+    // Reports the broker connections to the experience service; outlives the broker service.
+    std::unique_ptr<ExperienceBrokerReport> brokerReport_;
     // The registry owns the services; what below refers to them goes first.
     ServiceLocator services_;
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;
+    std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<InterimBrokersOAuth2Manager> oauth2_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;

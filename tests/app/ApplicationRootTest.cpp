@@ -7,18 +7,21 @@
 
 #include "app/AppController.h"
 #include "app/ShellView.h"
-#include "app/interim/InterimAssetsService.h"
-#include "app/interim/InterimBrokersService.h"
+#include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
+#include "core/result/ServerException.h"
 #include "models/addin/AddInsRepository.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "presentation/l10n/i10nService.h"
 #include "services/application/ApplicationService.h"
+#include "services/assets/AssetsService.h"
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendStandIn.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
+#include "services/brokers/BrokersService.h"
+#include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/drawing/DrawingCommandService.h"
@@ -36,6 +39,7 @@
 #include "services/settings/SettingsService.h"
 #include "services/settings/SettingsStore.h"
 #include "support/FakeClock.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 
 using namespace zt;
@@ -51,11 +55,28 @@ public:
     void setCloseHandler(CloseHandler handler) override { onClose = std::move(handler); }
 };
 
+// Binance's public price list, the one outside service the assets service reaches at every start.
+struct BinancePricesStandIn {
+    LocalHttpServer server;
+    int pricesStatus = 200;
+    int priceRequests = 0;
+
+    BinancePricesStandIn() {
+        server.respond = [this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
+            if (!request.target.startsWith("/api/v3/ticker/price")) return ScriptedReply{404, {}, "not found"};
+            ++priceRequests;
+            return ScriptedReply{pricesStatus, {{"Content-Type", "application/json"}}, pricesStatus == 200 ? "[]" : "{}"};
+        };
+    }
+    QString url() const { return server.url(QString()).toString(); }
+};
+
 // A start as main makes it, over a temporary home, the backend stand-in and an in-memory vault.
 struct StartFixture : ::testing::Test {
     TempSupportFolder home;
     QTemporaryDir dir;
     BackendStandIn standIn;
+    BinancePricesStandIn binance;
     std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
@@ -69,13 +90,24 @@ struct StartFixture : ::testing::Test {
         SettingsStore settings(settingsFile());
         settings.setString(QLatin1String(BackendSettings::urlKey), url);
         settings.setString(QLatin1String(BackendSettings::anonKeyKey), QLatin1String(BackendStandIn::anonKey));
+        settings.setString(QLatin1String(BinanceBrokerSettings::restUrlKey), binance.url());
         settings.sync();
+    }
+    // The backend's public currencies reference, served from the first start on unless cleared.
+    bool servesCurrencies = true;
+    // Moves the fake clock over the waits of the start, for peers that fail and are retried.
+    bool driveClock = false;
+    void serveCurrencies() {
+        const Json reference = Json::parse(R"({"currencies": [
+            {"code": "EUR", "symbol": "€", "name": "Euro", "rate": 1.1, "image": null, "type": "forex"}]})");
+        standIn.fault(AssetsService::referenceFileUrl(standIn.url()).path(), 200, reference, 10);
     }
 
     void SetUp() override { setBackend(standIn.url().toString()); }
     void TearDown() override { stop(); }
 
     ApplicationRoot& start(std::optional<QUrl> link = std::nullopt) {
+        if (std::exchange(servesCurrencies, false)) serveCurrencies();
         proxy = std::make_shared<RecordingProxy>();
         ApplicationRoot::Options options;
         options.supportFolder = home.path();
@@ -90,7 +122,14 @@ struct StartFixture : ::testing::Test {
         };
         options.startLink = std::move(link);
         root = std::make_unique<ApplicationRoot>(std::move(options));
-        run(root->start());
+        // The HTTP clients wait on the fake clock between attempts at a peer that fails.
+        auto started = startTask(root->start());
+        if (!pumpUntil([&] {
+                if (driveClock && !started->done && clock->hasPendingSleep()) clock->advanceToNextSleep();
+                return started->done;
+            }, 20000))
+            throw std::runtime_error("The start did not end in time");
+        started->get();
         return *root;
     }
     // Waits for the first frame's account load.
@@ -118,8 +157,8 @@ std::vector<std::type_index> typesOf() {
 TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
     ApplicationRoot& app = start();
     const auto expected =
-        typesOf<LocalStorageService, LocalVaultService, ApplicationService, NetworkService, InterimBrokersService,
-                InterimAssetsService, DataAnalysisService, IndicatorsService, DrawingCommandService, i10nService,
+        typesOf<LocalStorageService, LocalVaultService, ApplicationService, NetworkService, BrokersService,
+                AssetsService, DataAnalysisService, IndicatorsService, DrawingCommandService, i10nService,
                 RepositoryService, CommandsService, SupabaseService, AuthenticationService, RemoteStorageService,
                 GA4Service, ExperienceService, FeaturesTourService, OnboardingService, MarketingService, MetricsService,
                 SettingsService>();
@@ -127,11 +166,13 @@ TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
 
     // The services found by type are the ones wired together.
     EXPECT_EQ(app.services().get<LocalStorageService>().userIdSource(), &repository());
-    EXPECT_TRUE(app.services().get<InterimBrokersService>().isSetUp());
-    EXPECT_EQ(app.services().get<InterimBrokersService>().brokerIds(),
-              (QStringList{"Binance", "Coinbase", "OKX", "MyOKX", "KuCoin", "Kraken", "Bitget", "Bybit", "Bitfinex",
-                           "Alpaca"}));
-    EXPECT_TRUE(app.services().get<InterimAssetsService>().isInitialized());
+    BrokersService& brokers = app.services().get<BrokersService>();
+    EXPECT_EQ(app.brokers().brokerIds(), (QStringList{"Binance", "Coinbase", "OKX", "MyOKX", "KuCoin", "Kraken",
+                                                      "Bitget", "Bybit", "Bitfinex", "Alpaca"}));
+    EXPECT_EQ(repository().userContextEnvironment().instruments, &brokers.market());
+    // The assets were loaded at start: the backend's currencies and Binance's prices.
+    EXPECT_NO_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")));
+    EXPECT_EQ(binance.priceRequests, 1);
     EXPECT_TRUE(app.services().get<SupabaseService>().isConnected());
     EXPECT_TRUE(app.services().get<NetworkService>().isOnline());
     EXPECT_EQ(app.services().get<IndicatorsService>().indicators().size(), 14u);
@@ -145,6 +186,28 @@ TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
     EXPECT_FALSE(home.logText().contains("Unable"));
 }
 
+TEST_F(StartFixture, AssetsThatCannotBeHadAreLoggedAndStartUpGoesOn) {
+    servesCurrencies = false;
+    driveClock = true;
+    binance.pricesStatus = 503;
+    ApplicationRoot& app = start();
+    EXPECT_TRUE(app.isStarted());
+    EXPECT_TRUE(home.logText().contains(QLatin1String(AssetsService::unableToUpdateCryptos)));
+    EXPECT_TRUE(home.logText().contains(QLatin1String(CurrenciesService::unableToUpdate)));
+    EXPECT_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")),
+                 ServerException);
+    waitForWorkspace();
+    EXPECT_TRUE(app.view()->sectionArea());
+}
+
+TEST_F(StartFixture, TheShellsConnectionGoesToTheBrokerServiceWhoseConnectorsRefuseItForNow) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    // The connectors the application starts with refuse, so the shell's connection is refused.
+    EXPECT_THROW(run(app.brokers().connectBroker(QStringLiteral("Binance"))), ServerException);
+    EXPECT_FALSE(app.brokers().currentBrokerId());
+}
+
 TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {
     ApplicationRoot& app = start();
     ASSERT_TRUE(app.httpClients().options().reporter);
@@ -154,6 +217,7 @@ TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {
 
 TEST_F(StartFixture, AnUnusableBackendIsLoggedAndStartUpGoesOn) {
     setBackend(QStringLiteral("ftp://127.0.0.1/"));
+    driveClock = true;
     ApplicationRoot& app = start();
     EXPECT_TRUE(app.isStarted());
     EXPECT_TRUE(home.logText().contains("Unable to connect to the backend"));
