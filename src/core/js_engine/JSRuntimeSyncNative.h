@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "core/js_engine/IJSRuntime.h"
 
@@ -52,6 +53,14 @@ public:
     JsEvaluationResult loadLibrary(const QString& code) override;
     void onMessage(const QString& channel, JsMessageHandler handler) override;
     JsEvaluationResult complete() override { return {}; }
+
+    // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that
+    // values reach scripts without being written into code. Raises std::runtime_error when
+    // the engine cannot hold it.
+    void setGlobal(const QString& name, const Json& value);
+    // Sets a global variable to a new Float64Array holding a copy of the values. Raises
+    // std::runtime_error when the engine cannot hold it.
+    void setGlobalFloat64Array(const QString& name, std::span<const double> values);
 
     struct Engine;
 
