@@ -40,6 +40,27 @@ struct JSRuntimeSync::Engine {
         return interrupted;
     }
 
+    // Whether the thrown value is the engine's out-of-memory error.
+    bool isOutOfMemory(JSValueConst value) {
+        return JS_IsError(ctx, value) && stringProperty(value, "name") == QLatin1String("InternalError") &&
+               stringProperty(value, "message") == QLatin1String("out of memory");
+    }
+
+    // Sets a global to the value, which it takes over; raises when the engine fails.
+    void setGlobal(const QString& name, JSValue value) {
+        if (JS_IsException(value)) {
+            clearException();
+            throw std::runtime_error("The script engine could not hold the value of " + name.toStdString());
+        }
+        JSValue global = JS_GetGlobalObject(ctx);
+        const int set = JS_SetPropertyStr(ctx, global, name.toUtf8().constData(), value);
+        JS_FreeValue(ctx, global);
+        if (set < 0) {
+            clearException();
+            throw std::runtime_error("The script engine could not set " + name.toStdString());
+        }
+    }
+
     // Drops the pending exception, if any.
     void clearException() { JS_FreeValue(ctx, JS_GetException(ctx)); }
 
@@ -242,6 +263,7 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
 
     JsEvaluationResultNative result;
     result.isError = threw;
+    result.limitExceeded = threw && (e.interrupted || e.isOutOfMemory(value));
     result.text = e.textOf(value);
     if (threw && JS_IsError(e.ctx, value)) {
         const QString message = e.stringProperty(value, "message");
@@ -275,6 +297,33 @@ JsEvaluationResult JSRuntimeSync::loadLibrary(const QString& code) {
     if (libraryLoaded_) return {};
     libraryLoaded_ = true;  // a library that failed is not evaluated again
     return evaluate(code, true);
+}
+
+void JSRuntimeSync::setGlobal(const QString& name, const Json& value) {
+    Engine& e = *engine_;
+    if (value.is_null()) {
+        e.setGlobal(name, JS_NULL);
+        return;
+    }
+    const std::string text = value.dump();
+    e.setGlobal(name, JS_ParseJSON(e.ctx, text.c_str(), text.size(), "<value>"));
+}
+
+void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const double> values) {
+    Engine& e = *engine_;
+    JSValue buffer = JS_NewArrayBufferCopy(e.ctx, reinterpret_cast<const uint8_t*>(values.data()),
+                                           values.size_bytes());
+    if (JS_IsException(buffer)) {
+        e.setGlobal(name, buffer);  // raises
+        return;
+    }
+    JSValue global = JS_GetGlobalObject(e.ctx);
+    JSValue ctor = JS_GetPropertyStr(e.ctx, global, "Float64Array");
+    JSValue array = JS_CallConstructor(e.ctx, ctor, 1, &buffer);
+    JS_FreeValue(e.ctx, ctor);
+    JS_FreeValue(e.ctx, global);
+    JS_FreeValue(e.ctx, buffer);
+    e.setGlobal(name, array);
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {
