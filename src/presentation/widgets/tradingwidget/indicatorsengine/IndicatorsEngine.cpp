@@ -46,7 +46,7 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
 
 }  // namespace
 
-JsSyncLimits IndicatorsEngine::defaultLimits() {
+JsSyncLimits indicatorScriptLimits() {
     JsSyncLimits limits;
     limits.timeLimit = std::chrono::milliseconds(1000);
     limits.memoryLimit = 128u * 1024u * 1024u;

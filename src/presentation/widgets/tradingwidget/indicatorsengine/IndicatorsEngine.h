@@ -28,6 +28,9 @@ class SubWindowSnapshot;
 // The asset of the library every indicator script runs with.
 inline constexpr const char* kIndicatorCoreScript = "jscore/core.js";
 
+// The bounds of one indicator script's evaluation: 1 s and 128 MB.
+JsSyncLimits indicatorScriptLimits();
+
 // Runs the indicator scripts of one chart. A run of a pane feeds the pane's candles and each
 // indicator's property values into the engine's script runtime and evaluates the scripts that
 // belong to the pane; what they draw arrives as messages and is filed as drawing primitives
@@ -49,15 +52,14 @@ public:
         // The replay's current time while replay runs, else none.
         std::function<std::optional<qint64>()> replayCurrentTime;
         // Bounds of each script's evaluation.
-        JsSyncLimits limits = defaultLimits();
+        JsSyncLimits limits = indicatorScriptLimits();
         // The error log (LogService when none) and the debug console (qDebug when none).
         std::function<void(const QString&)> logError;
         std::function<void(const QString&)> debugPrint;
     };
 
-    static JsSyncLimits defaultLimits();
-
-    explicit IndicatorsEngine(Dependencies dependencies = {});
+    IndicatorsEngine() : IndicatorsEngine(Dependencies{}) {}
+    explicit IndicatorsEngine(Dependencies dependencies);
     ~IndicatorsEngine();
     IndicatorsEngine(const IndicatorsEngine&) = delete;
     IndicatorsEngine& operator=(const IndicatorsEngine&) = delete;

@@ -10,7 +10,6 @@ namespace {
 
 using test::builtIn;
 using test::builtIns;
-using test::candleFixture;
 using test::EngineHarness;
 using test::pane;
 
@@ -50,7 +49,12 @@ std::vector<QPointF> pathOf(const IndicatorDrawingCommandPath& path) { return pa
 TEST(BuiltInScripts, EveryBuiltInDeclaresItsPropertiesAndDrawsWithoutError) {
     const auto all = builtIns();
     ASSERT_EQ(all.size(), 14u);
-    const auto candles = candleFixture(200);
+    // Waves of about sixty candles, so that every oscillator leaves its bands.
+    std::vector<CandleStick> candles;
+    for (int i = 199; i >= 0; --i) {
+        const double close = 100 + 10 * std::sin(i / 10.0) + (i % 3);
+        candles.push_back({1'700'000'000'000 + qint64(i) * 60'000, false, close - 0.5, close, close + 1, close - 1.5, 10.0 + i});
+    }
     for (const IndicatorPtr& indicator : all) {
         SCOPED_TRACE(indicator->name.toStdString());
         ASSERT_FALSE(indicator->code.isEmpty());

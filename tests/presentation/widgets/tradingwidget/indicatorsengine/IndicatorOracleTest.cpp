@@ -65,9 +65,11 @@ protected:
 
     // What one built-in draws over the 300 candles, shown whole.
     static EngineHarness run(const char* name) {
-        EngineHarness h({builtIn(QString::fromLatin1(name))});
+        const IndicatorPtr indicator = builtIn(QString::fromLatin1(name));
+        EngineHarness h({indicator});
         h.initializeAll();
-        h.run(candles_, 0, qint64(candles_.size()) - 1, pane());
+        h.run(candles_, 0, qint64(candles_.size()) - 1,
+              pane({.key = indicator->needOwnSpace ? std::optional<QString>(indicator->key) : std::nullopt}));
         return h;
     }
 

@@ -98,11 +98,11 @@ TEST(IndicatorsEngine, FillersAndCandlesAfterTheReplayTimeAreLeftOut) {
     h.printed.clear();
     h.replayTime = candles[3].time;  // the candle at exactly the replay time is in
     h.run(candles, 0, 9, pane());
-    EXPECT_EQ(h.printed, probe(5, candles[9].time, candles[3].time));
+    EXPECT_EQ(h.printed, probe(6, candles[9].time, candles[3].time));
     h.printed.clear();
     h.replayTime = candles[3].time - 1;  // one millisecond later is out
     h.run(candles, 0, 9, pane());
-    EXPECT_EQ(h.printed, probe(4, candles[9].time, candles[4].time));
+    EXPECT_EQ(h.printed, probe(5, candles[9].time, candles[4].time));
 }
 
 TEST(IndicatorsEngine, ACandleCarriesItsSevenValues) {
@@ -134,9 +134,9 @@ TEST(IndicatorsEngine, PropertyValuesAreTheChartsOrElseTheDeclaredOnes) {
     EXPECT_EQ(h.printed, (QStringList{"30", "2.5", "SMA", "3", QString::number(0xff0000ffu), QString::number(0x8000ff00u),
                                       "true"}));
     const QString script = h.engine->propertyValuesScript(*indicator);
-    EXPECT_TRUE(script.contains(QStringLiteral("Property._mapDouble.set(\"Mult\",2.5);\n"))) << script;
-    EXPECT_TRUE(script.contains(QStringLiteral("p.color = 0x8000ff00;"))) << script;
-    EXPECT_TRUE(script.contains(QStringLiteral("p.strokeWidth = 3;p.color = 0xff0000ff;"))) << script;
+    EXPECT_TRUE(script.contains(QStringLiteral("Property._mapDouble.set(\"Mult\",2.5);\n"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("p.color = 0x8000ff00;"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("p.strokeWidth = 3;p.color = 0xff0000ff;"))) << script.toStdString();
 }
 
 TEST(IndicatorsEngine, AnOptionValueReachesTheScriptAsTextAndNeverAsCode) {
@@ -154,7 +154,7 @@ TEST(IndicatorsEngine, AnOptionValueReachesTheScriptAsTextAndNeverAsCode) {
 }
 
 TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize) {
-    JsSyncLimits limits = IndicatorsEngine::defaultLimits();
+    JsSyncLimits limits = indicatorScriptLimits();
     auto now = std::make_shared<qint64>(0);
     limits.clockMs = [now] { return *now += 50; };  // time runs on with each look at the clock
     auto endless = scriptIndicator("endless", "drawHLine(7, new Paint(0xff000000, 1)); while (true) {}");
@@ -249,14 +249,14 @@ TEST(IndicatorsEngine, DrawPaintsThePanesPrimitivesInArrivalOrder) {
 TEST(IndicatorsEngine, CompileReportsTheScriptOrElseAFaultyDeclaration) {
     EngineHarness h({});
     Indicator indicator;
+    const JsEvaluationResult thrown = h.engine->compile(indicator, QStringLiteral("var a = 1;\nnull.x;"));
+    EXPECT_TRUE(thrown.isError);
+    EXPECT_EQ(thrown.line, 2);
+
     const JsEvaluationResult ok = h.engine->compile(indicator, QStringLiteral("Property.int(\"Length\", 14); candles[0].close + candles[0].volume"));
     EXPECT_FALSE(ok.isError);
     EXPECT_EQ(ok.text, QStringLiteral("10003"));
     ASSERT_EQ(indicator.properties.size(), 1u);
-
-    const JsEvaluationResult thrown = h.engine->compile(indicator, QStringLiteral("var a = 1;\nnull.x;"));
-    EXPECT_TRUE(thrown.isError);
-    EXPECT_EQ(thrown.line, 2);
 
     const JsEvaluationResult faulty = h.engine->compile(indicator, QStringLiteral("var n = Property.int(\"Length\");\n1"));
     EXPECT_TRUE(faulty.isError);

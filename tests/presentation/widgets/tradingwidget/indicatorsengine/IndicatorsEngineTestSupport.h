@@ -14,6 +14,7 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "services/indicators/BuiltInIndicators.h"
+#include "support/QtPrinters.h"
 
 namespace zt::test {
 
@@ -97,7 +98,7 @@ struct EngineHarness {
     std::optional<qint64> replayTime;
     std::unique_ptr<IndicatorsEngine> engine;
 
-    explicit EngineHarness(std::vector<IndicatorPtr> indicators, JsSyncLimits limits = IndicatorsEngine::defaultLimits())
+    explicit EngineHarness(std::vector<IndicatorPtr> indicators, JsSyncLimits limits = indicatorScriptLimits())
         : catalogue(std::move(indicators)) {
         IndicatorsEngine::Dependencies deps;
         deps.catalogue = [this] { return catalogue; };
