@@ -62,7 +62,10 @@ process.stdin.on('data', (d) => { text += d; });
 process.stdin.on('end', () => {
   const input = JSON.parse(text);
   let messages = 0;
-  globalThis.sendMessage = (channel, json) => { JSON.parse(json); messages++; };
+  globalThis.sendMessage = (channel, payload) => {
+    if (typeof payload === 'string') JSON.parse(payload); else JSON.parse(JSON.stringify(payload));
+    messages++;
+  };
   (0, eval)(input.core);
   const series = new Float64Array(input.series);
   const scripts = input.scripts.map((code) => new Function(code));
@@ -105,8 +108,13 @@ int main(int argc, char** argv) {
     const std::vector<CandleStick> candles = makeCandles();
     auto mapping = std::make_shared<Mapping>();
     QImage image(1270, 400, QImage::Format_ARGB32_Premultiplied);
+    double runMs = 0, paintMs = 0;
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
     auto frame = [&] {
         for (const auto& key : panes) {
+            const auto runStart = std::chrono::steady_clock::now();
             SubWindowSnapshot s;
             s.indicatorKey = key;
             s.controller = mapping;
@@ -121,11 +129,16 @@ int main(int argc, char** argv) {
             const double span = high - low;
             s.low = low - span * 0.1;
             s.pricePerPixel = (span * 1.2) / s.height;
+            runMs += since(runStart);
+            const auto paintStart = std::chrono::steady_clock::now();
             QPainter painter(&image);
             engine.draw(painter, s);
+            painter.end();
+            paintMs += since(paintStart);
         }
     };
     frame();  // warm-up: the core script is loaded once per runtime
+    runMs = paintMs = 0;
     std::vector<double> times;
     for (int r = 0; r < kRuns; ++r) {
         image.fill(Qt::black);
@@ -167,6 +180,7 @@ int main(int argc, char** argv) {
     std::printf("indicators: 14 built-ins, %zu panes, %d visible candles\n", panes.size(), kVisible);
     std::printf("full recompute (run, extremes, paint): %.2f ms, ratio to a %.0f ms frame: %.2f (target <= 1)\n", ours,
                 kFrameMs, ours / kFrameMs);
+    std::printf("  of which runs and extremes %.2f ms, paints %.2f ms (means)\n", runMs / kRuns, paintMs / kRuns);
     std::printf("same scripts in Node.js: %.2f ms, ratio ours / Node.js: %.2f\n", nodeMs, ours / nodeMs);
     return 0;
 }

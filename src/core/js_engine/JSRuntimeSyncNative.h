@@ -40,7 +40,8 @@ private:
 
 // Runs scripts in an embedded QuickJS engine: one runtime and one context per instance, with
 // a global `sendMessage(channel, jsonText)` that reaches the handlers registered with
-// `onMessage`, and a `console` that writes to the debug output. Scripts get no file, process
+// `onMessage` (a value other than a text is taken as the JSON it stands for, read without
+// writing it as text: large lists of numbers cross quickly), and a `console` that writes to the debug output. Scripts get no file, process
 // or module access.
 class JSRuntimeSync : public IJSRuntimeSync {
 public:

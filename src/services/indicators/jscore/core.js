@@ -159,7 +159,8 @@ var Property = {
 };
 
 // Drawing. Each call sends one message; the chart files one drawing per message, painted in
-// the order they were sent.
+// the order they were sent. The payload goes as a value, which the runtime reads as the JSON it
+// stands for: no number is written as text on the way.
 
 function _paintOf(paint) {
   if (!paint) return {};
@@ -172,26 +173,26 @@ function _offsetOf(offset) {
 }
 
 function drawLine(x1, y1, x2, y2, paint, offset1, offset2) {
-  sendMessage('drawLine', JSON.stringify({
+  sendMessage('drawLine', ({
     x1: x1, y1: y1, x2: x2, y2: y2,
     offset1: _offsetOf(offset1), offset2: _offsetOf(offset2), paint: _paintOf(paint)
   }));
 }
 
 function drawPath(path, paint) {
-  sendMessage('drawPath', JSON.stringify({
+  sendMessage('drawPath', ({
     path: { points: path.points, coordinatesType: path.coordinatesType }, paint: _paintOf(paint)
   }));
 }
 
 function drawFill(path, paint) {
-  sendMessage('drawFill', JSON.stringify({
+  sendMessage('drawFill', ({
     path: { points: path.points, coordinatesType: path.coordinatesType }, paint: _paintOf(paint)
   }));
 }
 
 function drawHistogram(histogram, paint) {
-  sendMessage('drawHistogram', JSON.stringify({
+  sendMessage('drawHistogram', ({
     histogram: {
       points: histogram.points, highs: histogram.highs, colors: histogram.colors,
       coordinatesType: histogram.coordinatesType
@@ -201,31 +202,31 @@ function drawHistogram(histogram, paint) {
 }
 
 function drawHLine(y, paint) {
-  sendMessage('drawHLine', JSON.stringify({ y: y, paint: _paintOf(paint) }));
+  sendMessage('drawHLine', ({ y: y, paint: _paintOf(paint) }));
 }
 
 function drawRectangle(x1, y1, x2, y2, paint, offset1, offset2) {
-  sendMessage('drawRectangle', JSON.stringify({
+  sendMessage('drawRectangle', ({
     x1: x1, y1: y1, x2: x2, y2: y2,
     offset1: _offsetOf(offset1), offset2: _offsetOf(offset2), paint: _paintOf(paint)
   }));
 }
 
 function drawTextAt(x, y, text, textStyle, offset) {
-  sendMessage('drawTextAt', JSON.stringify({
+  sendMessage('drawTextAt', ({
     x: x, y: y, text: String(text), offset: _offsetOf(offset), textStyle: textStyle || {}
   }));
 }
 
 function drawIcon(x, y, codepoint, iconStyle, offset) {
-  sendMessage('drawIcon', JSON.stringify({
+  sendMessage('drawIcon', ({
     x: x, y: y, offset: _offsetOf(offset), codepoint: codepoint, iconStyle: iconStyle || null
   }));
 }
 
 // Prints each element on a line of its own in the debug console.
 function debugDataframe(list) {
-  sendMessage('internalDebug_Dataframe', JSON.stringify({ dataframe: list }));
+  sendMessage('internalDebug_Dataframe', ({ dataframe: list }));
 }
 
 // The pane as it was laid out for this run: times and prices to pixels and back. The price

@@ -3,8 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/drawing/IconFonts.h"
 #include "core/drawing/PainterHelper.h"
@@ -70,9 +72,17 @@ void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) 
 
 void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas) const {
     if (!strokes(paintStyle) || pixels_.size() < 2) return;
-    canvas.setPen(strokeOf(paintStyle));
+    QPen pen = strokeOf(paintStyle);
+    pen.setCapStyle(Qt::RoundCap);  // hides the seams between pieces
+    canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawPolyline(pixels_.data(), int(pixels_.size()));
+    // Stroking one outline of thousands of points costs far more than stroking it in short
+    // pieces that share their end points.
+    constexpr size_t piece = 64;
+    for (size_t start = 0; start + 1 < pixels_.size(); start += piece) {
+        const size_t count = std::min(piece + 1, pixels_.size() - start);
+        canvas.drawPolyline(pixels_.data() + start, int(count));
+    }
 }
 
 void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extremes) const {
@@ -106,14 +116,33 @@ void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapp
 
 void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
     if (tops_.size() < 2) return;
-    QPen pen;
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setWidthF(std::max(0.0, snapshot.candleWidth - 1));
+    // Each bar is a stroke of width candle width - 1 (a hairline below 1 pixel), that is the
+    // rectangle it covers. Bars are set into an image of the pane, a later bar over an earlier
+    // one, and the image is painted once: thousands of bars narrower than a pixel then blend
+    // once per pixel instead of once per bar and row.
+    const double width = std::max(1.0, snapshot.candleWidth - 1);
+    const int columns = int(std::ceil(std::max(0.0, snapshot.width)));
+    const int rows = int(std::ceil(std::max(0.0, std::max(snapshot.maxHeight, snapshot.height))));
+    if (columns == 0 || rows == 0) return;
+    QImage image(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bool any = false;
     for (size_t i = 0; i < tops_.size(); ++i) {
-        pen.setColor(QColor::fromRgba(colors[i]));
-        canvas.setPen(pen);
-        canvas.drawLine(QPointF(tops_[i].x(), zeroLine_), tops_[i]);
+        const double x = tops_[i].x(), y = tops_[i].y();
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(zeroLine_)) continue;
+        const int left = std::max(0, int(std::floor(x - width / 2 + 0.5)));
+        const int right = std::min(columns, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))));
+        const int top = std::max(0, int(std::lround(std::min(zeroLine_, y))));
+        const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
+        if (left >= right || top >= bottom) continue;
+        const QRgb pixel = qPremultiply(QColor::fromRgba(colors[i]).rgba());
+        for (int row = top; row < bottom; ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            std::fill(line + left, line + right, pixel);
+        }
+        any = true;
     }
+    if (any) canvas.drawImage(QPointF(0, 0), image);
 }
 
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& extremes) const {

@@ -133,7 +133,13 @@ void IndicatorsEngine::setCandles(const SubWindowSnapshot& snapshot, size_t cand
         if (c.isFiller || (replayTime && c.time > *replayTime)) continue;
         series.insert(series.end(), {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)});
     }
-    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), series);
+    // The panes of one chart build with the same candles: the array is made once for them.
+    if (!candlesSeries_ || *candlesSeries_ != series) {
+        runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), series);
+        report(runtime_->evaluate(
+            QStringLiteral("var candles = Candle.fromSeries(%1);\n").arg(QLatin1String(kCandleSeriesGlobal))));
+        candlesSeries_ = std::move(series);
+    }
     runtime_->setGlobal(QStringLiteral("chartView"),
                         Json{{"leftTime", snapshot.leftTime()},
                              {"msPerPixel", snapshot.pixelToTimeRatio()},
@@ -142,7 +148,6 @@ void IndicatorsEngine::setCandles(const SubWindowSnapshot& snapshot, size_t cand
                              {"height", snapshot.height},
                              {"width", snapshot.width},
                              {"candleWidth", snapshot.candleWidth}});
-    report(runtime_->evaluate(QStringLiteral("var candles = Candle.fromSeries(%1);\n").arg(QLatin1String(kCandleSeriesGlobal))));
 }
 
 void IndicatorsEngine::registerHandlers() {

@@ -120,6 +120,7 @@ private:
     std::optional<QString> currentIndicatorKey_;
     bool currentOwnSpace_ = false;
     QString currentIndicator_;  // catalogue key of the script being evaluated
+    std::optional<std::vector<double>> candlesSeries_;  // what `candles` was made of
     std::set<const Indicator*> stopped_;
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
 };
