@@ -143,8 +143,7 @@ TEST(JSRuntimeSync, SendMessageReachesItsHandler) {
 
     EXPECT_EQ(js->evaluate("sendMessage('drawLine', '{bad json')").text,
               "TypeError: sendMessage: the payload is not valid JSON");
-    EXPECT_EQ(js->evaluate("sendMessage('drawLine', {a: 1})").text,
-              "TypeError: sendMessage: the payload must be JSON text");
+    EXPECT_EQ(js->evaluate("sendMessage('drawLine')").text, "TypeError: sendMessage: the payload must be JSON text");
     EXPECT_EQ(calls, 2);
 }
 
