@@ -30,11 +30,11 @@ var arrowDown = 0xe5c5, arrowUp = 0xe5c7;
 
 for (var h = 0; h < highs.length; h++) {
   var top = candles[highs[h]];
-  drawIcon(top.time, top.high, arrowDown, new IconStyle(highPaint.color, 20), new Offset(0, 10));
-  if (showPrices) drawTextAt(top.time, top.high, priceText(top.high), new TextStyle(highPaint.color, 11), new Offset(-12, 20));
+  drawIcon(top.time, top.high, arrowDown, new IconStyle(highPaint.color, 16), new Offset(0, 8));
+  if (showPrices) drawTextAt(top.time, top.high, priceText(top.high), new TextStyle(highPaint.color, 10), new Offset(-12, 15));
 }
 for (var l = 0; l < lows.length; l++) {
   var bottom = candles[lows[l]];
-  drawIcon(bottom.time, bottom.low, arrowUp, new IconStyle(lowPaint.color, 20), new Offset(0, -10));
-  if (showPrices) drawTextAt(bottom.time, bottom.low, priceText(bottom.low), new TextStyle(lowPaint.color, 11), new Offset(-12, -34));
+  drawIcon(bottom.time, bottom.low, arrowUp, new IconStyle(lowPaint.color, 16), new Offset(0, -8));
+  if (showPrices) drawTextAt(bottom.time, bottom.low, priceText(bottom.low), new TextStyle(lowPaint.color, 10), new Offset(-12, -28));
 }
