@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/tradingwidget/utils/ChartLayer.h"
+
 class QPainter;
 
 namespace zt {
@@ -11,11 +13,11 @@ class SubWindowSnapshot;
 // primitives of the pane, clipped to the chart area (the pane less its price column), in the
 // chart area's coordinates. It holds no state of its own and never asks for a repaint, so a
 // cursor move that repaints the layers above costs it nothing.
-class IndicatorsEngineWidget {
+class IndicatorsEngineWidget final : public ChartLayer {
 public:
     IndicatorsEngineWidget(const SubWindowSnapshot& subWindow, const IndicatorsEngine& engine)
         : subWindow_(subWindow), engine_(engine) {}
-    void paint(QPainter& painter);
+    void paint(QPainter& painter) override;
 
 private:
     const SubWindowSnapshot& subWindow_;
