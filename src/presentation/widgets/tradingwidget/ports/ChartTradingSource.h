@@ -11,8 +11,6 @@
 
 namespace zt {
 
-using PositionPtr = std::shared_ptr<const Position>;
-
 // What the chart reads of the trading side of the broker service: the last fetched orders and
 // positions (the same objects until the next refresh), a refresh, and the refresh events.
 class ChartTradingSource {
