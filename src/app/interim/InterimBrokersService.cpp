@@ -56,7 +56,7 @@ std::shared_ptr<AbstractCandleStickIterator> InterimBrokersService::createCandle
 }
 
 StreamSubscription InterimBrokersService::subscribeToCandlesticksUpdates(
-    const TickerWithTimeFrame& key, std::function<void(const NotificationEvent&)>) {
+    const TickerWithTimeFrame& key, std::function<void(const CandleNotificationEvent&)>) {
     const QString brokerId = key.instrument ? key.instrument->ticker().brokerId : QString();
     if (!connectorOf(brokerId))
         throw ServerException(QStringLiteral("The broker ") + brokerId + QStringLiteral(" is not supported."));

@@ -51,7 +51,7 @@ public:
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
     StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                      std::function<void(const NotificationEvent&)> callback) override;
+                                                      std::function<void(const CandleNotificationEvent&)> callback) override;
 
     // TradingActions: an order or position needs its broker connected, which none is yet.
     QCoro::Task<void> cancelOrder(OrderPtr order) override;

@@ -51,9 +51,9 @@ TEST(InterimBrokersService, ServesNoBarsAndRefusesUnknownBrokersLiveBars) {
     auto iterator = brokers.createCandlesIterator(ticker, InstrumentTimeframe::d1);
     ASSERT_TRUE(std::dynamic_pointer_cast<InvalidCandleSticksIterator>(iterator));
     const TickerWithTimeFrame known{brokers.findOrCreateInstrument(ticker), InstrumentTimeframe::d1};
-    EXPECT_NO_THROW((void)brokers.subscribeToCandlesticksUpdates(known, [](const NotificationEvent&) {}));
+    EXPECT_NO_THROW((void)brokers.subscribeToCandlesticksUpdates(known, [](const CandleNotificationEvent&) {}));
     const TickerWithTimeFrame unknown{std::make_shared<Instrument>(tickerOf("Nowhere", "X")), InstrumentTimeframe::d1};
-    EXPECT_EQ(messageOf([&] { (void)brokers.subscribeToCandlesticksUpdates(unknown, [](const NotificationEvent&) {}); }),
+    EXPECT_EQ(messageOf([&] { (void)brokers.subscribeToCandlesticksUpdates(unknown, [](const CandleNotificationEvent&) {}); }),
               "The broker Nowhere is not supported.");
 }
 

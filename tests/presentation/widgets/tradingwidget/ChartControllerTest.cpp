@@ -87,7 +87,7 @@ TEST(TradingWidgetController, SetCandlesResetsScrollButKeepsTheWidthAndSharesThe
     EXPECT_EQ(other->candles, c.candles);
     QSignalSpy first(&c, &TradingWidgetController::changed);
     QSignalSpy second(other.get(), &TradingWidgetController::changed);
-    NotificationEvent live;
+    CandleNotificationEvent live;
     live.key.instrument = f.chart->currentInstrument();
     live.key.timeframe = InstrumentTimeframe::d1;
     live.info = CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0, 1.0};

@@ -18,8 +18,8 @@ namespace {
 constexpr const char* pnlPrefix = "P&L: ";
 constexpr const char* atSeparator = " @ ";
 
-template <typename T>
-DrawingBoxPtr reuse(const std::vector<DrawingBoxPtr>& kept, const T& object, std::shared_ptr<const T> DrawingBox::*field) {
+template <typename T, typename Pointer>
+DrawingBoxPtr reuse(const std::vector<DrawingBoxPtr>& kept, const T& object, Pointer DrawingBox::*field) {
     for (const auto& box : kept)
         if ((*box).*field && ((*box).*field).get() == &object) return box;
     return nullptr;
