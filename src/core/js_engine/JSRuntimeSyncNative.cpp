@@ -1,6 +1,8 @@
 #include "core/js_engine/JSRuntimeSyncNative.h"
 
 #include <QDebug>
+#include <cmath>
+#include <exception>
 #include <map>
 #include <stdexcept>
 
@@ -38,6 +40,27 @@ struct JSRuntimeSync::Engine {
         if (deadline < 0) return false;
         if (now() >= deadline) interrupted = true;
         return interrupted;
+    }
+
+    // Whether the thrown value is the engine's out-of-memory error.
+    bool isOutOfMemory(JSValueConst value) {
+        return JS_IsError(ctx, value) && stringProperty(value, "name") == QLatin1String("InternalError") &&
+               stringProperty(value, "message") == QLatin1String("out of memory");
+    }
+
+    // Sets a global to the value, which it takes over; raises when the engine fails.
+    void setGlobal(const QString& name, JSValue value) {
+        if (JS_IsException(value)) {
+            clearException();
+            throw std::runtime_error("The script engine could not hold the value of " + name.toStdString());
+        }
+        JSValue global = JS_GetGlobalObject(ctx);
+        const int set = JS_SetPropertyStr(ctx, global, name.toUtf8().constData(), value);
+        JS_FreeValue(ctx, global);
+        if (set < 0) {
+            clearException();
+            throw std::runtime_error("The script engine could not set " + name.toStdString());
+        }
     }
 
     // Drops the pending exception, if any.
@@ -86,6 +109,67 @@ struct JSRuntimeSync::Engine {
             }
         }
         JS_FreeValue(ctx, s);
+        return out;
+    }
+
+    // The value as JSON.stringify and JSON.parse would carry it (undefined and functions
+    // dropped from objects and null in lists, non-finite numbers null, whole numbers
+    // integers), read directly without a text in between. Raises std::runtime_error for a
+    // value nested too deeply (a cycle).
+    Json toJsonDirect(JSValueConst value, int depth = 0) {
+        if (depth > 64) throw std::runtime_error("the payload is nested too deeply");
+        const int64_t tag = JS_VALUE_GET_TAG(value);
+        if (tag == JS_TAG_INT) return JS_VALUE_GET_INT(value);
+        if (JS_TAG_IS_FLOAT64(tag)) {
+            const double d = JS_VALUE_GET_FLOAT64(value);
+            if (!std::isfinite(d)) return nullptr;
+            if (d == std::trunc(d) && std::abs(d) < 9.0e18) return static_cast<std::int64_t>(d);
+            return d;
+        }
+        if (tag == JS_TAG_BOOL) return bool(JS_VALUE_GET_BOOL(value));
+        if (tag == JS_TAG_STRING) return textOf(value).toStdString();
+        if (tag != JS_TAG_OBJECT || JS_IsFunction(ctx, value)) return nullptr;
+        if (JS_IsArray(ctx, value) > 0) {
+            int64_t length = 0;
+            JSValue lengthValue = JS_GetPropertyStr(ctx, value, "length");
+            JS_ToInt64(ctx, &length, lengthValue);
+            JS_FreeValue(ctx, lengthValue);
+            Json out = Json::array();
+            for (int64_t i = 0; i < length; ++i) {
+                JSValue element = JS_GetPropertyUint32(ctx, value, uint32_t(i));
+                Json item = toJsonDirect(element, depth + 1);
+                JS_FreeValue(ctx, element);
+                out.push_back(std::move(item));
+            }
+            return out;
+        }
+        JSPropertyEnum* names = nullptr;
+        uint32_t count = 0;
+        if (JS_GetOwnPropertyNames(ctx, &names, &count, value, JS_GPN_STRING_MASK | JS_GPN_ENUM_ONLY) < 0) {
+            clearException();
+            throw std::runtime_error("the payload's keys cannot be read");
+        }
+        Json out = Json::object();
+        std::exception_ptr failure;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!failure) {
+                JSValue member = JS_GetProperty(ctx, value, names[i].atom);
+                const int64_t memberTag = JS_VALUE_GET_TAG(member);
+                if (memberTag != JS_TAG_UNDEFINED && !JS_IsFunction(ctx, member)) {
+                    const char* key = JS_AtomToCString(ctx, names[i].atom);
+                    try {
+                        out[key ? key : ""] = toJsonDirect(member, depth + 1);
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    if (key) JS_FreeCString(ctx, key);
+                }
+                JS_FreeValue(ctx, member);
+            }
+            JS_FreeAtom(ctx, names[i].atom);
+        }
+        js_free(ctx, names);
+        if (failure) std::rethrow_exception(failure);
         return out;
     }
 
@@ -153,12 +237,20 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         qDebug().noquote() << "No channel " + channel + " registered";
         return JS_NULL;
     }
-    if (argc < 2 || !JS_IsString(argv[1]))
-        return JS_ThrowTypeError(ctx, "sendMessage: the payload must be JSON text");
-    const QByteArray text = engine.textOf(argv[1]).toUtf8();
-    const Json payload = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-    if (payload.is_discarded())
-        return JS_ThrowTypeError(ctx, "sendMessage: the payload is not valid JSON");
+    if (argc < 2) return JS_ThrowTypeError(ctx, "sendMessage: the payload must be JSON text");
+    Json payload;
+    if (JS_IsString(argv[1])) {
+        const QByteArray text = engine.textOf(argv[1]).toUtf8();
+        payload = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        if (payload.is_discarded()) return JS_ThrowTypeError(ctx, "sendMessage: the payload is not valid JSON");
+    } else {
+        // A value is taken as the JSON it stands for, without writing it as text first.
+        try {
+            payload = engine.toJsonDirect(argv[1]);
+        } catch (const std::exception& e) {
+            return JS_ThrowTypeError(ctx, "sendMessage: %s", e.what());
+        }
+    }
     const JsMessageHandler handler = found->second;  // may outlive a re-registration
     try {
         return engine.fromJson(handler(payload));
@@ -242,6 +334,7 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
 
     JsEvaluationResultNative result;
     result.isError = threw;
+    result.limitExceeded = threw && (e.interrupted || e.isOutOfMemory(value));
     result.text = e.textOf(value);
     if (threw && JS_IsError(e.ctx, value)) {
         const QString message = e.stringProperty(value, "message");
@@ -275,6 +368,33 @@ JsEvaluationResult JSRuntimeSync::loadLibrary(const QString& code) {
     if (libraryLoaded_) return {};
     libraryLoaded_ = true;  // a library that failed is not evaluated again
     return evaluate(code, true);
+}
+
+void JSRuntimeSync::setGlobal(const QString& name, const Json& value) {
+    Engine& e = *engine_;
+    if (value.is_null()) {
+        e.setGlobal(name, JS_NULL);
+        return;
+    }
+    const std::string text = value.dump();
+    e.setGlobal(name, JS_ParseJSON(e.ctx, text.c_str(), text.size(), "<value>"));
+}
+
+void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const double> values) {
+    Engine& e = *engine_;
+    JSValue buffer = JS_NewArrayBufferCopy(e.ctx, reinterpret_cast<const uint8_t*>(values.data()),
+                                           values.size_bytes());
+    if (JS_IsException(buffer)) {
+        e.setGlobal(name, buffer);  // raises
+        return;
+    }
+    JSValue global = JS_GetGlobalObject(e.ctx);
+    JSValue ctor = JS_GetPropertyStr(e.ctx, global, "Float64Array");
+    JSValue array = JS_CallConstructor(e.ctx, ctor, 1, &buffer);
+    JS_FreeValue(e.ctx, ctor);
+    JS_FreeValue(e.ctx, global);
+    JS_FreeValue(e.ctx, buffer);
+    e.setGlobal(name, array);
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "core/js_engine/IJSRuntime.h"
 
@@ -39,7 +40,8 @@ private:
 
 // Runs scripts in an embedded QuickJS engine: one runtime and one context per instance, with
 // a global `sendMessage(channel, jsonText)` that reaches the handlers registered with
-// `onMessage`, and a `console` that writes to the debug output. Scripts get no file, process
+// `onMessage` (a value other than a text is taken as the JSON it stands for, read without
+// writing it as text: large lists of numbers cross quickly), and a `console` that writes to the debug output. Scripts get no file, process
 // or module access.
 class JSRuntimeSync : public IJSRuntimeSync {
 public:
@@ -52,6 +54,14 @@ public:
     JsEvaluationResult loadLibrary(const QString& code) override;
     void onMessage(const QString& channel, JsMessageHandler handler) override;
     JsEvaluationResult complete() override { return {}; }
+
+    // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that
+    // values reach scripts without being written into code. Raises std::runtime_error when
+    // the engine cannot hold it.
+    void setGlobal(const QString& name, const Json& value);
+    // Sets a global variable to a new Float64Array holding a copy of the values. Raises
+    // std::runtime_error when the engine cannot hold it.
+    void setGlobalFloat64Array(const QString& name, std::span<const double> values);
 
     struct Engine;
 

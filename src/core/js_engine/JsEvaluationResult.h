@@ -17,6 +17,9 @@ struct JsEvaluationResult {
     int line = 0;
     // The script error's message and stack (in-process runtime only).
     QString message;
+    // The script was ended by a limit of the in-process runtime (run time or memory), not by
+    // an error of its own.
+    bool limitExceeded = false;
 
     static JsEvaluationResult failure(const QString& text) {
         JsEvaluationResult r;

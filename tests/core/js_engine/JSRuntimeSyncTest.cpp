@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 #include "core/js_engine/JSFactory.h"
 #include "QStringPrinter.h"
@@ -142,9 +143,35 @@ TEST(JSRuntimeSync, SendMessageReachesItsHandler) {
 
     EXPECT_EQ(js->evaluate("sendMessage('drawLine', '{bad json')").text,
               "TypeError: sendMessage: the payload is not valid JSON");
-    EXPECT_EQ(js->evaluate("sendMessage('drawLine', {a: 1})").text,
-              "TypeError: sendMessage: the payload must be JSON text");
+    EXPECT_EQ(js->evaluate("sendMessage('drawLine')").text, "TypeError: sendMessage: the payload must be JSON text");
     EXPECT_EQ(calls, 2);
+}
+
+TEST(JSRuntimeSync, AValuePayloadCrossesAsTheJsonItStandsFor) {
+    auto js = JSFactory::createSync();
+    std::vector<Json> received;
+    js->onMessage("m", [&](const Json& payload) {
+        received.push_back(payload);
+        return Json();
+    });
+    js->evaluate("sendMessage('m', {a: [1, 1.5, NaN, null, undefined, 'x', true], b: undefined, "
+                 "f: function () {}, t: 1700000000000, nested: {k: -2}})");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], Json::parse(R"({"a":[1,1.5,null,null,null,"x",true],"t":1700000000000,"nested":{"k":-2}})"));
+    EXPECT_TRUE(received[0]["t"].is_number_integer());
+    EXPECT_TRUE(received[0]["a"][1].is_number_float());
+    const auto cyclic = js->evaluate("var o = {}; o.o = o; sendMessage('m', o)");
+    EXPECT_TRUE(cyclic.isError);
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST(JSRuntimeSync, GlobalsTakeValuesAndNumberArraysWithoutCode) {
+    auto js = JSFactory::createSync();
+    js->setGlobal("settings", Json{{"name", "');sendMessage('x"}, {"n", 2}});
+    const std::vector<double> values = {1.5, -2, 3e10};
+    js->setGlobalFloat64Array("series", values);
+    EXPECT_EQ(js->evaluate("settings.name + settings.n").text, "');sendMessage('x2");
+    EXPECT_EQ(js->evaluate("series instanceof Float64Array && series.join()").text, "1.5,-2,30000000000");
 }
 
 TEST(JSRuntimeSync, LoadLibraryRunsOnce) {
@@ -187,6 +214,7 @@ TEST(JSRuntimeSync, EndlessLoopIsStoppedAtItsDeadlineAndTheEngineStaysUsable) {
         EXPECT_EQ(r.text, "InternalError: interrupted") << code;
         EXPECT_TRUE(r.message.startsWith("The script ran longer than 500 ms and was stopped\n"))
             << r.message.toStdString();
+        EXPECT_TRUE(r.limitExceeded) << code;
         EXPECT_GE(looks, 50) << code;  // it ran until the clock passed the deadline
         EXPECT_LT(looks, 60) << code;
         EXPECT_EQ(js->evaluate("1+1").text, "2");
@@ -209,11 +237,14 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
     const auto memory = js->evaluate("const a = []; while (true) a.push(new Array(10000).fill(1.5));");
     EXPECT_TRUE(memory.isError);
     EXPECT_TRUE(memory.text.contains("out of memory")) << memory.text.toStdString();
+    EXPECT_TRUE(memory.limitExceeded);
     EXPECT_EQ(js->evaluate("[1, 2, 3].map(x => x * 2).join()").text, "2,4,6");
 
     const auto stack = js->evaluate("function deep(n) { return deep(n + 1) + 1; } deep(0)");
     EXPECT_TRUE(stack.isError);
     EXPECT_TRUE(stack.text.contains("stack overflow")) << stack.text.toStdString();
+    EXPECT_FALSE(stack.limitExceeded);
+    EXPECT_FALSE(js->evaluate("throw new Error('own')").limitExceeded);
     EXPECT_EQ(js->evaluate("1+1").text, "2");
 }
 

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
+#include "services/indicators/Indicator.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetState.h"
 #include "support/FakeClock.h"
 #include "ChartTestSupport.h"
@@ -86,7 +87,7 @@ TEST(TradingWidgetController, SetCandlesResetsScrollButKeepsTheWidthAndSharesThe
     EXPECT_EQ(other->candles, c.candles);
     QSignalSpy first(&c, &TradingWidgetController::changed);
     QSignalSpy second(other.get(), &TradingWidgetController::changed);
-    NotificationEvent live;
+    CandleNotificationEvent live;
     live.key.instrument = f.chart->currentInstrument();
     live.key.timeframe = InstrumentTimeframe::d1;
     live.info = CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0, 1.0};
@@ -134,6 +135,30 @@ struct StateFixture : ChartFixture {
     }
     TradingWidgetState state;
 };
+
+TEST(TradingWidgetState, ItsIndicatorEngineRunsTheVisibleIndicatorsTheCatalogueKnows) {
+    ChartFixture f(flatBars(50));
+    std::vector<IndicatorPtr> catalogue;
+    for (const char* key : {"sma", "ema"}) {
+        auto indicator = std::make_shared<Indicator>();
+        indicator->key = indicator->name = QString::fromLatin1(key);
+        catalogue.push_back(indicator);
+    }
+    auto placed = [](const char* key, bool visible) {
+        auto context = std::make_shared<IndicatorContext>(QString::fromLatin1(key));
+        context->isVisible = visible;
+        return context;
+    };
+    f.chart->indicatorsContext.contexts = {placed("gone", true), placed("ema", false), placed("sma", true)};
+    ChartServices services;
+    services.indicatorCatalogue = [&catalogue] { return catalogue; };
+    TradingWidgetState state(f.controller, services);
+    state.initState();
+    const auto& active = state.indicatorsEngine.activeIndicators();
+    ASSERT_EQ(active.size(), 1u) << "unknown and hidden indicators are left out";
+    EXPECT_EQ(active.front(), catalogue.front());
+    state.dispose();
+}
 
 TEST(TradingWidgetState, CheckIndexLimitsTheEmptySlotsByWidthAndTheScrollByTheOldestBar) {
     StateFixture f;

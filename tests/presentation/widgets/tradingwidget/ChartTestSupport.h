@@ -49,7 +49,7 @@ class FixedHistoryBroker final : public CandleSticksBroker {
 public:
     explicit FixedHistoryBroker(std::vector<CandleStick> bars) : bars(std::move(bars)) {}
     std::vector<CandleStick> bars;
-    std::function<void(const NotificationEvent&)> live;
+    std::function<void(const CandleNotificationEvent&)> live;
 
     std::optional<QString> connectedBrokerId() const override { return QString("Binance"); }
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
@@ -57,7 +57,7 @@ public:
         return std::make_shared<FixedHistory>(ticker, timeframe, bars);
     }
     StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame&,
-                                                      std::function<void(const NotificationEvent&)> callback) override {
+                                                      std::function<void(const CandleNotificationEvent&)> callback) override {
         live = std::move(callback);
         return StreamSubscription(std::make_shared<bool>(true));
     }

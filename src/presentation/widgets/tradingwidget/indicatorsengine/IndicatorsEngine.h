@@ -1,48 +1,128 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
-#include "models/candles/CandleStickList.h"
+#include "core/js_engine/JSRuntimeSyncNative.h"
+#include "models/candles/CandleStick.h"
 #include "models/user_context/IndicatorsContext.h"
-#include "presentation/widgets/tradingwidget/utils/ChartLayer.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
+#include "services/indicators/BuiltInIndicators.h"
+#include "services/indicators/Indicator.h"
+#include "services/indicators/PropertiesParser.h"
+
+class QPainter;
 
 namespace zt {
 
+class CandleStickList;
 class SubWindowSnapshot;
 
-// The indicators of one chart view. This form keeps the chart's indicator list and runs
-// nothing yet: no indicator draws, so the extremes are those it is given.
+// The asset of the library every indicator script runs with.
+inline constexpr const char* kIndicatorCoreScript = "jscore/core.js";
+
+// The bounds of one indicator script's evaluation: 1 s and 128 MB.
+JsSyncLimits indicatorScriptLimits();
+
+// Runs the indicator scripts of one chart. A run of a pane feeds the pane's candles and each
+// indicator's property values into the engine's script runtime and evaluates the scripts that
+// belong to the pane; what they draw arrives as messages and is filed as drawing primitives
+// under the pane's key (none for the main pane, else the key of the indicator it shows).
+//
+// Every script runs under the runtime's time and memory limits: one that exceeds them is
+// stopped, its error printed, and it is left out of the runs until the next initialize. Property
+// names and values reach scripts as JSON literals, the candles as a Float64Array: nothing a value
+// holds can change the code that runs.
+//
+// Everything runs on the user-interface thread.
 class IndicatorsEngine {
 public:
-    // The indicators of the chart's context become the engine's list.
+    struct Dependencies {
+        // The indicator catalogue; none gives an empty one.
+        std::function<std::vector<IndicatorPtr>()> catalogue;
+        // Reads the core script (the application's resources when none).
+        AssetReader readAsset;
+        // The replay's current time while replay runs, else none.
+        std::function<std::optional<qint64>()> replayCurrentTime;
+        // Bounds of each script's evaluation.
+        JsSyncLimits limits = indicatorScriptLimits();
+        // The error log (LogService when none) and the debug console (qDebug when none).
+        std::function<void(const QString&)> logError;
+        std::function<void(const QString&)> debugPrint;
+    };
+
+    IndicatorsEngine() : IndicatorsEngine(Dependencies{}) {}
+    explicit IndicatorsEngine(Dependencies dependencies);
+    ~IndicatorsEngine();
+    IndicatorsEngine(const IndicatorsEngine&) = delete;
+    IndicatorsEngine& operator=(const IndicatorsEngine&) = delete;
+
+    // Chooses the visible indicators of the chart that the catalogue knows, in the chart's
+    // order, and parses their property declarations. Stopped scripts run again.
     void initialize(const IndicatorsContext& context);
-    const std::vector<IndicatorContextPtr>& indicators() const { return indicators_; }
+    const std::vector<IndicatorPtr>& activeIndicators() const { return activeIndicators_; }
 
-    // Runs the sub-window's indicators over the bars [start, end); none draws yet.
-    void executeIndicators(SubWindowSnapshot& subWindow, const std::optional<QString>& indicatorKey,
-                           const CandleStickList& candles, qint64 start, qint64 end);
-    // The given low and high combined with the extremes of the sub-window's indicator drawings
-    // from fromTime on.
-    std::pair<double, double> getExtremes(qint64 fromTime, const std::optional<QString>& indicatorKey, double low,
-                                          double high) const;
+    // One run of a pane over the candles of indices from (the newest shown) to `to` (one past
+    // the oldest shown), plus up to 40 older ones for the scripts' warm-up; the candle list is
+    // newest first.
+    void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
+                           const CandleStickList& candles, qint64 from, qint64 to);
+    using CandleAt = std::function<const CandleStick&(size_t index)>;
+    void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
+                           size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to);
+
+    // The starting pair merged with the price extremes of the pane's primitives later than
+    // `from`; NaN on either side gives NaN.
+    std::pair<double, double> getExtremes(qint64 from, const std::optional<QString>& indicatorKey, double minimum,
+                                          double maximum) const;
+
+    std::vector<IndicatorDrawingCommandPtr>& getDrawingCommandsFor(const std::optional<QString>& indicatorKey);
+    void clearDrawingCommandsFor(const std::optional<QString>& indicatorKey);
+
+    // Paints the primitives of the snapshot's pane, in the order they were sent.
+    void draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const;
+
+    // The editor's test run: the script in a fresh runtime over one test candle, then the parse
+    // of its declarations. A faulty declaration gives an error with line 0 and the parser's text.
+    JsEvaluationResult compile(Indicator& indicator, const QString& code);
+
+    // The property values of an indicator as the script text that fills the stores.
+    QString propertyValuesScript(const Indicator& indicator) const;
+    // Whether the indicator was stopped by a limit since the last initialize.
+    bool isStopped(const Indicator& indicator) const;
 
 private:
-    std::vector<IndicatorContextPtr> indicators_;
-};
+    void loadCore();
+    void setCandles(const SubWindowSnapshot& snapshot, size_t candleCount, const CandleAt& candleAt, qint64 from,
+                    qint64 to);
+    void registerHandlers();
+    Json onMessage(const QString& channel, const Json& payload);
+    void runIndicator(const IndicatorPtr& indicator, const std::optional<QString>& indicatorKey);
+    void report(const JsEvaluationResult& result);
+    void logNumberError(const QString& channel, const QString& error);
+    void print(const QString& line) const;
 
-// The indicator layer of a sub-window: paints the engine's drawings of that sub-window.
-class IndicatorsEngineWidget final : public ChartLayer {
-public:
-    IndicatorsEngineWidget(const SubWindowSnapshot& subWindow, const IndicatorsEngine& engine)
-        : subWindow_(subWindow), engine_(engine) {}
-    void paint(QPainter& painter) override;
-
-private:
-    const SubWindowSnapshot& subWindow_;
-    const IndicatorsEngine& engine_;
+    Dependencies deps_;
+    QString coreScript_;
+    std::unique_ptr<JSRuntimeSync> runtime_;
+    PropertiesParser propertiesParser_;
+    IndicatorMessageDecoder decoder_;
+    std::vector<IndicatorPtr> activeIndicators_;
+    IndicatorsContext indicatorsContext_;
+    std::map<std::optional<QString>, std::vector<IndicatorDrawingCommandPtr>> drawingCommands_;
+    std::optional<QString> currentIndicatorKey_;
+    bool currentOwnSpace_ = false;
+    QString currentIndicator_;  // catalogue key of the script being evaluated
+    std::optional<std::vector<double>> candlesSeries_;  // what `candles` was made of
+    std::set<const Indicator*> stopped_;
+    std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
 };
 
 }  // namespace zt

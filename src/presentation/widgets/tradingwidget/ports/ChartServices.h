@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "core/stream/BroadcastStream.h"
 #include "models/addin/drawing/DrawingCommand.h"
 #include "models/user_context/RepositoryEvent.h"
+#include "services/indicators/Indicator.h"
 
 namespace zt {
 
@@ -44,6 +46,8 @@ struct ChartServices {
     ChartTradingSource* trading = nullptr;
     ChartCommandSink* commands = nullptr;
     IndicatorContextEvents* indicators = nullptr;
+    // The indicator catalogue the chart's scripts come from (the indicators service's list).
+    std::function<std::vector<IndicatorPtr>()> indicatorCatalogue;
     BroadcastStream<RepositoryEvent>* repositoryEvents = nullptr;
     DrawingToolControl* drawingTools = nullptr;
     DrawingClipboardControl* clipboard = nullptr;

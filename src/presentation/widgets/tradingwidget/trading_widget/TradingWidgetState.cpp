@@ -13,9 +13,27 @@
 
 namespace zt {
 
+namespace {
+
+// The chart's indicator engine reads the catalogue and, while replay runs, the replay's time.
+IndicatorsEngine::Dependencies indicatorsDependencies(const ChartServices& services,
+                                                     std::function<std::optional<qint64>()> replayTime) {
+    IndicatorsEngine::Dependencies deps;
+    deps.catalogue = services.indicatorCatalogue;
+    deps.replayCurrentTime = std::move(replayTime);
+    return deps;
+}
+
+}  // namespace
+
 TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, ChartServices services,
                                        std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent),
+      indicatorsEngine(indicatorsDependencies(services,
+                                              [this]() -> std::optional<qint64> {
+                                                  if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
+                                                  return replayEngine->currentTime();
+                                              })),
       ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),

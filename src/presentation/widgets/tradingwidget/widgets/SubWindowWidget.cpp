@@ -8,6 +8,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngineWidget.h"
 #include "presentation/widgets/tradingwidget/ordersengine/OrdersEngine.h"
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"

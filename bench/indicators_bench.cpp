@@ -1,0 +1,186 @@
+// Puts the fourteen built-in indicators on one chart of 5,000 visible candles and times a full
+// recompute: every pane's run, its extremes and its paint. Prints the median time, its ratio to
+// a 16 ms frame, and its ratio to the same scripts over the same candles in Node.js.
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+#include "models/addin/ChartTimeMapping.h"
+#include "models/addin/SubWindowSnapshot.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
+#include "services/indicators/BuiltInIndicators.h"
+
+using namespace zt;
+
+namespace {
+
+constexpr int kVisible = 5000;
+constexpr int kCandles = kVisible + 100;
+constexpr int kRuns = 9;
+constexpr double kFrameMs = 16.0;
+
+class Mapping final : public ChartTimeMapping {
+public:
+    qint64 leftTime() const override { return 1'700'000'000'000; }
+    double pixelToTimeRatio() const override { return 3'600'000.0 * kVisible / 1200.0; }
+};
+
+std::vector<CandleStick> makeCandles() {
+    std::vector<CandleStick> oldestFirst;
+    double price = 100;
+    quint32 seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xffff) / 65535.0;
+    };
+    for (int i = 0; i < kCandles; ++i) {
+        const double open = price, close = open * (1 + (next() - 0.5) * 0.02);
+        oldestFirst.push_back({1'700'000'000'000 + qint64(i) * 3'600'000, false, open, close,
+                               std::max(open, close) * (1 + next() * 0.005), std::min(open, close) * (1 - next() * 0.005),
+                               1000 + next() * 500});
+        price = close;
+    }
+    return {oldestFirst.rbegin(), oldestFirst.rend()};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The same scripts in Node.js: core script once, then per run the candles and every script.
+const char* kNodeScript = R"JS(
+let text = '';
+process.stdin.on('data', (d) => { text += d; });
+process.stdin.on('end', () => {
+  const input = JSON.parse(text);
+  let messages = 0;
+  globalThis.sendMessage = (channel, payload) => {
+    if (typeof payload === 'string') JSON.parse(payload); else JSON.parse(JSON.stringify(payload));
+    messages++;
+  };
+  (0, eval)(input.core);
+  const series = new Float64Array(input.series);
+  const scripts = input.scripts.map((code) => new Function(code));
+  const times = [];
+  for (let r = 0; r < input.runs; r++) {
+    const start = process.hrtime.bigint();
+    for (const pane of input.panes) {
+      globalThis.candles = Candle.fromSeries(series);
+      for (const i of pane) scripts[i]();
+    }
+    times.push(Number(process.hrtime.bigint() - start) / 1e6);
+  }
+  times.sort((a, b) => a - b);
+  process.stdout.write(JSON.stringify({ median: times[Math.floor(times.length / 2)], messages }));
+});
+)JS";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    std::vector<IndicatorPtr> catalogue;
+    for (auto& i : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(i);
+    IndicatorsEngine::Dependencies deps;
+    deps.catalogue = [&catalogue] { return catalogue; };
+    deps.debugPrint = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    IndicatorsEngine engine(std::move(deps));
+    IndicatorsContext context;
+    for (const IndicatorPtr& i : catalogue)
+        context.contexts.push_back(std::make_shared<IndicatorContext>(i->key, i->author, i->name, i->version));
+    engine.initialize(context);
+
+    // The main pane and one pane per indicator with a space of its own.
+    std::vector<std::optional<QString>> panes = {std::nullopt};
+    for (const IndicatorPtr& i : catalogue)
+        if (i->needOwnSpace) panes.push_back(i->key);
+
+    const std::vector<CandleStick> candles = makeCandles();
+    auto mapping = std::make_shared<Mapping>();
+    QImage image(1270, 400, QImage::Format_ARGB32_Premultiplied);
+    double runMs = 0, paintMs = 0;
+    auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto frame = [&] {
+        for (const auto& key : panes) {
+            const auto runStart = std::chrono::steady_clock::now();
+            SubWindowSnapshot s;
+            s.indicatorKey = key;
+            s.controller = mapping;
+            s.height = s.maxHeight = 400;
+            s.width = 1200;
+            s.candleWidth = 1;
+            engine.executeIndicators(s, key, candles.size(),
+                                     [&candles](size_t i) -> const CandleStick& { return candles[i]; }, 0, kVisible - 1);
+            auto [low, high] = engine.getExtremes(candles[kVisible - 1].time, key,
+                                                  key ? std::numeric_limits<double>::infinity() : 50,
+                                                  key ? -std::numeric_limits<double>::infinity() : 200);
+            const double span = high - low;
+            s.low = low - span * 0.1;
+            s.pricePerPixel = (span * 1.2) / s.height;
+            runMs += since(runStart);
+            const auto paintStart = std::chrono::steady_clock::now();
+            QPainter painter(&image);
+            engine.draw(painter, s);
+            painter.end();
+            paintMs += since(paintStart);
+        }
+    };
+    frame();  // warm-up: the core script is loaded once per runtime
+    runMs = paintMs = 0;
+    std::vector<double> times;
+    for (int r = 0; r < kRuns; ++r) {
+        image.fill(Qt::black);
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double ours = median(times);
+
+    // The same candles, scripts and panes for Node.js.
+    Json input{{"core", readResourceAsset(QString::fromLatin1(kIndicatorCoreScript)).value_or(QString()).toStdString()},
+               {"runs", kRuns},
+               {"series", Json::array()},
+               {"scripts", Json::array()},
+               {"panes", Json::array()}};
+    for (int i = kVisible + 40; i >= 0; --i) {
+        const CandleStick& c = candles[size_t(i)];
+        for (double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) input["series"].push_back(v);
+    }
+    for (const IndicatorPtr& i : catalogue) input["scripts"].push_back(i->code.toStdString());
+    for (const auto& key : panes) {
+        Json pane = Json::array();
+        for (size_t i = 0; i < catalogue.size(); ++i)
+            if (key ? catalogue[i]->key == *key : !catalogue[i]->needOwnSpace) pane.push_back(i);
+        input["panes"].push_back(pane);
+    }
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("-e"), QString::fromLatin1(kNodeScript)});
+    double nodeMs = std::nan("");
+    if (node.waitForStarted()) {
+        node.write(QByteArray::fromStdString(input.dump()));
+        node.closeWriteChannel();
+        if (node.waitForFinished(120000)) {
+            const Json out = Json::parse(node.readAllStandardOutput().toStdString(), nullptr, false);
+            if (out.is_object()) nodeMs = out["median"].get<double>();
+        }
+    }
+
+    std::printf("indicators: 14 built-ins, %zu panes, %d visible candles\n", panes.size(), kVisible);
+    std::printf("full recompute (run, extremes, paint): %.2f ms, ratio to a %.0f ms frame: %.2f (target <= 1)\n", ours,
+                kFrameMs, ours / kFrameMs);
+    std::printf("  of which runs and extremes %.2f ms, paints %.2f ms (means)\n", runMs / kRuns, paintMs / kRuns);
+    std::printf("same scripts in Node.js: %.2f ms, ratio ours / Node.js: %.2f\n", nodeMs, ours / nodeMs);
+    return 0;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+namespace zt {
+
+class SubWindowSnapshot;
+
+// The kinds of coordinates a script draws in: pixels of the pane's chart area (x to the right
+// from its left edge, y down from its top edge), or chart time (epoch milliseconds) and price.
+enum class SDKCoordinatesType { screen, priceAndTime };
+
+// The names scripts use: "screen", "priceAndTime"; none for any other text.
+std::optional<SDKCoordinatesType> coordinatesTypeFromName(const QString& name);
+
+// A shift of a point of a primitive: dx to the right, dy upwards.
+struct SDKOffset {
+    double dx = 0;
+    double dy = 0;
+    SDKCoordinatesType coordinatesType = SDKCoordinatesType::screen;
+};
+
+// How a primitive strokes or fills: width in pixels and a 32-bit ARGB colour. A new paint is
+// opaque black and 0 wide.
+struct IndicatorPaint {
+    double strokeWidth = 0;
+    std::uint32_t color = 0xff000000u;
+
+    QColor qColor() const { return QColor::fromRgba(color); }
+};
+
+// The look of a script's text: attributes the script did not give take the text defaults.
+struct IndicatorTextStyle {
+    std::optional<double> fontSize;
+    std::optional<std::uint32_t> color;
+    bool bold = false;
+    bool italic = false;
+};
+
+// The look of a script's icon, always a glyph of the "MaterialIcons" font.
+struct IndicatorIconStyle {
+    static constexpr double defaultSize = 20;
+    static constexpr std::uint32_t defaultColor = 0xff9e9e9e;  // the toolkit's grey
+    double size = defaultSize;
+    std::uint32_t color = defaultColor;
+};
+
+// The numbers of a pane that place times and prices: a primitive converts again when they
+// change.
+struct IndicatorPixelMapping {
+    qint64 leftTime = 0;
+    double msPerPixel = 0;
+    double low = 0;
+    double pricePerPixel = 0;
+    double height = 0;
+
+    static IndicatorPixelMapping of(const SubWindowSnapshot& snapshot);
+    bool operator==(const IndicatorPixelMapping&) const = default;
+
+    // A time (truncated to whole milliseconds) to x; a price to y.
+    double x(double time) const;
+    double y(double price) const;
+    QPointF point(double time, double price) const { return {x(time), y(price)}; }
+    // An offset converted and applied to a point already in pixels: a time-and-price offset
+    // is a shift of dx milliseconds and dy in price, so it scales by the pane's ratios.
+    QPointF applyOffset(QPointF point, const std::optional<SDKOffset>& offset) const;
+};
+
+// What an indicator script drew with one message, in one pane. It keeps what the script sent
+// (times and prices, or pixels) apart from its pixels, which it computes at its first paint and
+// again whenever the pane's mapping changes. Its price extremes come from what the script sent,
+// times compared with times, and are cached.
+class IndicatorDrawingCommand {
+public:
+    using Extremes = std::pair<double, double>;
+
+    IndicatorDrawingCommand() = default;
+    virtual ~IndicatorDrawingCommand() = default;
+    IndicatorDrawingCommand(const IndicatorDrawingCommand&) = delete;
+    IndicatorDrawingCommand& operator=(const IndicatorDrawingCommand&) = delete;
+
+    std::optional<QString> indicatorKey;  // the pane the run was for; none for the main pane
+    bool ownSpace = false;                // the needOwnSpace of the indicator that drew it
+
+    // Converts when the pane's mapping differs from the last one, then paints.
+    void draw(const SubWindowSnapshot& snapshot, QPainter& canvas);
+    // The lowest and highest price of what lies strictly later than `from` (epoch
+    // milliseconds), cached once something counted; (+inf, -inf) when nothing does. A NaN price
+    // makes the pair NaN.
+    Extremes getExtremes(double from);
+
+    bool needsConvert() const { return !mapping_.has_value(); }
+    int conversions() const { return conversions_; }
+
+protected:
+    // Fills the pixel cache from the source coordinates.
+    virtual void convert(const IndicatorPixelMapping& mapping) = 0;
+    virtual void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const = 0;
+    // Merges the prices of the source coordinates later than `from` into the accumulator.
+    virtual void computeExtremes(double from, Extremes& extremes) const = 0;
+
+    // The running minimum and maximum, a NaN on either side giving NaN.
+    static void merge(Extremes& extremes, double low, double high);
+
+private:
+    std::optional<IndicatorPixelMapping> mapping_;
+    int conversions_ = 0;
+    Extremes extremes_{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+};
+
+using IndicatorDrawingCommandPtr = std::shared_ptr<IndicatorDrawingCommand>;
+
+}  // namespace zt

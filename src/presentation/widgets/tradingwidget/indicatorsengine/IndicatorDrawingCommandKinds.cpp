@@ -1,0 +1,230 @@
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/drawing/IconFonts.h"
+#include "core/drawing/PainterHelper.h"
+#include "models/addin/SubWindowSnapshot.h"
+
+namespace zt {
+
+namespace {
+
+QPen strokeOf(const IndicatorPaint& paint) {
+    QPen pen(paint.qColor(), paint.strokeWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+bool strokes(const IndicatorPaint& paint) { return paint.strokeWidth > 0; }
+
+// Both prices count when either end lies later than from.
+void mergeSpan(double from, double x1, double y1, double x2, double y2,
+               IndicatorDrawingCommand::Extremes& extremes, void (*merge)(IndicatorDrawingCommand::Extremes&, double, double)) {
+    if (!(x1 > from || x2 > from)) return;
+    if (std::isnan(y1) || std::isnan(y2)) {
+        merge(extremes, std::nan(""), std::nan(""));
+        return;
+    }
+    merge(extremes, std::min(y1, y2), std::max(y1, y2));
+}
+
+std::vector<QPointF> convertPoints(const IndicatorPixelMapping& mapping, SDKCoordinatesType type,
+                                   const std::vector<QPointF>& points) {
+    if (type == SDKCoordinatesType::screen) return points;
+    std::vector<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points) out.push_back(mapping.point(p.x(), p.y()));
+    return out;
+}
+
+}  // namespace
+
+// Line
+
+void IndicatorDrawingCommandLine::convert(const IndicatorPixelMapping& mapping) {
+    start_ = mapping.applyOffset(mapping.point(x1, y1), offset1);
+    end_ = mapping.applyOffset(mapping.point(x2, y2), offset2);
+}
+
+void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    if (!strokes(paintStyle)) return;
+    canvas.setPen(strokeOf(paintStyle));
+    canvas.drawLine(start_, end_);
+}
+
+void IndicatorDrawingCommandLine::computeExtremes(double from, Extremes& extremes) const {
+    mergeSpan(from, x1, y1, x2, y2, extremes, &merge);
+}
+
+// Path and fill
+
+void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) {
+    pixels_ = convertPoints(mapping, coordinatesType, points);
+}
+
+void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    if (!strokes(paintStyle) || pixels_.size() < 2) return;
+    QPen pen = strokeOf(paintStyle);
+    pen.setCapStyle(Qt::RoundCap);  // hides the seams between pieces
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    // Stroking one outline of thousands of points costs far more than stroking it in short
+    // pieces that share their end points.
+    constexpr size_t piece = 64;
+    for (size_t start = 0; start + 1 < pixels_.size(); start += piece) {
+        const size_t count = std::min(piece + 1, pixels_.size() - start);
+        canvas.drawPolyline(pixels_.data() + start, int(count));
+    }
+}
+
+void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extremes) const {
+    if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
+    for (const QPointF& p : points)
+        if (p.x() > from) merge(extremes, p.y(), p.y());
+}
+
+void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    if (pixels_.size() < 3) return;
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(paintStyle.qColor());
+    canvas.drawPolygon(pixels_.data(), int(pixels_.size()));
+}
+
+// Histogram
+
+size_t IndicatorDrawingCommandHistogram::barCount() const {
+    return std::min({points.size(), highs.size(), colors.size()});
+}
+
+void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapping) {
+    const size_t count = barCount();
+    tops_.clear();
+    tops_.reserve(count);
+    const bool screen = coordinatesType == SDKCoordinatesType::screen;
+    for (size_t i = 0; i < count; ++i)
+        tops_.push_back(screen ? QPointF(points[i], highs[i]) : mapping.point(points[i], highs[i]));
+    zeroLine_ = screen ? 0 : mapping.y(0);
+}
+
+void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
+    if (tops_.size() < 2) return;
+    // Each bar is a stroke of width candle width - 1 (a hairline below 1 pixel), that is the
+    // rectangle it covers. Bars are set into an image of the pane, a later bar over an earlier
+    // one, and the image is painted once: thousands of bars narrower than a pixel then blend
+    // once per pixel instead of once per bar and row.
+    const double width = std::max(1.0, snapshot.candleWidth - 1);
+    const int columns = int(std::ceil(std::max(0.0, snapshot.width)));
+    const int rows = int(std::ceil(std::max(0.0, std::max(snapshot.maxHeight, snapshot.height))));
+    if (columns == 0 || rows == 0) return;
+    QImage image(columns, rows, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bool any = false;
+    for (size_t i = 0; i < tops_.size(); ++i) {
+        const double x = tops_[i].x(), y = tops_[i].y();
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(zeroLine_)) continue;
+        const int left = std::max(0, int(std::floor(x - width / 2 + 0.5)));
+        const int right = std::min(columns, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))));
+        const int top = std::max(0, int(std::lround(std::min(zeroLine_, y))));
+        const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
+        if (left >= right || top >= bottom) continue;
+        const QRgb pixel = qPremultiply(QColor::fromRgba(colors[i]).rgba());
+        for (int row = top; row < bottom; ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+            std::fill(line + left, line + right, pixel);
+        }
+        any = true;
+    }
+    if (any) canvas.drawImage(QPointF(0, 0), image);
+}
+
+void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& extremes) const {
+    if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
+    for (size_t i = 0; i < barCount(); ++i)
+        if (points[i] > from) merge(extremes, highs[i], highs[i]);
+}
+
+// Horizontal line
+
+void IndicatorDrawingCommandHLine::convert(const IndicatorPixelMapping& mapping) { pixelY_ = mapping.y(y); }
+
+void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
+    if (!strokes(paintStyle)) return;
+    canvas.setPen(strokeOf(paintStyle));
+    canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
+}
+
+void IndicatorDrawingCommandHLine::computeExtremes(double, Extremes& extremes) const { merge(extremes, y, y); }
+
+// Rectangle
+
+void IndicatorDrawingCommandRectangle::convert(const IndicatorPixelMapping& mapping) {
+    first_ = mapping.applyOffset(mapping.point(x1, y1), offset1);
+    second_ = mapping.applyOffset(mapping.point(x2, y2), offset2);
+}
+
+void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(paintStyle.qColor());
+    canvas.drawRect(QRectF(first_, second_).normalized());
+}
+
+void IndicatorDrawingCommandRectangle::computeExtremes(double from, Extremes& extremes) const {
+    mergeSpan(from, x1, y1, x2, y2, extremes, &merge);
+}
+
+// Text
+
+void IndicatorDrawingCommandTextAt::convert(const IndicatorPixelMapping& mapping) {
+    anchor_ = mapping.applyOffset(mapping.point(x, y), offset);
+}
+
+void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    TextPaintStyle style;
+    style.font.setPixelSize(std::max(1, int(std::lround(textStyle.fontSize.value_or(14)))));
+    style.font.setWeight(textStyle.bold ? QFont::Bold : QFont::Normal);
+    style.font.setItalic(textStyle.italic);
+    style.color = QColor::fromRgba(textStyle.color.value_or(0xff000000u));
+    PainterHelper::drawTextAt(canvas, text, style, anchor_.x(), anchor_.y());
+}
+
+void IndicatorDrawingCommandTextAt::computeExtremes(double from, Extremes& extremes) const {
+    if (x > from) merge(extremes, y, y);
+}
+
+// Icon
+
+QRectF IndicatorDrawingCommandIcon::box() const {
+    const double size = iconStyle.size;
+    return {centre_.x() - size / 2, centre_.y() - size / 2, size, size};
+}
+
+void IndicatorDrawingCommandIcon::convert(const IndicatorPixelMapping& mapping) {
+    centre_ = mapping.applyOffset(mapping.point(x, y), offset);
+}
+
+void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+    if (codepoint <= 0 || codepoint > 0x10FFFF || !(iconStyle.size > 0)) return;
+    const char32_t glyph = char32_t(codepoint);
+    QFont font(IconFonts::materialIconsFamily());
+    font.setPixelSize(std::max(1, int(std::lround(iconStyle.size))));
+    canvas.save();
+    canvas.setFont(font);
+    canvas.setPen(QColor::fromRgba(iconStyle.color));
+    canvas.setLayoutDirection(Qt::RightToLeft);
+    canvas.drawText(box(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromUcs4(&glyph, 1));
+    canvas.restore();
+}
+
+void IndicatorDrawingCommandIcon::computeExtremes(double from, Extremes& extremes) const {
+    if (x > from) merge(extremes, y, y);
+}
+
+}  // namespace zt

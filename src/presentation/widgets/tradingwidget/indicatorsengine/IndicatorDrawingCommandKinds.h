@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
+
+namespace zt {
+
+// The eight kinds of what a script draws. Coordinates named x and y are a time (epoch
+// milliseconds) and a price unless a coordinates type says they are pixels.
+
+// A segment between two points, each with an optional offset.
+class IndicatorDrawingCommandLine final : public IndicatorDrawingCommand {
+public:
+    IndicatorPaint paintStyle;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::optional<SDKOffset> offset1, offset2;
+
+    QPointF start() const { return start_; }
+    QPointF end() const { return end_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    QPointF start_, end_;
+};
+
+// An open poly-line.
+class IndicatorDrawingCommandPath : public IndicatorDrawingCommand {
+public:
+    IndicatorPaint paintStyle;
+    SDKCoordinatesType coordinatesType = SDKCoordinatesType::priceAndTime;
+    std::vector<QPointF> points;
+
+    const std::vector<QPointF>& pixels() const { return pixels_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+    std::vector<QPointF> pixels_;
+};
+
+// A closed polygon, filled whatever the paint's width.
+class IndicatorDrawingCommandFill final : public IndicatorDrawingCommandPath {
+protected:
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+};
+
+// Bars from the zero line (price 0, or the top edge in screen coordinates) to each height, in
+// each bar's colour, one pixel narrower than a candle. Lists of unequal length give as many bars
+// as the shortest holds.
+class IndicatorDrawingCommandHistogram final : public IndicatorDrawingCommand {
+public:
+    SDKCoordinatesType coordinatesType = SDKCoordinatesType::priceAndTime;
+    std::vector<double> points;
+    std::vector<double> highs;
+    std::vector<std::uint32_t> colors;
+
+    size_t barCount() const;
+    double zeroLine() const { return zeroLine_; }
+    const std::vector<QPointF>& tops() const { return tops_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    std::vector<QPointF> tops_;
+    double zeroLine_ = 0;
+};
+
+// A horizontal line across the whole chart area at a price.
+class IndicatorDrawingCommandHLine final : public IndicatorDrawingCommand {
+public:
+    IndicatorPaint paintStyle;
+    double y = 0;
+
+    double pixelY() const { return pixelY_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    double pixelY_ = 0;
+};
+
+// A filled rectangle between two corners, each with an optional offset.
+class IndicatorDrawingCommandRectangle final : public IndicatorDrawingCommand {
+public:
+    IndicatorPaint paintStyle;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::optional<SDKOffset> offset1, offset2;
+
+    QPointF topLeft() const { return first_; }
+    QPointF bottomRight() const { return second_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    QPointF first_, second_;
+};
+
+// A text whose left edge is at the point and whose bottom is on it.
+class IndicatorDrawingCommandTextAt final : public IndicatorDrawingCommand {
+public:
+    IndicatorTextStyle textStyle;
+    double x = 0, y = 0;
+    QString text;
+    std::optional<SDKOffset> offset;
+
+    QPointF anchor() const { return anchor_; }
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    QPointF anchor_;
+};
+
+// One glyph of the icon font, centred on the point.
+class IndicatorDrawingCommandIcon final : public IndicatorDrawingCommand {
+public:
+    double x = 0, y = 0;
+    qint64 codepoint = 0;
+    std::optional<SDKOffset> offset;
+    IndicatorIconStyle iconStyle;
+
+    QPointF centre() const { return centre_; }
+    // The glyph's box: from (x - size / 2, y - size / 2), size wide and high.
+    QRectF box() const;
+
+protected:
+    void convert(const IndicatorPixelMapping& mapping) override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void computeExtremes(double from, Extremes& extremes) const override;
+
+private:
+    QPointF centre_;
+};
+
+}  // namespace zt

@@ -1,0 +1,431 @@
+// The library every indicator script runs with: candles, paints, property declarations,
+// drawing functions (each sends one message to the chart) and a few series helpers.
+//
+// Colours are 32-bit ARGB numbers (0xff2196f3). Series are arrays with one value per candle,
+// oldest first, NaN where a value is not defined yet; NaN points are not drawn.
+
+// One bar: open time in epoch milliseconds, prices, volume, and whether it closed up.
+function Candle(time, open, close, high, low, volume, up) {
+  this.time = time;
+  this.open = open;
+  this.close = close;
+  this.high = high;
+  this.low = low;
+  this.volume = volume === undefined ? 0.0 : volume;
+  this.up = up === undefined ? open <= close : up;
+}
+
+// The candles of a flat series of six numbers per bar (time, open, close, high, low, volume).
+Candle.fromSeries = function (bars) {
+  var count = Math.floor(bars.length / 6);
+  var out = new Array(count);
+  for (var i = 0, j = 0; i < count; i++, j += 6) {
+    var open = bars[j + 1], close = bars[j + 2];
+    out[i] = new Candle(bars[j], open, close, bars[j + 3], bars[j + 4], bars[j + 5], open <= close);
+  }
+  return out;
+};
+
+// How to draw: a stroke width in pixels and an ARGB colour.
+function Paint(color, strokeWidth) {
+  this.strokeWidth = strokeWidth === undefined ? 1 : strokeWidth;
+  this.color = color === undefined ? 0xffffffff : color;
+}
+
+Paint.prototype.withWidth = function (strokeWidth) {
+  return new Paint(this.color, strokeWidth);
+};
+
+Paint.prototype.withColor = function (color) {
+  return new Paint(color, this.strokeWidth);
+};
+
+// An ARGB colour from red, green and blue (0 to 255), opaque.
+function rgb(r, g, b) {
+  return rgba(r, g, b, 255);
+}
+
+// An ARGB colour from red, green, blue and alpha, each 0 to 255.
+function rgba(r, g, b, a) {
+  var c = function (v) { return Math.max(0, Math.min(255, Math.floor(v))); };
+  return ((c(a) * 16777216) + (c(r) << 16) + (c(g) << 8) + c(b));
+}
+
+// The colour with another alpha (0 to 255).
+function withAlpha(color, alpha) {
+  return (color % 16777216) + Math.max(0, Math.min(255, Math.floor(alpha))) * 16777216;
+}
+
+// Coordinates of a drawing: chart time and price, or pixels of the pane (x to the right from
+// its left edge, y down from its top edge).
+var CoordinatesType = { screen: 'screen', priceAndTime: 'priceAndTime' };
+
+// A shift of a point: dx to the right, dy upwards, in pixels or in time and price.
+function Offset(dx, dy, coordinatesType) {
+  this.dx = dx;
+  this.dy = dy;
+  this.coordinatesType = coordinatesType || CoordinatesType.screen;
+}
+
+// Points of a poly-line or of a filled polygon.
+function Path(coordinatesType) {
+  this.points = [];
+  this.coordinatesType = coordinatesType || CoordinatesType.priceAndTime;
+}
+
+Path.prototype.add = function (x, y) {
+  this.points.push(x, y);
+  return this;
+};
+
+Path.prototype.isEmpty = function () {
+  return this.points.length === 0;
+};
+
+// Bars standing on the zero line: one x, one height and one colour per bar.
+function Histogram(coordinatesType) {
+  this.points = [];
+  this.highs = [];
+  this.colors = [];
+  this.coordinatesType = coordinatesType || CoordinatesType.priceAndTime;
+}
+
+Histogram.prototype.add = function (x, high, color) {
+  this.points.push(x);
+  this.highs.push(high);
+  this.colors.push(color);
+  return this;
+};
+
+// The look of a text: size in pixels, colour, weight and slant.
+function TextStyle(color, fontSize, isBold, isItalic) {
+  if (color !== undefined) this.color = color;
+  if (fontSize !== undefined) this.fontSize = fontSize;
+  if (isBold !== undefined) this.isBold = isBold;
+  if (isItalic !== undefined) this.isItalic = isItalic;
+}
+
+// The look of an icon: size in pixels and colour.
+function IconStyle(color, size) {
+  if (color !== undefined) this.color = color;
+  if (size !== undefined) this.size = size;
+}
+
+// Values the user sets per chart. A declaration gives the chart's value of its name, or else
+// its own default. The chart fills the stores before each run.
+var Property = {
+  _mapOptions: new Map(),
+  _mapBool: new Map(),
+  _mapInt: new Map(),
+  _mapDouble: new Map(),
+  _mapLine: new Map(),
+  _mapRGBA: new Map(),
+
+  _pick: function (store, name, value) {
+    return store.has(name) ? store.get(name) : value;
+  },
+  _param: function (params, key, value) {
+    return params && params[key] !== undefined ? params[key] : value;
+  },
+
+  options: function (name, value, params) {
+    return Property._pick(Property._mapOptions, name, value);
+  },
+  bool: function (name, value, params) {
+    return Property._pick(Property._mapBool, name, value);
+  },
+  int: function (name, value, params) {
+    return Property._pick(Property._mapInt, name, value);
+  },
+  double: function (name, value, params) {
+    return Property._pick(Property._mapDouble, name, value);
+  },
+  string: function (name, value, params) {
+    return value;
+  },
+  // A paint of the chart's line value, else of the declared strokeWidth (1) and colour (white).
+  line: function (name, params) {
+    if (Property._mapLine.has(name)) return Property._mapLine.get(name);
+    return new Paint(Property._param(params, 'color', 0xffffffff), Property._param(params, 'strokeWidth', 1));
+  },
+  // A paint of the chart's colour, else of the declared colour (white).
+  color: function (name, params) {
+    if (Property._mapRGBA.has(name)) return Property._mapRGBA.get(name);
+    return new Paint(Property._param(params, 'color', 0xffffffff));
+  },
+  fill: function (name, params) {
+    return Property.color(name, params);
+  }
+};
+
+// Drawing. Each call sends one message; the chart files one drawing per message, painted in
+// the order they were sent. The payload goes as a value, which the runtime reads as the JSON it
+// stands for: no number is written as text on the way.
+
+function _paintOf(paint) {
+  if (!paint) return {};
+  return { strokeWidth: paint.strokeWidth, color: paint.color };
+}
+
+function _offsetOf(offset) {
+  if (!offset) return null;
+  return { dx: offset.dx, dy: offset.dy, coordinatesType: offset.coordinatesType };
+}
+
+function drawLine(x1, y1, x2, y2, paint, offset1, offset2) {
+  sendMessage('drawLine', ({
+    x1: x1, y1: y1, x2: x2, y2: y2,
+    offset1: _offsetOf(offset1), offset2: _offsetOf(offset2), paint: _paintOf(paint)
+  }));
+}
+
+function drawPath(path, paint) {
+  sendMessage('drawPath', ({
+    path: { points: path.points, coordinatesType: path.coordinatesType }, paint: _paintOf(paint)
+  }));
+}
+
+function drawFill(path, paint) {
+  sendMessage('drawFill', ({
+    path: { points: path.points, coordinatesType: path.coordinatesType }, paint: _paintOf(paint)
+  }));
+}
+
+function drawHistogram(histogram, paint) {
+  sendMessage('drawHistogram', ({
+    histogram: {
+      points: histogram.points, highs: histogram.highs, colors: histogram.colors,
+      coordinatesType: histogram.coordinatesType
+    },
+    paint: _paintOf(paint)
+  }));
+}
+
+function drawHLine(y, paint) {
+  sendMessage('drawHLine', ({ y: y, paint: _paintOf(paint) }));
+}
+
+function drawRectangle(x1, y1, x2, y2, paint, offset1, offset2) {
+  sendMessage('drawRectangle', ({
+    x1: x1, y1: y1, x2: x2, y2: y2,
+    offset1: _offsetOf(offset1), offset2: _offsetOf(offset2), paint: _paintOf(paint)
+  }));
+}
+
+function drawTextAt(x, y, text, textStyle, offset) {
+  sendMessage('drawTextAt', ({
+    x: x, y: y, text: String(text), offset: _offsetOf(offset), textStyle: textStyle || {}
+  }));
+}
+
+function drawIcon(x, y, codepoint, iconStyle, offset) {
+  sendMessage('drawIcon', ({
+    x: x, y: y, offset: _offsetOf(offset), codepoint: codepoint, iconStyle: iconStyle || null
+  }));
+}
+
+// Prints each element on a line of its own in the debug console.
+function debugDataframe(list) {
+  sendMessage('internalDebug_Dataframe', ({ dataframe: list }));
+}
+
+// The pane as it was laid out for this run: times and prices to pixels and back. The price
+// range is the one of the last layout, since a run comes before its pane fits its range.
+var chartView = { leftTime: 0, msPerPixel: 1, low: 0, pricePerPixel: 1, height: 0, width: 0, candleWidth: 0 };
+
+function timestampToX(time) {
+  return (time - chartView.leftTime) / chartView.msPerPixel;
+}
+
+function xToTimestamp(x) {
+  return Math.trunc(chartView.leftTime + x * chartView.msPerPixel);
+}
+
+function priceToY(price) {
+  return chartView.height - (price - chartView.low) / chartView.pricePerPixel;
+}
+
+function yToPrice(y) {
+  return chartView.low + (chartView.height - y) * chartView.pricePerPixel;
+}
+
+// Series helpers.
+
+function _series(length) {
+  var out = new Float64Array(length);
+  out.fill(NaN);
+  return out;
+}
+
+function _firstDefined(values) {
+  for (var i = 0; i < values.length; i++) if (!isNaN(values[i])) return i;
+  return values.length;
+}
+
+// A price of every candle: open, high, low, close, hl2, hlc3, ohlc4 or volume.
+function source(list, name) {
+  var out = new Float64Array(list.length);
+  for (var i = 0; i < list.length; i++) {
+    var c = list[i];
+    switch (name) {
+      case 'open': out[i] = c.open; break;
+      case 'high': out[i] = c.high; break;
+      case 'low': out[i] = c.low; break;
+      case 'hl2': out[i] = (c.high + c.low) / 2; break;
+      case 'hlc3': out[i] = (c.high + c.low + c.close) / 3; break;
+      case 'ohlc4': out[i] = (c.open + c.high + c.low + c.close) / 4; break;
+      case 'volume': out[i] = c.volume; break;
+      default: out[i] = c.close;
+    }
+  }
+  return out;
+}
+
+// Simple moving average over the last `period` values.
+function sma(values, period) {
+  var out = _series(values.length), sum = 0, count = 0;
+  for (var i = 0; i < values.length; i++) {
+    var v = values[i];
+    if (v !== v) { sum = 0; count = 0; continue; }
+    sum += v;
+    count++;
+    if (count > period) { sum -= values[i - period]; count = period; }
+    if (count === period) {
+      // A fresh sum now and then keeps rounding from building up.
+      if (i % 1024 === 0) { sum = 0; for (var k = i - period + 1; k <= i; k++) sum += values[k]; }
+      out[i] = sum / period;
+    }
+  }
+  return out;
+}
+
+// Linearly weighted moving average: the newest value weighs `period`, the oldest 1.
+function wma(values, period) {
+  var out = _series(values.length), denominator = period * (period + 1) / 2;
+  for (var i = _firstDefined(values) + period - 1; i < values.length; i++) {
+    var result = 0;
+    for (var w = 1; w <= period; w++) result += values[i - period + w] * w / denominator;
+    out[i] = result;
+  }
+  return out;
+}
+
+// Moving average with the weight alpha on the newest value, started from the simple average
+// of the first `period` values.
+function _smoothed(values, period, alpha) {
+  var out = _series(values.length), start = _firstDefined(values), seed = start + period - 1;
+  if (seed >= values.length) return out;
+  var sum = 0;
+  for (var i = start; i <= seed; i++) sum += values[i];
+  var prev = sum / period;
+  out[seed] = prev;
+  for (var j = seed + 1; j < values.length; j++) {
+    prev = (values[j] - prev) * alpha + prev;
+    out[j] = prev;
+  }
+  return out;
+}
+
+// Exponential moving average (alpha 2 / (period + 1)).
+function ema(values, period) {
+  return _smoothed(values, period, 2 / (period + 1));
+}
+
+// Wilder's moving average (alpha 1 / period).
+function rma(values, period) {
+  return _smoothed(values, period, 1 / period);
+}
+
+// Population standard deviation of the last `period` values.
+function stdev(values, period) {
+  var out = _series(values.length), mean = sma(values, period);
+  for (var i = period - 1; i < values.length; i++) {
+    var m = mean[i];
+    if (isNaN(m)) continue;
+    var sum = 0;
+    for (var k = i - period + 1; k <= i; k++) { var d = values[k] - m; sum += d * d; }
+    out[i] = Math.sqrt(sum / period);
+  }
+  return out;
+}
+
+// Sum of the last `period` values.
+function sum(values, period) {
+  var out = _series(values.length);
+  for (var i = period - 1; i < values.length; i++) {
+    var s = 0;
+    for (var k = i - period + 1; k <= i; k++) s += values[k];
+    out[i] = s;
+  }
+  return out;
+}
+
+// Highest and lowest of the last `period` values.
+function highest(values, period) {
+  var out = _series(values.length);
+  for (var i = period - 1; i < values.length; i++) {
+    var best = values[i];
+    for (var k = i - period + 1; k < i; k++) if (values[k] > best) best = values[k];
+    out[i] = best;
+  }
+  return out;
+}
+
+function lowest(values, period) {
+  var out = _series(values.length);
+  for (var i = period - 1; i < values.length; i++) {
+    var best = values[i];
+    for (var k = i - period + 1; k < i; k++) if (values[k] < best) best = values[k];
+    out[i] = best;
+  }
+  return out;
+}
+
+// True range: the largest of high - low and the distances of high and low from the previous
+// close; not defined on the first candle, which has no previous close.
+function trueRange(list) {
+  var out = _series(list.length);
+  for (var i = 1; i < list.length; i++) {
+    var c = list[i], prevClose = list[i - 1].close;
+    out[i] = Math.max(c.high - c.low, Math.abs(c.high - prevClose), Math.abs(c.low - prevClose));
+  }
+  return out;
+}
+
+// Average true range: Wilder's average of the true range.
+function atr(list, period) {
+  return rma(trueRange(list), period);
+}
+
+// Relative strength index with Wilder's averages of gains and losses.
+function rsi(values, period) {
+  var out = _series(values.length), start = _firstDefined(values);
+  if (start + period >= values.length) return out;
+  var gain = 0, loss = 0;
+  for (var i = start + 1; i <= start + period; i++) {
+    var change = values[i] - values[i - 1];
+    if (change > 0) gain += change; else loss -= change;
+  }
+  gain /= period;
+  loss /= period;
+  var at = function (g, l) { return l === 0 ? 100 : (g === 0 ? 0 : 100 - 100 / (1 + g / l)); };
+  out[start + period] = at(gain, loss);
+  for (var j = start + period + 1; j < values.length; j++) {
+    var delta = values[j] - values[j - 1];
+    gain = (gain * (period - 1) + (delta > 0 ? delta : 0)) / period;
+    loss = (loss * (period - 1) + (delta < 0 ? -delta : 0)) / period;
+    out[j] = at(gain, loss);
+  }
+  return out;
+}
+
+// Draws the defined values of a series as one line through the candles' times.
+function plot(list, values, paint) {
+  if (!paint || !(paint.strokeWidth > 0)) return;
+  var path = new Path(CoordinatesType.priceAndTime);
+  for (var i = 0; i < list.length; i++) {
+    var v = values[i];
+    if (v === v && v !== Infinity && v !== -Infinity) path.points.push(list[i].time, v);
+  }
+  if (path.points.length >= 4) drawPath(path, paint);
+}

@@ -1,0 +1,6 @@
+// Simple moving average of a price of the candles.
+var length = Property.int("Length", 20, {min: 1, max: 1000, group: "settings", description: "Candles averaged"});
+var src = Property.options("Source", "close", {options: ["open", "high", "low", "close", "hl2", "hlc3", "ohlc4"], group: "settings", description: "Price averaged"});
+var line = Property.line("Line", {strokeWidth: 2, color: rgb(255, 193, 7), group: "style", description: "Line of the average"});
+
+plot(candles, sma(source(candles, src), Math.max(1, length)), line);

@@ -1,0 +1,16 @@
+// Volume of every candle as a bar in the colour of its direction, with its average.
+var upPaint = Property.color("Up", {color: rgba(38, 166, 154, 160), group: "style", description: "Bars of rising candles"});
+var downPaint = Property.color("Down", {color: rgba(239, 83, 80, 160), group: "style", description: "Bars of falling candles"});
+var showAverage = Property.bool("Show average", true, {group: "settings", description: "Draw the average volume"});
+var length = Property.int("Average length", 20, {min: 1, max: 1000, group: "settings", description: "Candles averaged"});
+var averagePaint = Property.line("Average", {strokeWidth: 1, color: rgb(41, 182, 246), group: "style", description: "Line of the average"});
+
+var bars = new Histogram(CoordinatesType.priceAndTime);
+for (var i = 0; i < candles.length; i++) {
+  var c = candles[i];
+  bars.add(c.time, c.volume, c.up ? upPaint.color : downPaint.color);
+}
+// The scale starts at zero volume.
+drawHLine(0, new Paint(0x00000000, 1));
+drawHistogram(bars, averagePaint);
+if (showAverage) plot(candles, sma(source(candles, "volume"), Math.max(1, length)), averagePaint);

@@ -1,0 +1,6 @@
+// Linearly weighted moving average: the newest candle weighs most.
+var length = Property.int("Length", 20, {min: 1, max: 1000, group: "settings", description: "Candles averaged"});
+var src = Property.options("Source", "close", {options: ["open", "high", "low", "close", "hl2", "hlc3", "ohlc4"], group: "settings", description: "Price averaged"});
+var line = Property.line("Line", {strokeWidth: 2, color: rgb(171, 71, 188), group: "style", description: "Line of the average"});
+
+plot(candles, wma(source(candles, src), Math.max(1, length)), line);

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "IndicatorsEngineTestSupport.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
+
+namespace zt {
+namespace {
+
+struct Decoding {
+    QStringList numberErrors;
+    QStringList printed;
+    IndicatorMessageDecoder decoder{{[this](const QString&, const QString& e) { numberErrors << e; },
+                                     [this](const QString& line) { printed << line; }}};
+
+    IndicatorDrawingCommandPtr decode(const char* channel, const char* json) {
+        return decoder.decode(QString::fromLatin1(channel), Json::parse(json));
+    }
+    template <typename T>
+    std::shared_ptr<T> as(const char* channel, const char* json) {
+        return std::dynamic_pointer_cast<T>(decode(channel, json));
+    }
+};
+
+TEST(IndicatorMessages, LinesWithoutAPriceOrAWidthMakeNothing) {
+    Decoding d;
+    EXPECT_EQ(d.decode("drawLine", R"({"x1":1,"y1":5,"x2":2,"y2":null,"paint":{"strokeWidth":1}})"), nullptr);
+    EXPECT_EQ(d.decode("drawLine", R"({"x1":1,"y1":5,"x2":2,"paint":{"strokeWidth":1}})"), nullptr);
+    EXPECT_TRUE(d.numberErrors.isEmpty());
+    // No width: the line makes nothing, a fill with the same paint is filled.
+    EXPECT_EQ(d.decode("drawLine", R"({"x1":1,"y1":5,"x2":2,"y2":6,"paint":{"color":4278190080}})"), nullptr);
+    EXPECT_EQ(d.decode("drawHLine", R"({"y":5,"paint":{"strokeWidth":0}})"), nullptr);
+    EXPECT_EQ(d.decode("drawPath", R"({"path":{"points":[1,2,3,4],"coordinatesType":"screen"},"paint":{}})"), nullptr);
+    EXPECT_EQ(d.decode("drawRectangle", R"({"x1":1,"y1":5,"x2":2,"y2":6,"paint":{"strokeWidth":-1}})"), nullptr);
+    auto fill = d.as<IndicatorDrawingCommandFill>(
+        "drawFill", R"({"path":{"points":[1,2,3,4,5,6],"coordinatesType":"screen"},"paint":{"color":4278190335}})");
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->paintStyle.color, 0xff0000ffu);
+}
+
+TEST(IndicatorMessages, PathPointsComeInPairsAndANullPriceIsLeftOut) {
+    Decoding d;
+    auto path = d.as<IndicatorDrawingCommandPath>(
+        "drawPath", R"({"path":{"points":[1,5,2,null,3,7],"coordinatesType":"priceAndTime"},"paint":{"strokeWidth":2}})");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->points, (std::vector<QPointF>{{1, 5}, {3, 7}}));
+    EXPECT_EQ(path->paintStyle.strokeWidth, 2);
+    EXPECT_THROW(d.decode("drawPath", R"({"path":{"points":[1,5,2],"coordinatesType":"screen"},"paint":{"strokeWidth":2}})"),
+                 IndicatorMessageError);
+}
+
+TEST(IndicatorMessages, ANumberThatIsNotOneReadsAsZeroAndIsReported) {
+    Decoding d;
+    auto line = d.as<IndicatorDrawingCommandLine>(
+        "drawLine", R"({"x1":"soon","y1":5,"x2":2,"y2":6,"paint":{"strokeWidth":1,"color":-16777216}})");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x1, 0);
+    EXPECT_EQ(line->paintStyle.color, 0xff000000u);  // a signed colour is read as its 32 bits
+    EXPECT_EQ(d.numberErrors.size(), 1);
+}
+
+TEST(IndicatorMessages, AFaultyOffsetIsPrintedAndBecomesNoShiftButAFaultyPathTypeFails) {
+    Decoding d;
+    auto line = d.as<IndicatorDrawingCommandLine>(
+        "drawLine",
+        R"({"x1":1,"y1":5,"x2":2,"y2":6,"offset1":{"dx":4,"dy":4,"coordinatesType":"pixels"},"offset2":null,"paint":{"strokeWidth":1}})");
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(line->offset1.has_value());
+    EXPECT_EQ(line->offset1->dx, 0);
+    EXPECT_EQ(line->offset1->coordinatesType, SDKCoordinatesType::screen);
+    EXPECT_FALSE(line->offset2.has_value());
+    EXPECT_EQ(d.printed.size(), 1);
+    EXPECT_THROW(d.decode("drawPath", R"({"path":{"points":[],"coordinatesType":"pixels"},"paint":{"strokeWidth":1}})"),
+                 IndicatorMessageError);
+}
+
+TEST(IndicatorMessages, IconsAndTextsTakeTheirStyles) {
+    Decoding d;
+    auto plain = d.as<IndicatorDrawingCommandIcon>("drawIcon", R"({"x":1,"y":2,"codepoint":58821})");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->iconStyle.size, 20);
+    EXPECT_EQ(plain->iconStyle.color, 0xff9e9e9eu);
+    auto sized = d.as<IndicatorDrawingCommandIcon>("drawIcon", R"({"x":1,"y":2,"codepoint":58821,"iconStyle":{"size":32}})");
+    EXPECT_EQ(sized->iconStyle.size, 32);
+    EXPECT_EQ(sized->iconStyle.color, 0xff9e9e9eu);
+    auto badColour = d.as<IndicatorDrawingCommandIcon>(
+        "drawIcon", R"({"x":1,"y":2,"codepoint":58821,"iconStyle":{"size":24,"color":"red"}})");
+    EXPECT_EQ(badColour->iconStyle.size, 24);
+    EXPECT_EQ(badColour->iconStyle.color, 0xff9e9e9eu);
+    EXPECT_THROW(d.decode("drawIcon", R"({"x":1,"y":2,"codepoint":1.5})"), IndicatorMessageError);
+
+    auto text = d.as<IndicatorDrawingCommandTextAt>(
+        "drawTextAt", R"({"x":1,"y":2,"text":"HH","textStyle":{"isBold":false,"isItalic":true,"fontSize":11}})");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->textStyle.bold);
+    EXPECT_TRUE(text->textStyle.italic);
+    EXPECT_EQ(text->textStyle.fontSize, 11);
+    EXPECT_THROW(d.decode("drawTextAt", R"({"x":1,"y":2,"text":3,"textStyle":{}})"), IndicatorMessageError);
+    EXPECT_THROW(d.decode("drawTextAt", R"({"x":1,"y":2,"text":"a"})"), IndicatorMessageError);
+}
+
+TEST(IndicatorMessages, WhatTheProtocolRefusesFailsTheMessage) {
+    Decoding d;
+    const std::vector<std::pair<const char*, const char*>> refused = {
+        {"drawLine", "[1,2]"},
+        {"drawLine", R"({"x1":1,"y1":5,"x2":2,"y2":6})"},
+        {"drawHistogram", R"({"histogram":{"points":[1,2],"highs":[1,2],"colors":[1,"red"],"coordinatesType":"screen"},"paint":{}})"},
+        {"drawHistogram", R"({"histogram":{"points":1,"highs":[],"colors":[],"coordinatesType":"screen"},"paint":{}})"},
+        {"drawHistogram", R"({"histogram":{"points":[],"highs":[],"colors":[],"coordinatesType":"screen"}})"},
+        {"internalDebug_Dataframe", R"({"dataframe":"rows"})"},
+    };
+    for (const auto& [channel, json] : refused) EXPECT_THROW(d.decode(channel, json), IndicatorMessageError) << json;
+}
+
+TEST(IndicatorMessages, HistogramHighsFollowTheNumberRuleAndDataframesArePrinted) {
+    Decoding d;
+    auto bars = d.as<IndicatorDrawingCommandHistogram>(
+        "drawHistogram",
+        R"({"histogram":{"points":[1,2],"highs":[3.5,null],"colors":[4278190080,4294901760],"coordinatesType":"priceAndTime"},"paint":{}})");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->highs, (std::vector<double>{3.5, 0}));
+    EXPECT_EQ(d.numberErrors.size(), 1);
+    EXPECT_EQ(d.decode("internalDebug_Dataframe", R"({"dataframe":["a",1.5,{"b":2}]})"), nullptr);
+    EXPECT_EQ(d.printed, (QStringList{"a", "1.5", R"({"b":2})"}));
+}
+
+}  // namespace
+}  // namespace zt

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <limits>
+
+#include "IndicatorsEngineTestSupport.h"
+#include "models/addin/dynamic/PropertyValues.h"
+
+namespace zt {
+namespace {
+
+using test::candleFixture;
+using test::EngineHarness;
+using test::pane;
+using test::scriptIndicator;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Prints the number of candles and the first and last open times.
+const char* kCandleProbe =
+    "debugDataframe([candles.length, candles.length ? candles[0].time : -1, "
+    "candles.length ? candles[candles.length - 1].time : -1]);";
+
+const char* kHLineAt5 = "drawHLine(5, new Paint(0xff000000, 1));";
+
+QStringList probe(qint64 count, qint64 oldestTime, qint64 newestTime) {
+    return {QString::number(count), QString::number(oldestTime), QString::number(newestTime)};
+}
+
+TEST(IndicatorsEngine, WithoutActiveIndicatorsARunOnlyEmptiesThePane) {
+    EngineHarness h({scriptIndicator("a", kHLineAt5)});
+    h.initializeAll();
+    const auto candles = candleFixture(20);
+    h.run(candles, 0, 10, pane());
+    ASSERT_EQ(h.commands().size(), 1u);
+    h.engine->initialize({});
+    h.run(candles, 0, 10, pane());
+    EXPECT_TRUE(h.commands().empty());
+    EXPECT_TRUE(h.printed.isEmpty());
+}
+
+TEST(IndicatorsEngine, EachPaneRunsItsOwnIndicatorsInChartOrder) {
+    auto over1 = scriptIndicator("over1", "drawHLine(1, new Paint(0xff000000, 1));");
+    auto own = scriptIndicator("own", "drawHLine(2, new Paint(0xff000000, 1));", true);
+    auto over3 = scriptIndicator("over3", "drawHLine(3, new Paint(0xff000000, 1));");
+    auto hidden = scriptIndicator("hidden", "drawHLine(4, new Paint(0xff000000, 1));");
+    auto hiddenOwn = scriptIndicator("hiddenOwn", "drawHLine(5, new Paint(0xff000000, 1));", true);
+    EngineHarness h({over1, own, over3, hidden, hiddenOwn});
+    IndicatorsContext context = test::contextOf({over1, own, over3, hidden, hiddenOwn, scriptIndicator("gone", "")});
+    context.contexts[3]->isVisible = false;
+    context.contexts[4]->isVisible = false;
+    h.engine->initialize(context);
+    ASSERT_EQ(h.engine->activeIndicators().size(), 3u);
+
+    const auto candles = candleFixture(20);
+    h.run(candles, 0, 10, pane());
+    h.run(candles, 0, 10, pane({.key = QStringLiteral("own")}));
+    h.run(candles, 0, 10, pane({.key = QStringLiteral("hiddenOwn")}));
+    auto prices = [&](const std::optional<QString>& key) {
+        std::vector<double> out;
+        for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>(key)) out.push_back(line->y);
+        return out;
+    };
+    EXPECT_EQ(prices(std::nullopt), (std::vector<double>{1, 3}));
+    EXPECT_EQ(prices(QStringLiteral("own")), (std::vector<double>{2}));
+    EXPECT_TRUE(prices(QStringLiteral("hiddenOwn")).empty());
+    const auto ownLine = h.commands(QStringLiteral("own")).front();
+    EXPECT_TRUE(ownLine->ownSpace);
+    EXPECT_EQ(ownLine->indicatorKey, QStringLiteral("own"));
+}
+
+TEST(IndicatorsEngine, TheCandlesAreTheShownOnesAndUpToFortyOneOlderOldestFirst) {
+    EngineHarness h({scriptIndicator("probe", kCandleProbe)});
+    h.initializeAll();
+    const auto candles = candleFixture(500);
+    struct Case {
+        qint64 from, to;
+        size_t oldest, newest;
+    };
+    for (const Case& c : {Case{10, 60, 100, 10}, Case{450, 500, 499, 450}, Case{0, 0, 40, 0}}) {
+        h.printed.clear();
+        h.run(candles, c.from, c.to, pane());
+        EXPECT_EQ(h.printed, probe(qint64(c.oldest - c.newest + 1), candles[c.oldest].time, candles[c.newest].time))
+            << c.from << ".." << c.to;
+    }
+}
+
+TEST(IndicatorsEngine, FillersAndCandlesAfterTheReplayTimeAreLeftOut) {
+    EngineHarness h({scriptIndicator("probe", kCandleProbe)});
+    h.initializeAll();
+    auto candles = candleFixture(10);
+    candles[5] = CandleStick::filler(candles[5].time);
+    h.run(candles, 0, 9, pane());
+    EXPECT_EQ(h.printed, probe(9, candles[9].time, candles[0].time));
+
+    h.printed.clear();
+    h.replayTime = candles[3].time;  // the candle at exactly the replay time is in
+    h.run(candles, 0, 9, pane());
+    EXPECT_EQ(h.printed, probe(6, candles[9].time, candles[3].time));
+    h.printed.clear();
+    h.replayTime = candles[3].time - 1;  // one millisecond later is out
+    h.run(candles, 0, 9, pane());
+    EXPECT_EQ(h.printed, probe(5, candles[9].time, candles[4].time));
+}
+
+TEST(IndicatorsEngine, ACandleCarriesItsSevenValues) {
+    EngineHarness h({scriptIndicator("probe", "var c = candles[0]; debugDataframe([c.time, c.open, c.close, c.high, "
+                                              "c.low, c.volume, c.up, candles[1].up]);")});
+    h.initializeAll();
+    std::vector<CandleStick> candles = {{2000, false, 1.5, 1.25, 2, 1, 7.5}, {1000, false, 2.5, 2.5, 3, 2, std::nullopt}};
+    h.run(candles, 0, 1, pane());
+    EXPECT_EQ(h.printed, (QStringList{"1000", "2.5", "2.5", "3", "2", "0", "true", "false"}));
+}
+
+TEST(IndicatorsEngine, PropertyValuesAreTheChartsOrElseTheDeclaredOnes) {
+    auto indicator = scriptIndicator("p",
+                                     "var n = Property.int(\"Length\", 14, {min: 1});\n"
+                                     "var m = Property.double(\"Mult\", 2.5);\n"
+                                     "var t = Property.options(\"Type\", \"SMA\", {options: [\"SMA\", \"EMA\"]});\n"
+                                     "var l = Property.line(\"Line\", {strokeWidth: 2, color: rgb(255, 0, 0)});\n"
+                                     "var f = Property.color(\"Fill\", {color: rgba(0, 255, 0, 128)});\n"
+                                     "var b = Property.bool(\"Show\", true);\n"
+                                     "debugDataframe([n, m, t, l.strokeWidth, l.color, f.color, b]);");
+    EngineHarness h({indicator});
+    IndicatorsContext context = test::contextOf({indicator});
+    context.contexts[0]->properties.push_back(
+        std::make_shared<Property>(QStringLiteral("Length"), std::make_shared<IntValue>(30), QString(), QString()));
+    context.contexts[0]->properties.push_back(std::make_shared<Property>(
+        QStringLiteral("Line"), std::make_shared<BorderValue>(3, Color::fromArgb32(0xff0000ff)), QString(), QString()));
+    h.engine->initialize(context);
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_EQ(h.printed, (QStringList{"30", "2.5", "SMA", "3", QString::number(0xff0000ffu), QString::number(0x8000ff00u),
+                                      "true"}));
+    const QString script = h.engine->propertyValuesScript(*indicator);
+    EXPECT_TRUE(script.contains(QStringLiteral("Property._mapDouble.set(\"Mult\",2.5);\n"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("p.color = 0x8000ff00;"))) << script.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("p.strokeWidth = 3;p.color = 0xff0000ff;"))) << script.toStdString();
+}
+
+TEST(IndicatorsEngine, AnOptionValueReachesTheScriptAsTextAndNeverAsCode) {
+    auto indicator = scriptIndicator("p", "var t = Property.options(\"Type\", \"a\", {options: [\"a\"]}); debugDataframe([t]);");
+    EngineHarness h({indicator});
+    IndicatorsContext context = test::contextOf({indicator});
+    const QString hostile = QStringLiteral(
+        "');sendMessage('drawHLine','{\"y\":1,\"paint\":{\"strokeWidth\":1}}');//\"\n\u2028</script>");
+    context.contexts[0]->properties.push_back(
+        std::make_shared<Property>(QStringLiteral("Type"), std::make_shared<OptionsValue>(hostile), QString(), QString()));
+    h.engine->initialize(context);
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_EQ(h.printed, QStringList{hostile});
+    EXPECT_TRUE(h.commands().empty());
+}
+
+TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize) {
+    JsSyncLimits limits = indicatorScriptLimits();
+    auto now = std::make_shared<qint64>(0);
+    limits.clockMs = [now] { return *now += 50; };  // time runs on with each look at the clock
+    auto endless = scriptIndicator("endless", "drawHLine(7, new Paint(0xff000000, 1)); while (true) {}");
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({endless, next}, limits);
+    h.initializeAll();
+    const auto candles = candleFixture(5);
+
+    h.run(candles, 0, 4, pane());
+    std::vector<double> drawn;
+    for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, (std::vector<double>{7, 5}));  // what it sent before it was stopped stays
+    EXPECT_TRUE(h.engine->isStopped(*endless));
+    ASSERT_FALSE(h.printed.isEmpty());
+    EXPECT_TRUE(h.printed.front().contains(QStringLiteral("stopped"))) << h.printed.front().toStdString();
+
+    const qint64 before = *now;
+    h.run(candles, 0, 4, pane());
+    EXPECT_EQ(h.commands().size(), 1u);
+    EXPECT_LT(*now - before, 1000);  // not waited for again
+
+    h.initializeAll();
+    EXPECT_FALSE(h.engine->isStopped(*endless));
+}
+
+TEST(IndicatorsEngine, AScriptErrorEndsOnlyThatScript) {
+    auto failing = scriptIndicator("failing", "drawHLine(7, new Paint(0xff000000, 1));\nnull.x;");
+    auto refused = scriptIndicator("refused",
+                                   "try { sendMessage('drawPath', '{\"path\": 1}'); } catch (e) { debugDataframe(['caught']); }");
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({failing, refused, next});
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_EQ(h.commands().size(), 2u);
+    ASSERT_EQ(h.printed.size(), 2);
+    EXPECT_TRUE(h.printed[0].contains(QStringLiteral("null"))) << h.printed[0].toStdString();
+    EXPECT_EQ(h.printed[1], QStringLiteral("caught"));
+}
+
+TEST(IndicatorsEngine, NumberErrorsAreLoggedOncePerIndicatorAndChannelUntilInitialize) {
+    auto indicator = scriptIndicator("n", "sendMessage('drawHLine', JSON.stringify({y: 'x', paint: {strokeWidth: 1}}));");
+    EngineHarness h({indicator});
+    h.initializeAll();
+    const auto candles = candleFixture(5);
+    h.run(candles, 0, 4, pane());
+    h.run(candles, 0, 4, pane());
+    ASSERT_EQ(h.logged.size(), 2);
+    EXPECT_EQ(h.logged[0], QStringLiteral("Indicator execution error:"));
+    h.initializeAll();
+    h.run(candles, 0, 4, pane());
+    EXPECT_EQ(h.logged.size(), 4);
+}
+
+TEST(IndicatorsEngine, ExtremesMergeThePanesPrimitivesIntoTheStartingPair) {
+    auto over = scriptIndicator("over", "drawHLine(50, new Paint(0xff000000, 1)); drawHLine(150, new Paint(0xff000000, 1));");
+    auto own = scriptIndicator("own", "drawHLine(1000, new Paint(0xff000000, 1));", true);
+    EngineHarness h({over, own});
+    h.initializeAll();
+    const auto candles = candleFixture(5);
+    EXPECT_EQ(h.engine->getExtremes(0, std::nullopt, 90, 110), std::make_pair(90.0, 110.0));
+    h.run(candles, 0, 4, pane());
+    h.run(candles, 0, 4, pane({.key = QStringLiteral("own")}));
+    EXPECT_EQ(h.engine->getExtremes(0, std::nullopt, 90, 110), std::make_pair(50.0, 150.0));
+    EXPECT_EQ(h.engine->getExtremes(0, QStringLiteral("own"), inf, -inf), std::make_pair(1000.0, 1000.0));
+
+    auto nan = scriptIndicator("nan", "sendMessage('drawHLine', '{\"y\": 5, \"paint\": {\"strokeWidth\": 1}}');"
+                                      "drawPath(new Path().add(candles[0].time + 1, 1).add(candles[0].time + 2, NaN).add(candles[0].time + 3, 2), new Paint(0xff000000, 1));");
+    EngineHarness n({nan});
+    n.initializeAll();
+    n.run(candles, 0, 4, pane());
+    // JSON turns NaN into null, which leaves the point out: the pair stays a number.
+    EXPECT_EQ(n.engine->getExtremes(0, std::nullopt, 90, 110), std::make_pair(1.0, 110.0));
+    auto path = std::make_shared<IndicatorDrawingCommandPath>();
+    path->points = {{10, std::nan("")}};
+    n.engine->getDrawingCommandsFor(std::nullopt).push_back(path);
+    EXPECT_TRUE(std::isnan(n.engine->getExtremes(0, std::nullopt, 90, 110).first));
+}
+
+TEST(IndicatorsEngine, DrawPaintsThePanesPrimitivesInArrivalOrder) {
+    EngineHarness h({scriptIndicator("two", "drawHLine(100, new Paint(0xffff0000, 4)); drawHLine(100, new Paint(0xff0000ff, 2));")});
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    h.engine->draw(canvas, pane());
+    canvas.end();
+    EXPECT_EQ(image.pixelColor(200, 198), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(200, 200), QColor(Qt::blue));  // the second over the first
+}
+
+TEST(IndicatorsEngine, CompileReportsTheScriptOrElseAFaultyDeclaration) {
+    EngineHarness h({});
+    Indicator indicator;
+    const JsEvaluationResult thrown = h.engine->compile(indicator, QStringLiteral("var a = 1;\nnull.x;"));
+    EXPECT_TRUE(thrown.isError);
+    EXPECT_EQ(thrown.line, 2);
+
+    const JsEvaluationResult ok = h.engine->compile(indicator, QStringLiteral("Property.int(\"Length\", 14); candles[0].close + candles[0].volume"));
+    EXPECT_FALSE(ok.isError);
+    EXPECT_EQ(ok.text, QStringLiteral("10003"));
+    ASSERT_EQ(indicator.properties.size(), 1u);
+
+    const JsEvaluationResult faulty = h.engine->compile(indicator, QStringLiteral("var n = Property.int(\"Length\");\n1"));
+    EXPECT_TRUE(faulty.isError);
+    EXPECT_EQ(faulty.line, 0);
+    EXPECT_EQ(faulty.message, QStringLiteral("Syntax error: Missing mandatory parameter."));
+    EXPECT_EQ(faulty.text, faulty.message);
+    EXPECT_EQ(indicator.properties.size(), 1u);  // kept from before
+}
+
+}  // namespace
+}  // namespace zt
