@@ -68,7 +68,7 @@ private:
 
 class BenchBroker final : public CandleSticksBroker {
 public:
-    std::function<void(const NotificationEvent&)> live;
+    std::function<void(const CandleNotificationEvent&)> live;
     std::optional<QString> connectedBrokerId() const override { return QString("Bench"); }
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override {
@@ -76,7 +76,7 @@ public:
         return std::make_shared<BenchHistory>(ticker, timeframe, newestDay, daily ? day : minute);
     }
     StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame&,
-                                                      std::function<void(const NotificationEvent&)> callback) override {
+                                                      std::function<void(const CandleNotificationEvent&)> callback) override {
         live = std::move(callback);
         return StreamSubscription(std::make_shared<bool>(true));
     }
@@ -180,7 +180,7 @@ void liveUpdatesCost() {
     for (int i = 0; i < liveUpdates; ++i) {
         const qint64 time = newestDay + (i / 4 + 1) * minute + (i % 4) * 1000;
         const double price = 100 + (i % 17) * 0.25;
-        bench.broker->live(NotificationEvent{key, CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
+        bench.broker->live(CandleNotificationEvent{key, CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
         if (frame.nsecsElapsed() >= 16'000'000) {
             QApplication::processEvents();
             frame.restart();

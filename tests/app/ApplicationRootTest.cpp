@@ -282,11 +282,12 @@ TEST_F(StartFixture, ALinkOnTheFirstStartsCommandLineCompletesTheSignIn) {
     stop();
 
     ApplicationRoot& app = start(link);
-    int rebuilds = 0;
-    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
-    ASSERT_TRUE(pumpUntil([&] { return app.services().get<AuthenticationService>().isSignedIn(); }));
-    // The connected event loads the signed-in user's workspace.
-    ASSERT_TRUE(pumpUntil([&] { return rebuilds > 0 && repository().getUserId(); }));
+    auto& auth = app.services().get<AuthenticationService>();
+    ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn() && auth.userAccount().has_value(); }));
+    // The connected event loads the signed-in user's workspace (it may come while the start is
+    // still awaiting its services, so the repository's user is what tells it happened).
+    const QString userId = auth.userAccount()->user().id;
+    ASSERT_TRUE(pumpUntil([&] { return repository().getUserId() == std::optional<QString>(userId); }));
 }
 
 TEST_F(StartFixture, TheFirstWorkspaceHasTheVolumePaneAndTheDefaultWatchList) {
