@@ -23,49 +23,46 @@ struct CommandReceiversDependencies {
     OrderEditor editOrder;
 };
 
-// "cancel_order": asks "Cancel this order?", then cancels.
-class CancelOrderReceiver final : public IReceiver {
+// A receiver working through the shell's trading actions, dialogs and order editor.
+class DependentReceiver : public IReceiver {
 public:
-    explicit CancelOrderReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    explicit DependentReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+
+protected:
+    CommandReceiversDependencies deps_;
+};
+
+// "cancel_order": asks "Cancel this order?", then cancels.
+class CancelOrderReceiver final : public DependentReceiver {
+public:
+    using DependentReceiver::DependentReceiver;
     QString key() const override;
     QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
-
-private:
-    CommandReceiversDependencies deps_;
 };
 
 // "close_position": asks "Close the position?" over the position's asset, average fill price
 // and P&L, then closes it.
-class ClosePositionReceiver final : public IReceiver {
+class ClosePositionReceiver final : public DependentReceiver {
 public:
-    explicit ClosePositionReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    using DependentReceiver::DependentReceiver;
     QString key() const override;
     QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
-
-private:
-    CommandReceiversDependencies deps_;
 };
 
 // "delete_drawing": asks once, then posts a delete action for each drawing on its chart.
-class DeleteDrawingsReceiver final : public IReceiver {
+class DeleteDrawingsReceiver final : public DependentReceiver {
 public:
-    explicit DeleteDrawingsReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    using DependentReceiver::DependentReceiver;
     QString key() const override;
     QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
-
-private:
-    CommandReceiversDependencies deps_;
 };
 
 // "replace_order": the order-edit dialog with the new price.
-class ReplaceOrderReceiver final : public IReceiver {
+class ReplaceOrderReceiver final : public DependentReceiver {
 public:
-    explicit ReplaceOrderReceiver(CommandReceiversDependencies dependencies) : deps_(std::move(dependencies)) {}
+    using DependentReceiver::DependentReceiver;
     QString key() const override;
     QCoro::Task<void> execute(QWidget* context, CommandPtr command) override;
-
-private:
-    CommandReceiversDependencies deps_;
 };
 
 // Registers, in this order, the delete-drawings, close-position, cancel-order and replace-order
