@@ -13,16 +13,18 @@ namespace zt {
 
 namespace {
 
-const char* const labels[] = {"Asset: ", "Avg fill price: ", "P&L: "};
+const TextId labels[] = {TextId::positionAsset, TextId::positionAvgFillPrice, TextId::positionPnL};
 
 TextStyle labelStyle() { return ThemeManager::defaultTextStyle().withWeight(700); }
 
 }  // namespace
 
 ClosePositionContent::ClosePositionContent(const Position& position, QWidget* parent) : QWidget(parent) {
+    // The English labels set the column; a longer translation widens it (LayoutGrid).
     double labelWidth = 0;
     const QFontMetricsF metrics(labelStyle().font());
-    for (const char* label : labels) labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromLatin1(label)));
+    for (TextId label : labels)
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(AppLocalizations::english().text(label)));
 
     LayoutGrid::Options options;
     options.columns = 1;
@@ -43,7 +45,7 @@ ClosePositionContent::ClosePositionContent(const Position& position, QWidget* pa
     pnl_ = new TextView(Formatter::formatPrice(position.PnL().toDouble()), pnlStyle);
     TextView* values[] = {asset_, averagePrice_, pnl_};
     for (int row = 0; row < 3; ++row) {
-        auto* label = new TextView(QString::fromLatin1(labels[row]), [](const QWidget*) { return labelStyle(); });
+        auto* label = new TextView(labels[row], [](const QWidget*) { return labelStyle(); });
         grid->addPlacement(LayoutGridPlacement{label, 1, row, 0, 1});
         grid->addPlacement(LayoutGridPlacement{values[row], 1, row, 1, 1});
     }

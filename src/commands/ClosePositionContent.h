@@ -10,7 +10,7 @@ class TextView;
 
 // The body of the close-position question: three rows of a bold label and a value (asset,
 // average fill price, P&L); the P&L is drawn in the up colour of the candles when it is above
-// zero and in the down colour otherwise. The labels are English in every language.
+// zero and in the down colour otherwise. The labels follow the language of the question.
 class ClosePositionContent : public QWidget {
     Q_OBJECT
 public:

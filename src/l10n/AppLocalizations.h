@@ -30,6 +30,9 @@ namespace zt {
     X(cancelThisOrder)            \
     X(closeThePositionQuestion)   \
     X(closeThePosition)           \
+    X(positionAsset)              \
+    X(positionAvgFillPrice)       \
+    X(positionPnL)                \
     X(deleteDrawingQuestion)      \
     X(issue)                      \
     X(enterYourCategories)        \

@@ -183,7 +183,8 @@ TEST_F(CommandsFixture, ALaterReceiverOfAKeyReplacesTheEarlierOne) {
 
 TEST(ClosePositionQuestion, ClosesOnConfirmationAndShowsAZeroPnLInTheDownColour) {
     for (bool dark : {true, false}) {
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             CommandsHarness f(*texts, dark);
             const QString suffix = QStringLiteral("%1_%2.png").arg(dark ? "dark" : "light", texts->languageCode());
             auto done = f.execute(std::make_shared<CommandClosePosition>(CommandsHarness::position("0")));
@@ -193,6 +194,15 @@ TEST(ClosePositionQuestion, ClosesOnConfirmationAndShowsAZeroPnLInTheDownColour)
             ASSERT_TRUE(content);
             EXPECT_EQ(content->assetView()->text(), "BTCUSDT");
             EXPECT_EQ(content->pnlView()->style().color, ThemeManager::candleSticksStyle().downColor);
+            // The labels speak the question's language and are shown whole.
+            for (TextId id : {TextId::positionAsset, TextId::positionAvgFillPrice, TextId::positionPnL}) {
+                SCOPED_TRACE(textIdName(id));
+                TextView* label = nullptr;
+                for (TextView* view : content->findChildren<TextView*>())
+                    if (view->text() == texts->text(id)) label = view;
+                ASSERT_TRUE(label);
+                EXPECT_GE(label->width(), label->sizeHint().width());
+            }
             // Nothing spills out of the question's box.
             for (TextView* view : dialog->findChildren<TextView*>())
                 EXPECT_LE(view->mapTo(dialog->panel(), QPoint(view->width(), 0)).x(), dialog->panel()->width());
