@@ -88,7 +88,20 @@ async function main() {
     browser.kill();
     await Promise.race([exited, sleep(5000)]);
     server.close();
-    fs.rmSync(folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // The browser's helper processes may still be writing: a few tries, and a leftover
+    // temporary folder does not fail the run.
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        fs.rmSync(folder, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (attempt >= 10) {
+          process.stderr.write(`could not remove ${folder}: ${e.message}\n`);
+          break;
+        }
+        await sleep(300);
+      }
+    }
   }
 }
 
