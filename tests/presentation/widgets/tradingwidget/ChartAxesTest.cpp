@@ -96,7 +96,7 @@ TEST(PriceColumn, EdgeLabelsStayWholeInsideThePane) {
         EXPECT_LT(last, int(height) - 1);
     }
     EXPECT_LT(labels.front().first, 8);
-    EXPECT_GT(labels.back().last, int(height) - 8);
+    EXPECT_GT(labels.back().second, int(height) - 8);
 }
 
 TEST(TimeRow, LabelsEveryFewBarsFollowTheScrollIndex) {

@@ -25,15 +25,16 @@ QPointF normalOf(const QPointF& a, const QPointF& b) {
 void strokeRun(QPainter& canvas, const QPointF* begin, const QPointF* end, double half) {
     const size_t n = size_t(end - begin);
     if (n < 2) return;
-    // The offset at each point: the mean of its segments' normals, half the width long.
+    // The offset at each point: along the mean of its segments' normals, as long as a miter
+    // joint needs (so the line keeps its width where it turns), at most twice as long.
     std::vector<QPointF> offsets(n);
     QPointF previous = normalOf(begin[0], begin[1]);
     for (size_t i = 0; i < n; ++i) {
         const QPointF next = i + 1 < n ? normalOf(begin[i], begin[i + 1]) : previous;
-        QPointF mean = previous + next;
-        const double length = std::hypot(mean.x(), mean.y());
-        mean = length > 1e-9 ? mean / length : (next.isNull() ? previous : next);
-        offsets[i] = mean * half;
+        const QPointF sum = previous + next;
+        const double length = std::hypot(sum.x(), sum.y());  // 2 cos of half the turn
+        if (length > 1e-9) offsets[i] = sum / length * (half * std::min(2.0, 2.0 / length));
+        else offsets[i] = (next.isNull() ? previous : next) * half;
         if (!next.isNull()) previous = next;
     }
     std::vector<QPointF> outline;
