@@ -210,7 +210,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (const auto peer = peerFrames(frames)) {
         const double theirs = peer->value(QStringLiteral("meanMs")).toDouble();
-        std::printf("lightweight-charts 5.2.1 (headless chromium): %.3f ms per frame\n", theirs);
+        std::printf("lightweight-charts 5.2.1 (headless chromium): %.3f ms per frame (median %.3f; its paint %.3f, "
+                    "rasterising its canvases %.3f)\n",
+                    theirs, peer->value(QStringLiteral("medianMs")).toDouble(),
+                    peer->value(QStringLiteral("paintMs")).toDouble(), peer->value(QStringLiteral("rasterMs")).toDouble());
         std::printf("ratio ours / peer: %.2f (target < 1)\n", ours / theirs);
     }
     liveUpdatesCost();

@@ -61,6 +61,11 @@ async function main() {
     }
     if (!client) throw new Error('Chromium did not open its DevTools port');
     const { Page, Runtime, Emulation } = client;
+    // The page's errors and console go to our error stream.
+    Runtime.exceptionThrown((e) => process.stderr.write('page error: ' + JSON.stringify(e.exceptionDetails) + '\n'));
+    Runtime.consoleAPICalled((e) => process.stderr.write('page console: ' +
+      e.args.map((a) => a.value !== undefined ? String(a.value) : a.description).join(' ') + '\n'));
+    await Runtime.enable();
     await Page.enable();
     await Emulation.setDeviceMetricsOverride({ width: 1920, height: 1080, deviceScaleFactor: 1, mobile: false });
     await Page.navigate({ url: `http://127.0.0.1:${pagePort}/page.html?frames=${frames}&bars=${bars}` });
@@ -78,9 +83,25 @@ async function main() {
     throw new Error('The page gave no result');
   } finally {
     if (client) await client.close();
+    // The profile folder is removed once the browser has exited and stopped writing to it.
+    const exited = new Promise((resolve) => browser.once('exit', resolve));
     browser.kill();
+    await Promise.race([exited, sleep(5000)]);
     server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    // The browser's helper processes may still be writing: a few tries, and a leftover
+    // temporary folder does not fail the run.
+    for (let attempt = 0; ; ++attempt) {
+      try {
+        fs.rmSync(folder, { recursive: true, force: true });
+        break;
+      } catch (e) {
+        if (attempt >= 10) {
+          process.stderr.write(`could not remove ${folder}: ${e.message}\n`);
+          break;
+        }
+        await sleep(300);
+      }
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 // The peer's side of chart_bench, run in the page: the same series and chart size as ours,
-// N frames each scrolled by one bar and rendered at once (takeScreenshot draws what is pending
-// and copies the panes into one canvas, as ours renders into an image). Leaves its timings in
+// N frames each scrolled by one bar. The library paints in its animation-frame callback, so a
+// frame is timed from a callback queued just before the library's to one queued just after it,
+// plus the scroll call; the end callback then reads one pixel of every canvas, which makes
+// Chromium rasterise what the frame recorded (ours rasterises into its image while painting).
+// takeScreenshot is not used: called right after a scroll it never returns in headless
+// Chromium 156, and its canvas copy costs far more than a frame. Leaves its timings in
 // window.benchResult.
 (function () {
   const params = new URLSearchParams(location.search);
@@ -21,14 +25,37 @@
   });
   const series = chart.addSeries(LightweightCharts.CandlestickSeries, {});
   series.setData(data);
-  chart.takeScreenshot(); // the first full layout, not timed
-  const times = [];
-  for (let f = 0; f < frames; ++f) {
-    const start = performance.now();
-    chart.timeScale().scrollToPosition(-(f + 1), false);
-    chart.takeScreenshot();
-    times.push(performance.now() - start);
-  }
-  const mean = times.reduce((a, b) => a + b, 0) / times.length;
-  window.benchResult = { frames, bars, meanMs: mean, minMs: Math.min(...times), maxMs: Math.max(...times) };
+  const canvases = () => Array.from(host.querySelectorAll('canvas'));
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
+  // One scrolled frame: [scroll ms, paint ms, rasterise ms].
+  const timedFrame = (position) => new Promise((resolve) => requestAnimationFrame(() => {
+    let paintStart = 0;
+    requestAnimationFrame(() => { paintStart = performance.now(); });
+    const scrollStart = performance.now();
+    chart.timeScale().scrollToPosition(position, false);
+    const scroll = performance.now() - scrollStart;
+    requestAnimationFrame(() => {
+      const paintEnd = performance.now();
+      for (const canvas of canvases()) canvas.getContext('2d').getImageData(0, 0, 1, 1);
+      resolve([scroll, paintEnd - paintStart, performance.now() - paintEnd]);
+    });
+  }));
+
+  (async () => {
+    await nextFrame(); // the first full layout and a few warm-up frames, not timed
+    for (let f = 0; f < 10; ++f) await timedFrame(f + 1);
+    const times = [];
+    let paint = 0, raster = 0;
+    for (let f = 0; f < frames; ++f) {
+      const [s, p, r] = await timedFrame(-(f + 1));
+      times.push(s + p + r);
+      paint += p;
+      raster += r;
+    }
+    const mean = times.reduce((a, b) => a + b, 0) / times.length;
+    const sorted = times.slice().sort((a, b) => a - b);
+    window.benchResult = { frames, bars, meanMs: mean, medianMs: sorted[Math.floor(frames / 2)], paintMs: paint / frames, rasterMs: raster / frames,
+      minMs: Math.min(...times), maxMs: Math.max(...times) };
+  })().catch((e) => { window.benchResult = { error: String(e && e.stack || e) }; });
 })();

@@ -63,6 +63,26 @@ TEST(InstrumentTimeframeTest, AxisLabels) {
     EXPECT_EQ(InstrumentHelper::formatDateTime(morning, TF::M1), "Jan 5");
 }
 
+TEST(InstrumentTimeframeTest, AxisDatesInTheAppLanguage) {
+    const qint64 january = QDateTime(QDate(2024, 1, 5), QTime(9, 5)).toMSecsSinceEpoch();
+    const qint64 august = QDateTime(QDate(2024, 8, 12), QTime(9, 5)).toMSecsSinceEpoch();
+    const struct {
+        const char* language;
+        qint64 time;
+        const char* expected;
+    } cases[] = {
+        {"en", january, "Jan 5"},   {"fr", january, "5 janv."}, {"es", january, "5 ene"},
+        {"en", august, "Aug 12"},   {"fr", august, "12 août"},  {"es", august, "12 ago"},
+        {"de", january, "Jan 5"},  // a language the app does not have: English
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InstrumentHelper::formatDateTime(c.time, TF::d1, QString::fromLatin1(c.language)),
+                  QString::fromUtf8(c.expected))
+            << c.language;
+    // Times of day do not depend on the language.
+    EXPECT_EQ(InstrumentHelper::formatDateTime(january, TF::h1, QStringLiteral("fr")), "09:05");
+}
+
 TEST(CandleStickTest, MergeKeepsTimeAndOpenAndWidensTheRange) {
     const CandleStick a{1000, false, 10, 11, 12, 9, 100.0};
     const CandleStick b{1500, true, 50, 13, 14, 9.5, std::nullopt};

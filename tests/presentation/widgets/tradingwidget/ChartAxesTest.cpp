@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
 #include "models/addin/SubWindowSnapshot.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "presentation/widgets/tradingwidget/utils/HelperFunctions.h"
@@ -44,6 +48,55 @@ TEST(PriceColumn, LabelsStartAtTheFirstStepAboveTheRange) {
         const double price = 112 - 2.0 * i;
         EXPECT_NEAR(middle, 500 - (price - 99) / (12.0 / 500), 1e-9) << i;
     }
+}
+
+// The rows of the column's labels (ink in the 70-px column), as [first, last] per label.
+std::vector<std::pair<int, int>> labelRows(const QImage& image, int columnLeft) {
+    std::vector<std::pair<int, int>> out;
+    bool inLabel = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = columnLeft; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        if (ink && !inLabel) out.push_back({y, y});
+        if (ink) out.back().second = y;
+        inLabel = ink;
+    }
+    return out;
+}
+
+TEST(PriceColumn, EdgeLabelsStayWholeInsideThePane) {
+    constexpr double height = 400, width = 470;
+    ChartPalette palette;
+    palette.neutral = Qt::white;  // no grid lines in the picture
+    palette.priceLabel.font.setPixelSize(12);
+    palette.priceLabel.color = Qt::black;
+    const double capHeight = QFontMetricsF(palette.priceLabel.font).capHeight();
+    // Rows every 10 from 110 down; 100 lies 2 px below the top edge and 60 2 px above the
+    // bottom edge: centred on their rows, both labels would be cut in half.
+    const double pricePerPixel = 40 / (height - 4);
+    const double high = 100 + 2 * pricePerPixel, low = high - height * pricePerPixel;
+    const PriceColumnLayout layout = PriceColumnLayout::of(height, high, low);
+    ASSERT_DOUBLE_EQ(layout.step, 10);
+    EXPECT_NEAR(layout.top + layout.rowHeight * 1.5, 2, 1e-6);
+    EXPECT_NEAR(layout.top + layout.rowHeight * 5.5, height - 2, 1e-6);
+
+    PriceColumn column;
+    column.setRange(low, high, width, height, false);
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    column.paint(painter, palette);
+    painter.end();
+    const auto labels = labelRows(image, int(width - PriceColumn::columnWidth));
+    ASSERT_GE(labels.size(), 3u);
+    // Whole labels: the digits' full height, clear of both edges.
+    for (const auto& [first, last] : labels) {
+        EXPECT_GE(last - first + 1, int(capHeight) - 1) << first;
+        EXPECT_GT(first, 0);
+        EXPECT_LT(last, int(height) - 1);
+    }
+    EXPECT_LT(labels.front().first, 8);
+    EXPECT_GT(labels.back().second, int(height) - 8);
 }
 
 TEST(TimeRow, LabelsEveryFewBarsFollowTheScrollIndex) {

@@ -53,6 +53,21 @@ TEST(ChartView, ElevenChartTypesScreenshots) {
     }
 }
 
+TEST(ChartView, TimeRowDatesFollowTheAppLanguage) {
+    QImage rows[3];
+    int i = 0;
+    for (const AppLocalizations* texts :
+         {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        ChartViewFixture f(false, *texts);
+        ASSERT_EQ(f.data.controller->timeframe(), InstrumentTimeframe::d1);
+        rows[i] = f.view->desktopChart()->timeRow()->grab().toImage();
+        save(rows[i++], QStringLiteral("chart_time_row_%1.png").arg(texts->languageCode()));
+    }
+    // Day and month in each language's words and order.
+    EXPECT_NE(rows[0], rows[1]);
+    EXPECT_NE(rows[1], rows[2]);
+}
+
 TEST(ChartView, CandlesInThemeColoursAndTheFillerColumnEmpty) {
     ChartViewFixture f;
     const QImage image = f.grab();

@@ -38,7 +38,7 @@ public:
     void run() {
         const std::vector<Placed> placed = visibleCandles();
         switch (w_.chartType) {
-        case ChartingType::japanese_candlestick: paintEach(placed, &Painter::japanese); break;
+        case ChartingType::japanese_candlestick: japanese(placed); break;
         case ChartingType::hollow_candlestick: paintEach(placed, &Painter::hollow); break;
         case ChartingType::line: lines(placed, false); break;
         case ChartingType::line_markers: lines(placed, true); break;
@@ -78,14 +78,25 @@ private:
         for (const Placed& p : placed) (this->*one)(p);
     }
 
-    void japanese(const Placed& p) {
-        const CandleStick& c = *p.candle;
-        const QColor colour = colourOf(c);
-        const double yO = y(c.open), yC = y(c.close);
+    // Wicks and bodies gathered per colour and drawn in two calls each.
+    void japanese(const std::vector<Placed>& placed) {
+        canvas_.setRenderHint(QPainter::Antialiasing, false);
         const double b = 0.8 * w_.candleWidth;
-        canvas_.setPen(QPen(colour, 1));
-        canvas_.drawLine(QPointF(p.x, y(c.high)), QPointF(p.x, y(c.low)));
-        canvas_.fillRect(QRectF(QPointF(p.x - b / 2, std::min(yO, yC)), QPointF(p.x + b / 2, std::max(yO, yC))), colour);
+        for (const bool down : {false, true}) {
+            wicks_.clear();
+            bodies_.clear();
+            for (const Placed& p : placed) {
+                const CandleStick& c = *p.candle;
+                if (isDown(c.open, c.close) != down) continue;
+                const double yO = y(c.open), yC = y(c.close);
+                wicks_.emplace_back(QPointF(p.x, y(c.high)), QPointF(p.x, y(c.low)));
+                bodies_.emplace_back(QPointF(p.x - b / 2, std::min(yO, yC)), QPointF(p.x + b / 2, std::max(yO, yC)));
+            }
+            const QColor colour = down ? w_.palette.down : w_.palette.up;
+            canvas_.setPen(QPen(colour, 1));
+            canvas_.drawLines(wicks_.data(), int(wicks_.size()));
+            for (const QRectF& body : bodies_) canvas_.fillRect(body, colour);
+        }
     }
 
     void hollow(const Placed& p) {
@@ -226,6 +237,8 @@ private:
         canvas_.drawLine(QPointF(xs - 1, 0), QPointF(xs - 1, s_.maxHeight));
     }
 
+    std::vector<QLineF> wicks_;
+    std::vector<QRectF> bodies_;
     QPainter& canvas_;
     const CandleStickWidget& w_;
     const SubWindowSnapshot& s_;

@@ -10,6 +10,7 @@
 
 #include "core/drawing/IconFonts.h"
 #include "core/drawing/PainterHelper.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/DensePolyline.h"
 #include "models/addin/SubWindowSnapshot.h"
 
 namespace zt {
@@ -68,21 +69,19 @@ void IndicatorDrawingCommandLine::computeExtremes(double from, Extremes& extreme
 
 void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) {
     pixels_ = convertPoints(mapping, coordinatesType, points);
+    drawn_ = DensePolyline::columnExtremes(pixels_);
 }
 
 void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas) const {
-    if (!strokes(paintStyle) || pixels_.size() < 2) return;
-    QPen pen = strokeOf(paintStyle);
-    pen.setCapStyle(Qt::RoundCap);  // hides the seams between pieces
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    // Stroking one outline of thousands of points costs far more than stroking it in short
-    // pieces that share their end points.
-    constexpr size_t piece = 64;
-    for (size_t start = 0; start + 1 < pixels_.size(); start += piece) {
-        const size_t count = std::min(piece + 1, pixels_.size() - start);
-        canvas.drawPolyline(pixels_.data() + start, int(count));
+    if (!strokes(paintStyle) || drawn_.size() < 2) return;
+    if (paintStyle.strokeWidth > 1) {
+        DensePolyline::strokeWide(canvas, drawn_, paintStyle.strokeWidth, paintStyle.qColor());
+        return;
     }
+    // A line of a pixel or less is drawn by the painter's fast thin-line path.
+    canvas.setPen(strokeOf(paintStyle));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolyline(drawn_.data(), int(drawn_.size()));
 }
 
 void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extremes) const {

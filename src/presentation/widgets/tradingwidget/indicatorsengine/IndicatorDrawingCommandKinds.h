@@ -48,6 +48,7 @@ protected:
     void computeExtremes(double from, Extremes& extremes) const override;
 
     std::vector<QPointF> pixels_;
+    std::vector<QPointF> drawn_;  // the pixels cut to each column's extremes
 };
 
 // A closed polygon, filled whatever the paint's width.

@@ -1,6 +1,8 @@
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "core/formatters/Formatter.h"
@@ -44,19 +46,26 @@ void PriceColumn::paint(QPainter& canvas, const ChartPalette& palette) const {
     if (!std::isfinite(layout.rowHeight) || !std::isfinite(layout.top) || layout.rowHeight <= 0) return;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    // A grid line 0.05 px thick: one pixel at a twentieth of the colour's strength.
+    // A grid line 0.05 px thick: one pixel at a twentieth of the colour's strength. It is
+    // filled as a one-pixel rectangle: a see-through stroked line is blended pixel by pixel.
     QColor grid = palette.neutral;
     grid.setAlphaF(grid.alphaF() * 0.05f);
-    canvas.setPen(QPen(grid, 1));
     const double chartWidth = width - columnWidth;
+    const double textHeight = QFontMetricsF(palette.priceLabel.font).height();
     for (int i = 0; i < rowCount; ++i) {
         const double rowTop = layout.top + layout.rowHeight * i;
         if (rowTop > height) break;
         const double middle = rowTop + layout.rowHeight / 2;
-        canvas.drawLine(QPointF(0, middle), QPointF(chartWidth, middle));
+        // A row whose price lies outside the pane has no label: it would stand for a price
+        // that is not where it is shown.
+        if (middle < 0 || middle > height) continue;
+        canvas.fillRect(QRectF(0, std::floor(middle), chartWidth, 1), grid);
         const QString text = Formatter::formatPrice(layout.topPrice - layout.step * i);
+        // Centred on its row, but never cut by the pane's top or bottom edge.
+        const double textTop = std::max(0.0, std::min(height - textHeight,
+                                                      rowTop + std::ceil((layout.rowHeight - textHeight) / 2)));
         PainterHelper::drawTextOnBox(canvas, text, palette.priceLabel, TextHAlignValue::center, TextVAlignValue::middle,
-                                     chartWidth, rowTop, width, rowTop + layout.rowHeight);
+                                     chartWidth, textTop, width, textTop + textHeight);
     }
     canvas.restore();
 }

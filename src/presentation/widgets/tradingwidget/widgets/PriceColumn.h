@@ -23,8 +23,9 @@ struct PriceColumnLayout {
     bool operator==(const PriceColumnLayout&) const = default;
 };
 
-// The price axis of a sub-window: grid lines across the chart area and 20 price labels in the
-// 70-px column on the right. A new range moves the labels smoothly to their new places over
+// The price axis of a sub-window: grid lines across the chart area and up to 20 price labels in
+// the 70-px column on the right, one per row whose price lies in the pane, each kept whole
+// inside the pane. A new range moves the labels smoothly to their new places over
 // 300 ms (the animation's progress is given from outside); a vertical drag on the column
 // rescales the sub-window's prices through onDrag (movement in pixels, positive downwards).
 class PriceColumn {

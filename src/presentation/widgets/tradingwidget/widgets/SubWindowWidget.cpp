@@ -167,7 +167,8 @@ void SubWindowWidget::paintEvent(QPaintEvent*) {
     if (baseNeedsPaint(palette)) {
         const qreal dpr = devicePixelRatioF();
         const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        // Opaque: it is copied onto the widget, not blended.
+        if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
         base_.setDevicePixelRatio(dpr);
         QPainter basePainter(&base_);
         paintBase(basePainter, palette);

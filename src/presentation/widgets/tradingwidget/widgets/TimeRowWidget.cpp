@@ -4,6 +4,7 @@
 
 #include "models/candles/InstrumentHelper.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
 #include "presentation/widgets/tradingwidget/utils/ChartPalette.h"
 
@@ -43,9 +44,9 @@ void TimeRowWidget::refresh() {
 }
 
 void TimeRowWidget::paintDateTime(QPainter& canvas, qint64 time, InstrumentTimeframe timeframe,
-                                  const ChartPalette& palette) const {
+                                  const ChartPalette& palette, const QString& language) const {
     const double x = static_cast<double>(time - controller_->leftTime()) / controller_->pixelToTimeRatio();
-    const QString text = InstrumentHelper::formatDateTime(time, timeframe);
+    const QString text = InstrumentHelper::formatDateTime(time, timeframe, language);
     const QSizeF size = PainterHelper::getTextSize(text, palette.timeLabel);
     // The label stands on the row's bottom edge, so that letters reaching below the line stay
     // inside the 20-px row.
@@ -65,9 +66,10 @@ void TimeRowWidget::paintEvent(QPaintEvent*) {
     painted_ = keyNow();
     if (!(controller_->pixelToTimeRatio() > 0)) return;
     const InstrumentTimeframe timeframe = controller_->timeframe();
+    const QString& language = appLocalizationsOf(this).languageCode();
     for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex,
                                             controller_->leftTime(), timeframe, width()))
-        paintDateTime(canvas, time, timeframe, palette);
+        paintDateTime(canvas, time, timeframe, palette, language);
 }
 
 }  // namespace zt

@@ -52,7 +52,8 @@ private:
         bool operator==(const Key&) const = default;
     };
     Key keyNow() const;
-    void paintDateTime(QPainter& canvas, qint64 time, InstrumentTimeframe timeframe, const ChartPalette& palette) const;
+    void paintDateTime(QPainter& canvas, qint64 time, InstrumentTimeframe timeframe, const ChartPalette& palette,
+                       const QString& language) const;
 
     std::shared_ptr<TradingWidgetController> controller_;
     std::optional<Key> painted_;

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "presentation/widgets/tradingwidget/indicatorsengine/DensePolyline.h"
+
+namespace zt {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(DensePolyline, EachColumnKeepsItsFirstExtremesAndLastInOrder) {
+    const struct {
+        const char* name;
+        std::vector<QPointF> in, out;
+    } cases[] = {
+        {"lowest before highest",
+         {{0.1, 5}, {0.3, 1}, {0.5, 9}, {0.7, 4}, {0.9, 6}},
+         {{0.1, 5}, {0.3, 1}, {0.5, 9}, {0.9, 6}}},
+        {"highest before lowest", {{3.0, 5}, {3.2, 9}, {3.4, 7}, {3.6, 1}, {3.8, 2}}, {{3.0, 5}, {3.2, 9}, {3.6, 1}, {3.8, 2}}},
+        {"first and last are the extremes", {{1.0, 1}, {1.5, 3}, {1.9, 9}}, {{1.0, 1}, {1.9, 9}}},
+        {"one point per column", {{0, 1}, {1, 2}, {2, 3}}, {{0, 1}, {1, 2}, {2, 3}}},
+        {"columns in turn", {{0.2, 1}, {0.4, 8}, {0.6, 2}, {1.1, 5}, {1.5, 0}, {1.9, 4}},
+         {{0.2, 1}, {0.4, 8}, {0.6, 2}, {1.1, 5}, {1.5, 0}, {1.9, 4}}},
+        {"a break is kept and splits its column", {{0.1, 1}, {0.2, 9}, {nan, nan}, {0.3, 5}, {0.4, 6}, {0.5, 2}},
+         {{0.1, 1}, {0.2, 9}, {nan, nan}, {0.3, 5}, {0.4, 6}, {0.5, 2}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QPointF> out = DensePolyline::columnExtremes(c.in);
+        ASSERT_EQ(out.size(), c.out.size()) << c.name;
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (std::isnan(c.out[i].x())) {
+                EXPECT_TRUE(std::isnan(out[i].x())) << c.name << " " << i;
+                continue;
+            }
+            EXPECT_EQ(out[i], c.out[i]) << c.name << " " << i;
+        }
+    }
+}
+
+// A random walk of several points per pixel column, as a line over thousands of candles is.
+std::vector<QPointF> walk(int count, double width) {
+    std::vector<QPointF> points;
+    double y = 100;
+    quint32 seed = 11;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        y = std::clamp(y + double((seed >> 8) & 0xff) / 255.0 * 2 - 1, 10.0, 190.0);
+        points.emplace_back(i * width / count, y);
+    }
+    return points;
+}
+
+QImage blank() {
+    QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+TEST(DensePolyline, AWideLineCoversWhatThePensStrokeCovers) {
+    for (double width : {2.0, 3.0}) {
+        const std::vector<QPointF> points = walk(2000, 390);
+        QImage pen = blank(), ribbons = blank();
+        {
+            QPainter canvas(&pen);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            QPen stroke(Qt::white, width);
+            stroke.setCapStyle(Qt::FlatCap);
+            stroke.setJoinStyle(Qt::RoundJoin);
+            canvas.setPen(stroke);
+            canvas.drawPolyline(points.data(), int(points.size()));
+        }
+        {
+            QPainter canvas(&ribbons);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            DensePolyline::strokeWide(canvas, DensePolyline::columnExtremes(points), width, Qt::white);
+        }
+        double coverPen = 0, coverRibbons = 0;
+        int solid = 0, missed = 0, stray = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const int a = qAlpha(pen.pixel(x, y)), b = qAlpha(ribbons.pixel(x, y));
+                coverPen += a;
+                coverRibbons += b;
+                solid += a > 200 ? 1 : 0;
+                missed += a > 200 && b < 60 ? 1 : 0;
+                stray += b > 200 && a < 60 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(solid, 1000);
+        EXPECT_NEAR(coverRibbons / coverPen, 1.0, 0.15) << width;
+        EXPECT_LT(missed, solid / 50) << width;
+        // Miter joints reach a little past the pen's round ones where the walk turns sharply.
+        EXPECT_LT(stray, solid / 25) << width;
+    }
+}
+
+TEST(DensePolyline, ABreakLeavesAGapAndAFewPointsStillDraw) {
+    QImage image = blank();
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    DensePolyline::strokeWide(canvas, {{10, 50}, {100, 50}, {nan, nan}, {300, 50}, {390, 50}}, 4, Qt::white);
+    DensePolyline::strokeWide(canvas, {{10, 150}, {20, 150}}, 4, Qt::white);
+    DensePolyline::strokeWide(canvas, {{10, 180}}, 4, Qt::white);  // one point: nothing
+    canvas.end();
+    EXPECT_EQ(qAlpha(image.pixel(50, 50)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(350, 50)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(200, 50)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(15, 149)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(15, 154)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(10, 180)), 0);
+}
+
+}  // namespace
+}  // namespace zt
