@@ -155,13 +155,17 @@ TEST(LinePaintersTest, TheSelectedDrawingShowsRedHandles) {
     ASSERT_EQ(line->anchorPath().status, AnchorPathStatus::selected);
     f.hover({700, 300});
     const Picture p = picture(f);
-    const QColor red = DrawingCommandPainter::selectedAnchorColor;
-    const auto redAt = [&](int x, int y) { return near(p.at(x, y), red, 70) || near(p.at(x - 1, y), red, 70); };
+    // Outlines of 1 px, smoothed: the red of the selected handles blends with what lies below.
+    const auto reddish = [&](int x, int y) {
+        const QColor c = p.at(x, y);
+        return c.red() - std::max(c.green(), c.blue()) > 45;
+    };
+    const auto redAt = [&](int x, int y) { return reddish(x, y) || reddish(x - 1, y); };
     // The 8 x 8 squares around each handle: their left and right edges.
     EXPECT_TRUE(redAt(296, 470));
     EXPECT_TRUE(redAt(304, 470) || redAt(305, 470));
     EXPECT_TRUE(redAt(496, 490));
-    EXPECT_FALSE(near(p.at(300, 470), red, 70));  // an outline only
+    EXPECT_FALSE(reddish(300, 470));  // an outline only
     EXPECT_FALSE(redAt(292, 470));
 }
 
@@ -228,7 +232,7 @@ TEST(LinePaintersTest, TheLegendShowsTheHoveredCandleAtTheTopLeft) {
     int changed = 0, coloured = 0;
     for (int x = 0; x < 400; ++x) {
         for (int y = 0; y < 24; ++y) {
-            if (p.at(x, y) == before.at(x, y)) continue;
+            if (std::abs(x - 300) <= 2 || p.at(x, y) == before.at(x, y)) continue;  // the cross-hair
             ++changed;
             EXPECT_GE(x, 9);
             EXPECT_TRUE(y >= 3 && y <= 19) << y;

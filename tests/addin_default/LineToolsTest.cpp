@@ -13,8 +13,6 @@ namespace zt::test {
 
 namespace {
 
-std::ostream& operator<<(std::ostream& out, const DrawingPoint& p) { return out << "(" << p.time << ", " << p.price << ")"; }
-
 bool hasAction(const ChartingSnapshot& chart, DrawingCommandActionType type) {
     for (const auto& a : chart.actions)
         if (a.type == type) return true;

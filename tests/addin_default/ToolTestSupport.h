@@ -3,10 +3,18 @@
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 
 #include "models/addin/ChartingSnapshot.h"
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/addin/drawing/DrawingCommand.h"
+
+namespace zt {
+
+// How the checks show a drawing point.
+inline void PrintTo(const DrawingPoint& p, std::ostream* out) { *out << "(" << p.time << ", " << p.price << ")"; }
+
+}  // namespace zt
 
 namespace zt::test {
 

@@ -194,8 +194,8 @@ const CandleStick* DrawingEngine::legendCandle() const {
     if (!controller || !snapshot || !controller->candles || controller->candles->isEmpty()) return nullptr;
     if (!mouseX || !mouseY) return nullptr;
     const CandleStickList& candles = *controller->candles;
-    const double slots = std::trunc((snapshot->width - *mouseX) / controller->candleWidth);
-    double index = controller->scrollIndex + (std::isfinite(slots) ? slots : 0);
+    const double slotCount = std::trunc((snapshot->width - *mouseX) / controller->candleWidth);
+    double index = controller->scrollIndex + (std::isfinite(slotCount) ? slotCount : 0);
     index = std::clamp(index, 0.0, static_cast<double>(candles.length() - 1));
     return &candles[static_cast<size_t>(index)];
 }
@@ -282,6 +282,9 @@ void DrawingEngine::onPanDown(const SubWindowSnapshot& s, double x, double y) {
             setSelections(chart->findSelection());
         if (active && mayFollow(*active)) active->setSnapshot(snapshot);
         if (feeds(active, s)) active->onPanDown(s, x, y);
+        // Without any tool (no drawing service), a press pans the chart as the pointer's does.
+        if (!active && snapshot->mouseMode == DrawingSystemLayerMouseMode::none)
+            snapshot->mouseMode = DrawingSystemLayerMouseMode::drag;
     });
 }
 
@@ -304,6 +307,7 @@ void DrawingEngine::onPanEnd(const SubWindowSnapshot& s) {
         for (const DrawingCommandPtr& drawing : drawingList())
             if (drawing != active && isEligible(*drawing, s)) drawing->onPanEnd();
         if (feeds(active, s)) active->onPanEnd();
+        if (!active && snapshot) snapshot->mouseMode = DrawingSystemLayerMouseMode::none;
     });
 }
 
