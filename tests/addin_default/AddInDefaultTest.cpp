@@ -63,7 +63,8 @@ TEST(AddInDefaultTest, LabelsFollowTheActiveLanguageAtEachCall) {
                               Expected{&AppLocalizations::spanish(), "Puntero de selección", "Dibujar líneas paralelas",
                                        "Ocultar todos los dibujos"}}) {
         language = e.texts;
-        const auto nodes = commands(addIn.getToolsNodeDefinition());
+        const ToolsNodeDefinition tree = addIn.getToolsNodeDefinition();
+        const auto nodes = commands(tree);
         EXPECT_EQ(nodes[0]->label, e.pointer);
         EXPECT_EQ(nodes[5]->label, e.parallels);
         EXPECT_EQ(nodes[9]->label, e.hideAll);

@@ -163,7 +163,7 @@ TEST(LinePaintersTest, TheSelectedDrawingShowsRedHandles) {
     const auto redAt = [&](int x, int y) { return reddish(x, y) || reddish(x - 1, y); };
     // The 8 x 8 squares around each handle: their left and right edges.
     EXPECT_TRUE(redAt(296, 470));
-    EXPECT_TRUE(redAt(304, 470) || redAt(305, 470));
+    EXPECT_TRUE(redAt(304, 467) || redAt(305, 467));  // above the line, which crosses the square
     EXPECT_TRUE(redAt(496, 490));
     EXPECT_FALSE(reddish(300, 470));  // an outline only
     EXPECT_FALSE(redAt(292, 470));
@@ -250,9 +250,12 @@ TEST(LinePaintersTest, TheLegendShowsTheHoveredCandleAtTheTopLeft) {
 namespace {
 
 // Every line tool with a label, made by clicks, then the cross-hair over the chart.
-void drawEveryLineTool(DrawingChartFixture& f) {
-    const auto label = [](DrawingCommand& d, const QString& text) {
-        d.findValue<TextValue>(QStringLiteral("Text"))->text = text;
+void drawEveryLineTool(DrawingChartFixture& f, bool dark) {
+    // The labels' default white, or a dark grey on the light theme, so that they can be read.
+    const auto label = [dark](DrawingCommand& d, const QString& text) {
+        auto value = d.findValue<TextValue>(QStringLiteral("Text"));
+        value->text = text;
+        if (!dark) value->color = Color::fromQColor(QColor(33, 33, 33));
     };
     auto line = f.activateNew<DrawingCommandLine>();
     f.click({120, 380});
@@ -279,7 +282,7 @@ void drawEveryLineTool(DrawingChartFixture& f) {
     auto arrow = f.activateNew<DrawingCommandArrow>();
     f.click({700, 120});
     f.click({780, 200});
-    f.click({260, 250});  // selects the line
+    f.click({270, 250});  // selects the line
     f.hover({560, 240});
 }
 
@@ -295,7 +298,7 @@ TEST(LinePaintersTest, ScreenshotsOfEveryLineTool) {
                              Look{false, &AppLocalizations::french(), "light_fr"},
                              Look{true, &AppLocalizations::french(), "dark_fr"}}) {
         DrawingChartFixture f(1, look.dark, *look.texts);
-        drawEveryLineTool(f);
+        drawEveryLineTool(f, look.dark);
         EXPECT_EQ(f.chart().drawings().size(), 6u) << look.name;
         save(f.grab(), QStringLiteral("drawing_line_tools_%1.png").arg(QLatin1String(look.name)));
     }
