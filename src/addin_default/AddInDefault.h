@@ -1,18 +1,29 @@
 #pragma once
 
+#include <functional>
+
+#include "l10n/AppLocalizations.h"
 #include "models/addin/AddIn.h"
 
 namespace zt {
 
-// The default add-in that supplies the drawing tools. Its tree holds no tools yet; no drawing
-// class is registered, so stored drawings are kept as they were stored.
+// The default add-in: the tree of drawing tools that the tools panel shows (pointer, lines,
+// arrow and the global drawing actions so far), the painters of their drawings and the
+// classes of the drawings that documents store. Labels are taken in the active language at
+// each call, so a change of language shows at the next tree.
 class AddInDefault final : public AddIn {
 public:
-    AddInDefault() = default;
+    using LanguageSource = std::function<const AppLocalizations&()>;
+
+    // The tool labels follow the source's language (English without one).
+    explicit AddInDefault(LanguageSource language = {}) : language_(std::move(language)) {}
 
     ToolsNodeDefinition getToolsNodeDefinition() const override;
     std::vector<DrawingCommandPainterPtr> getPainters() const override;
     void registerDrawingCommands(DrawingCommandRegistry& registry) const override;
+
+private:
+    LanguageSource language_;
 };
 
 }  // namespace zt

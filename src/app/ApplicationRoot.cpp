@@ -191,7 +191,11 @@ void ApplicationRoot::registerServices() {
     MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
     marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
     MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>());
-    addIns_->add(std::make_shared<AddInDefault>());
+    const i10nService& texts = services_.get<i10nService>();
+    addIns_->add(std::make_shared<AddInDefault>([&texts]() -> const AppLocalizations& { return texts.localizations(); }));
+    // The drawing service's default tool is the add-in's first tool, the selection pointer.
+    if (const DrawingCommandFactoryPtr pointer = addIns_->getDefaultToolsNodeDefinition().factory)
+        services_.get<DrawingCommandService>().setDefaultCommand(pointer->create());
     services_.registerSingleton(std::make_unique<SettingsService>(repository, brokers, &metrics));
 
     appearance_ = std::make_unique<UserContextAppearance>(repository);

@@ -178,6 +178,9 @@ TEST_F(StartFixture, RegistersEachServiceOnceInTheStartUpOrder) {
     EXPECT_EQ(app.services().get<IndicatorsService>().indicators().size(), 14u);
     EXPECT_EQ(app.services().get<MarketingService>().campaigns().size(), 1u);
     EXPECT_EQ(app.addIns().addIns().size(), 1u);
+    // The drawing service's default tool is the default add-in's pointer.
+    ASSERT_TRUE(app.services().get<DrawingCommandService>().defaultCommand());
+    EXPECT_EQ(app.services().get<DrawingCommandService>().defaultCommand()->className(), "DrawingCommandPointer");
     for (const char* key : {"cancel_order", "close_position", "delete_drawing", "replace_order"})
         EXPECT_TRUE(app.services().get<CommandsService>().getReceiver(QLatin1String(key))) << key;
     EXPECT_THROW(app.services().get<AppController>(), ServiceLocatorError);

@@ -5,13 +5,16 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "models/addin/drawing/DrawingCommand.h"
+#include "models/user_context/ChartingContext.h"
 #include "models/user_context/RepositoryEvent.h"
 #include "services/indicators/Indicator.h"
 
 namespace zt {
 
+class AddInsRepository;
 class ChartCommandSink;
 class ChartTradingSource;
+class DrawingCommandService;
 
 // The indicators service as the chart sees it: the events of indicators added to, removed
 // from or changed in a chart.
@@ -51,6 +54,12 @@ struct ChartServices {
     BroadcastStream<RepositoryEvent>* repositoryEvents = nullptr;
     DrawingToolControl* drawingTools = nullptr;
     DrawingClipboardControl* clipboard = nullptr;
+    // The application's active drawing tool and the add-ins that paint the drawings.
+    DrawingCommandService* drawingService = nullptr;
+    const AddInsRepository* addIns = nullptr;
+    // The chart the current chart view shows (the one a newly chosen tool acts on); absent:
+    // every chart counts as shown.
+    std::function<ChartingContextPtr()> currentChartingContext;
 };
 
 }  // namespace zt

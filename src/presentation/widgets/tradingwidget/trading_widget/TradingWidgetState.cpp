@@ -81,6 +81,7 @@ void TradingWidgetState::initEngines() {
     TradingWidgetController& controller = *controller_;
     drawingEngine.controller = &controller;
     drawingEngine.snapshot = controller.snapshot;
+    drawingEngine.setServices(services_);
     drawingEngine.initialize();
     const ChartingContextPtr& chart = controller.chartingContext();
     if (chart) {

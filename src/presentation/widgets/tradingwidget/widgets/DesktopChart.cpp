@@ -68,11 +68,15 @@ DesktopChart::DesktopChart(std::shared_ptr<TradingWidgetController> controller, 
     engines_.drawing.repaint = [self = QPointer<DesktopChart>(this)] {
         if (self) self->invalidate(InvalidationLevel::cursor);
     };
+    engines_.drawing.repaintGlobal = [layer = QPointer<QWidget>(globalLayer_)] {
+        if (layer) layer->update();
+    };
     syncSubWindows();
 }
 
 DesktopChart::~DesktopChart() {
     engines_.drawing.repaint = nullptr;
+    engines_.drawing.repaintGlobal = nullptr;
 }
 
 void DesktopChart::resizeEvent(QResizeEvent* event) {

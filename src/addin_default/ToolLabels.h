@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include "l10n/AppLocalizations.h"
+
+namespace zt {
+
+// A tool button's tooltip in the three languages (UTF-8).
+struct ToolLabel {
+    const char* en;
+    const char* fr;
+    const char* es;
+
+    // The form of the texts' language; English for any other.
+    QString in(const AppLocalizations& texts) const {
+        const QString& code = texts.languageCode();
+        if (code == QLatin1String("fr")) return QString::fromUtf8(fr);
+        if (code == QLatin1String("es")) return QString::fromUtf8(es);
+        return QString::fromUtf8(en);
+    }
+};
+
+namespace ToolLabels {
+inline constexpr ToolLabel selectionPointer{"Selection pointer", "Pointeur de sélection", "Puntero de selección"};
+inline constexpr ToolLabel drawLine{"Draw a line", "Dessiner une ligne", "Dibujar una línea"};
+inline constexpr ToolLabel drawHorizontalLine{"Draw a horizontal line", "Dessiner une ligne horizontale",
+                                              "Dibujar una línea horizontal"};
+inline constexpr ToolLabel drawVerticalLine{"Draw a vertical line", "Dessiner une ligne verticale",
+                                            "Dibujar una línea vertical"};
+inline constexpr ToolLabel drawPath{"Draw a path", "Dessiner un chemin", "Dibujar un camino"};
+inline constexpr ToolLabel drawParallels{"Draw parallel lines", "Dessiner des lignes parallèles",
+                                         "Dibujar líneas paralelas"};
+inline constexpr ToolLabel arrow{"Arrow", "Flèche", "Flecha"};
+inline constexpr ToolLabel deleteAll{"Delete all the drawings", "Supprimer tous les dessins",
+                                     "Eliminar todos los dibujos"};
+inline constexpr ToolLabel showAll{"Display all drawings", "Afficher tous les dessins", "Mostrar todos los dibujos"};
+inline constexpr ToolLabel hideAll{"Hide all drawings", "Masquer tous les dessins", "Ocultar todos los dibujos"};
+inline constexpr ToolLabel lockAll{"Lock all drawings", "Verrouiller tous les dessins", "Bloquear todos los dibujos"};
+inline constexpr ToolLabel unlockAll{"Unlock all drawings", "Déverrouiller tous les dessins",
+                                     "Desbloquear todos los dibujos"};
+}  // namespace ToolLabels
+
+}  // namespace zt

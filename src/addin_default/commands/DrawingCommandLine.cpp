@@ -1,0 +1,89 @@
+#include "addin_default/commands/DrawingCommandLine.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <cmath>
+
+namespace zt {
+
+using namespace ToolSupport;
+
+DrawingCommandLine::DrawingCommandLine() {
+    addLineProperties(*this);
+    points = {DrawingPoint{}};
+}
+
+void DrawingCommandLine::addLineProperties(DrawingCommand& command) {
+    command.addProperty(QStringLiteral("Line"), std::make_shared<LineValue>(1, blue()), PropertyGroup::style,
+                        QString::fromLatin1(lineDescription));
+    command.addProperty(QStringLiteral("Text"), defaultText(), PropertyGroup::style, QString::fromLatin1(textDescription));
+}
+
+void DrawingCommandLine::onPanDown(const SubWindowSnapshot& s, double x, double y) {
+    if (interactionStatus != DrawingCommandInteractionStatus::inprogress) return;
+    associateSubWindow(s);
+    setCursor(*this, Qt::BlankCursor);
+    if (points.size() == 1) {
+        setCursor(*this, Qt::CrossCursor);
+        points[0] = pointerPoint(s, x, y);
+        points.push_back(points[0]);
+        anchorPath().addPoint(points[0].time, points[0].price);
+    } else if (points.size() == 2) {
+        setCursor(*this, Qt::CrossCursor);
+        computeP1For(s, x, y);
+        interactionStatus = DrawingCommandInteractionStatus::done;
+        anchorPath().addPoint(0, 0);
+        updateAnchorPoint();
+        persist();
+    }
+}
+
+void DrawingCommandLine::onHover(const SubWindowSnapshot& s, double x, double y) {
+    if (points.size() == 2 && interactionStatus == DrawingCommandInteractionStatus::inprogress) computeP1For(s, x, y);
+}
+
+void DrawingCommandLine::computeP1For(const SubWindowSnapshot& s, double x, double y) {
+    DrawingPoint p1 = pointerPoint(s, x, y);
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
+        const double dx = std::fabs(x - s.computeX(points[0].time));
+        const double dy = std::fabs(y - s.computeY(points[0].price));
+        if (dx > dy) p1.price = points[0].price;
+        else p1.time = points[0].time;
+    }
+    points[1] = p1;
+}
+
+void DrawingCommandLine::onAnchorPointMoved(const SubWindowSnapshot& s, AnchorPoint& anchor, double x, double y) {
+    const int index = anchorIndex(*this, anchor);
+    if ((index == 0 || index == 1) && static_cast<size_t>(index) < points.size())
+        points[static_cast<size_t>(index)] = pointerPoint(s, x, y);
+    updateAnchorPoint();
+}
+
+void DrawingCommandLine::updateAnchorPoint() {
+    auto& anchors = anchorPath().points;
+    for (size_t i = 0; i < 2 && i < anchors.size() && i < points.size(); ++i) {
+        anchors[i]->time = points[i].time;
+        anchors[i]->price = points[i].price;
+    }
+}
+
+void DrawingCommandLinePainter::draw(DrawingCommand& command, QPainter& canvas, ChartingSnapshot&,
+                                     const SubWindowSnapshot& s) {
+    const auto line = require<LineValue>(command, QStringLiteral("line"));
+    const auto text = require<TextValue>(command, QStringLiteral("text"));
+    if (command.points.size() < 2) return;
+    const QPointF p0 = toPixels(s, command.points[0]);
+    const QPointF p1 = toPixels(s, command.points[1]);
+    const QPen pen = linePen(*line);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    if (line->thickness != 0) {
+        canvas.setPen(pen);
+        canvas.drawLine(p0, p1);
+    }
+    PainterHelper::drawArrow(canvas, pen, p0, p1, true, line->startArrowType);
+    PainterHelper::drawArrow(canvas, pen, p0, p1, false, line->endArrowType);
+    drawTextAlong(canvas, *text, p0, p1);
+}
+
+}  // namespace zt

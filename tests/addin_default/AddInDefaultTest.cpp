@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "addin_default/AddInDefault.h"
+#include "models/addin/AddInsRepository.h"
+#include "models/addin/drawing/DrawingCommand.h"
+
+namespace zt::test {
+
+namespace {
+
+std::vector<const ToolsNodeDefinition*> commands(const ToolsNodeDefinition& root) {
+    std::vector<const ToolsNodeDefinition*> out;
+    for (const auto& child : root.children) {
+        if (child.type == ToolsNodeDefinitionType::command) out.push_back(&child);
+        for (const auto& grandChild : child.children) out.push_back(&grandChild);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(AddInDefaultTest, TheTreeListsThePointerFirstAndTheLineToolsAndGlobalActions) {
+    const ToolsNodeDefinition root = AddInDefault().getToolsNodeDefinition();
+    EXPECT_EQ(root.type, ToolsNodeDefinitionType::command);
+    EXPECT_FALSE(root.factory);
+    EXPECT_FALSE(root.label);
+    QStringList classes;
+    for (const ToolsNodeDefinition* node : commands(root)) {
+        ASSERT_TRUE(node->factory);
+        EXPECT_TRUE(node->icon || node->svg);
+        classes << node->factory->create()->className();
+    }
+    EXPECT_EQ(classes, (QStringList{"DrawingCommandPointer", "DrawingCommandLine", "DrawingCommandLineHorizontal",
+                                    "DrawingCommandLineVertical", "DrawingCommandPath", "DrawingCommandParallels",
+                                    "DrawingCommandArrow", "DrawingCommandDeleteAll", "DrawingCommandShowAll",
+                                    "DrawingCommandHideAll", "DrawingCommandLockAll", "DrawingCommandUnlockAll"}));
+    int breaks = 0, lists = 0;
+    for (const auto& child : root.children) {
+        if (child.type == ToolsNodeDefinitionType::break_line) ++breaks;
+        if (child.type == ToolsNodeDefinitionType::command_list) {
+            ++lists;
+            EXPECT_EQ(child.label, QString());
+            EXPECT_EQ(child.children.size(), 2u);
+        }
+    }
+    EXPECT_EQ(breaks, 3);
+    EXPECT_EQ(lists, 2);
+    EXPECT_EQ(root.children[1].type, ToolsNodeDefinitionType::break_line);
+}
+
+TEST(AddInDefaultTest, LabelsFollowTheActiveLanguageAtEachCall) {
+    const AppLocalizations* language = &AppLocalizations::english();
+    AddInDefault addIn([&]() -> const AppLocalizations& { return *language; });
+    struct Expected {
+        const AppLocalizations* texts;
+        QString pointer, parallels, hideAll;
+    };
+    for (const Expected& e : {Expected{&AppLocalizations::english(), "Selection pointer", "Draw parallel lines", "Hide all drawings"},
+                              Expected{&AppLocalizations::french(), "Pointeur de sélection", "Dessiner des lignes parallèles",
+                                       "Masquer tous les dessins"},
+                              Expected{&AppLocalizations::spanish(), "Puntero de selección", "Dibujar líneas paralelas",
+                                       "Ocultar todos los dibujos"}}) {
+        language = e.texts;
+        const ToolsNodeDefinition tree = addIn.getToolsNodeDefinition();
+        const auto nodes = commands(tree);
+        EXPECT_EQ(nodes[0]->label, e.pointer);
+        EXPECT_EQ(nodes[5]->label, e.parallels);
+        EXPECT_EQ(nodes[9]->label, e.hideAll);
+    }
+}
+
+TEST(AddInDefaultTest, TwoTreesHoldDistinctFactoriesThatMakeFreshTools) {
+    AddInDefault addIn;
+    const auto a = addIn.getToolsNodeDefinition(), b = addIn.getToolsNodeDefinition();
+    EXPECT_NE(a.children[0].factory, b.children[0].factory);
+    EXPECT_NE(a.children[0].factory->create(), a.children[0].factory->create());
+}
+
+TEST(AddInDefaultTest, PaintersAreDistinctPerClassAndTheLineClassesReadBack) {
+    AddInsRepository repository;
+    repository.add(std::make_shared<AddInDefault>());
+    QSet<QString> names;
+    for (const auto& painter : repository.getPainters()) names.insert(painter->commandClassName());
+    EXPECT_EQ(names.size(), 7);
+    EXPECT_TRUE(names.contains("DrawingCommandPointer"));
+    EXPECT_EQ(repository.getDefaultToolsNodeDefinition().factory->create()->className(), "DrawingCommandPointer");
+    for (const char* name : {"DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical",
+                             "DrawingCommandPath", "DrawingCommandParallels", "DrawingCommandArrow"}) {
+        EXPECT_TRUE(names.contains(name)) << name;
+        // A stored drawing of the class reads back as one, with its points.
+        auto made = repository.drawingCommands().create(name);
+        ASSERT_TRUE(made) << name;
+        made->points = {DrawingPoint{1000, 12.5}};
+        const auto read = DrawingCommand::fromJson(made->toJson(), repository.drawingCommands());
+        EXPECT_EQ(read->className(), name);
+        EXPECT_EQ(read->points, made->points);
+    }
+}
+
+}  // namespace zt::test
