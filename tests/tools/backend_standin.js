@@ -23,7 +23,8 @@ const state = {
   // The brokers' OAuth 2 side: what the broker's page granted, the codes the redirect left,
   // and the broker tokens the token functions issued.
   oauth: {
-    grants: new Map(),       // state -> {code, challenge, redirectUri, polls}
+    grants: new Map(),       // state -> {code, challenge, redirectUri}
+    polls: new Map(),        // state -> code polls so far
     codes: new Map(),        // code -> {challenge, redirectUri}
     tokens: new Map(),       // broker access token -> provider
     refresh: new Map(),      // broker refresh token -> provider
@@ -200,10 +201,10 @@ function issueBrokerToken(provider) {
 function handleOAuthFunction(res, name, body) {
   const oauth = state.oauth;
   if (name === 'oauth2_handler/oauth_get_code') {
+    const polls = (oauth.polls.get(body.state) || 0) + 1;
+    oauth.polls.set(body.state, polls);
     const grant = oauth.grants.get(body.state);
-    if (!grant) return send(res, 204, null);
-    grant.polls += 1;
-    if (grant.polls <= oauth.codeAfterPolls || !grant.code) return send(res, 204, null);
+    if (!grant || !grant.code || polls <= oauth.codeAfterPolls) return send(res, 204, null);
     const code = grant.code;
     grant.code = null;
     return send(res, 200, { code });
@@ -246,9 +247,7 @@ function grantAuthorization(address) {
   const url = new URL(address);
   const query = url.searchParams;
   const code = 'code-' + token();
-  const grant = { code, challenge: query.get('code_challenge'), redirectUri: query.get('redirect_uri'), polls: 0 };
-  const existing = state.oauth.grants.get(query.get('state'));
-  if (existing) grant.polls = existing.polls;
+  const grant = { code, challenge: query.get('code_challenge'), redirectUri: query.get('redirect_uri') };
   state.oauth.grants.set(query.get('state'), grant);
   state.oauth.codes.set(code, { challenge: grant.challenge, redirectUri: grant.redirectUri });
   return { state: query.get('state'), code };

@@ -9,6 +9,7 @@
 #include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Utils.h"
 #include "services/brokers/auth_oauth2/OAuth2SupabaseProxy.h"
+#include "services/brokers/auth_oauth2/base/TokenRemoteStorage.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/local_vault/LocalVaultService.h"
 #include "support/FakeClock.h"
@@ -231,8 +232,10 @@ TEST_F(OAuthFixture, StoredTokensAreRefreshedOnlyUnderThirtySecondsLeft) {
     };
     for (const Case c : {Case{"29 s", 29'000, true}, Case{"31 s", 31'000, false}, Case{"no expiry", std::nullopt, false}}) {
         SCOPED_TRACE(c.name);
-        standIn.oauth(Json{{"expirationDate", c.leftMs ? Json(clock->nowMs() + *c.leftMs) : Json(nullptr)}});
+        const qint64 expiry = clock->nowMs() + 100'000;
+        standIn.oauth(Json{{"expirationDate", c.leftMs ? Json(expiry) : Json(nullptr)}});
         const AccessTokenResponse first = connect(QStringLiteral("Alpaca"), alpaca);
+        clock->advance(std::chrono::milliseconds(expiry - c.leftMs.value_or(0) - clock->nowMs()));
         standIn.reset();
         const AccessTokenResponse second = connect(QStringLiteral("Alpaca"), alpaca);
         EXPECT_EQ(calls("oauth2_token_refresh").size(), c.refreshed ? 1u : 0u);

@@ -11,7 +11,7 @@ using namespace zt;
 TEST(BrokersOAuth2Utils, CodeChallengeFollowsRfc7636) {
     // RFC 7636, appendix B.
     EXPECT_EQ(BrokersOAuth2Utils::generateCodeChallenge(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
-              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGN6bxhKC8"));
+              QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
 
     for (int i = 0; i < 20; ++i) {
         const QString verifier = BrokersOAuth2Utils::randomText(80);
