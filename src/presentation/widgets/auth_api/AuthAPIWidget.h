@@ -6,12 +6,14 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "l10n/AppLocalizations.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "services/brokers/auth_api/BrokerApiKey.h"
 #include "services/brokers/auth_api/BrokerApiKeyVault.h"
 
 class QCheckBox;
 class QLabel;
+class QVBoxLayout;
 
 namespace zt {
 
@@ -75,7 +77,7 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildSwitch();
-    ExtendedTextField* addField(class QVBoxLayout* layout, TextId label, char32_t icon, bool obscure);
+    ExtendedTextField* addField(QVBoxLayout* layout, TextId label, char32_t icon, bool obscure);
     QCoro::Task<void> secureLoadKeys();
     void refreshSwitch();
     void openTermsOfUse();
