@@ -151,7 +151,7 @@ AuthAPIWidget::AuthAPIWidget(AuthAPIRequest request, std::shared_ptr<BrokerApiKe
         rememberApiKey_ = !rememberApiKey_;
         rememberBox_->setChecked(rememberApiKey_);
     });
-    layout->addWidget(rememberBox_);
+    layout->addWidget(rememberBox_, 0, Qt::AlignLeft);
 
     auto* consent = new RichLine([](const QWidget* w) {
         return escaped(TextId::apiKeyConsent, w) +

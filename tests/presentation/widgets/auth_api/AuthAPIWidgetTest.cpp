@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/json/Json.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"

@@ -439,3 +439,27 @@ TEST_F(OAuthFixture, NoTokenCodeOrSecretReachesTheLogOrAnErrorText) {
         for (const QString& error : errors) EXPECT_FALSE(error.contains(secret)) << error.toStdString();
     }
 }
+
+TEST_F(OAuthFixture, AnInvalidOrNonBearerTokenFailsTheConnect) {
+    struct Case {
+        Json reply;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Json{{"error", "access_denied"}, {"error_description", "User denied"}, {"code", "c"}},
+         "Provider error 200: access_denied: User denied"},
+        {Json{{"http_status_code", 401}, {"access_token", "t"}}, "Provider error 401: null: null"},
+        {Json{{"access_token", "t"}, {"token_type", "mac"}}, "Only Bearer tokens are currently supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        standIn.fault(QStringLiteral("/functions/v1/oauth2_token_request"), 200, c.reply);
+        try {
+            connect(QStringLiteral("Alpaca"), alpaca);
+            FAIL();
+        } catch (const ServerException& error) {
+            EXPECT_EQ(error.toString(), c.message);
+        }
+        EXPECT_EQ(secrets->values().value(QLatin1String(LocalVaultService::brokerConnection), "?"), "?");
+    }
+}
