@@ -233,6 +233,8 @@ void AuthAPIWidget::appearanceChanged() {
 }
 
 void AuthAPIWidget::showEvent(QShowEvent* event) {
+    // The box's label in the language of the scope the dialog opened in.
+    rememberBox_->setText(LocalizedText(TextId::apiKeyRememberMe).resolve(this));
     ThemedWidget::showEvent(event);
     if (loadedOnce_) return;
     loadedOnce_ = true;

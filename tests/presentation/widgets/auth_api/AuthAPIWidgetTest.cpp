@@ -186,6 +186,7 @@ TEST(AuthAPIWidget, ScreenshotsInEnglishAndFrench) {
         ExtendedDialog* dialog = f.window.openDialog();
         // Every view fits the 500 × 480 box.
         EXPECT_LE(widget->minimumSizeHint().height(), widget->height()) << look.name;
+        EXPECT_EQ(widget->rememberBox()->text(), look.texts.apiKeyRememberMe());
         f.window.screenshot(dialog, QString::fromLatin1(look.name));
     }
 }
