@@ -14,7 +14,7 @@
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AutoUpdateService.h"
 #include "services/backend/AuthenticationService.h"
-#include "app/interim/InterimBrokersOAuth2Manager.h"
+#include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "services/experience/ExperienceService.h"
 #include "services/marketing/MarketingService.h"
 #include "services/repository/RepositoryService.h"

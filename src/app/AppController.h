@@ -18,7 +18,7 @@ class ApplicationService;
 class AuthenticationService;
 class AutoUpdateService;
 class BrokerConnectionPort;
-class InterimBrokersOAuth2Manager;
+class BrokersOAuth2Manager;
 class ExperienceService;
 class MarketingService;
 class RepositoryService;
@@ -41,7 +41,7 @@ public:
         SectionsController& sections;
         AuthenticationService& authentication;
         BrokerConnectionPort& brokers;
-        InterimBrokersOAuth2Manager& oauth2;
+        BrokersOAuth2Manager& oauth2;
         SettingsStore& settings;
         SettingsService& settingsService;
         ExperienceService& experience;

@@ -9,7 +9,6 @@
 #include "app/adapters/BrokersServicePort.h"
 #include "app/adapters/ExperienceBrokerReport.h"
 #include "app/adapters/UserContextAppearance.h"
-#include "app/interim/InterimBrokersOAuth2Manager.h"
 #include "app/window/DesktopWindowSetup.h"
 #include "commands/Receivers.h"
 #include "core/async/Launch.h"
@@ -21,16 +20,19 @@
 #include "presentation/l10n/i10nService.h"
 #include "presentation/ports/RootWindowKey.h"
 #include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AppcastUpdater.h"
 #include "services/assets/AssetsService.h"
 #include "services/auto_update/AutoUpdateService.h"
 #include "services/backend/AuthenticationService.h"
+#include "services/backend/BackendServerFunctions.h"
 #include "services/backend/BackendRepositoryStorage.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersServiceSetup.h"
+#include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -76,6 +78,24 @@ QCoro::Task<void> initializeLogged(QCoro::Task<void> step, QString what) {
 
 }  // namespace
 
+std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::createOAuth2Manager(LocalVaultService& vault,
+                                                                          SupabaseClient& backend,
+                                                                          const SmartHttpClient::Options& http) {
+    BrokersOAuth2Connector::Dependencies connector;
+    connector.functions = std::make_shared<BackendServerFunctions>(backend);
+    connector.rows = &backend.rows();
+    connector.currentUserId = [&backend]() -> std::optional<QString> {
+        const std::optional<AuthSession>& session = backend.auth().currentSession();
+        if (!session) return std::nullopt;
+        return session->user.id();
+    };
+    connector.clock = clock_;
+    connector.urlOpener = options_.urlOpener;
+    connector.httpOptions = http;
+    connector.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
+    return std::make_unique<BrokersOAuth2Manager>(BrokersOAuth2Manager::Dependencies{vault, std::move(connector)});
+}
+
 ApplicationRoot::ApplicationRoot(Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
@@ -90,6 +110,8 @@ ApplicationRoot::~ApplicationRoot() {
 }
 
 ShellView* ApplicationRoot::view() const { return view_.data(); }
+
+AuthApiPrompt* ApplicationRoot::apiKeyPrompt() const { return apiKeyPrompt_.get(); }
 
 QCoro::Task<void> ApplicationRoot::start() {
     registerServices();
@@ -132,7 +154,6 @@ void ApplicationRoot::registerServices() {
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();
-    oauth2_ = std::make_unique<InterimBrokersOAuth2Manager>(vaultRef);
     const BackendSettings backend = DTAPEnvironmentService::backend(*settings_);
     services_.registerSingleton(std::make_unique<AssetsService>(AssetsService::Dependencies{
         .local = localRef,
@@ -153,6 +174,7 @@ void ApplicationRoot::registerServices() {
     backendOptions.urlOpener = options_.urlOpener;
     auto supabase = std::make_unique<SupabaseService>(DTAPEnvironmentService::backend(*settings_), secrets,
                                                       std::move(backendOptions));
+    oauth2_ = createOAuth2Manager(vaultRef, supabase->client(), http);
     auto authentication = std::make_unique<AuthenticationService>(*supabase);
     auto remote = std::make_unique<RemoteStorageService>(*supabase, *authentication);
     authentication->setRemoteStorage(remote.get());
@@ -236,6 +258,10 @@ void ApplicationRoot::createController() {
         *brokersPort_, *oauth2_, *settings_,
         services_.get<SettingsService>(), services_.get<ExperienceService>(), services_.get<MarketingService>(),
         services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart});
+    apiKeyPrompt_ = std::make_unique<AuthAPIDialogPrompt>(
+        *controller_, AuthAPIWidget::Dependencies{services_.get<LocalVaultService>(),
+                                                  DTAPEnvironmentService::vendorSite(*settings_), options_.urlOpener,
+                                                  controller_.get()});
 }
 
 QCoro::Task<void> ApplicationRoot::showApplication() {

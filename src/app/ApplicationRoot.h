@@ -16,6 +16,8 @@ namespace zt {
 
 class AddInsRepository;
 class AppController;
+class AuthAPIDialogPrompt;
+class AuthApiPrompt;
 class ApplicationProxy;
 class AuthenticationAvatarSource;
 class BrokersServicePort;
@@ -25,7 +27,10 @@ class DesktopWindow;
 class DesktopWindowSetup;
 class DisplayEnumeration;
 class ExperienceBrokerReport;
-class InterimBrokersOAuth2Manager;
+class LocalVaultService;
+class SupabaseClient;
+struct SmartHttpClientOptions;
+class BrokersOAuth2Manager;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
@@ -57,7 +62,7 @@ public:
         std::function<void()> requestRestart;
         // A link of the application's scheme given on the first start's command line.
         std::optional<QUrl> startLink;
-        // Opens the providers' sign-in pages; none: the system browser.
+        // Opens the providers' sign-in and the brokers' authorisation pages; none: the system browser.
         std::function<bool(const QUrl&)> urlOpener;
     };
 
@@ -79,6 +84,11 @@ public:
     // The broker service as the controller, the views and the command receivers use it.
     BrokersServicePort& brokers() { return *brokersPort_; }
     SettingsStore& settings() { return *settings_; }
+    // The brokers' OAuth 2 connection: what the OAuth-connected connectors connect through.
+    BrokersOAuth2Manager& oauth2() { return *oauth2_; }
+    // The API-key dialog as the key-connected connectors ask for keys; none until start has
+    // made the controller.
+    AuthApiPrompt* apiKeyPrompt() const;
     AppController& controller() { return *controller_; }
     SectionsController& sections() { return *sections_; }
     RootWindowKey& appKey() { return *appKey_; }
@@ -93,6 +103,8 @@ public:
 
 private:
     void registerServices();
+    std::unique_ptr<BrokersOAuth2Manager> createOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend,
+                                                              const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
     void createController();
     QCoro::Task<void> showApplication();
@@ -110,11 +122,12 @@ private:
     ServiceLocator services_;
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;
     std::unique_ptr<BrokersServicePort> brokersPort_;
-    std::unique_ptr<InterimBrokersOAuth2Manager> oauth2_;
+    std::unique_ptr<BrokersOAuth2Manager> oauth2_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<SectionsController> sections_;
     std::unique_ptr<AppController> controller_;
+    std::unique_ptr<AuthAPIDialogPrompt> apiKeyPrompt_;
     std::unique_ptr<DesktopWindowSetup> windowSetup_;
     QPointer<ShellView> view_;
     bool started_ = false;

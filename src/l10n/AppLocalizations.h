@@ -27,6 +27,16 @@ namespace zt {
     X(connectFirstTitle)          \
     X(connectFirstMessage)        \
     X(connectFirstDetail)         \
+    X(apiKeyLabel)                \
+    X(apiSecretLabel)             \
+    X(apiPassphraseLabel)         \
+    X(apiKeyInstructions)         \
+    X(apiKeyAccountLine)          \
+    X(apiKeyWarningLead)          \
+    X(apiKeyWarning)              \
+    X(apiKeyConnect)              \
+    X(apiKeyRememberMe)           \
+    X(apiKeyConsent)              \
     X(cancelThisOrder)            \
     X(closeThePositionQuestion)   \
     X(closeThePosition)           \

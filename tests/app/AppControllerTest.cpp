@@ -17,7 +17,7 @@
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendStandIn.h"
 #include "services/backend/SupabaseService.h"
-#include "app/interim/InterimBrokersOAuth2Manager.h"
+#include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "services/experience/ExperienceService.h"
 #include "services/google/GA4Service.h"
 #include "services/local_storage/LocalStorageService.h"
@@ -67,7 +67,7 @@ struct ControllerFixture : ::testing::Test {
     RepositoryService repository{{local, nullptr, &instruments, QStringLiteral("0.1.0"), [] { return true; }, [](bool) {}}};
     SectionsController sections{[this]() -> UserContext& { return repository.userContext(); }};
     FakeBrokerConnection brokers;
-    InterimBrokersOAuth2Manager oauth2{vault};
+    BrokersOAuth2Manager oauth2{oauth2Dependencies()};
     SettingsService settingsService{repository, instruments};
     GA4Service analytics;
     ExperienceService experience{{analytics, clock, {}}};
@@ -79,6 +79,12 @@ struct ControllerFixture : ::testing::Test {
     AppController controller{{appKey, repository, sections, auth, brokers, oauth2, settings, settingsService, experience,
                               marketing, application, {}, {}}};
 
+    BrokersOAuth2Manager::Dependencies oauth2Dependencies() {
+        BrokersOAuth2Connector::Dependencies connector;
+        connector.rows = &supabase.client().rows();
+        connector.clock = clock;
+        return {vault, std::move(connector)};
+    }
     void SetUp() override {
         window.window.scope->setContent(overlay);
         appKey.setRootWindow(overlay->child());
@@ -181,7 +187,7 @@ TEST_F(ControllerFixture, ReconnectingConnectsTheStoredBrokerAndAnUnknownOneNoth
     signIn();
     for (const char* stored : {"Coinbase", "Kraken2"}) {
         SCOPED_TRACE(stored);
-        InterimBrokersOAuth2Manager freshRun(vault);
+        BrokersOAuth2Manager freshRun(oauth2Dependencies());
         AppController again{{appKey, repository, sections, auth, brokers, freshRun, settings, settingsService,
                              experience, marketing, application, {}, {}}};
         brokers.journal.clear();

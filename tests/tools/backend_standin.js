@@ -20,6 +20,18 @@ const state = {
   faults: [],                // {path, status, body, count}
   holds: [],                 // {method, path (prefix), count}: answers kept back until released
   held: [],                  // the kept-back answers, as functions that give them
+  // The brokers' OAuth 2 side: what the broker's page granted, the codes the redirect left,
+  // and the broker tokens the token functions issued.
+  oauth: {
+    grants: new Map(),       // state -> {code, challenge, redirectUri}
+    polls: new Map(),        // state -> code polls so far
+    codes: new Map(),        // code -> {challenge, redirectUri}
+    tokens: new Map(),       // broker access token -> provider
+    refresh: new Map(),      // broker refresh token -> provider
+    codeAfterPolls: 2,       // polls answered 204 before the code is handed out
+    expirationDate: null,    // "expiration_date" of the next tokens (ms), none when null
+    rejectNext: 0,           // broker resource requests answered 401 regardless of the token
+  },
 };
 
 const now = () => new Date().toISOString();
@@ -174,6 +186,73 @@ function handleStorage(req, res, rawPath, bodyBytes) {
   return storageError(res, 405, 'invalid_method', 'Method not allowed');
 }
 
+function issueBrokerToken(provider) {
+  const access_token = 'bat-' + token();
+  const refresh_token = 'brt-' + token();
+  state.oauth.tokens.set(access_token, provider);
+  state.oauth.refresh.set(refresh_token, provider);
+  const reply = { access_token, token_type: 'bearer', refresh_token, scope: 'account:write trading data' };
+  if (state.oauth.expirationDate !== null) reply.expiration_date = state.oauth.expirationDate;
+  return reply;
+}
+
+// The backend's OAuth 2 functions: the code poll, and the token request, refresh and revocation
+// made with the broker's client secret (which never leaves the backend).
+function handleOAuthFunction(res, name, body) {
+  const oauth = state.oauth;
+  if (name === 'oauth2_handler/oauth_get_code') {
+    const polls = (oauth.polls.get(body.state) || 0) + 1;
+    oauth.polls.set(body.state, polls);
+    const grant = oauth.grants.get(body.state);
+    if (!grant || !grant.code || polls <= oauth.codeAfterPolls) return send(res, 204, null);
+    const code = grant.code;
+    grant.code = null;
+    return send(res, 200, { code });
+  }
+  if (name === 'oauth2_token_request') {
+    const entry = oauth.codes.get(body.code);
+    if (!entry || !body.provider) return send(res, 400, { error: 'invalid_grant', error_description: 'Unknown code', code: body.code });
+    if (body.redirect_uri !== entry.redirectUri) return send(res, 400, { error: 'invalid_grant', error_description: 'redirect_uri mismatch' });
+    if (entry.challenge ? !body.code_verifier || !challengeMatches(body.code_verifier, entry.challenge) : body.code_verifier !== undefined)
+      return send(res, 400, { error: 'invalid_grant', error_description: 'PKCE verification failed' });
+    oauth.codes.delete(body.code);
+    return send(res, 200, issueBrokerToken(body.provider));
+  }
+  if (name === 'oauth2_token_refresh') {
+    const provider = oauth.refresh.get(body.refresh_token);
+    if (!provider || provider !== body.provider)
+      return send(res, 400, { error: 'invalid_grant', error_description: 'Unknown refresh token', refresh_token: body.refresh_token });
+    oauth.refresh.delete(body.refresh_token);
+    return send(res, 200, issueBrokerToken(provider));
+  }
+  if (name === 'oauth2_token_revoke') {
+    if (oauth.tokens.get(body.token) !== body.provider) return send(res, 400, { error: 'invalid_token', token: body.token });
+    oauth.tokens.delete(body.token);
+    return send(res, 200, {});
+  }
+  return send(res, 404, { error: 'Function not found' });
+}
+
+// A broker's REST resource: answers the broker token's provider, 401 to any other token.
+function handleBroker(req, res) {
+  const provider = state.oauth.tokens.get((req.headers['authorization'] || '').replace(/^Bearer /, ''));
+  if (state.oauth.rejectNext > 0) { state.oauth.rejectNext -= 1; return send(res, 401, { message: 'token expired' }); }
+  if (!provider) return send(res, 401, { message: 'unauthorized' });
+  return send(res, 200, { provider, method: req.method });
+}
+
+// The broker's authorisation page as the browser meets it: the user agrees, and the broker
+// redirects to the backend with a code for the request's state.
+function grantAuthorization(address) {
+  const url = new URL(address);
+  const query = url.searchParams;
+  const code = 'code-' + token();
+  const grant = { code, challenge: query.get('code_challenge'), redirectUri: query.get('redirect_uri') };
+  state.oauth.grants.set(query.get('state'), grant);
+  state.oauth.codes.set(code, { challenge: grant.challenge, redirectUri: grant.redirectUri });
+  return { state: query.get('state'), code };
+}
+
 function handleFunction(req, res, name, bodyText) {
   const user = bearerUser(req);
   state.calls.push({ name, authorization: req.headers['authorization'] || '', body: bodyText, userId: user ? user.id : null });
@@ -182,6 +261,7 @@ function handleFunction(req, res, name, bodyText) {
   if (name === 'wp_syncuser') return send(res, 200, { synced: user.email });
   if (name === 'cors_proxy') return send(res, 200, { relayed: body });
   if (name === 'echo_text') { res.writeHead(200, { 'content-type': 'text/plain' }); return res.end(bodyText); }
+  if (name.startsWith('oauth2_')) return handleOAuthFunction(res, name, body || {});
   return send(res, 404, { error: 'Function not found' });
 }
 
@@ -244,6 +324,12 @@ function handleTest(req, res, path, query, body) {
     held.forEach((answer) => answer());
     return send(res, 200, { released: held.length });
   }
+  if (path === '/__test/oauth_authorize') return send(res, 200, grantAuthorization(body.url));
+  if (path === '/__test/oauth') {
+    for (const key of ['codeAfterPolls', 'expirationDate', 'rejectNext']) if (body && key in body) state.oauth[key] = body[key];
+    return send(res, 200, { tokens: [...state.oauth.tokens.keys()], refresh: [...state.oauth.refresh.keys()] });
+  }
+  if (path === '/__test/tables') return send(res, 200, Object.fromEntries(state.tables));
   if (path === '/__test/user') {
     const user = state.users.get(query.get('email'));
     if (user && body) Object.assign(user.user_metadata, body);
@@ -276,11 +362,12 @@ const server = http.createServer((req, res) => {
 });
 
 function answer(req, res, rawPath, url, bodyBytes, bodyText) {
-  const fault = state.faults.find((f) => rawPath === f.path && f.count > 0);
+  const fault = state.faults.find((f) => rawPath === f.path && f.count > 0 && (!f.method || f.method === req.method));
   if (fault) {
     fault.count -= 1;
     return send(res, fault.status, fault.body);
   }
+  if (rawPath.startsWith('/__broker/')) return handleBroker(req, res);
   // The browser reaches the social sign-in page without the key.
   if (req.headers['apikey'] !== ANON_KEY && rawPath !== '/auth/v1/authorize') return send(res, 401, { message: 'Invalid API key' });
   let json = null;

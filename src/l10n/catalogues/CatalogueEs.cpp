@@ -26,6 +26,20 @@ const CatalogueEntry entries[] = {
     {TextId::connectFirstDetail,
      "El acceso a las funciones del corredor solo está disponible una vez que hayas iniciado "
      "sesión en DurazodAzodiza."},
+    {TextId::apiKeyLabel, "Clave API"},
+    {TextId::apiSecretLabel, "Secreto API"},
+    {TextId::apiPassphraseLabel, "Frase de contraseña API"},
+    {TextId::apiKeyInstructions,
+     "Por favor, complete los campos a continuación con la información de la clave API desde la "
+     "sección Perfil o Configuración de su cuenta de intercambio."},
+    {TextId::apiKeyAccountLine, "Si aún no tiene una cuenta, puede registrarse aquí:"},
+    {TextId::apiKeyWarningLead, "Importante:"},
+    {TextId::apiKeyWarning, "Genere una nueva clave API y úsela exclusivamente para la aplicación Zentrel Trading."},
+    {TextId::apiKeyConnect, "Conectar"},
+    {TextId::apiKeyRememberMe, "Recuérdame"},
+    {TextId::apiKeyConsent,
+     "Al hacer clic en 'Conectar', confirmo que he leído y acepto los términos de uso, y acepto "
+     "todos los riesgos."},
     {TextId::cancelThisOrder, "¿Cancelar esta orden?"},
     {TextId::closeThePositionQuestion, "¿Cerrar la posición?"},
     {TextId::closeThePosition, "Cerrar la posición"},

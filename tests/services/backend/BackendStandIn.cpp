@@ -59,9 +59,22 @@ Json BackendStandIn::calls() { return Json::parse(control("GET", QStringLiteral(
 Json BackendStandIn::objects() { return Json::parse(control("GET", QStringLiteral("/__test/objects")).toStdString()); }
 void BackendStandIn::reset() { control("POST", QStringLiteral("/__test/reset")); }
 
-void BackendStandIn::fault(const QString& path, int status, const Json& body, int count) {
-    control("POST", QStringLiteral("/__test/fault"), Json{{"path", path.toStdString()}, {"status", status}, {"body", body}, {"count", count}});
+void BackendStandIn::fault(const QString& path, int status, const Json& body, int count, const QByteArray& method) {
+    Json fault{{"path", path.toStdString()}, {"status", status}, {"body", body}, {"count", count}};
+    if (!method.isEmpty()) fault["method"] = method.toStdString();
+    control("POST", QStringLiteral("/__test/fault"), fault);
 }
+
+Json BackendStandIn::authorizeBroker(const QUrl& url) {
+    const Json body{{"url", url.toString(QUrl::FullyEncoded).toStdString()}};
+    return Json::parse(control("POST", QStringLiteral("/__test/oauth_authorize"), body).toStdString());
+}
+
+Json BackendStandIn::oauth(const Json& changes) {
+    return Json::parse(control("POST", QStringLiteral("/__test/oauth"), changes).toStdString());
+}
+
+Json BackendStandIn::tables() { return Json::parse(control("GET", QStringLiteral("/__test/tables")).toStdString()); }
 
 void BackendStandIn::hold(const QByteArray& method, const QString& pathPrefix, int count) {
     control("POST", QStringLiteral("/__test/hold"),

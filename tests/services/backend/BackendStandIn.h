@@ -31,8 +31,8 @@ public:
     Json calls();
     Json objects();
     void reset();
-    // Answers status and body on the next count requests to path.
-    void fault(const QString& path, int status, const Json& body, int count = 1);
+    // Answers status and body on the next count requests to path (of that method only, when given).
+    void fault(const QString& path, int status, const Json& body, int count = 1, const QByteArray& method = {});
     // Keeps back the answers to the next count requests of the method to paths beginning with
     // pathPrefix, until release; heldCount is how many are kept back now.
     void hold(const QByteArray& method, const QString& pathPrefix, int count = 1);
@@ -42,6 +42,14 @@ public:
     QString lastCode(const QString& email);
     // Merges metadata into the user's record.
     void setMetadata(const QString& email, const Json& metadata);
+    // The broker's authorisation page agrees to the request at url: the code for its state
+    // waits for the code poll. Answers {"state", "code"}.
+    Json authorizeBroker(const QUrl& url);
+    // Sets the OAuth side's controls ("codeAfterPolls", "expirationDate", "rejectNext") given in
+    // changes; answers the live broker tokens {"tokens", "refresh"}.
+    Json oauth(const Json& changes = Json::object());
+    // The database tables, by name.
+    Json tables();
     // The address the stand-in redirects a GET of url to (no redirect followed).
     QUrl redirectOf(const QUrl& url);
 

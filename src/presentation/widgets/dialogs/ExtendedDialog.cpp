@@ -338,7 +338,7 @@ void ExtendedDialog::mousePressEvent(QMouseEvent* event) {
 void ExtendedDialog::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool outside = !box_->geometry().contains(event->position().toPoint());
-    if (pressedOutside_ && outside && event->button() == Qt::LeftButton) dismiss();
+    if (pressedOutside_ && outside && event->button() == Qt::LeftButton && options_.barrierDismissible) dismiss();
     pressedOutside_ = false;
 }
 

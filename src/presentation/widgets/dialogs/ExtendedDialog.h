@@ -31,6 +31,8 @@ struct ExtendedDialogOptions {
     std::optional<double> dialogTop;
     // True: the content keeps its own size within the box; false: it fills the box.
     bool wrapContent = true;
+    // A click outside the panel dismisses the dialog.
+    bool barrierDismissible = true;
     // Asked before the close button closes the dialog; true lets it close.
     std::function<QCoro::Task<bool>()> onCloseAsync;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QList>
 #include <optional>
 
 class QSettings;
@@ -26,6 +28,8 @@ struct BrokersOAuth2Settings {
     QString scopeText() const { return scopes.join(scopeSeparator); }
     // Whether disconnecting revokes the token at the broker.
     bool revokesTokens() const { return revokeUrl && !revokeUrl->isEmpty(); }
+    // The broker's own addresses: the only ones its token is sent to.
+    virtual QList<QUrl> resourceUrls() const { return {}; }
 };
 
 // Reads the address settings of the brokers: a value that is not an absolute address with a

@@ -133,6 +133,14 @@ BrokersSettings BrokersSettings::load(const QSettings& settings) {
     return loaded;
 }
 
+QList<QUrl> AlpacaBrokerSettings::resourceUrls() const {
+    return {QUrl(dataUrl), QUrl(paperTradingUrl), QUrl(liveTradingUrl)};
+}
+
+QList<QUrl> BinanceBrokerSettings::resourceUrls() const { return {QUrl(restUrl)}; }
+
+QList<QUrl> CoinbaseBrokerSettings::resourceUrls() const { return {QUrl(restUrl)}; }
+
 QString BrokersSettings::redirectUri(const QSettings& settings) {
     const QString backend = BackendSettings::load(settings).url.toString();
     QString base = backend;

@@ -35,6 +35,7 @@ struct AlpacaBrokerSettings : BrokersOAuth2Settings {
     QString tradingUrl;       // the trading base in use: paper until an account is chosen
 
     AlpacaBrokerSettings();
+    QList<QUrl> resourceUrls() const override;
     // The trading base of an account: paper for an id beginning with "PA", live otherwise.
     void selectTradingUrl(const QString& accountId);
     static AlpacaBrokerSettings load(const QSettings& settings);
@@ -62,6 +63,7 @@ struct BinanceBrokerSettings : BrokersOAuth2Settings {
     QString apiSecret;
 
     BinanceBrokerSettings();
+    QList<QUrl> resourceUrls() const override;
     static BinanceBrokerSettings load(const QSettings& settings);
 };
 
@@ -83,6 +85,7 @@ struct CoinbaseBrokerSettings : BrokersOAuth2Settings {
     QString wsUrl;
 
     CoinbaseBrokerSettings();
+    QList<QUrl> resourceUrls() const override;
     static CoinbaseBrokerSettings load(const QSettings& settings);
 };
 

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTest>
+
+#include "core/json/Json.h"
+#include "presentation/widgets/auth_api/AuthAPIWidget.h"
+#include "presentation/widgets/dialogs/DialogTestSupport.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+#include "services/local_vault/LocalVaultService.h"
+#include "support/QtPrinters.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+const QString rememberKey = QString::fromLatin1(LocalVaultService::brokerOauthapiRemember);
+const QString secretsKey = QString::fromLatin1(LocalVaultService::brokerOauthapiSecrets);
+
+struct ApiKeyDialogFixture {
+    explicit ApiKeyDialogFixture(bool dark = true, const AppLocalizations& texts = AppLocalizations::english())
+        : window(dark, texts, QSize(700, 620)) {}
+
+    std::shared_ptr<MemorySecureStore> secrets = std::make_shared<MemorySecureStore>();
+    LocalVaultService vault{secrets};
+    DialogWindow window;
+    QList<QUrl> opened;
+    std::shared_ptr<BrokerApiKey> apiKey = std::make_shared<BrokerApiKey>();
+
+    AuthAPIWidget::Dependencies dependencies() {
+        return {vault, QUrl(QStringLiteral("https://vendor.example/")), [this](const QUrl& url) {
+                    opened << url;
+                    return true;
+                }};
+    }
+    AuthAPIRequest request(bool sandboxSwitch = true, bool passphrase = false) {
+        QImage logo(32, 32, QImage::Format_ARGB32);
+        logo.fill(QColor(0xF0, 0xB9, 0x0B));
+        return {QStringLiteral("Binance"), logo, sandboxSwitch, passphrase};
+    }
+    // Opens the dialog and waits until the remembered keys are in its fields.
+    std::pair<std::shared_ptr<TaskOutcome<bool>>, AuthAPIWidget*> open(AuthAPIRequest r) {
+        auto shown = startTask(AuthAPIWidget::show(window.host, std::move(r), apiKey, dependencies()));
+        ExtendedDialog* dialog = window.openDialog();
+        EXPECT_TRUE(dialog);
+        auto* widget = dialog ? dialog->findChild<AuthAPIWidget*>() : nullptr;
+        EXPECT_TRUE(widget);
+        if (widget) pumpUntil([&] { return !widget->isLoading(); });
+        pumpUntil([] { return false; }, 50);
+        return {shown, widget};
+    }
+    void writeNow(const QString& key, const QString& value) {
+        auto outcome = startTask(secrets->write(key, value));
+        EXPECT_TRUE(outcome->done);
+    }
+    void storeKeys(bool remember) {
+        writeNow(rememberKey, remember ? QStringLiteral("true") : QStringLiteral("false"));
+        writeNow(secretsKey, QStringLiteral(R"({"live_Binance":{"key":"lk","secret":"ls","passphrase":""},)"
+                                                  R"("live_OKX":{"key":"ok","secret":"os","passphrase":"op"}})"));
+    }
+};
+
+template <typename T>
+void finish(QCoro::Task<T> task) {
+    auto outcome = startTask(std::move(task));
+    ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+    outcome->get();
+}
+
+QStringList fieldTexts(AuthAPIWidget* widget) {
+    return {widget->keyField()->text(), widget->secretField()->text()};
+}
+
+}  // namespace
+
+TEST(AuthAPIWidget, RememberedKeysFollowTheEnvironment) {
+    {
+        ApiKeyDialogFixture f;
+        f.storeKeys(false);
+        auto [shown, widget] = f.open(f.request());
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(fieldTexts(widget), (QStringList{"", ""}));
+        EXPECT_FALSE(widget->rememberBox()->isChecked());
+    }
+    ApiKeyDialogFixture f;
+    f.storeKeys(true);
+    auto [shown, widget] = f.open(f.request());
+    ASSERT_TRUE(widget);
+    EXPECT_TRUE(widget->rememberBox()->isChecked());
+    EXPECT_EQ(fieldTexts(widget), (QStringList{"lk", "ls"}));
+    EXPECT_TRUE(widget->secretField()->lineEdit()->echoMode() != QLineEdit::Normal);
+
+    click(widget->sandboxButton());
+    ASSERT_TRUE(pumpUntil([&] { return widget->isSandbox() && !widget->isLoading(); }));
+    EXPECT_EQ(fieldTexts(widget), (QStringList{"", ""}));
+    // Pressing the highlighted button changes the environment too.
+    click(widget->sandboxButton());
+    ASSERT_TRUE(pumpUntil([&] { return !widget->isSandbox() && !widget->isLoading(); }));
+    pumpUntil([] { return false; }, 30);
+    EXPECT_EQ(fieldTexts(widget), (QStringList{"lk", "ls"}));
+}
+
+TEST(AuthAPIWidget, ConnectTakesTheFieldsAsTheyReadAndAnswersTheRememberChoice) {
+    ApiKeyDialogFixture f;
+    auto [shown, widget] = f.open(f.request(false, true));
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->liveButton());
+    QTest::keyClicks(widget->keyField()->lineEdit(), QStringLiteral("typed-key"));
+    QTest::keyClicks(widget->secretField()->lineEdit(), QStringLiteral("typed-secret"));
+    QTest::keyClicks(widget->passphraseField()->lineEdit(), QStringLiteral("typed-pass"));
+    click(widget->rememberBox());
+    EXPECT_TRUE(widget->rememberApiKey());
+    click(widget->connectButton());
+    ASSERT_TRUE(pumpUntil([&] { return shown->done; }));
+    EXPECT_TRUE(shown->get());
+    EXPECT_EQ(f.apiKey->key, "typed-key");
+    EXPECT_EQ(f.apiKey->secret, "typed-secret");
+    EXPECT_EQ(f.apiKey->passphrase, "typed-pass");
+    EXPECT_FALSE(f.apiKey->isSandbox);
+    EXPECT_TRUE(f.secrets->values().isEmpty());  // stored only after a successful connection
+}
+
+TEST(AuthAPIWidget, ConnectWithEmptyFieldsAndTheCloseButtonLeaveNoKey) {
+    ApiKeyDialogFixture f;
+    auto [shown, widget] = f.open(f.request());
+    ASSERT_TRUE(widget);
+    click(widget->connectButton());
+    ASSERT_TRUE(pumpUntil([&] { return shown->done; }));
+    EXPECT_FALSE(shown->get());
+    EXPECT_TRUE(f.apiKey->isEmpty());
+
+    // A click outside keeps it open; the close button empties the key.
+    f.apiKey->key = QStringLiteral("left over");
+    auto [again, second] = f.open(f.request());
+    ASSERT_TRUE(second);
+    ExtendedDialog* dialog = f.window.openDialog();
+    click(dialog, QPoint(3, 3));
+    pumpUntil([] { return false; }, 50);
+    EXPECT_FALSE(again->done);
+    click(dialog->closeButton());
+    ASSERT_TRUE(pumpUntil([&] { return again->done; }));
+    EXPECT_FALSE(again->get());
+    EXPECT_TRUE(f.apiKey->isEmpty());
+}
+
+TEST(AuthAPIWidget, SavingRemembersPerBrokerAndForgettingDropsEveryBroker) {
+    ApiKeyDialogFixture f;
+    f.storeKeys(true);
+    AuthAPIDialogPrompt prompt(f.window.host, f.dependencies());
+    finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"sk", "ss", "", true}, true));
+    const Json stored = Json::parse(f.secrets->values().value(secretsKey).toStdString());
+    EXPECT_EQ(stored["sandbox_Binance"], (Json{{"key", "sk"}, {"secret", "ss"}, {"passphrase", ""}}));
+    EXPECT_EQ(stored["live_OKX"]["key"], "ok");
+    EXPECT_EQ(stored["live_Binance"]["key"], "lk");
+    EXPECT_EQ(f.secrets->values().value(rememberKey), "true");
+
+    finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"k", "s", "", false}, false));
+    EXPECT_FALSE(f.secrets->values().contains(secretsKey));
+    EXPECT_EQ(f.secrets->values().value(rememberKey), "false");
+}
+
+TEST(AuthAPIWidget, TheTermsLinkOpensTheSitesPage) {
+    ApiKeyDialogFixture f;
+    auto [shown, widget] = f.open(f.request());
+    ASSERT_TRUE(widget);
+    emit widget->consentLabel()->linkActivated(QStringLiteral("terms"));
+    EXPECT_EQ(f.opened, (QList<QUrl>{QUrl(QStringLiteral("https://vendor.example/terms-of-use/"))}));
+}
+
+TEST(AuthAPIWidget, ScreenshotsInEnglishAndFrench) {
+    struct Look {
+        bool dark;
+        const AppLocalizations& texts;
+        const char* name;
+        bool passphrase;
+    };
+    for (const Look& look : {Look{true, AppLocalizations::english(), "auth_api_dialog_en_dark.png", false},
+                             Look{false, AppLocalizations::french(), "auth_api_dialog_fr_light.png", true},
+                             Look{true, AppLocalizations::spanish(), "auth_api_dialog_es_dark.png", true}}) {
+        ApiKeyDialogFixture f(look.dark, look.texts);
+        f.storeKeys(true);
+        auto [shown, widget] = f.open(f.request(true, look.passphrase));
+        ASSERT_TRUE(widget);
+        ExtendedDialog* dialog = f.window.openDialog();
+        // Every view fits the 500 × 480 box.
+        EXPECT_LE(widget->minimumSizeHint().height(), widget->height()) << look.name;
+        EXPECT_EQ(widget->rememberBox()->text(), look.texts.apiKeyRememberMe());
+        f.window.screenshot(dialog, QString::fromLatin1(look.name));
+    }
+}
