@@ -32,10 +32,11 @@ TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) 
         EXPECT_FALSE(await(connector->connect()));
         EXPECT_FALSE(connector->isConnected());
         EXPECT_EQ(await(connector->initialize()), nullptr);
-        if (connector->getBrokerId() != QLatin1String("Alpaca"))
+        if (connector->getBrokerId() != QLatin1String("Alpaca")) {
             EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(
                           connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
                       nullptr);
+        }
         EXPECT_THROW(connector->client(), UnsupportedOperationError);
         EXPECT_EQ(connector->support().timeframes.size(), 14u);
     }

@@ -186,7 +186,7 @@ QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
             LogService::error(error, QStringLiteral("Alpaca asset skipped: ") + QString::fromStdString(asset.dump()));
         }
     }
-    co_return instruments_;
+    co_return InstrumentListPtr(instruments_);  // a copy: co_return moves from a member
 }
 
 InstrumentPtr AlpacaBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {

@@ -91,8 +91,7 @@ TEST(AlpacaStreams, AStreamTheServerClosedIsReopenedWithGrowingPauses) {
 
     f.stocks.closeNewest();
     ASSERT_TRUE(pumpUntil([&] { return f.connector->stocksStreamState() == AlpacaDataStreamState::connecting; }));
-    ASSERT_TRUE(pumpUntil([&] { return f.clock->nextDueIn().has_value(); }));
-    EXPECT_EQ(f.clock->nextDueIn(), 1000);
+    ASSERT_TRUE(pumpUntil([&] { return f.clock->requestedDelays().back() == 1000; }));
     f.clock->advance(999ms);
     deliver();
     EXPECT_EQ(f.stocks.connections, 1);
@@ -105,9 +104,11 @@ TEST(AlpacaStreams, AStreamTheServerClosedIsReopenedWithGrowingPauses) {
     EXPECT_EQ(f.crypto.connections, 1);
 
     // A disconnection made here is final.
-    await(f.connector->disconnect());
+    const auto timers = f.clock->requestedDelays().size();
+    f.disconnect();
     deliver();
     EXPECT_FALSE(f.clock->nextDueIn().has_value());
+    EXPECT_EQ(f.clock->requestedDelays().size(), timers) << "no reopening was scheduled";
 }
 
 TEST(AlpacaStreams, ReopeningWaitsLongerAfterEachFailureUpToAMinute) {

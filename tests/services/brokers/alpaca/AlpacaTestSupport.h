@@ -6,6 +6,8 @@
 #include "services/brokers/alpaca/AlpacaBrokerConnector.h"
 #include "services/brokers/alpaca/AlpacaRESTApi.h"
 #include "support/FakeClock.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
 
 namespace zt::test {
 
@@ -60,6 +62,14 @@ struct AlpacaFixture {
     void connect() {
         ASSERT_TRUE(await(connector->connect()));
         ASSERT_TRUE(pumpUntil([&] { return streaming(); }));
+    }
+
+    // Disconnects; the poller stops when its pending timer comes due on the fake clock.
+    void disconnect() {
+        auto outcome = startTask(connector->disconnect());
+        clock->advanceToNext();
+        ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+        outcome->get();
     }
 
     // Lists the assets through initialize (connected).
