@@ -163,7 +163,9 @@ BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& t
     if (ticker.market != TickerMarket::stock) {
         if (!list->is_object() || list->empty())
             throw ServerException(QStringLiteral("Malformed reply from Alpaca: no bars for ") + ticker.symbol);
-        list = &(list->end() - 1).value();
+        const Json* last = nullptr;
+        for (auto it = list->begin(); it != list->end(); ++it) last = &it.value();
+        list = last;
     }
     if (!list->is_array()) json_detail::fail("bars", "List", *list);
     BaseApiResponse page;

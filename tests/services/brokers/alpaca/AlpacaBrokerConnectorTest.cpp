@@ -50,7 +50,7 @@ TEST(AlpacaBrokerConnector, ConnectsWithTheBearerTokenAndListsPaperThenLive) {
     EXPECT_EQ(portfolios[0].name, "Paper (PA3XK9QJ2R1T)");
     EXPECT_EQ(portfolios[1].name, "Live account (911278345)");
 
-    await(f.connector->disconnect());
+    f.disconnect();
     EXPECT_FALSE(f.connector->isConnected());
     EXPECT_FALSE(f.connector->periodicUpdater().running());
     EXPECT_EQ(f.oauth.calls.last(), "disconnect");

@@ -103,7 +103,7 @@ TEST(AlpacaOrders, QuantitiesFollowTheFractionRules) {
     }
     EXPECT_THROW(replacement(OrderRequestMarket(fields(whole, "2.5"))), ServerException);
     EXPECT_EQ(body(OrderRequestMarket(fields(whole, "3.000"))),
-              R"({"side":"buy","type":"market","time_in_force":"day","symbol":"BRK.A","qty":3.000})");
+              R"({"side":"buy","type":"market","time_in_force":"day","symbol":"BRK.A","qty":3})");
     EXPECT_EQ(body(OrderRequestMarket(fields(fractional, "2.5"))),
               R"({"side":"buy","type":"market","time_in_force":"day","symbol":"AAPL","qty":2.5})");
 

@@ -136,7 +136,7 @@ TEST(AlpacaRESTApi, CryptoBarsAskBySymbolAndWithoutAConnectionWithoutCredentials
         "next_page_token":null})"));
     auto iterator = f.connector->createCandlesIterator(btc, InstrumentTimeframe::m1);
     const std::vector<CandleStick> bars = await(iterator->take(5));
-    ASSERT_EQ(bars.size(), 1u);
+    ASSERT_EQ(bars.size(), 1u) << f.rest.targets().join(" | ").toStdString();
     EXPECT_EQ(bars[0].close, 1.5);
     ASSERT_EQ(f.rest.received().size(), 1);
     EXPECT_EQ(findHttpHeader(f.rest.received()[0].headers, "Authorization"), std::nullopt);

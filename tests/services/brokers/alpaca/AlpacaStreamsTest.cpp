@@ -29,10 +29,11 @@ TEST(AlpacaStreams, AuthenticateOnTheFirstMessageAndSubscribeEachCandleChannelOn
     auto h1 = f.connector->subscribeToCandlesticksUpdates({aapl, InstrumentTimeframe::h1}, [](const auto&) {});
     auto d1 = f.connector->subscribeToCandlesticksUpdates({aapl, InstrumentTimeframe::d1}, [](const auto&) {});
     auto b1 = f.connector->subscribeToCandlesticksUpdates({btc, InstrumentTimeframe::m1}, [](const auto&) {});
-    // Every new channel sends the subscriptions of all channels again, each on its own stream.
+    // Every new channel sends the subscriptions of all channels again, each on its own stream:
+    // AAPL once, then twice (two timeframes), then twice more with BTC/USD on the crypto stream.
     ASSERT_TRUE(pumpUntil([&] { return f.crypto.received.size() == 2; }));
-    ASSERT_TRUE(pumpUntil([&] { return f.stocks.received.size() == 4; }));
-    EXPECT_EQ(f.stocks.received.mid(1), (QStringList{aaplSubscription, aaplSubscription, aaplSubscription}));
+    ASSERT_TRUE(pumpUntil([&] { return f.stocks.received.size() == 6; }));
+    EXPECT_EQ(f.stocks.received.mid(1), QStringList(5, aaplSubscription));
     EXPECT_EQ(f.crypto.received.last(), R"({"action":"subscribe","quotes":["BTC/USD"],"bars":["BTC/USD"]})");
 }
 
