@@ -150,7 +150,15 @@ void ApplicationRoot::registerServices() {
             .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
             .value();
     }};
-    BrokersService& brokerService = services_.registerSingleton(createBrokersService(std::move(brokersDependencies)));
+    AlpacaBrokerConnector::Dependencies alpaca;
+    alpaca.settings = BrokersSettings::load(settings_->settings());
+    alpaca.clock = clock_;
+    alpaca.tradingContext = [this]() -> UserTradingContext* {
+        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
+                                                           : nullptr;
+    };
+    BrokersService& brokerService =
+        services_.registerSingleton(createBrokersService(std::move(brokersDependencies), std::move(alpaca)));
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();

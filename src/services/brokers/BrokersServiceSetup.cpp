@@ -7,13 +7,14 @@
 
 namespace zt {
 
-std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies) {
+std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies,
+                                                     AlpacaBrokerConnector::Dependencies alpaca) {
     auto service = std::make_unique<BrokersService>(std::move(dependencies));
     service->addConnector(std::make_unique<BinanceBrokerConnector>());
     service->addConnector(std::make_unique<CoinbaseBrokerConnector>());
     for (const QString& exchange : CcxtBrokerConnector::exchangeNames)
         service->addConnector(std::make_unique<CcxtBrokerConnector>(exchange));
-    service->addConnector(std::make_unique<AlpacaBrokerConnector>());
+    service->addConnector(std::make_unique<AlpacaBrokerConnector>(std::move(alpaca)));
     service->setup();
     return service;
 }

@@ -20,7 +20,8 @@ TEST(BrokersServiceSetup, TenConnectorsInStartUpOrder) {
     EXPECT_NO_THROW(service->market().findOrCreateInstrument(tickerOf("Bybit", "BTCUSDT")));
 }
 
-// Until their own connectors come, the brokers keep their instruments and cannot connect.
+// Until their own connectors come (and Alpaca until its OAuth 2 front is given), the brokers keep
+// their instruments and cannot connect.
 TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) {
     auto service = createBrokersService({});
     for (const auto& connector : service->connectors()) {
@@ -31,8 +32,11 @@ TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) 
         EXPECT_FALSE(await(connector->connect()));
         EXPECT_FALSE(connector->isConnected());
         EXPECT_EQ(await(connector->initialize()), nullptr);
-        EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
-                  nullptr);
+        if (connector->getBrokerId() != QLatin1String("Alpaca")) {
+            EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(
+                          connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
+                      nullptr);
+        }
         EXPECT_THROW(connector->client(), UnsupportedOperationError);
         EXPECT_EQ(connector->support().timeframes.size(), 14u);
     }

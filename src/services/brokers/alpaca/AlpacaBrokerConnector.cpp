@@ -1,7 +1,227 @@
 #include "services/brokers/alpaca/AlpacaBrokerConnector.h"
 
+#include "core/http/HttpClient.h"
+#include "core/http/SmartHttpClient.h"
+#include "core/log/LogService.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/alpaca/AlpacaCandleSticksIterator.h"
+#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/alpaca/AlpacaPeriodicUpdater.h"
+#include "services/brokers/alpaca/AlpacaRESTApi.h"
+#include "services/brokers/alpaca/AlpacaStream.h"
+#include "services/brokers/icons/TradingIconsService.h"
+
+#include <unordered_map>
+
 namespace zt {
 
-AlpacaBrokerConnector::AlpacaBrokerConnector() : BasicBrokerConnector(QString::fromLatin1(brokerId), true) {}
+const QString AlpacaBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
+const QString AlpacaBrokerConnector::failedToListAssetsMessage = QStringLiteral("Failed to list the assets");
+const QString AlpacaBrokerConnector::alreadyLoadedMessage =
+    QStringLiteral("Cannot create a TWD when they are already loaded");
+const QString AlpacaBrokerConnector::failedToCreateOrderMessage = QStringLiteral("Failed to create the order: ");
+const QString AlpacaBrokerConnector::failedToUpdateOrderMessage = QStringLiteral("Failed to update the order: ");
+const QString AlpacaBrokerConnector::failedToDeleteOrderMessage = QStringLiteral("Failed to delete the order");
+const QString AlpacaBrokerConnector::failedToClosePositionMessage = QStringLiteral("Failed to close the position");
+const QString AlpacaBrokerConnector::failedToListOrdersMessage = QStringLiteral("Failed to the list of orders");
+
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace
+
+AlpacaBrokerConnector::AlpacaBrokerConnector() : AlpacaBrokerConnector(Dependencies{}) {}
+
+AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    if (!deps_.clock) deps_.clock = Clock::system();
+    if (!deps_.plainHttpClient)
+        deps_.plainHttpClient = [] { return std::make_shared<SmartHttpClient>(QStringLiteral("alpaca")); };
+    stocksChannel_ = std::make_unique<AlpacaStream>(QStringLiteral("stocks"), deps_.clock);
+    cryptosChannel_ = std::make_unique<AlpacaStream>(QStringLiteral("crypto"), deps_.clock);
+    stocksChannel_->setOnFrame([this](const QString& frame) { handleFrame(*stocksChannel_, frame); });
+    cryptosChannel_->setOnFrame([this](const QString& frame) { handleFrame(*cryptosChannel_, frame); });
+    notifierCandlesticks_.onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
+        onCandlesticksChannelSubscribe();
+    };
+    periodicUpdater_ = std::make_unique<AlpacaPeriodicUpdater>(*this, notifierTickerStats_, notifierCandlesticks_,
+                                                               instruments_, deps_.settings, deps_.clock);
+    clientSource_ = std::make_shared<std::function<HttpClient*()>>(
+        [this]() -> HttpClient* { return connected_ && deps_.oauth2 ? &deps_.oauth2->client() : nullptr; });
+}
+
+AlpacaBrokerConnector::~AlpacaBrokerConnector() {
+    *clientSource_ = nullptr;
+    periodicUpdater_.reset();
+    stocksChannel_.reset();
+    cryptosChannel_.reset();
+}
+
+HttpClient& AlpacaBrokerConnector::client() {
+    if (!deps_.oauth2) throw UnsupportedOperationError("No http client");
+    return deps_.oauth2->client();
+}
+
+HttpClient& AlpacaBrokerConnector::restClient() const {
+    if (!deps_.oauth2) throw ServerException(QStringLiteral("You're not connected to a broker"));
+    return deps_.oauth2->client();
+}
+
+QString AlpacaBrokerConnector::tradingUrl(const QString& path) const {
+    return settings().tradingUrl + path;
+}
+
+QImage AlpacaBrokerConnector::getBrokerIcon(int size) {
+    if (!brokerIcon_) {
+        QImage logo = TradingIconsService::builtInImage(QString::fromLatin1(logoImage));
+        if (logo.isNull()) {
+            logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+            logo.fill(Qt::transparent);
+        }
+        brokerIcon_ = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return *brokerIcon_;
+}
+
+std::optional<QImage> AlpacaBrokerConnector::getSymbolIcon(const Ticker& ticker) {
+    const QImage logo = getBrokerIcon(16);
+    if (!deps_.icons) return logo;
+    const TickerIconPtr icon = deps_.icons->getIcon(ticker, TickerIcon::fromImage(logo));
+    if (!icon) return std::nullopt;
+    if (icon->kind() == TickerIcon::Kind::image) return icon->image();
+    return logo;  // a coin picture is drawn by the icon views as it arrives
+}
+
+QCoro::Task<bool> AlpacaBrokerConnector::connect() {
+    if (!deps_.oauth2) co_return false;
+    std::exception_ptr failure;
+    try {
+        accessToken_ = co_await deps_.oauth2->connect(QString::fromLatin1(brokerId), settings(), false);
+        co_await connectStreams();
+        co_await getPortfolio();
+        connected_ = true;
+        periodicUpdater_->start();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    // What the failed attempt opened is closed again; the stored token stays for the next try.
+    disconnectStreams();
+    accessToken_.clear();
+    connected_ = false;
+    throw ServerException(unableToConnectMessage + errorText(failure));
+}
+
+QCoro::Task<> AlpacaBrokerConnector::disconnect() {
+    if (!connected_) co_return;
+    co_await periodicUpdater_->stop();
+    disconnectStreams();
+    std::exception_ptr failure;
+    try {
+        co_await deps_.oauth2->disconnect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    accessToken_.clear();
+    connected_ = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::vector<Portfolio>> AlpacaBrokerConnector::getPortfolios() {
+    portfolios_.clear();
+    HttpClient& client = restClient();
+    Portfolio paper = co_await AlpacaRESTApi::getUserAccount(client, settings().paperTradingUrl);
+    Portfolio live = co_await AlpacaRESTApi::getUserAccount(client, settings().liveTradingUrl);
+    portfolios_ = {paper, live};
+    co_return std::vector<Portfolio>(portfolios_);
+}
+
+QCoro::Task<std::optional<Portfolio>> AlpacaBrokerConnector::getPortfolio() {
+    portfolio_ = co_await AlpacaRESTApi::getUserAccount(restClient(), settings().tradingUrl);
+    co_return std::optional<Portfolio>(portfolio_);
+}
+
+QCoro::Task<> AlpacaBrokerConnector::setPortfolio(Portfolio portfolio) {
+    const auto isPaper = [](const Portfolio& p) { return p.id.startsWith(QLatin1String("PA")); };
+    if (portfolio_ && isPaper(*portfolio_) == isPaper(portfolio)) co_return;
+    if (connected_) disconnectStreams();
+    settings().selectTradingUrl(portfolio.id);
+    portfolio_ = portfolio;
+    if (connected_) co_await connectStreams();
+}
+
+QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
+    if (!connected_ || instrumentsLoaded_) co_return InstrumentListPtr{};
+    instrumentsLoaded_ = true;
+    const HttpResponse response = co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/assets"))));
+    if (response.statusCode != 200) throw ServerException(failedToListAssetsMessage);
+    const Json assets = AlpacaJson::parseArray(response.body);
+    std::unordered_map<Ticker, InstrumentPtr> known;
+    for (const InstrumentPtr& instrument : *instruments_) known.emplace(instrument->ticker(), instrument);
+    InstrumentList::NotificationsLock hold(*instruments_);
+    for (const Json& asset : assets) {
+        try {
+            const std::optional<Ticker> ticker = AlpacaRESTApi::decodeTicker(asset);
+            if (!ticker) continue;
+            if (const auto found = known.find(*ticker); found != known.end()) {
+                AlpacaRESTApi::analyzeInstrument(*found->second, asset);
+                continue;
+            }
+            auto instrument = std::make_shared<Instrument>(*ticker);
+            if (!AlpacaRESTApi::analyzeInstrument(*instrument, asset)) continue;
+            known.emplace(*ticker, instrument);
+            instruments_->add(instrument);
+        } catch (const std::exception& error) {
+            // One malformed asset is left out; the others load.
+            LogService::error(error, QStringLiteral("Alpaca asset skipped: ") + QString::fromStdString(asset.dump()));
+        }
+    }
+    co_return InstrumentListPtr(instruments_);  // a copy: co_return moves from a member
+}
+
+InstrumentPtr AlpacaBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
+    if (instrumentsLoaded_) throw ServerException(alreadyLoadedMessage);
+    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
+        return *found;
+    auto instrument = std::make_shared<Instrument>(ticker);
+    instruments_->add(instrument);
+    return instrument;
+}
+
+std::shared_ptr<AbstractCandleStickIterator> AlpacaBrokerConnector::createCandlesIterator(const Ticker& ticker,
+                                                                                          InstrumentTimeframe timeframe) {
+    return std::make_shared<AlpacaCandleSticksIterator>(clientSource_, deps_.plainHttpClient, deps_.settings, ticker,
+                                                        timeframe);
+}
+
+StreamSubscription AlpacaBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                                         CandlesCallback callback) {
+    return notifierCandlesticks_.subscribe(key, std::move(callback));
+}
+
+void AlpacaBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                             StreamSubscription& subscription) {
+    notifierCandlesticks_.unsubscribe(key, subscription);
+}
+
+StreamSubscription AlpacaBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                                        TickerStatsCallback callback) {
+    return notifierTickerStats_.subscribe(instrument, std::move(callback));
+}
+
+void AlpacaBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                            StreamSubscription& subscription) {
+    notifierTickerStats_.unsubscribe(instrument, subscription);
+}
 
 }  // namespace zt

@@ -1,0 +1,127 @@
+// The trading calls of the Alpaca connector: orders, positions and account activities.
+#include "services/brokers/alpaca/AlpacaBrokerConnector.h"
+
+#include "core/http/HttpClient.h"
+#include "core/http/WebHelper.h"
+#include "core/result/ServerException.h"
+#include "core/system/Uuid.h"
+#include "models/trading_context/UserTradingContext.h"
+#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/alpaca/AlpacaOrders.h"
+
+#include <set>
+
+namespace zt {
+
+namespace {
+
+// The broker's "message" of a refused call, or the reply's text when it has none.
+QString brokerMessage(const HttpResponse& response) {
+    try {
+        const Json reply = AlpacaJson::parseObject(response.body);
+        if (AlpacaJson::has(reply, "message")) return AlpacaJson::text(reply, "message");
+    } catch (const std::exception&) {
+        // Not the broker's JSON: its text tells what happened.
+    }
+    return QString::fromUtf8(response.body);
+}
+
+QByteArray bodyOf(const Json& json) {
+    return QByteArray::fromStdString(AlpacaJson::dump(json));
+}
+
+const QString activitiesPath =
+    QStringLiteral("v2/account/activities?category=non_trade_activity&direction=desc&page_size=100");
+
+}  // namespace
+
+QCoro::Task<> AlpacaBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
+    const QByteArray body = bodyOf(AlpacaOrders::newOrderBody(*request));
+    const HttpResponse response = co_await restClient().post(QUrl(tradingUrl(QStringLiteral("v2/orders"))), body);
+    if (response.statusCode != 200) throw ServerException(failedToCreateOrderMessage + brokerMessage(response));
+}
+
+QCoro::Task<> AlpacaBrokerConnector::replaceOrderRequest(OrderPtr order, OrderRequestPtr request) {
+    const QByteArray body = bodyOf(AlpacaOrders::replacementBody(*request));
+    const QUrl url(tradingUrl(QStringLiteral("v2/orders/") + order->orderId()));
+    const HttpResponse response = co_await restClient().patch(url, body);
+    if (response.statusCode != 200) throw ServerException(failedToUpdateOrderMessage + brokerMessage(response));
+}
+
+QCoro::Task<> AlpacaBrokerConnector::cancelOrder(OrderPtr order) {
+    const HttpResponse response =
+        co_await restClient().del(QUrl(tradingUrl(QStringLiteral("v2/orders/") + order->orderId())));
+    if (response.statusCode != 204) throw ServerException(failedToDeleteOrderMessage);
+}
+
+QCoro::Task<> AlpacaBrokerConnector::closePosition(PositionPtr position) {
+    const QString symbol = QString(position->ticker.symbol).remove(QLatin1Char('/'));
+    const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(symbol));
+    const HttpResponse response = co_await restClient().del(
+        QUrl::fromEncoded(tradingUrl(QStringLiteral("v2/positions/") + encoded).toUtf8()));
+    // The broker answers the closing order with 200; any success status closes.
+    if (response.statusCode < 200 || response.statusCode > 299) throw ServerException(failedToClosePositionMessage);
+}
+
+std::optional<InstrumentPtr> AlpacaBrokerConnector::matchInstrument(const Json& item) const {
+    const QString symbol = AlpacaOrders::comparableSymbol(AlpacaJson::text(item, "symbol"));
+    return instruments_->firstWhereOrNull(
+        [&](const InstrumentPtr& instrument) { return instrument->ticker().comparableSymbol() == symbol; });
+}
+
+QCoro::Task<std::vector<PositionPtr>> AlpacaBrokerConnector::fetchPositions() {
+    const HttpResponse response =
+        co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/positions?status=all"))));
+    if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
+    std::vector<PositionPtr> positions;
+    for (const Json& item : AlpacaJson::parseArray(response.body)) {
+        const auto instrument = matchInstrument(item);
+        if (!instrument) continue;
+        positions.push_back(std::make_shared<Position>(
+            AlpacaOrders::decodePosition(item, (*instrument)->ticker(), Uuid::v1(deps_.clock->nowMs()))));
+    }
+    co_return positions;
+}
+
+QCoro::Task<std::vector<OrderPtr>> AlpacaBrokerConnector::fetchBrokerOrders() {
+    const HttpResponse response = co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/orders?status=all"))));
+    if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
+    std::vector<OrderPtr> orders;
+    for (const Json& item : AlpacaJson::parseArray(response.body)) {
+        const auto instrument = matchInstrument(item);
+        if (!instrument) continue;
+        orders.push_back(std::make_shared<const Order>(AlpacaOrders::decodeOrder(item, (*instrument)->ticker())));
+    }
+    co_return orders;
+}
+
+QCoro::Task<std::vector<OrderPtr>> AlpacaBrokerConnector::fetchOrdersHistoric() {
+    std::vector<OrderPtr> fetched = co_await fetchBrokerOrders();
+    UserTradingContext* context = deps_.tradingContext ? deps_.tradingContext() : nullptr;
+    if (!context || !portfolio_) co_return fetched;
+    context->orders.upsert(getBrokerId(), *portfolio_, fetched);
+    co_return std::vector<OrderPtr>(*context->findOrders(getBrokerId(), *portfolio_));
+}
+
+QCoro::Task<std::vector<Transaction>> AlpacaBrokerConnector::getTransactions() {
+    std::vector<Transaction> transactions;
+    std::optional<QString> token;
+    std::set<QString> seenTokens;
+    for (int page = 0; page < activitiesPageLimit; ++page) {
+        QString path = activitiesPath;
+        if (token) path += QStringLiteral("&page_token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
+        const HttpResponse response = co_await restClient().get(QUrl::fromEncoded(tradingUrl(path).toUtf8()));
+        if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
+        const Json activities = AlpacaJson::parseArray(response.body);
+        if (activities.empty()) break;
+        for (Transaction& transaction : AlpacaOrders::decodeActivities(activities))
+            transactions.push_back(std::move(transaction));
+        // The next page starts after the last activity of this one; a token seen before would
+        // only bring the same pages again.
+        token = AlpacaJson::text(activities.back(), "id");
+        if (!seenTokens.insert(*token).second) break;
+    }
+    co_return transactions;
+}
+
+}  // namespace zt

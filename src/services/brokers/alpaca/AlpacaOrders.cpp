@@ -1,0 +1,247 @@
+#include "services/brokers/alpaca/AlpacaOrders.h"
+
+#include "core/formatters/DateTimeHelper.h"
+#include "core/json/JSonSupport.h"
+#include "core/math/NumberText.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/alpaca/AlpacaJson.h"
+
+namespace zt::AlpacaOrders {
+
+const QString notFractionableMessage =
+    QStringLiteral("This asset is not fractionable, you must used a fixed quantity of shares");
+
+namespace {
+
+using AlpacaJson::rawNumber;
+
+bool isWhole(const BigFloat& value) {
+    const Big& big = value.value();
+    if (big.isZero()) return true;
+    return big.exponent() >= 0 && static_cast<std::int64_t>(big.digits().size()) <= big.exponent() + 1;
+}
+
+bool isFractionable(const OrderRequest& request) {
+    const InstrumentFeaturesContext context{request.type(), request.orderClass(), request.side()};
+    return request.instrument() &&
+           request.instrument()->features().allows(InstrumentFeaturesAction::supportFractionable, context);
+}
+
+// "qty" for a base quantity: a fraction only where the instrument allows it, never rounded.
+void writeBaseQuantity(Json& body, const OrderRequest& request) {
+    const BigFloat& quantity = *request.baseQuantity();
+    if (!isFractionable(request) && !isWhole(quantity)) throw ServerException(notFractionableMessage);
+    body["qty"] = rawNumber(quantity);
+}
+
+void writeKind(Json& body, const OrderRequest& request, bool replacement) {
+    if (auto* limit = dynamic_cast<const OrderRequestLimit*>(&request)) {
+        if (!replacement) body["type"] = "limit";
+        body["limit_price"] = rawNumber(limit->limitPrice());
+    } else if (auto* stopLimit = dynamic_cast<const OrderRequestStopLimit*>(&request)) {
+        if (!replacement) body["type"] = "stop_limit";
+        body["stop_price"] = rawNumber(stopLimit->stopPrice());
+        body["limit_price"] = rawNumber(stopLimit->limitPrice());
+    } else if (auto* stop = dynamic_cast<const OrderRequestStop*>(&request)) {
+        if (!replacement) body["type"] = "stop";
+        body["stop_price"] = rawNumber(stop->stopPrice());
+    } else if (auto* trailing = dynamic_cast<const OrderRequestTrailingStop*>(&request)) {
+        if (replacement) {
+            body["trail"] = rawNumber(trailing->trailingAmount());
+        } else {
+            body["type"] = "trailing_stop";
+            const bool percent = trailing->trailingStopType() == OrderTrailingStopType::Percent;
+            body[percent ? "trail_percent" : "trail_price"] = rawNumber(trailing->trailingAmount());
+        }
+    } else if (!replacement) {
+        body["type"] = "market";
+    }
+}
+
+// "date": a date and time, or a date alone (midnight, local time).
+QDateTime activityDate(const Json& item) {
+    const QString text = AlpacaJson::text(item, "date");
+    QDateTime date = DateTimeHelper::parseIso(text);
+    if (!date.isValid()) date = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (!date.isValid()) throw JsonFieldError("Invalid date: " + text.toStdString() + " (key \"date\")");
+    return date;
+}
+
+Transaction fromNetAmount(TransactionType type, const Json& item) {
+    Transaction transaction;
+    transaction.type = type;
+    transaction.amount = AlpacaJson::decimal(item, "net_amount");
+    transaction.amountCurrency = QStringLiteral("USD");
+    transaction.datetime = activityDate(item);
+    transaction.notes = AlpacaJson::text(item, "description");
+    return transaction;
+}
+
+// A number read as a double and written back as its shortest decimal text.
+BigFloat shortestDecimal(const Json& item, const char* key) {
+    return BigFloat::parse(NumberText::shortest(AlpacaJson::numberFromText(item, key)));
+}
+
+std::optional<Transaction> decodeActivity(const Json& item) {
+    if (!AlpacaJson::has(item, "description")) return std::nullopt;
+    if (!AlpacaJson::has(item, "status") || AlpacaJson::text(item, "status") != QLatin1String("executed"))
+        return std::nullopt;
+    const QString type = AlpacaJson::has(item, "activity_type") ? AlpacaJson::text(item, "activity_type") : QString();
+    if (type == QLatin1String("FEE") || type == QLatin1String("CFEE")) {
+        if (item.contains("qty") && item.contains("price")) {
+            Transaction fee;
+            fee.amount = shortestDecimal(item, "qty") * shortestDecimal(item, "price");
+            fee.amountCurrency = QStringLiteral("USD");
+            fee.datetime = activityDate(item);
+            fee.notes = AlpacaJson::text(item, "description");
+            return fee;
+        }
+        if (item.contains("net_amount")) return fromNetAmount(TransactionType::feeOrCommission, item);
+        return std::nullopt;
+    }
+    if (type == QLatin1String("CSD") || type == QLatin1String("JNLC"))
+        return fromNetAmount(TransactionType::deposit, item);
+    if (type == QLatin1String("CSW")) return fromNetAmount(TransactionType::withdrawal, item);
+    if (type == QLatin1String("DIV")) {
+        Transaction dividend = fromNetAmount(TransactionType::dividend, item);
+        dividend.notes.clear();
+        dividend.symbol = AlpacaJson::has(item, "symbol") ? AlpacaJson::text(item, "symbol") : QString();
+        dividend.quantity = AlpacaJson::decimalOrZero(item, "quantity");
+        return dividend;
+    }
+    return std::nullopt;
+}
+
+QDateTime isoTime(const Json& item, const char* key) {
+    return AlpacaJson::has(item, key) ? DateTimeHelper::parseIso(AlpacaJson::text(item, key)) : QDateTime();
+}
+
+}  // namespace
+
+std::optional<QString> timeInForceText(const std::optional<OrderTimeInForce>& timeInForce) {
+    if (!timeInForce) return std::nullopt;
+    switch (*timeInForce) {
+        case OrderTimeInForce::GTC: return QStringLiteral("gtc");
+        case OrderTimeInForce::IOC: return QStringLiteral("ioc");
+        case OrderTimeInForce::FOK: return QStringLiteral("fok");
+        case OrderTimeInForce::OPG: return QStringLiteral("opg");
+        case OrderTimeInForce::CLS: return QStringLiteral("cls");
+        case OrderTimeInForce::DAY: return QStringLiteral("day");
+        default: return std::nullopt;
+    }
+}
+
+Json newOrderBody(const OrderRequest& request) {
+    Json body = Json::object();
+    body["side"] = request.side() == OrderSide::buy ? "buy" : "sell";
+    body["type"] = "market";
+    body["time_in_force"] = "gtc";
+    body["symbol"] = request.instrument()->ticker().symbol.toStdString();
+    if (auto tif = timeInForceText(request.timeInForce())) body["time_in_force"] = tif->toStdString();
+    writeKind(body, request, false);
+    if (request.baseQuantity()) {
+        writeBaseQuantity(body, request);
+    } else if (request.quoteQuantity()) {
+        if (!isFractionable(request)) throw ServerException(notFractionableMessage);
+        body["notional"] = rawNumber(*request.quoteQuantity());
+    }
+    const auto& takeProfit = request.takeProfitPrice();
+    const auto& stopLoss = request.stopLossPrice();
+    if (takeProfit || stopLoss) {
+        body["order_class"] = takeProfit && stopLoss ? "bracket" : "oto";
+        if (takeProfit) body["take_profit"] = Json{{"limit_price", rawNumber(*takeProfit)}};
+        if (stopLoss) {
+            Json leg{{"stop_price", rawNumber(*stopLoss)}};
+            if (request.stopLossType() == StopLossOrderType::stop_limit && request.stopLossLimitPrice())
+                leg["limit_price"] = rawNumber(*request.stopLossLimitPrice());
+            body["stop_loss"] = std::move(leg);
+        }
+    }
+    return body;
+}
+
+Json replacementBody(const OrderRequest& request) {
+    Json body = Json::object();
+    if (auto tif = timeInForceText(request.timeInForce())) body["time_in_force"] = tif->toStdString();
+    if (request.baseQuantity()) writeBaseQuantity(body, request);
+    writeKind(body, request, true);
+    return body;
+}
+
+OrderStatus decodeStatus(const QString& status) {
+    static const QStringList working{"new", "pending_new", "accepted", "accepted_for_bidding",
+                                     "stopped", "suspended", "calculated", "held"};
+    if (working.contains(status)) return OrderStatus::working;
+    if (status == QLatin1String("partially_filled")) return OrderStatus::partially_filled;
+    if (status == QLatin1String("filled")) return OrderStatus::filled;
+    if (status == QLatin1String("canceled")) return OrderStatus::canceled;
+    if (status == QLatin1String("expired")) return OrderStatus::expired;
+    if (status == QLatin1String("replaced")) return OrderStatus::replaced;
+    if (status == QLatin1String("pending_cancel")) return OrderStatus::pending_cancel;
+    if (status == QLatin1String("pending_replace")) return OrderStatus::pending_replace;
+    if (status == QLatin1String("rejected")) return OrderStatus::rejected;
+    if (status == QLatin1String("done_for_day")) return OrderStatus::done_for_day;
+    return OrderStatus::undefined;
+}
+
+Order decodeOrder(const Json& item, const Ticker& ticker) {
+    OrderData data;
+    data.ticker = ticker;
+    data.orderId = AlpacaJson::text(item, "id");
+    data.clientOrderId = AlpacaJson::has(item, "client_order_id") ? AlpacaJson::text(item, "client_order_id") : QString();
+    data.origBaseQty = AlpacaJson::decimalOrZero(item, "qty");
+    data.origQuoteQty = AlpacaJson::decimalOrZero(item, "notional");
+    const bool notional = AlpacaJson::has(item, "notional");
+    (notional ? data.filledQuoteQty : data.filledBaseQty) = AlpacaJson::decimalOrZero(item, "filled_qty");
+    data.filledAvgPrice = AlpacaJson::decimalOrZero(item, "filled_avg_price");
+    data.status = decodeStatus(AlpacaJson::text(item, "status"));
+    const QString tif = AlpacaJson::has(item, "time_in_force") ? AlpacaJson::text(item, "time_in_force") : QString();
+    data.timeInForce = tif == QLatin1String("ioc")   ? OrderTimeInForce::IOC
+                       : tif == QLatin1String("fok") ? OrderTimeInForce::FOK
+                                                     : OrderTimeInForce::GTC;
+    const QString type = AlpacaJson::has(item, "type") ? AlpacaJson::text(item, "type") : QString();
+    data.orderType = enumInfoOf<OrderType>().parse(type.toStdString()).value_or(OrderType::market);
+    if (data.orderType != OrderType::limit && data.orderType != OrderType::stop &&
+        data.orderType != OrderType::stop_limit && data.orderType != OrderType::trailing_stop)
+        data.orderType = OrderType::market;
+    const QString orderClass = AlpacaJson::has(item, "order_class") ? AlpacaJson::text(item, "order_class") : QString();
+    data.orderClass = orderClass == QLatin1String("bracket") ? OrderClass::bracket
+                      : orderClass == QLatin1String("oco")   ? OrderClass::oco
+                                                             : OrderClass::simple;
+    data.side = AlpacaJson::has(item, "side") && AlpacaJson::text(item, "side") == QLatin1String("buy") ? OrderSide::buy
+                                                                                                   : OrderSide::sell;
+    data.stopPrice = AlpacaJson::decimalOrZero(item, "stop_price");
+    data.limitPrice = AlpacaJson::decimalOrZero(item, "limit_price");
+    data.createdTime = isoTime(item, "submitted_at");
+    data.updatedTime = isoTime(item, "updated_at");
+    return Order(std::move(data));
+}
+
+Position decodePosition(const Json& item, const Ticker& ticker, QString id) {
+    Position position;
+    position.id = std::move(id);
+    position.ticker = ticker;
+    position.side = AlpacaJson::has(item, "side") && AlpacaJson::text(item, "side") == QLatin1String("long")
+                        ? PositionSide::long_
+                        : PositionSide::short_;
+    position.qty = item.contains("qty_available") ? AlpacaJson::decimal(item, "qty") : BigFloat::zero();
+    position.avgEntryPrice = AlpacaJson::decimalOrZero(item, "avg_entry_price");
+    position.currentPrice = AlpacaJson::decimalOrZero(item, "current_price");
+    return position;
+}
+
+std::vector<Transaction> decodeActivities(const Json& page) {
+    std::vector<Transaction> transactions;
+    for (const Json& item : page)
+        if (auto transaction = decodeActivity(item)) transactions.push_back(std::move(*transaction));
+    return transactions;
+}
+
+QString comparableSymbol(const QString& symbol) {
+    QString out = symbol;
+    const qsizetype slash = out.indexOf(QLatin1Char('/'));
+    if (slash >= 0) out.remove(slash, 1);
+    return out;
+}
+
+}  // namespace zt::AlpacaOrders

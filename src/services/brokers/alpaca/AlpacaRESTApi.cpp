@@ -1,0 +1,214 @@
+#include "services/brokers/alpaca/AlpacaRESTApi.h"
+
+#include "core/formatters/DateTimeHelper.h"
+#include "core/http/HttpClient.h"
+#include "core/http/WebHelper.h"
+#include "core/json/JSonSupport.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/alpaca/AlpacaJson.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zt {
+
+const QString AlpacaRESTApi::failedToGetAccountMessage = QStringLiteral("Failed to get account");
+const QString AlpacaRESTApi::unableToRetrieveBarsMessage = QStringLiteral("Unable to retreive the bars");
+const QString AlpacaRESTApi::barsStart = QStringLiteral("1970-01-01T00:00:00-05:00");
+
+namespace {
+
+bool isTrue(const Json& asset, const char* key) {
+    const auto it = asset.find(key);
+    return it != asset.end() && it->is_boolean() && it->get<bool>();
+}
+
+bool isFalse(const Json& asset, const char* key) {
+    const auto it = asset.find(key);
+    return it != asset.end() && it->is_boolean() && !it->get<bool>();
+}
+
+QString textOr(const Json& asset, const char* key) {
+    return AlpacaJson::has(asset, key) ? AlpacaJson::text(asset, key) : QString();
+}
+
+std::shared_ptr<InstrumentFeaturesRule> brokerRule() {
+    auto rule = std::make_shared<InstrumentFeaturesRule>();
+    rule->quoteMinSize = 1.0;
+    rule->quoteMaxSize = std::numeric_limits<double>::max();
+    rule->quoteStepSize = 1.0;
+    rule->allowedActionsList = {InstrumentFeaturesAction::useBaseQuantity, InstrumentFeaturesAction::useQuoteQuantity,
+                                InstrumentFeaturesAction::supportCancelReplace};
+    return rule;
+}
+
+std::shared_ptr<InstrumentFeaturesRule> instrumentRule(TickerMarket market, const Json& asset) {
+    using A = InstrumentFeaturesAction;
+    const bool crypto = market == TickerMarket::crypto;
+    const QString assetClass = AlpacaJson::text(asset, "class");
+    auto rule = std::make_shared<InstrumentFeaturesRule>();
+    if (asset.contains("min_order_size")) rule->quoteMinSize = AlpacaJson::numberFromText(asset, "min_order_size");
+    if (market == TickerMarket::stock) rule->quoteStepSize = 1.0;
+    if (assetClass == QLatin1String("us_equity")) rule->tickSize = 0.01;
+    else if (assetClass == QLatin1String("crypto") && asset.contains("price_increment"))
+        rule->tickSize = AlpacaJson::numberFromText(asset, "price_increment");
+    if (crypto) {
+        rule->allowedOrderTypes = {OrderType::market, OrderType::limit, OrderType::stop_limit};
+        rule->allowedTIFs = {OrderTimeInForce::GTC, OrderTimeInForce::IOC};
+    } else {
+        rule->allowedOrderTypes = {OrderType::market, OrderType::limit, OrderType::stop, OrderType::stop_limit,
+                                   OrderType::trailing_stop};
+        rule->allowedTIFs = {OrderTimeInForce::GTC, OrderTimeInForce::FOK, OrderTimeInForce::IOC,
+                             OrderTimeInForce::DAY, OrderTimeInForce::CLS, OrderTimeInForce::OPG};
+    }
+    auto& actions = rule->allowedActionsList;
+    if (isTrue(asset, "fractionable")) actions.push_back(A::supportFractionable);
+    if (isTrue(asset, "shortable")) actions.push_back(A::supportShortable);
+    if (isTrue(asset, "marginable")) actions.push_back(A::supportMarginTrading);
+    if (crypto) actions.push_back(A::supportOfflineMarketData);
+    else actions.insert(actions.end(), {A::supportSL, A::supportTP});
+    if (rule->tickSize) actions.push_back(A::supportTicks);
+    return rule;
+}
+
+}  // namespace
+
+QCoro::Task<Portfolio> AlpacaRESTApi::getUserAccount(HttpClient& client, QString tradingBase) {
+    const HttpResponse response = co_await client.get(QUrl(tradingBase + QStringLiteral("v2/account")));
+    if (response.statusCode != 200) throw ServerException(failedToGetAccountMessage);
+    co_return decodeUserAccount(AlpacaJson::parseObject(response.body));
+}
+
+Portfolio AlpacaRESTApi::decodeUserAccount(const Json& account) {
+    Balance balance;
+    balance.asset = AlpacaJson::text(account, "currency");
+    balance.free = AlpacaJson::numberFromText(account, "cash");
+    balance.locked = AlpacaJson::numberFromText(account, "portfolio_value");
+    Portfolio portfolio;
+    portfolio.id = AlpacaJson::text(account, "account_number");
+    portfolio.isPaper = portfolio.id.startsWith(QLatin1String("PA"));
+    portfolio.name = (portfolio.isPaper ? QStringLiteral("Paper (") : QStringLiteral("Live account (")) + portfolio.id +
+                     QLatin1Char(')');
+    portfolio.balances = {balance};
+    return portfolio;
+}
+
+std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
+    if (AlpacaJson::text(asset, "status") != QLatin1String("active") || isFalse(asset, "tradable")) return std::nullopt;
+    Ticker ticker;
+    ticker.brokerId = QString::fromLatin1(brokerId);
+    ticker.symbol = AlpacaJson::text(asset, "symbol");
+    const qsizetype slash = ticker.symbol.indexOf(QLatin1Char('/'));
+    ticker.baseAsset = slash >= 0 ? ticker.symbol.left(slash) : ticker.symbol;
+    ticker.quoteAsset = slash >= 0 ? ticker.symbol.mid(slash + 1) : QStringLiteral("USD");
+    ticker.exchange = textOr(asset, "exchange");
+    const QString assetClass = AlpacaJson::text(asset, "class");
+    ticker.market = translateInstrumentCategory(assetClass);
+    if (isTrue(asset, "marginable")) ticker.tradingClass = TickerTradingClass::margin;
+    else if (assetClass == QLatin1String("crypto") || assetClass == QLatin1String("stock"))
+        ticker.tradingClass = TickerTradingClass::spot;
+    else if (assetClass == QLatin1String("future")) ticker.tradingClass = TickerTradingClass::future;
+    else ticker.tradingClass = TickerTradingClass::undefined;
+    ticker.fullName = textOr(asset, "name");
+    return ticker;
+}
+
+bool AlpacaRESTApi::analyzeInstrument(Instrument& instrument, const Json& asset) {
+    if (isFalse(asset, "tradable")) return false;
+    instrument.setFeatures(std::make_shared<TickerFeatures>(brokerRule(), instrumentRule(instrument.ticker().market, asset)));
+    return true;
+}
+
+TickerMarket AlpacaRESTApi::translateInstrumentCategory(const QString& assetClass) {
+    if (assetClass.contains(QLatin1String("equity"))) return TickerMarket::stock;
+    if (assetClass.contains(QLatin1String("crypto"))) return TickerMarket::crypto;
+    return TickerMarket::undefined;
+}
+
+QUrl AlpacaRESTApi::barsUrl(const QString& dataUrl, const Ticker& ticker, InstrumentTimeframe timeframe,
+                            const std::optional<QString>& pageToken) {
+    WebHelper::Params params{{QStringLiteral("timeframe"), timeframeText(timeframe)},
+                             {QStringLiteral("start"), barsStart},
+                             {QStringLiteral("sort"), QStringLiteral("desc")}};
+    if (pageToken) {
+        params.append({QStringLiteral("limit"), QStringLiteral("200")});
+        params.append({QStringLiteral("page_token"), *pageToken});
+    } else {
+        params.append({QStringLiteral("limit"), QStringLiteral("1")});
+    }
+    if (ticker.market == TickerMarket::stock) {
+        params.append({QStringLiteral("feed"), QStringLiteral("iex")});
+        params.append({QStringLiteral("adjustment"), QStringLiteral("all")});
+        const QString symbol = QString::fromLatin1(QUrl::toPercentEncoding(ticker.symbol));
+        return WebHelper::buildUri(dataUrl, QStringLiteral("v2/stocks/") + symbol + QStringLiteral("/bars"), params);
+    }
+    params.append({QStringLiteral("symbols"), ticker.symbol});
+    return WebHelper::buildUri(dataUrl, QStringLiteral("v1beta3/crypto/us/bars"), params);
+}
+
+QCoro::Task<BaseApiResponse> AlpacaRESTApi::fecthCandleSticks(HttpClient& client, QString dataUrl, Ticker ticker,
+                                                              InstrumentTimeframe timeframe,
+                                                              std::optional<QString> pageToken) {
+    const HttpResponse response = co_await client.get(barsUrl(dataUrl, ticker, timeframe, pageToken));
+    if (response.statusCode != 200) throw ServerException(unableToRetrieveBarsMessage);
+    co_return decodeBarsPage(AlpacaJson::parseObject(response.body), ticker);
+}
+
+BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& ticker) {
+    const bool hasBars = AlpacaJson::has(reply, "bars");
+    const bool hasToken = AlpacaJson::has(reply, "next_page_token");
+    if (!hasBars && !hasToken) return BaseApiResponse{{}, QString()};
+    if (!hasBars) throw ServerException(QStringLiteral("Malformed reply from Alpaca: bars are missing"));
+    const Json* list = &reply.at("bars");
+    if (ticker.market != TickerMarket::stock) {
+        if (!list->is_object() || list->empty())
+            throw ServerException(QStringLiteral("Malformed reply from Alpaca: no bars for ") + ticker.symbol);
+        const Json* last = nullptr;
+        for (auto it = list->begin(); it != list->end(); ++it) last = &it.value();
+        list = last;
+    }
+    if (!list->is_array()) json_detail::fail("bars", "List", *list);
+    BaseApiResponse page;
+    for (const Json& bar : *list) page.bars.push_back(decodeCandle(bar));
+    page.nextPageToken = QString();
+    if (!page.bars.empty() && hasToken) page.nextPageToken = AlpacaJson::text(reply, "next_page_token");
+    return page;
+}
+
+CandleStick AlpacaRESTApi::decodeCandle(const Json& bar) {
+    const QString time = AlpacaJson::text(bar, "t");
+    const QDateTime openTime = DateTimeHelper::parseIso(time);
+    if (!openTime.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"t\")");
+    CandleStick candle;
+    candle.time = openTime.toMSecsSinceEpoch();
+    candle.open = AlpacaJson::number(bar, "o");
+    candle.high = AlpacaJson::number(bar, "h");
+    candle.low = AlpacaJson::number(bar, "l");
+    candle.close = AlpacaJson::number(bar, "c");
+    candle.volume = AlpacaJson::number(bar, "v");
+    candle.isFiller = false;
+    return candle;
+}
+
+QString AlpacaRESTApi::timeframeText(InstrumentTimeframe timeframe) {
+    switch (timeframe) {
+        case InstrumentTimeframe::m1: return QStringLiteral("1Min");
+        case InstrumentTimeframe::m3: return QStringLiteral("3Min");
+        case InstrumentTimeframe::m5: return QStringLiteral("5Min");
+        case InstrumentTimeframe::m15: return QStringLiteral("15Min");
+        case InstrumentTimeframe::m30: return QStringLiteral("30Min");
+        case InstrumentTimeframe::h1: return QStringLiteral("1Hour");
+        case InstrumentTimeframe::h2: return QStringLiteral("2Hour");
+        case InstrumentTimeframe::h4: return QStringLiteral("4Hour");
+        case InstrumentTimeframe::h6: return QStringLiteral("6Hour");
+        case InstrumentTimeframe::h8: return QStringLiteral("8Hour");
+        case InstrumentTimeframe::h12: return QStringLiteral("12Hour");
+        case InstrumentTimeframe::d1: return QStringLiteral("1Day");
+        case InstrumentTimeframe::d3: return QStringLiteral("3Day");
+        case InstrumentTimeframe::w1: return QStringLiteral("1Week");
+        case InstrumentTimeframe::M1: return QStringLiteral("1Month");
+    }
+    return QStringLiteral("1Day");
+}
+
+}  // namespace zt
