@@ -8,6 +8,7 @@
 #include "app/adapters/AuthenticationAvatarSource.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "app/adapters/ExperienceBrokerReport.h"
+#include "app/adapters/IndicatorContextEventsPort.h"
 #include "app/adapters/UserContextAppearance.h"
 #include "app/interim/InterimBrokersOAuth2Manager.h"
 #include "app/window/DesktopWindowSetup.h"
@@ -196,6 +197,16 @@ void ApplicationRoot::registerServices() {
 
     appearance_ = std::make_unique<UserContextAppearance>(repository);
     avatars_ = std::make_unique<AuthenticationAvatarSource>(auth);
+    indicatorEvents_ = std::make_unique<IndicatorContextEventsPort>(indicators);
+}
+
+ChartServices ApplicationRoot::chartServices() {
+    ChartServices chart;
+    IndicatorsService& indicators = services_.get<IndicatorsService>();
+    chart.indicators = indicatorEvents_.get();
+    chart.indicatorCatalogue = [&indicators] { return indicators.indicators(); };
+    chart.repositoryEvents = &services_.get<RepositoryService>().events();
+    return chart;
 }
 
 QCoro::Task<void> ApplicationRoot::initializeServices() {

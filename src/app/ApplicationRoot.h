@@ -11,6 +11,7 @@
 
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
+#include "presentation/widgets/tradingwidget/ports/ChartServices.h"
 
 namespace zt {
 
@@ -25,6 +26,7 @@ class DesktopWindow;
 class DesktopWindowSetup;
 class DisplayEnumeration;
 class ExperienceBrokerReport;
+class IndicatorContextEventsPort;
 class InterimBrokersOAuth2Manager;
 class RootWindowKey;
 class SectionsController;
@@ -87,6 +89,9 @@ public:
     AuthenticationAvatarSource& avatars() { return *avatars_; }
     // Makes the SmartHttpClients of the application: each reports to the network service.
     const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
+    // What every chart view of the application works with: the indicator catalogue and its
+    // context events, and the repository's event stream.
+    ChartServices chartServices();
     // None until start has shown it.
     ShellView* view() const;
     bool isStarted() const { return started_; }
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<InterimBrokersOAuth2Manager> oauth2_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
+    std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;
     std::unique_ptr<SectionsController> sections_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<DesktopWindowSetup> windowSetup_;
