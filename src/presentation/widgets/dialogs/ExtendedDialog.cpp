@@ -11,6 +11,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -338,8 +339,17 @@ void ExtendedDialog::mousePressEvent(QMouseEvent* event) {
 void ExtendedDialog::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     const bool outside = !box_->geometry().contains(event->position().toPoint());
-    if (pressedOutside_ && outside && event->button() == Qt::LeftButton) dismiss();
+    if (options_.barrierDismissible && pressedOutside_ && outside && event->button() == Qt::LeftButton) dismiss();
     pressedOutside_ = false;
+}
+
+void ExtendedDialog::keyPressEvent(QKeyEvent* event) {
+    if (!options_.barrierDismissible && event->key() == Qt::Key_Escape) {
+        event->accept();
+        onCloseButton();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ExtendedDialog::handleDrag(QEvent* event) {

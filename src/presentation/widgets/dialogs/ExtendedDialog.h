@@ -33,6 +33,8 @@ struct ExtendedDialogOptions {
     bool wrapContent = true;
     // Asked before the close button closes the dialog; true lets it close.
     std::function<QCoro::Task<bool>()> onCloseAsync;
+    // False: a click outside the panel does nothing and Escape acts as the close button.
+    bool barrierDismissible = true;
 };
 
 struct ExtendedDialogState {
@@ -112,6 +114,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
