@@ -17,6 +17,8 @@
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/log/LogService.h"
 #include "models/addin/AddInsRepository.h"
+#include "models/user_context/ChartingSectionContext.h"
+#include "models/user_context/UserContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/SectionsController.h"
 #include "presentation/l10n/i10nService.h"
@@ -207,6 +209,22 @@ ChartServices ApplicationRoot::chartServices() {
     chart.indicatorCatalogue = [&indicators] { return indicators.indicators(); };
     chart.repositoryEvents = &services_.get<RepositoryService>().events();
     return chart;
+}
+
+IndicatorViewsServices ApplicationRoot::indicatorViews() {
+    IndicatorViewsServices views;
+    views.indicators = &services_.get<IndicatorsService>();
+    views.chartingSection = [this]() -> std::shared_ptr<ChartingSectionContext> {
+        const UserContextPtr user = services_.get<RepositoryService>()
+                                        .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
+                                        .value();
+        const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
+        return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
+    };
+    views.host = appKey_.get();
+    views.tour = &services_.get<FeaturesTourService>();
+    views.editorEngine = editorEngine_;
+    return views;
 }
 
 QCoro::Task<void> ApplicationRoot::initializeServices() {

@@ -317,6 +317,11 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     const ChartServices services = app.chartServices();
     ASSERT_TRUE(services.indicatorCatalogue);
     EXPECT_EQ(services.indicatorCatalogue().size(), indicators.indicators().size());
+    // The indicator views find the workspace's current chart, which holds the volume indicator.
+    const IndicatorViewsServices views = app.indicatorViews();
+    ASSERT_TRUE(views.currentChart());
+    EXPECT_EQ(views.currentChart()->indicatorsContext.contexts.size(), 1u);
+    EXPECT_EQ(views.host, &app.appKey());
 
     ChartFixture data(wavyBars());
     ScopedWindow window(true, AppLocalizations::english());
