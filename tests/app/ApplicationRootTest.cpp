@@ -7,6 +7,7 @@
 
 #include "app/AppController.h"
 #include "app/ShellView.h"
+#include "presentation/ports/RootWindowKey.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
@@ -321,7 +322,7 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     const IndicatorViewsServices views = app.indicatorViews();
     ASSERT_TRUE(views.currentChart());
     EXPECT_EQ(views.currentChart()->indicatorsContext.contexts.size(), 1u);
-    EXPECT_EQ(views.host, &app.appKey());
+    EXPECT_EQ(views.host, static_cast<DialogHostPort*>(&app.appKey()));
 
     ChartFixture data(wavyBars());
     ScopedWindow window(true, AppLocalizations::english());

@@ -83,8 +83,10 @@ PropertiesPanel::PropertiesPanel(DynamicObject& object, std::optional<QString> g
         label->setToolTip(property->description);
         line->addWidget(label);
         QWidget* editor = buildEditor(property);
-        if (editor) line->addWidget(editor, 1);
-        else line->addStretch(1);
+        // Text fields take the row's width; pickers and boxes keep theirs, at the left.
+        const bool fills = qobject_cast<ExtendedTextField*>(editor) || qobject_cast<QComboBox*>(editor);
+        if (editor) line->addWidget(editor, fills ? 1 : 0);
+        if (!fills) line->addStretch(1);
         column->addWidget(row);
         editors_.emplace_back(property, editor ? editor : row);
     }
