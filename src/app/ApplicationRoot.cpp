@@ -8,6 +8,7 @@
 #include "app/adapters/AuthenticationAvatarSource.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "app/adapters/ExperienceBrokerReport.h"
+#include "app/adapters/IndicatorContextEventsPort.h"
 #include "app/adapters/UserContextAppearance.h"
 #include "app/window/DesktopWindowSetup.h"
 #include "commands/Receivers.h"
@@ -15,6 +16,8 @@
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/log/LogService.h"
 #include "models/addin/AddInsRepository.h"
+#include "models/user_context/ChartingSectionContext.h"
+#include "models/user_context/UserContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/SectionsController.h"
 #include "presentation/l10n/i10nService.h"
@@ -230,6 +233,32 @@ void ApplicationRoot::registerServices() {
 
     appearance_ = std::make_unique<UserContextAppearance>(repository);
     avatars_ = std::make_unique<AuthenticationAvatarSource>(auth);
+    indicatorEvents_ = std::make_unique<IndicatorContextEventsPort>(indicators);
+}
+
+ChartServices ApplicationRoot::chartServices() {
+    ChartServices chart;
+    IndicatorsService& indicators = services_.get<IndicatorsService>();
+    chart.indicators = indicatorEvents_.get();
+    chart.indicatorCatalogue = [&indicators] { return indicators.indicators(); };
+    chart.repositoryEvents = &services_.get<RepositoryService>().events();
+    return chart;
+}
+
+IndicatorViewsServices ApplicationRoot::indicatorViews() {
+    IndicatorViewsServices views;
+    views.indicators = &services_.get<IndicatorsService>();
+    views.chartingSection = [this]() -> std::shared_ptr<ChartingSectionContext> {
+        const UserContextPtr user = services_.get<RepositoryService>()
+                                        .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
+                                        .value();
+        const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
+        return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
+    };
+    views.host = appKey_.get();
+    views.tour = &services_.get<FeaturesTourService>();
+    views.editorEngine = editorEngine_;
+    return views;
 }
 
 QCoro::Task<void> ApplicationRoot::initializeServices() {

@@ -11,6 +11,8 @@
 
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
+#include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
+#include "presentation/widgets/tradingwidget/ports/ChartServices.h"
 
 namespace zt {
 
@@ -31,6 +33,7 @@ class LocalVaultService;
 class SupabaseClient;
 struct SmartHttpClientOptions;
 class BrokersOAuth2Manager;
+class IndicatorContextEventsPort;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
@@ -97,6 +100,12 @@ public:
     AuthenticationAvatarSource& avatars() { return *avatars_; }
     // Makes the SmartHttpClients of the application: each reports to the network service.
     const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
+    // What every chart view of the application works with: the indicator catalogue and its
+    // context events, and the repository's event stream.
+    ChartServices chartServices();
+    // What the indicators panel, its settings dialog and the script editor work with: the
+    // catalogue, the user context's charting section, the application's dialogs and the tour.
+    IndicatorViewsServices indicatorViews();
     // None until start has shown it.
     ShellView* view() const;
     bool isStarted() const { return started_; }
@@ -125,6 +134,9 @@ private:
     std::unique_ptr<BrokersOAuth2Manager> oauth2_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
+    std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;
+    // The script editors' shared engine, made on first use.
+    std::shared_ptr<IndicatorEditorEngineSlot> editorEngine_ = std::make_shared<IndicatorEditorEngineSlot>();
     std::unique_ptr<SectionsController> sections_;
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<AuthAPIDialogPrompt> apiKeyPrompt_;

@@ -46,6 +46,38 @@ namespace zt {
     X(deleteDrawingQuestion)      \
     X(issue)                      \
     X(enterYourCategories)        \
+    X(indicatorsColumnName)       \
+    X(indicatorsColumnVersion)    \
+    X(indicatorsColumnAuthor)     \
+    X(indicatorsColumnCategories) \
+    X(indicatorsNew)              \
+    X(indicatorsNewTooltip)       \
+    X(indicatorsActives)          \
+    X(indicatorsActivesTooltip)   \
+    X(indicatorsFavorites)        \
+    X(indicatorsFavoritesTooltip) \
+    X(indicatorFavoriteTooltip)   \
+    X(indicatorAddRemoveTooltip)  \
+    X(indicatorVisibilityTooltip) \
+    X(indicatorSettingsTooltip)   \
+    X(indicatorEditTooltip)       \
+    X(indicatorDeleteTooltip)     \
+    X(indicatorCannotDelete)      \
+    X(indicatorCannotDeleteText)  \
+    X(indicatorDeleteQuestion)    \
+    X(close)                      \
+    X(indicatorCompile)           \
+    X(indicatorNameHelp)          \
+    X(indicatorVersionHelp)       \
+    X(indicatorVersionLabel)      \
+    X(indicatorAuthorHelp)        \
+    X(indicatorCategoriesHelp)    \
+    X(indicatorEnterCategories)   \
+    X(indicatorProperties)        \
+    X(indicatorPropertiesHelp)    \
+    X(indicatorErrorAtLine)       \
+    X(indicatorCompilationCompleted)\
+    X(indicatorSaveQuestion)      \
     X(noSuchData)                 \
     X(pickAPeriod)                \
     X(resetTheDates)              \

@@ -7,12 +7,14 @@
 
 #include "app/AppController.h"
 #include "app/ShellView.h"
+#include "presentation/ports/RootWindowKey.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
 #include "models/addin/AddInsRepository.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
+#include "presentation/widgets/tradingwidget/ChartViewFixture.h"
 #include "presentation/l10n/i10nService.h"
 #include "services/application/ApplicationService.h"
 #include "services/assets/AssetsService.h"
@@ -308,4 +310,61 @@ TEST_F(StartFixture, TheFirstWorkspaceHasTheVolumePaneAndTheDefaultWatchList) {
         return false;
     }));
     EXPECT_TRUE(root->settings().getBool(QStringLiteral("has_default_watchlists")).value_or(false));
+}
+
+// The charts of the application run what the indicators service puts on them: the catalogue and
+// the context events reach each chart view through the services the composition root hands out.
+TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    IndicatorsService& indicators = app.services().get<IndicatorsService>();
+    const ChartServices services = app.chartServices();
+    ASSERT_TRUE(services.indicatorCatalogue);
+    EXPECT_EQ(services.indicatorCatalogue().size(), indicators.indicators().size());
+    // The indicator views find the workspace's current chart, which holds the volume indicator.
+    const IndicatorViewsServices views = app.indicatorViews();
+    ASSERT_TRUE(views.currentChart());
+    EXPECT_EQ(views.currentChart()->indicatorsContext.contexts.size(), 1u);
+    EXPECT_EQ(views.host, static_cast<DialogHostPort*>(&app.appKey()));
+
+    ChartFixture data(wavyBars());
+    ScopedWindow window(true, AppLocalizations::english());
+    window.scope->resize(900, 640);
+    auto* view = new TradingWidget(nullptr, data.controller, services, clock);
+    window.scope->setContent(view);
+    window.show();
+    ASSERT_TRUE(pumpUntil([&] { return view->desktopChart() != nullptr; }));
+
+    auto named = [&](const QString& name) {
+        for (const IndicatorPtr& indicator : indicators.indicators())
+            if (indicator->name == name) return indicator;
+        return IndicatorPtr();
+    };
+    auto place = [&](const QString& name) {
+        const IndicatorPtr indicator = named(name);
+        EXPECT_TRUE(indicator) << name.toStdString();
+        if (!indicator) return;
+        indicators.addContext(*data.chart,
+                              std::make_shared<IndicatorContext>(indicator->key, indicator->author, indicator->name,
+                                                                 indicator->version),
+                              indicator->needOwnSpace);
+    };
+    IndicatorsEngine& engine = view->state().indicatorsEngine;
+    place(QStringLiteral("SMA - Simple Moving Average"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return engine.activeIndicators().size() == 1 && !engine.getDrawingCommandsFor(std::nullopt).empty();
+    }));
+    EXPECT_EQ(engine.activeIndicators().front()->name, "SMA - Simple Moving Average");
+
+    // The chart with moving average, bands, RSI and MACD, for review.
+    place(QStringLiteral("Bollinger Bands"));
+    place(QStringLiteral("RSI - Relative Strength Index"));
+    place(QStringLiteral("MACD - Moving Average Convergence / Divergence"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return engine.activeIndicators().size() == 4 && view->desktopChart()->subWindows().size() == 3;
+    }));
+    QApplication::processEvents();
+    for (const auto& pane : view->desktopChart()->subWindows())
+        EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
+    EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
 }

@@ -24,8 +24,13 @@ public:
     // Starts the tour of the tour root above the view with the seven step keys.
     // ShowCaseContextError when no tour root stands above it.
     void start(const QWidget* context);
-    // The view as the target of the step. The targets of this build are the views themselves.
+    // The view wrapped as the target of the step (a Showcase under the step's key), with the
+    // step's card: its title, text, number out of seven, "Next" ("Done" on the last step) and a
+    // close control.
     QWidget* build(FeaturesTourServiceStep step, QWidget* view);
+
+    static constexpr double cardWidth = 350;
+    static constexpr double cardHeight = 400;
 
 private:
     void makeKeys();

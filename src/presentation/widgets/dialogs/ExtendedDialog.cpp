@@ -11,6 +11,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -340,6 +341,15 @@ void ExtendedDialog::mouseReleaseEvent(QMouseEvent* event) {
     const bool outside = !box_->geometry().contains(event->position().toPoint());
     if (pressedOutside_ && outside && event->button() == Qt::LeftButton && options_.barrierDismissible) dismiss();
     pressedOutside_ = false;
+}
+
+void ExtendedDialog::keyPressEvent(QKeyEvent* event) {
+    if (!options_.barrierDismissible && event->key() == Qt::Key_Escape) {
+        event->accept();
+        onCloseButton();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ExtendedDialog::handleDrag(QEvent* event) {

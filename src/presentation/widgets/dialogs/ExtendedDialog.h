@@ -31,10 +31,10 @@ struct ExtendedDialogOptions {
     std::optional<double> dialogTop;
     // True: the content keeps its own size within the box; false: it fills the box.
     bool wrapContent = true;
-    // A click outside the panel dismisses the dialog.
-    bool barrierDismissible = true;
     // Asked before the close button closes the dialog; true lets it close.
     std::function<QCoro::Task<bool>()> onCloseAsync;
+    // False: a click outside the panel does nothing and Escape acts as the close button.
+    bool barrierDismissible = true;
 };
 
 struct ExtendedDialogState {
@@ -114,6 +114,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 

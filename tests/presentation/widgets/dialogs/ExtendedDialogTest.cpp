@@ -115,6 +115,32 @@ TEST(ExtendedDialog, CloseButtonAsksOnCloseAsync) {
     EXPECT_FALSE(outcome->get().has_value());
 }
 
+TEST(ExtendedDialog, WithoutBarrierDismissalOnlyTheCloseRequestCloses) {
+    DialogWindow window;
+    int asked = 0;
+    ExtendedDialogOptions options;
+    options.barrierDismissible = false;
+    options.onCloseAsync = [&]() -> QCoro::Task<bool> {
+        ++asked;
+        co_return asked > 1;
+    };
+    std::shared_ptr<TaskOutcome<std::optional<QVariant>>> outcome;
+    ExtendedDialog* dialog = openOver(window, block(100, 40), options, &outcome);
+    ASSERT_TRUE(dialog);
+    click(dialog, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_FALSE(outcome->done);
+    EXPECT_EQ(asked, 0);
+    // Escape asks as the close button does: refused, then granted.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(outcome->done);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST(ExtendedDialog, ActionsKeepTheirPlaceWhenReplaced) {
     DialogWindow window;
     auto* content = block(200, 40);
