@@ -36,6 +36,7 @@
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersServiceSetup.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
+#include "app/adapters/OAuth2ManagerPort.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -153,7 +154,9 @@ void ApplicationRoot::registerServices() {
             .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
             .value();
     }};
+    oauth2Port_ = std::make_unique<OAuth2ManagerPort>([this] { return oauth2_.get(); });
     AlpacaBrokerConnector::Dependencies alpaca;
+    alpaca.oauth2 = oauth2Port_.get();
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
     alpaca.tradingContext = [this]() -> UserTradingContext* {

@@ -34,6 +34,7 @@ class SupabaseClient;
 struct SmartHttpClientOptions;
 class BrokersOAuth2Manager;
 class IndicatorContextEventsPort;
+class OAuth2ManagerPort;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
@@ -132,6 +133,7 @@ private:
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;
     std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<BrokersOAuth2Manager> oauth2_;
+    std::unique_ptr<OAuth2ManagerPort> oauth2Port_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;

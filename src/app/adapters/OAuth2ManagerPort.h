@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "services/brokers/BrokersOAuth2Port.h"
+
+namespace zt {
+
+class BrokersOAuth2Manager;
+
+// Gives the OAuth-connected brokers the application's OAuth 2 manager, which is made after the
+// brokers service; it is looked up on each call.
+class OAuth2ManagerPort final : public BrokersOAuth2Port {
+public:
+    explicit OAuth2ManagerPort(std::function<BrokersOAuth2Manager*()> manager);
+
+    QCoro::Task<QString> connect(QString provider, const BrokersOAuth2Settings& settings,
+                                 bool useCorsProxy) override;
+    HttpClient& client() override;
+    QCoro::Task<> disconnect() override;
+
+private:
+    BrokersOAuth2Manager& manager() const;
+
+    std::function<BrokersOAuth2Manager*()> manager_;
+};
+
+}  // namespace zt
