@@ -29,6 +29,7 @@ class InterimBrokersOAuth2Manager;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
+class ServerFunctions;
 class SettingsStore;
 class ShellView;
 class SmartHttpClientFactory;
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;
     std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<InterimBrokersOAuth2Manager> oauth2_;
+    std::unique_ptr<ServerFunctions> brokerRelay_;  // the backend functions the Binance relay calls
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<SectionsController> sections_;
