@@ -39,6 +39,8 @@ TEST_F(BinanceConnector, ARefusedKeyGivesTheExchangesMessage) {
     exchange.account.erase("canTrade");  // a malformed account fails the connection too
     prompt->key = QString::fromLatin1(BinanceStandIn::apiKey);
     EXPECT_TRUE(failureOf(connector.connect()).startsWith(QStringLiteral("Unable to connect:")));
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).back().method, QByteArray("DELETE"));
+    test::pumpUntil([] { return false; }, 200);
     EXPECT_TRUE(exchange.openPeers(QStringLiteral("/ws/") + exchange.currentListenKey()).empty());
 }
 

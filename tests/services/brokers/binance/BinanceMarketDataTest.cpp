@@ -117,7 +117,7 @@ TEST_F(BinanceInstruments, LoadAddsEverySymbolInOneNotificationAndKeepsKnownInst
     Ticker unknown = restored;
     unknown.symbol = QStringLiteral("NEWCOIN");
     EXPECT_THROW(connector.findOrCreateInstrument(unknown), std::runtime_error);
-    EXPECT_EQ(run(connector.initialize()), nullptr);  // handed out once
+    EXPECT_FALSE(run(connector.initialize()));  // handed out once
 }
 
 TEST_F(BinanceInstruments, AnEntryWithoutItsRequiredKeysFailsTheLoadButStillStartsTheEngines) {
@@ -125,7 +125,7 @@ TEST_F(BinanceInstruments, AnEntryWithoutItsRequiredKeysFailsTheLoadButStillStar
     entry.erase("quoteOrderQtyMarketAllowed");
     exchange.exchangeInfo["symbols"] = Json::array({entry});
     BinanceBrokerConnector connector(dependencies());
-    EXPECT_EQ(run(connector.initialize()), nullptr);  // not connected: nothing loaded
+    EXPECT_FALSE(run(connector.initialize()));  // not connected: nothing loaded
     EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/exchangeInfo")).empty());
     run(connector.connect());
     EXPECT_FALSE(failureOf(connector.initialize()).isEmpty());

@@ -57,7 +57,7 @@ ScriptedReply BinanceStandIn::json(int status, const Json& body, HttpHeaders hea
     ScriptedReply reply;
     reply.status = status;
     reply.headers = std::move(headers);
-    reply.headers.append({"Content-Type", "application/json"});
+    reply.headers.append(HttpHeader{"Content-Type", "application/json"});
     reply.body = QByteArray::fromStdString(body.dump());
     return reply;
 }

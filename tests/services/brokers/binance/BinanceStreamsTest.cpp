@@ -78,7 +78,9 @@ TEST_F(BinanceStreams, ADroppedSocketReconnectsAndSubscribesAgain) {
     exchange.drop("/ws");
     // Reconnects after the back-off (the fake clock moves to it).
     ASSERT_TRUE(test::pumpUntil([&] {
-        if (clock->pendingCount() > 0 && exchange.openPeers("/ws").empty()) clock->advanceToNext();
+        // Only the reconnection's back-off is moved over, not the keep-alive or the renewal.
+        const auto due = clock->nextDueIn();
+        if (exchange.openPeers("/ws").empty() && due && *due <= 1000) clock->advanceToNext();
         return exchange.openPeers("/ws").size() == 1 && !exchange.openPeers("/ws")[0]->received.isEmpty();
     }));
     EXPECT_EQ(exchange.openPeers("/ws")[0]->received[0],
@@ -159,7 +161,10 @@ TEST_F(BinanceStreams, DisconnectingStopsTheUserStreamButNotTheMarketStreams) {
     run(connector->disconnect());
     ASSERT_TRUE(pump([&] { return exchange.openPeers(user).empty(); }));
     EXPECT_EQ(exchange.openPeers("/ws/ethusdt@ticker").size(), 1u);
-    EXPECT_EQ(clock->pendingCount(), 0);  // no keep-alive left
+    const size_t calls = exchange.calls().size();
+    clock->advance(std::chrono::minutes(31));  // no keep-alive left
+    test::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(exchange.calls().size(), calls);
     connector->unsubscribeToTickerStatsUpdates(eth, subscription);
 }
 

@@ -105,10 +105,10 @@ TEST_F(BinanceTrading, LimitOrdersWithExitsAreOrderLists) {
     const QStringList head{"symbol=BTCUSDT",       "pendingSide=SELL",        "pendingQuantity=0.00100000",
                            "workingSide=BUY",      "workingQuantity=0.00100000", "workingType=LIMIT",
                            "workingPrice=100.00000000", "workingTimeInForce=GTC", "newOrderRespType=FULL"};
-    EXPECT_EQ(sent("/api/v3/orderList/otoco"),
-              head + QStringList{"pendingAboveType=TAKE_PROFIT", "pendingAboveStopPrice=110.00000000",
-                                 "pendingBelowType=STOP_LOSS_LIMIT", "pendingBelowStopPrice=90.00000000",
-                                 "pendingBelowPrice=89.00000000", "pendingBelowTimeInForce=GTC"});
+    const QStringList otoco = head + QStringList{"pendingAboveType=TAKE_PROFIT", "pendingAboveStopPrice=110.00000000",
+                                                 "pendingBelowType=STOP_LOSS_LIMIT", "pendingBelowStopPrice=90.00000000",
+                                                 "pendingBelowPrice=89.00000000", "pendingBelowTimeInForce=GTC"};
+    EXPECT_EQ(sent("/api/v3/orderList/otoco"), otoco);
 
     OrderRequestFields sell = f;
     sell.side = OrderSide::sell;
@@ -124,8 +124,8 @@ TEST_F(BinanceTrading, LimitOrdersWithExitsAreOrderLists) {
     tpOnly.timeInForce = OrderTimeInForce::GTC;
     tpOnly.takeProfitPrice = BigFloat::parse("110");
     run(connector->executeOrderRequest(std::make_shared<OrderRequestLimit>(tpOnly, BigFloat::parse("100"))));
-    EXPECT_EQ(sent("/api/v3/orderList/oto"),
-              head + QStringList{"pendingType=TAKE_PROFIT", "pendingStopPrice=110.00000000"});
+    const QStringList tpList = head + QStringList{"pendingType=TAKE_PROFIT", "pendingStopPrice=110.00000000"};
+    EXPECT_EQ(sent("/api/v3/orderList/oto"), tpList);
 
     OrderRequestFields slOnly = fields();
     slOnly.timeInForce = OrderTimeInForce::GTC;
@@ -133,9 +133,9 @@ TEST_F(BinanceTrading, LimitOrdersWithExitsAreOrderLists) {
     slOnly.stopLossLimitPrice = BigFloat::parse("89");
     slOnly.stopLossType = StopLossOrderType::stop_limit;
     run(connector->executeOrderRequest(std::make_shared<OrderRequestLimit>(slOnly, BigFloat::parse("100"))));
-    EXPECT_EQ(sent("/api/v3/orderList/oto"),
-              head + QStringList{"pendingType=STOP_LOSS_LIMIT", "pendingStopPrice=90.00000000",
-                                 "pendingPrice=89.00000000", "pendingTimeInForce=GTC"});
+    const QStringList slList = head + QStringList{"pendingType=STOP_LOSS_LIMIT", "pendingStopPrice=90.00000000",
+                                                  "pendingPrice=89.00000000", "pendingTimeInForce=GTC"};
+    EXPECT_EQ(sent("/api/v3/orderList/oto"), slList);
     EXPECT_EQ(exchange.callsTo("/api/v3/order").size(), 0u);  // never a lone order at an exit price
 }
 
@@ -160,6 +160,7 @@ TEST_F(BinanceTrading, OpenOrdersAreDecodedAndMergedIntoTheHistory) {
     broken.erase("updateTime");
     exchange.openOrders = Json::array({broken});
     EXPECT_FALSE(failureOf(connector->fetchOrdersHistoric()).isEmpty());
+    exchange.openOrders = Json::array();
     EXPECT_EQ(run(connector->fetchOrdersHistoric()).size(), 3u);  // what was stored stays
 }
 
