@@ -19,7 +19,8 @@ BinanceCandleSticksIterator::BinanceCandleSticksIterator(std::shared_ptr<HttpCli
 QCoro::Task<bool> BinanceCandleSticksIterator::moveNext() {
     ++index_;
     if (!page_ || index_ >= static_cast<int>(page_->size())) {
-        if (!co_await nextChunk()) co_return false;
+        const bool read = co_await nextChunk();
+        if (!read) co_return false;
         index_ = 0;
     }
     current_ = (*page_)[static_cast<size_t>(index_)];
@@ -34,7 +35,9 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
             params.append({QStringLiteral("startTime"), QString::number(*startTime_)});
             params.append({QStringLiteral("endTime"), QString::number(*endTime_)});
         }
-        const HttpResponse response = co_await http_->get(WebHelper::buildUri(restUrl_, QString::fromLatin1(klinesPath), params));
+        HttpRequest request;
+        request.url = WebHelper::buildUri(restUrl_, QString::fromLatin1(klinesPath), params);
+        const HttpResponse response = co_await http_->send(std::move(request));
         if (response.statusCode != 200) co_return false;
         const Json body = Json::parse(response.body.toStdString());
         std::vector<CandleStick> bars;

@@ -22,7 +22,8 @@ QCoro::Task<InstrumentListPtr> BinanceSpotApi::fetchTickers() {
         auto rule = BinanceTickerFeaturesRule::fromSymbolEntry(entry);
         instrument->setFeatures(std::make_shared<TickerFeatures>(nullptr, std::move(rule)));
     }
-    co_return instruments_;
+    InstrumentListPtr list = instruments_;  // a copy: the member itself must never be moved out
+    co_return list;
 }
 
 InstrumentPtr BinanceSpotApi::findOrCreateInstrument(const Ticker& ticker) {
@@ -64,12 +65,16 @@ QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders() {
 }
 
 QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
-    if (portfolio_) co_return *portfolio_;
+    if (portfolio_) {
+        Portfolio held = *portfolio_;
+        co_return held;
+    }
     const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
     const Json body = parseBody(response);
     BinanceJson::boolean(body, "canTrade");
     portfolio_ = BinanceSpotDecoder::decodePortfolio(body, settings()->restUrl.contains(QLatin1String("testnet")));
-    co_return *portfolio_;
+    Portfolio held = *portfolio_;
+    co_return held;
 }
 
 QCoro::Task<> BinanceSpotApi::refreshBalances() {
