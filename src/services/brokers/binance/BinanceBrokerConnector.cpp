@@ -251,7 +251,9 @@ QCoro::Task<std::vector<OrderPtr>> BinanceBrokerConnector::fetchOrdersHistoric()
     const Portfolio portfolio = *spotApi_->portfolio();
     UserTradingContext& context = tradingContext();
     context.orders.upsert(getBrokerId(), portfolio, open);
-    co_return *context.findOrders(getBrokerId(), portfolio);
+    // A copy: QCoro moves a returned non-const lvalue, which would empty the stored list.
+    std::vector<OrderPtr> stored = *context.findOrders(getBrokerId(), portfolio);
+    co_return stored;
 }
 
 QCoro::Task<std::vector<Transaction>> BinanceBrokerConnector::getTransactions() {

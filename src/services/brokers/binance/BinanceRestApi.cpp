@@ -144,6 +144,8 @@ void BinanceRestApi::validateResponse(const HttpResponse& response) {
     const Json body = Json::parse(response.body.toStdString(), nullptr, false);
     if (body.is_object() && body.contains("code") && body["code"].is_number_integer())
         throw ServerException(messageOfCode(body["code"].get<int>(), body));
+    if (body.is_object() && body.contains("msg") && body["msg"].is_string())
+        throw ServerException(QString::fromStdString(body["msg"].get<std::string>()));
     if (response.statusCode == 429) throw ServerException(tooManyRequestsMessage);
     throw ServerException(QStringLiteral("Binance answered with status %1").arg(response.statusCode));
 }

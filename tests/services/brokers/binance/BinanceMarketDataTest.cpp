@@ -146,7 +146,7 @@ protected:
     void SetUp() override {
         exchange.klines = [this](const QUrlQuery& query) {
             asked.push_back(query);
-            if (asked.size() > pages.size()) return BinanceStandIn::json(500, {{"code", -1000}});
+            if (asked.size() > pages.size()) return BinanceStandIn::json(400, {{"code", -1121}, {"msg", "Invalid symbol."}});
             return BinanceStandIn::json(200, pages[asked.size() - 1]);
         };
     }

@@ -79,9 +79,7 @@ TEST_F(BinanceRest, SignedRequestsPutTimestampAndWindowFirstAndTheSignatureLast)
 }
 
 TEST_F(BinanceRest, AnUnmeasuredOffsetSubtractsNothing) {
-    exchange.inject(QStringLiteral("GET /api/v3/time"), BinanceStandIn::json(500, {{"code", -1000}}));
-    exchange.inject(QStringLiteral("GET /api/v3/time"), BinanceStandIn::json(500, {{"code", -1000}}));
-    exchange.inject(QStringLiteral("GET /api/v3/time"), BinanceStandIn::json(500, {{"code", -1000}}));
+    exchange.inject(QStringLiteral("GET /api/v3/time"), BinanceStandIn::json(404, {{"code", -1000}}));
     connectApi();
     EXPECT_FALSE(serverTime->timestampDifference.has_value());
     run(api->httpGet(QStringLiteral("/api/v3/account"), {}, true));
