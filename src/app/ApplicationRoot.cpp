@@ -30,8 +30,8 @@
 #include "services/assets/AssetsService.h"
 #include "services/auto_update/AutoUpdateService.h"
 #include "services/backend/AuthenticationService.h"
-#include "services/backend/BackendServerFunctions.h"
 #include "services/backend/BackendRepositoryStorage.h"
+#include "services/backend/BackendServerFunctions.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersServiceSetup.h"
@@ -163,8 +163,21 @@ void ApplicationRoot::registerServices() {
         return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
                                                            : nullptr;
     };
-    BrokersService& brokerService =
-        services_.registerSingleton(createBrokersService(std::move(brokersDependencies), std::move(alpaca)));
+    BinanceBrokerConnector::Dependencies binance;
+    binance.settings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
+    binance.clock = clock_;
+    binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
+    binance.functions = [this]() -> ServerFunctions* {
+        if (!brokerRelay_ && services_.isRegistered<SupabaseService>())
+            brokerRelay_ = std::make_unique<BackendServerFunctions>(services_.get<SupabaseService>().client());
+        return brokerRelay_.get();
+    };
+    binance.tradingContext = [this]() -> UserTradingContext* {
+        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
+                                                           : nullptr;
+    };
+    BrokersService& brokerService = services_.registerSingleton(
+        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca)));
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();

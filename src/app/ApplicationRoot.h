@@ -38,6 +38,7 @@ class OAuth2ManagerPort;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
+class ServerFunctions;
 class SettingsStore;
 class ShellView;
 class SmartHttpClientFactory;
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<BrokersOAuth2Manager> oauth2_;
     std::unique_ptr<OAuth2ManagerPort> oauth2Port_;
+    std::unique_ptr<ServerFunctions> brokerRelay_;  // the backend functions the Binance relay calls
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;

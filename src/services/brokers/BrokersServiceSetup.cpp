@@ -8,9 +8,10 @@
 namespace zt {
 
 std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies,
+                                                     BinanceBrokerConnector::Dependencies binance,
                                                      AlpacaBrokerConnector::Dependencies alpaca) {
     auto service = std::make_unique<BrokersService>(std::move(dependencies));
-    service->addConnector(std::make_unique<BinanceBrokerConnector>());
+    service->addConnector(std::make_unique<BinanceBrokerConnector>(std::move(binance)));
     service->addConnector(std::make_unique<CoinbaseBrokerConnector>());
     for (const QString& exchange : CcxtBrokerConnector::exchangeNames)
         service->addConnector(std::make_unique<CcxtBrokerConnector>(exchange));

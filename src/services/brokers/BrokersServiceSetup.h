@@ -2,15 +2,18 @@
 
 #include "services/brokers/BrokersService.h"
 #include "services/brokers/alpaca/AlpacaBrokerConnector.h"
+#include "services/brokers/binance/BinanceBrokerConnector.h"
 
 #include <memory>
 
 namespace zt {
 
 // The broker service with its connectors in start-up order (Binance, Coinbase, the CCXT
-// exchanges OKX, MyOKX, KuCoin, Kraken, Bitget, Bybit, Bitfinex, then Alpaca), set up. The Alpaca
-// connector gets its settings, OAuth 2 front and trading context from alpaca.
+// exchanges OKX, MyOKX, KuCoin, Kraken, Bitget, Bybit, Bitfinex, then Alpaca), set up. The Binance
+// and Alpaca connectors get their settings, clock, backend or OAuth 2 front and trading context
+// from binance and alpaca.
 std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies,
+                                                     BinanceBrokerConnector::Dependencies binance = {},
                                                      AlpacaBrokerConnector::Dependencies alpaca = {});
 
 }  // namespace zt

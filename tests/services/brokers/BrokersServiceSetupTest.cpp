@@ -26,6 +26,7 @@ TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) 
     auto service = createBrokersService({});
     for (const auto& connector : service->connectors()) {
         SCOPED_TRACE(connector->getBrokerId().toStdString());
+        if (connector->getBrokerId() == QLatin1String("Binance")) continue;  // a connector of its own
         const Ticker btc = tickerOf(connector->getBrokerId(), "BTC/USD");
         auto created = connector->findOrCreateInstrument(btc);
         EXPECT_EQ(connector->findOrCreateInstrument(tickerOf(connector->getBrokerId(), "BTCUSD")), created);

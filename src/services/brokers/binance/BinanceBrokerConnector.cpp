@@ -1,7 +1,263 @@
 #include "services/brokers/binance/BinanceBrokerConnector.h"
 
+#include "core/http/CorsProxyHttpClient.h"
+#include "core/http/SmartHttpClient.h"
+#include "core/log/LogService.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/binance/BinanceCandleSticksIterator.h"
+
 namespace zt {
 
-BinanceBrokerConnector::BinanceBrokerConnector() : BasicBrokerConnector(QString::fromLatin1(brokerId), false) {}
+const QString BinanceBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
+const QString BinanceBrokerConnector::alreadyLoadedMessage =
+    QStringLiteral("Cannot create a TWD when they are already loaded");
+const QString BinanceBrokerConnector::notConnectedMessage = QStringLiteral("You're not connected to Binance");
+const QString BinanceBrokerConnector::unsupportedMessage = QStringLiteral("Binance has no positions and no order edition");
+
+namespace {
+
+// The backend's functions, found when a request is sent (the backend starts after the brokers).
+class LookupServerFunctions final : public ServerFunctions {
+public:
+    explicit LookupServerFunctions(std::function<ServerFunctions*()> lookup) : lookup_(std::move(lookup)) {}
+    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override {
+        ServerFunctions* functions = lookup_ ? lookup_() : nullptr;
+        if (!functions) throw ServerException(QStringLiteral("The backend is not available"));
+        co_return co_await functions->invokeAsSignedInUser(std::move(name), std::move(body));
+    }
+
+private:
+    std::function<ServerFunctions*()> lookup_;
+};
+
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace
+
+BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    if (!deps_.settings) deps_.settings = std::make_shared<BinanceBrokerSettings>();
+    if (!deps_.clock) deps_.clock = Clock::system();
+    if (!deps_.spotOrdersEngine) deps_.spotOrdersEngine = std::make_shared<IdleBinanceBackgroundEngine>();
+    if (!deps_.transactionsEngine) deps_.transactionsEngine = std::make_shared<IdleBinanceBackgroundEngine>();
+    SmartHttpClient::Options options;
+    options.clock = deps_.clock;
+    httpClient_ = deps_.httpClient;
+    if (!httpClient_)
+        httpClient_ = std::make_shared<SmartHttpClient>(
+            QStringLiteral("binance"), std::make_shared<CorsProxyHttpClient>(std::make_shared<LookupServerFunctions>(deps_.functions)),
+            options);
+    if (!deps_.historyClient) deps_.historyClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance_history"), nullptr, options);
+    notifierTickerStats_.onChannelSubscribe = [this](TickerStatsNotifier::Channel& channel, const InstrumentPtr& key) {
+        spotWs_->onTickerStatsChannelSubscribe(channel, key);
+    };
+    notifierCandleSticks_.onChannelSubscribe = [this](CandlesNotifier::Channel& channel, const TickerWithTimeFrame& key) {
+        spotWs_->onCandlesSticksChannelSubscribe(channel, key);
+    };
+    spotApi_ = std::make_unique<BinanceSpotApi>(deps_.settings, deps_.clock, serverTime_);
+    spotWs_ = std::make_unique<BinanceSpotWs>(
+        deps_.settings, deps_.clock, serverTime_,
+        BinanceSpotWs::Links{*spotApi_, notifierTickerStats_, notifierCandleSticks_, deps_.tradingContext});
+}
+
+BinanceBrokerConnector::~BinanceBrokerConnector() {
+    // The channels' sockets go before the stream object their handlers point into.
+    notifierTickerStats_.disconnectWSAll();
+    notifierCandleSticks_.disconnectWSAll();
+}
+
+QImage BinanceBrokerConnector::getBrokerIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+std::optional<QImage> BinanceBrokerConnector::getSymbolIcon(const Ticker&) {
+    return getBrokerIcon(16);
+}
+
+void BinanceBrokerConnector::clearKey() {
+    apiKey_.clear();
+    if (settings_) {
+        settings_->apiKey.clear();
+        settings_->apiSecret.clear();
+    }
+}
+
+QCoro::Task<bool> BinanceBrokerConnector::connect() {
+    apiKey_.clear();
+    if (!deps_.keyPrompt) co_return false;
+    const bool remember = co_await deps_.keyPrompt->show(apiKey_);
+    if (apiKey_.isEmpty()) co_return false;
+    settings_ = deps_.settings;
+    settings_->apiKey = apiKey_.key;
+    settings_->apiSecret = apiKey_.secret;
+    co_await connectWithKey();
+    co_await deps_.keyPrompt->secureSaveKeys(remember, apiKey_);
+    co_return true;
+}
+
+QCoro::Task<bool> BinanceBrokerConnector::connectWithKey() {
+    std::exception_ptr failure;
+    try {
+        co_await spotApi_->connect(httpClient_, settings_);
+        co_await spotWs_->connect(httpClient_, settings_);
+        co_await spotApi_->getPortfolio();
+        connected_ = true;
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await disconnect();
+    clearKey();
+    // The stream may have started before a later step failed.
+    if (spotWs_->userDataSocket()) {
+        try {
+            co_await spotWs_->stopUserDataStream();
+        } catch (const std::exception& e) {
+            LogService::error(e, QStringLiteral("Unable to stop the Binance user data stream"));
+        }
+    }
+    throw ServerException(unableToConnectMessage + errorText(failure));
+}
+
+QCoro::Task<InstrumentListPtr> BinanceBrokerConnector::initialize() {
+    if (!connected_) co_return InstrumentListPtr{};
+    if (loaded_) {
+        co_await startEngines();
+        co_return InstrumentListPtr{};
+    }
+    loaded_ = true;
+    std::exception_ptr failure;
+    InstrumentListPtr list;
+    try {
+        list = co_await spotApi_->fetchTickers();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await startEngines();
+    if (failure) std::rethrow_exception(failure);
+    co_return list;
+}
+
+QCoro::Task<> BinanceBrokerConnector::startEngines() {
+    co_await deps_.spotOrdersEngine->connect(settings_);
+    co_await deps_.transactionsEngine->connect(settings_);
+}
+
+QCoro::Task<> BinanceBrokerConnector::disconnect() {
+    if (!connected_) co_return;
+    auto step = [](QCoro::Task<> task, const char* what) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception& e) {
+            LogService::error(e, QStringLiteral("Binance disconnection: ") + QString::fromLatin1(what));
+        }
+    };
+    co_await step(deps_.spotOrdersEngine->disconnect(), "order history");
+    co_await step(deps_.transactionsEngine->disconnect(), "transactions");
+    co_await step(spotWs_->disconnect(), "user data stream");
+    co_await step(spotApi_->disconnect(), "REST client");
+    clearKey();
+    connected_ = false;
+}
+
+QCoro::Task<std::vector<Portfolio>> BinanceBrokerConnector::getPortfolios() {
+    if (!spotApi_->portfolio()) throw ServerException(notConnectedMessage);
+    co_return std::vector<Portfolio>{*spotApi_->portfolio()};
+}
+
+QCoro::Task<std::optional<Portfolio>> BinanceBrokerConnector::getPortfolio() {
+    co_return spotApi_->portfolio();
+}
+
+QCoro::Task<> BinanceBrokerConnector::setPortfolio(Portfolio) {
+    co_return;  // one account: there is nothing to choose
+}
+
+InstrumentPtr BinanceBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
+    if (!loaded_) return spotApi_->findOrCreateInstrument(ticker);
+    // After the load the list is the exchange's: known tickers are served, new ones refused.
+    const auto& list = spotApi_->instruments();
+    if (auto found = list->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; })) return *found;
+    throw std::runtime_error(alreadyLoadedMessage.toStdString());
+}
+
+std::shared_ptr<AbstractCandleStickIterator> BinanceBrokerConnector::createCandlesIterator(
+    const Ticker& ticker, InstrumentTimeframe timeframe) {
+    return std::make_shared<BinanceCandleSticksIterator>(deps_.historyClient, deps_.settings->restUrl, ticker, timeframe);
+}
+
+StreamSubscription BinanceBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                                          CandlesCallback callback) {
+    return notifierCandleSticks_.subscribe(key, std::move(callback));
+}
+
+void BinanceBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                              StreamSubscription& subscription) {
+    notifierCandleSticks_.unsubscribe(key, subscription);
+}
+
+StreamSubscription BinanceBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                                         TickerStatsCallback callback) {
+    return notifierTickerStats_.subscribe(instrument, std::move(callback));
+}
+
+void BinanceBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                             StreamSubscription& subscription) {
+    notifierTickerStats_.unsubscribe(instrument, subscription);
+}
+
+QCoro::Task<> BinanceBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
+    co_await spotApi_->executeOrderRequest(std::move(request));
+}
+
+QCoro::Task<> BinanceBrokerConnector::replaceOrderRequest(OrderPtr, OrderRequestPtr) {
+    throw ServerException(unsupportedMessage);
+    co_return;
+}
+
+QCoro::Task<> BinanceBrokerConnector::cancelOrder(OrderPtr order) {
+    co_await spotApi_->cancelOrder(std::move(order));
+}
+
+QCoro::Task<> BinanceBrokerConnector::closePosition(PositionPtr) {
+    throw ServerException(unsupportedMessage);
+    co_return;
+}
+
+QCoro::Task<std::vector<PositionPtr>> BinanceBrokerConnector::fetchPositions() {
+    co_return std::vector<PositionPtr>{};
+}
+
+UserTradingContext& BinanceBrokerConnector::tradingContext() const {
+    UserTradingContext* context = deps_.tradingContext ? deps_.tradingContext() : nullptr;
+    if (!context) throw ServerException(QStringLiteral("The trading records are not loaded"));
+    return *context;
+}
+
+QCoro::Task<std::vector<OrderPtr>> BinanceBrokerConnector::fetchOrdersHistoric() {
+    if (!spotApi_->portfolio()) throw ServerException(notConnectedMessage);
+    const std::vector<OrderPtr> open = co_await spotApi_->fetchOpenOrders();
+    const Portfolio portfolio = *spotApi_->portfolio();
+    UserTradingContext& context = tradingContext();
+    context.orders.upsert(getBrokerId(), portfolio, open);
+    // A copy: QCoro moves a returned non-const lvalue, which would empty the stored list.
+    std::vector<OrderPtr> stored = *context.findOrders(getBrokerId(), portfolio);
+    co_return stored;
+}
+
+QCoro::Task<std::vector<Transaction>> BinanceBrokerConnector::getTransactions() {
+    co_return tradingContext().transactions.allItems();
+}
 
 }  // namespace zt

@@ -1,15 +1,112 @@
 #pragma once
 
-#include "services/brokers/BasicBrokerConnector.h"
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/http/ServerFunctions.h"
+#include "models/trading_context/UserTradingContext.h"
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/Notifier.h"
+#include "services/brokers/binance/BinanceApiKeyPrompt.h"
+#include "services/brokers/binance/BinanceBackgroundEngine.h"
+#include "services/brokers/binance/BinanceSpotApi.h"
+#include "services/brokers/binance/BinanceSpotWs.h"
 
 namespace zt {
 
-// The Binance exchange. Until it signs its requests and opens its streams, it keeps one instrument per ticker and cannot connect.
-class BinanceBrokerConnector final : public BasicBrokerConnector {
+// The Binance spot exchange. It signs in with an API key and secret from the API-key dialog,
+// speaks to the exchange through its REST client (relayed by the backend on this thread) and
+// its streams, and owns the Binance instrument list. It has one account and no positions.
+class BinanceBrokerConnector final : public BrokerConnector {
 public:
     static constexpr const char* brokerId = "Binance";
+    static const QString unableToConnectMessage;   // "Unable to connect:"
+    static const QString alreadyLoadedMessage;     // "Cannot create a TWD when they are already loaded"
+    static const QString notConnectedMessage;      // before the first connection
+    static const QString unsupportedMessage;       // positions and replacements
 
-    BinanceBrokerConnector();
+    struct Dependencies {
+        // Default: the built-in addresses.
+        std::shared_ptr<BinanceBrokerSettings> settings;
+        // Default: the system clock.
+        std::shared_ptr<Clock> clock;
+        // The REST client of this thread; default: SmartHttpClient "binance" over the relay of functions.
+        std::shared_ptr<HttpClient> httpClient;
+        // The backend's server functions the relay calls; looked up when a request is sent.
+        std::function<ServerFunctions*()> functions;
+        // The candle history's client, straight to the exchange; default: the platform's.
+        std::shared_ptr<HttpClient> historyClient;
+        // None: connect yields false (no dialog to ask with).
+        std::shared_ptr<BinanceApiKeyPrompt> keyPrompt;
+        // The user trading context of the repository; none before it exists.
+        std::function<UserTradingContext*()> tradingContext;
+        // Default: engines that keep no history.
+        std::shared_ptr<BinanceBackgroundEngine> spotOrdersEngine;
+        std::shared_ptr<BinanceBackgroundEngine> transactionsEngine;
+    };
+
+    explicit BinanceBrokerConnector(Dependencies dependencies = {});
+    ~BinanceBrokerConnector() override;
+
+    QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
+    bool isConnected() const override { return connected_; }
+    BrokerSupport& support() override { return support_; }
+    HttpClient& client() override { return *httpClient_; }
+
+    QImage getBrokerIcon(int size = 16) override;
+    std::optional<QImage> getSymbolIcon(const Ticker& ticker) override;
+
+    QCoro::Task<InstrumentListPtr> initialize() override;
+    QCoro::Task<bool> connect() override;
+    QCoro::Task<bool> connectWithKey();
+    QCoro::Task<> disconnect() override;
+
+    QCoro::Task<std::vector<Portfolio>> getPortfolios() override;
+    QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
+    QCoro::Task<> setPortfolio(Portfolio portfolio) override;
+
+    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
+    std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
+                                                                       InstrumentTimeframe timeframe) override;
+
+    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
+    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
+    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
+    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
+
+    QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
+    QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
+    QCoro::Task<> cancelOrder(OrderPtr order) override;
+    QCoro::Task<> closePosition(PositionPtr position) override;
+    QCoro::Task<std::vector<PositionPtr>> fetchPositions() override;
+    QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override;
+    QCoro::Task<std::vector<Transaction>> getTransactions() override;
+
+    bool isLoaded() const { return loaded_; }
+    const BinanceApiKey& apiKey() const { return apiKey_; }
+    BinanceSpotApi& spotApi() { return *spotApi_; }
+    BinanceSpotWs& spotWs() { return *spotWs_; }
+    TickerStatsNotifier& notifierTickerStats() { return notifierTickerStats_; }
+    CandlesNotifier& notifierCandleSticks() { return notifierCandleSticks_; }
+
+private:
+    QCoro::Task<> startEngines();
+    UserTradingContext& tradingContext() const;
+    void clearKey();
+
+    Dependencies deps_;
+    BinanceApiKey apiKey_;
+    BrokerSupport support_{false};
+    bool loaded_ = false;
+    bool connected_ = false;
+    std::shared_ptr<BinanceBrokerSettings> settings_;
+    TickerStatsNotifier notifierTickerStats_;
+    CandlesNotifier notifierCandleSticks_;
+    std::shared_ptr<HttpClient> httpClient_;
+    std::shared_ptr<BinanceServerTime> serverTime_ = std::make_shared<BinanceServerTime>();
+    std::unique_ptr<BinanceSpotApi> spotApi_;
+    std::unique_ptr<BinanceSpotWs> spotWs_;
 };
 
 }  // namespace zt

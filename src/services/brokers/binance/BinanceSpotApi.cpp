@@ -1,0 +1,105 @@
+#include "services/brokers/binance/BinanceSpotApi.h"
+
+#include "core/log/LogService.h"
+#include "services/brokers/binance/BinanceJson.h"
+#include "services/brokers/binance/BinanceOrderParams.h"
+#include "services/brokers/binance/BinanceSpotDecoder.h"
+#include "services/brokers/binance/BinanceTickerFeaturesRule.h"
+
+namespace zt {
+
+QCoro::Task<InstrumentListPtr> BinanceSpotApi::fetchTickers() {
+    Params params{{QStringLiteral("showPermissionSets"), QStringLiteral("false")},
+                  {QStringLiteral("permissions"), QStringLiteral("SPOT")},
+                  {QStringLiteral("symbolStatus"), QStringLiteral("TRADING")}};
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(exchangeInfoPath), std::move(params));
+    const Json body = parseBody(response);
+    const Json& symbols = BinanceJson::list(body, "symbols");
+    InstrumentList::NotificationsLock lock(*instruments_);
+    for (const Json& entry : symbols) {
+        const Ticker ticker = BinanceTickerFeaturesRule::tickerFromSymbolEntry(entry);
+        InstrumentPtr instrument = findOrCreateInstrument(ticker);
+        auto rule = BinanceTickerFeaturesRule::fromSymbolEntry(entry);
+        instrument->setFeatures(std::make_shared<TickerFeatures>(nullptr, std::move(rule)));
+    }
+    InstrumentListPtr list = instruments_;  // a copy: the member itself must never be moved out
+    co_return list;
+}
+
+InstrumentPtr BinanceSpotApi::findOrCreateInstrument(const Ticker& ticker) {
+    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
+        return *found;
+    auto instrument = std::make_shared<Instrument>(ticker);
+    instruments_->add(instrument);
+    return instrument;
+}
+
+InstrumentPtr BinanceSpotApi::findBySymbol(const QString& symbol) const {
+    return instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker().symbol == symbol; })
+        .value_or(nullptr);
+}
+
+QCoro::Task<> BinanceSpotApi::executeOrderRequest(OrderRequestPtr request) {
+    const BinanceOrderCall call = BinanceOrderParams::fromOrderRequest(*request);
+    co_await httpPost(call.path, call.params, true);
+    co_await refreshBalancesLogged();
+}
+
+QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
+    Params params{{QStringLiteral("symbol"), order->ticker().symbol}, {QStringLiteral("orderId"), order->orderId()}};
+    co_await httpDelete(QStringLiteral("/api/v3/order"), std::move(params), true);
+    co_await refreshBalancesLogged();
+}
+
+QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders() {
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(openOrdersPath), {}, true);
+    const Json body = parseBody(response);
+    if (!body.is_array()) throw BinanceDecodeError("Binance open orders are not a list");
+    std::vector<OrderPtr> orders;
+    for (const Json& record : body) {
+        const InstrumentPtr instrument = findBySymbol(BinanceJson::text(record, "symbol"));
+        if (!instrument) continue;
+        orders.push_back(std::make_shared<const Order>(BinanceSpotDecoder::decodeOrder(record, *instrument)));
+    }
+    co_return orders;
+}
+
+QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
+    if (portfolio_) {
+        Portfolio held = *portfolio_;
+        co_return held;
+    }
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
+    const Json body = parseBody(response);
+    BinanceJson::boolean(body, "canTrade");
+    portfolio_ = BinanceSpotDecoder::decodePortfolio(body, settings()->restUrl.contains(QLatin1String("testnet")));
+    Portfolio held = *portfolio_;
+    co_return held;
+}
+
+QCoro::Task<> BinanceSpotApi::refreshBalances() {
+    if (!portfolio_) co_return;
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
+    std::vector<Balance> balances = BinanceSpotDecoder::decodeBalances(parseBody(response));
+    if (portfolio_) portfolio_->balances = std::move(balances);
+}
+
+QCoro::Task<> BinanceSpotApi::refreshBalancesLogged() {
+    // The order itself went through: a failed read of the balances only waits for the next one.
+    try {
+        co_await refreshBalances();
+    } catch (const std::exception& e) {
+        LogService::error(e, QStringLiteral("Unable to read the Binance balances"));
+    }
+}
+
+void BinanceSpotApi::applyBalances(const std::vector<Balance>& balances) {
+    if (!portfolio_) return;
+    auto& held = portfolio_->balances;
+    for (const Balance& balance : balances) {
+        std::erase_if(held, [&](const Balance& b) { return b.asset == balance.asset; });
+        if (balance.free != 0 || balance.locked != 0) held.push_back(balance);
+    }
+}
+
+}  // namespace zt

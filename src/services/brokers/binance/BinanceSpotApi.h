@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/binance/BinanceRestApi.h"
+
+namespace zt {
+
+// The exchange's spot side as the connector uses it: the instrument list it owns, orders and
+// the account. Every trading call is a signed request.
+class BinanceSpotApi : public BinanceRestApi {
+public:
+    static constexpr const char* exchangeInfoPath = "/api/v3/exchangeInfo";
+    static constexpr const char* openOrdersPath = "/api/v3/openOrders";
+    static constexpr const char* accountPath = "/api/v3/account";
+
+    using BinanceRestApi::BinanceRestApi;
+
+    // Created empty with the object; instruments are appended and updated, never removed.
+    const InstrumentListPtr& instruments() const { return instruments_; }
+
+    // Loads the spot symbols in trading into the list under one notification lock.
+    QCoro::Task<InstrumentListPtr> fetchTickers();
+    // The list's instrument of that ticker, or a new empty one appended.
+    InstrumentPtr findOrCreateInstrument(const Ticker& ticker);
+    InstrumentPtr findBySymbol(const QString& symbol) const;
+
+    // Completes when the exchange has accepted the order; then reads the balances again.
+    QCoro::Task<> executeOrderRequest(OrderRequestPtr request);
+    QCoro::Task<> cancelOrder(OrderPtr order);
+    // The open orders of every symbol in the list (others are skipped).
+    QCoro::Task<std::vector<OrderPtr>> fetchOpenOrders();
+
+    // The account, read at the first call; later calls give the same portfolio.
+    QCoro::Task<Portfolio> getPortfolio();
+    // Reads the account again into the held portfolio.
+    QCoro::Task<> refreshBalances();
+    // Replaces the held balances of the given assets (a zero balance goes).
+    void applyBalances(const std::vector<Balance>& balances);
+    const std::optional<Portfolio>& portfolio() const { return portfolio_; }
+
+private:
+    QCoro::Task<> refreshBalancesLogged();
+
+    InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
+    std::optional<Portfolio> portfolio_;
+};
+
+}  // namespace zt

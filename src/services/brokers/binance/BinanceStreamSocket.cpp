@@ -1,0 +1,106 @@
+#include "services/brokers/binance/BinanceStreamSocket.h"
+
+#include <QWebSocket>
+#include <algorithm>
+
+#include "core/log/LogService.h"
+
+namespace zt {
+
+BinanceStreamSocket::BinanceStreamSocket(Options options) : options_(std::move(options)) {}
+
+BinanceStreamSocket::~BinanceStreamSocket() {
+    if (!closed_) close(normalClosure);
+}
+
+void BinanceStreamSocket::open() {
+    closed_ = false;
+    connectSocket();
+}
+
+bool BinanceStreamSocket::isConnected() const {
+    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
+}
+
+void BinanceStreamSocket::close(int code) {
+    closed_ = true;
+    reconnectTimer_.reset();
+    renewTimer_.reset();
+    releaseSocket(code);
+}
+
+void BinanceStreamSocket::connectSocket() {
+    reconnectTimer_.reset();
+    auto* socket = new QWebSocket();
+    socket_ = socket;
+    ++connections_;
+    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    QObject::connect(socket, &QWebSocket::connected, socket, [weak] {
+        if (auto self = weak.lock()) self->onConnected();
+    });
+    QObject::connect(socket, &QWebSocket::disconnected, socket, [weak, socket] {
+        if (auto self = weak.lock()) self->onDropped(socket);
+    });
+    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [weak](const QString& text) {
+        if (auto self = weak.lock()) self->onTextFrame(text);
+    });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), socket, [weak, label = options_.label, socket](QAbstractSocket::SocketError) {
+        LogService::error(QStringLiteral("WebSocket error: ") + socket->errorString(), label);
+        // A connection that could not be made counts as dropped.
+        if (auto self = weak.lock(); self && socket->state() == QAbstractSocket::UnconnectedState) self->onDropped(socket);
+    });
+    socket->open(options_.url);
+}
+
+void BinanceStreamSocket::onConnected() {
+    failures_ = 0;
+    if (options_.subscribeMessage && socket_) socket_->sendTextMessage(*options_.subscribeMessage);
+    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    renewTimer_ = options_.clock->startTimer(renewAfter, [weak] {
+        auto self = weak.lock();
+        if (!self || self->closed_) return;
+        // A fresh connection before the exchange ends this one.
+        self->releaseSocket(normalClosure);
+        self->connectSocket();
+    });
+}
+
+void BinanceStreamSocket::onDropped(QWebSocket* socket) {
+    if (closed_ || socket != socket_.data()) return;
+    LogService::error(QStringLiteral("WebSocket closed"), options_.label);
+    renewTimer_.reset();
+    releaseSocket(std::nullopt);
+    const std::chrono::milliseconds delay =
+        std::min<std::chrono::milliseconds>(maxBackoff, firstBackoff * (1LL << std::min(failures_, 6)));
+    ++failures_;
+    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    reconnectTimer_ = options_.clock->startTimer(delay, [weak] {
+        if (auto self = weak.lock(); self && !self->closed_) self->connectSocket();
+    });
+}
+
+void BinanceStreamSocket::onTextFrame(const QString& text) {
+    auto keepAlive = shared_from_this();  // a listener may close the stream while it is handled
+    try {
+        if (options_.onText) options_.onText(text);
+    } catch (const std::exception& e) {
+        LogService::error(e, options_.label + QStringLiteral(": unreadable frame skipped"));
+    }
+}
+
+void BinanceStreamSocket::releaseSocket(std::optional<int> code) {
+    QWebSocket* socket = socket_.data();
+    socket_.clear();
+    if (!socket) return;
+    QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    if (socket->state() == QAbstractSocket::UnconnectedState) {
+        socket->deleteLater();
+        return;
+    }
+    // The socket goes once the closing handshake is over.
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    if (code) socket->close(static_cast<QWebSocketProtocol::CloseCode>(*code));
+    else socket->close();
+}
+
+}  // namespace zt

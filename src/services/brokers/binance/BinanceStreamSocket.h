@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/system/Clock.h"
+#include "services/brokers/WebSocketChannel.h"
+
+class QWebSocket;
+
+namespace zt {
+
+// One stream of the exchange, kept open until it is closed: a dropped connection is opened
+// again after a growing pause (1 s, 2 s, 4 s ... at most 60 s) and subscribed again, and a
+// connection is renewed before the exchange's 24-hour limit. Each text frame goes to onText;
+// a frame it cannot handle (it raises) is logged and skipped.
+class BinanceStreamSocket final : public WebSocketChannel, public std::enable_shared_from_this<BinanceStreamSocket> {
+public:
+    static constexpr std::chrono::milliseconds firstBackoff{1000};
+    static constexpr std::chrono::milliseconds maxBackoff{60000};
+    static constexpr std::chrono::milliseconds renewAfter{std::chrono::hours(23) + std::chrono::minutes(30)};
+
+    struct Options {
+        QUrl url;
+        // Sent on every (re)connection: the subscription of the stream.
+        std::optional<QString> subscribeMessage;
+        std::function<void(const QString&)> onText;
+        std::shared_ptr<Clock> clock;
+        // Names the stream in the log (never its address, which may hold a listen key).
+        QString label;
+    };
+
+    explicit BinanceStreamSocket(Options options);
+    ~BinanceStreamSocket() override;
+
+    void open();
+    // Stops the stream for good: closes the connection with the code and reconnects no more.
+    void close(int code) override;
+
+    bool isClosed() const { return closed_; }
+    bool isConnected() const;
+    // How many connections were opened (first one included).
+    int connectionCount() const { return connections_; }
+
+private:
+    void connectSocket();
+    void onConnected();
+    void onDropped(QWebSocket* socket);
+    void onTextFrame(const QString& text);
+    void releaseSocket(std::optional<int> code);
+
+    Options options_;
+    QPointer<QWebSocket> socket_;
+    std::unique_ptr<ClockTimer> reconnectTimer_;
+    std::unique_ptr<ClockTimer> renewTimer_;
+    bool closed_ = false;
+    int failures_ = 0;
+    int connections_ = 0;
+};
+
+}  // namespace zt

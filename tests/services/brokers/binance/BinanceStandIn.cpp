@@ -1,0 +1,193 @@
+#include "BinanceStandIn.h"
+
+#include <QMessageAuthenticationCode>
+#include <QWebSocket>
+
+namespace zt::test {
+
+BinanceStandIn::BinanceStandIn(FakeClock& clock) : clock_(clock) {
+    account = accountRecord(Json::array({{{"asset", "BTC"}, {"free", "1.50000000"}, {"locked", "0.00000000"}},
+                                         {{"asset", "USDT"}, {"free", "0.00000000"}, {"locked", "0.00000000"}}}));
+    http_.respond = [this](const ReceivedRequest& request) { return std::optional<ScriptedReply>(answer(request)); };
+    ws_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&ws_, &QWebSocketServer::newConnection, &ws_, [this] {
+        while (QWebSocket* socket = ws_.nextPendingConnection()) {
+            auto peer = std::make_shared<Peer>();
+            peer->socket = socket;
+            peer->path = socket->requestUrl().path();
+            peers_.push_back(peer);
+            std::weak_ptr<Peer> weak = peer;
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [weak](const QString& text) {
+                auto p = weak.lock();
+                if (!p) return;
+                p->received.append(text);
+                const Json message = Json::parse(text.toStdString(), nullptr, false);
+                if (message.is_object() && message.value("method", "") == "SUBSCRIBE")
+                    p->socket->sendTextMessage(QStringLiteral("{\"result\":null,\"id\":1}"));
+            });
+            QObject::connect(socket, &QWebSocket::disconnected, socket, [weak] {
+                auto p = weak.lock();
+                if (!p) return;
+                p->closed = true;
+                p->closeCode = p->socket->closeCode();
+            });
+        }
+    });
+}
+
+BinanceStandIn::~BinanceStandIn() {
+    for (const auto& peer : peers_) delete peer->socket;
+}
+
+QString BinanceStandIn::restUrl() const {
+    QString url = http_.url(QString()).toString();
+    if (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+
+QString BinanceStandIn::wsUrl() const {
+    return QStringLiteral("ws://127.0.0.1:%1").arg(ws_.serverPort());
+}
+
+void BinanceStandIn::inject(const QString& call, ScriptedReply reply) {
+    injected_[call].push_back(std::move(reply));
+}
+
+ScriptedReply BinanceStandIn::json(int status, const Json& body, HttpHeaders headers) {
+    ScriptedReply reply;
+    reply.status = status;
+    reply.headers = std::move(headers);
+    reply.headers.append(HttpHeader{"Content-Type", "application/json"});
+    reply.body = QByteArray::fromStdString(body.dump());
+    return reply;
+}
+
+std::vector<BinanceStandIn::Call> BinanceStandIn::callsTo(const QString& path) const {
+    std::vector<Call> out;
+    for (const Call& call : calls_)
+        if (call.path == path) out.push_back(call);
+    return out;
+}
+
+std::optional<ScriptedReply> BinanceStandIn::checkSigned(const Call& call) const {
+    auto refuse = [](int code, const char* msg) { return json(400, Json{{"code", code}, {"msg", msg}}); };
+    if (findHttpHeader(call.headers, "X-MBX-APIKEY") != QByteArray(apiKey))
+        return json(401, Json{{"code", -2015}, {"msg", "Invalid API-key, IP, or permissions for action."}});
+    const qsizetype at = call.rawQuery.lastIndexOf(QStringLiteral("&signature="));
+    if (at < 0) return refuse(-1102, "Mandatory parameter 'signature' was not sent.");
+    const QString signedText = call.rawQuery.left(at);
+    const QString signature = call.rawQuery.mid(at + 11);
+    const QByteArray expected =
+        QMessageAuthenticationCode::hash(signedText.toUtf8(), QByteArray(apiSecret), QCryptographicHash::Sha256).toHex();
+    if (signature.toLatin1() != expected) return refuse(-1022, "Signature for this request is not valid.");
+    qint64 timestamp = -1;
+    qint64 window = 5000;
+    for (const auto& [name, value] : call.params) {
+        if (name == QLatin1String("timestamp")) timestamp = value.toLongLong();
+        if (name == QLatin1String("recvWindow")) window = value.toLongLong();
+    }
+    if (window > 60000) return refuse(-1131, "recvWindow must be less than 60000");
+    const qint64 serverNow = clock_.nowMs() + drift;
+    if (lastingDrift || timestamp > serverNow + 1000 || serverNow - timestamp > window)
+        return refuse(-1021, "Timestamp for this request is outside of the recvWindow.");
+    return std::nullopt;
+}
+
+ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
+    const QUrl url(QString::fromLatin1("http://x") + QString::fromLatin1(request.target));
+    Call call;
+    call.method = request.method;
+    call.path = url.path();
+    call.rawQuery = url.query(QUrl::FullyEncoded);
+    call.headers = request.headers;
+    for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) call.params.append({name, value});
+    calls_.push_back(call);
+
+    const QString key = QString::fromLatin1(call.method) + QLatin1Char(' ') + call.path;
+    if (auto found = injected_.find(key); found != injected_.end() && !found->second.empty()) {
+        ScriptedReply reply = found->second.front();
+        found->second.pop_front();
+        return reply;
+    }
+    const bool isSigned = call.rawQuery.contains(QStringLiteral("signature="));
+    if (isSigned)
+        if (auto refusal = checkSigned(call)) return *refusal;
+    const QString& path = call.path;
+    if (path == QLatin1String("/api/v3/time")) return json(200, Json{{"serverTime", clock_.nowMs() + drift}});
+    if (path == QLatin1String("/api/v3/exchangeInfo")) return json(200, exchangeInfo);
+    if (path == QLatin1String("/api/v3/klines"))
+        return klines ? klines(QUrlQuery(url)) : json(200, Json::array());
+    if (path == QLatin1String("/api/v3/userDataStream")) {
+        if (findHttpHeader(call.headers, "X-MBX-APIKEY") != QByteArray(apiKey))
+            return json(401, Json{{"code", -2015}, {"msg", "Invalid API-key, IP, or permissions for action."}});
+        if (call.method == "POST") {
+            ++listenKeys_;
+            return json(200, Json{{"listenKey", currentListenKey().toStdString()}});
+        }
+        return json(200, Json::object());
+    }
+    if (!isSigned) return json(400, Json{{"code", -1102}, {"msg", "Mandatory parameter 'signature' was not sent."}});
+    if (path == QLatin1String("/api/v3/account")) return json(200, account);
+    if (path == QLatin1String("/api/v3/openOrders")) return json(200, openOrders);
+    if (path.startsWith(QLatin1String("/api/v3/order"))) return json(200, Json{{"orderId", 1}});
+    return json(404, Json{{"code", -1000}, {"msg", "Unknown path"}});
+}
+
+std::vector<std::shared_ptr<BinanceStandIn::Peer>> BinanceStandIn::openPeers(const QString& path) const {
+    std::vector<std::shared_ptr<Peer>> out;
+    for (const auto& peer : peers_)
+        if (!peer->closed && peer->path == path) out.push_back(peer);
+    return out;
+}
+
+void BinanceStandIn::send(const QString& path, const QString& frame) {
+    for (const auto& peer : openPeers(path)) peer->socket->sendTextMessage(frame);
+}
+
+void BinanceStandIn::drop(const QString& path) {
+    for (const auto& peer : openPeers(path)) {
+        peer->closed = true;
+        peer->socket->abort();
+    }
+}
+
+Json symbolEntry(const std::string& symbol, const std::string& base, const std::string& quote) {
+    return Json{{"symbol", symbol},
+                {"status", "TRADING"},
+                {"baseAsset", base},
+                {"quoteAsset", quote},
+                {"orderTypes", Json::array({"LIMIT", "LIMIT_MAKER", "MARKET", "STOP_LOSS", "STOP_LOSS_LIMIT"})},
+                {"ocoAllowed", true},
+                {"quoteOrderQtyMarketAllowed", true},
+                {"allowTrailingStop", true},
+                {"isMarginTradingAllowed", true},
+                {"permissions", Json::array({"SPOT", "MARGIN"})},
+                {"filters", Json::array({{{"filterType", "PRICE_FILTER"},
+                                          {"minPrice", "0.01000000"},
+                                          {"maxPrice", "1000000.00000000"},
+                                          {"tickSize", "0.01000000"}},
+                                         {{"filterType", "LOT_SIZE"},
+                                          {"minQty", "0.00001000"},
+                                          {"maxQty", "9000.00000000"},
+                                          {"stepSize", "0.00001000"}}})}};
+}
+
+Json orderRecord(const std::string& symbol, qint64 id, const std::string& type, qint64 orderListId) {
+    return Json{{"symbol", symbol},           {"orderId", id},
+                {"orderListId", orderListId}, {"clientOrderId", "client-" + std::to_string(id)},
+                {"price", "100.00000000"},    {"origQty", "2.00000000"},
+                {"executedQty", "2.00000000"}, {"cummulativeQuoteQty", "50.00000000"},
+                {"status", "NEW"},            {"timeInForce", "GTC"},
+                {"type", type},               {"side", "BUY"},
+                {"stopPrice", "0.00000000"},  {"time", 1700000000000},
+                {"updateTime", 1700000001000}, {"origQuoteOrderQty", "0.00000000"}};
+}
+
+Json accountRecord(const Json& balances) {
+    return Json{{"makerCommission", 10}, {"takerCommission", 10}, {"buyerCommission", 0},
+                {"sellerCommission", 0}, {"canTrade", true},       {"canWithdraw", true},
+                {"canDeposit", true},    {"updateTime", 123456789}, {"accountType", "SPOT"},
+                {"balances", balances},  {"permissions", Json::array({"SPOT"})}};
+}
+
+}  // namespace zt::test

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrlQuery>
+#include <QWebSocketServer>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/json/Json.h"
+#include "support/FakeClock.h"
+#include "support/LocalHttpServer.h"
+
+class QWebSocket;
+
+namespace zt::test {
+
+// The exchange on 127.0.0.1: the documented spot REST calls, checked as the exchange checks
+// them (key header, receive window, timestamp against its clock, HMAC of the query received),
+// and the market and user-data streams. Faults are injected per call.
+class BinanceStandIn {
+public:
+    static constexpr const char* apiKey = "stand-in-api-key-7f3a";
+    static constexpr const char* apiSecret = "stand-in-secret-91c2";
+
+    explicit BinanceStandIn(FakeClock& clock);
+    ~BinanceStandIn();
+
+    QString restUrl() const;
+    QString wsUrl() const;
+
+    // The exchange's clock is the test clock plus this drift (ms).
+    qint64 drift = 0;
+    // Signed calls answer -1021 whatever their timestamp.
+    bool lastingDrift = false;
+
+    Json exchangeInfo = Json{{"symbols", Json::array()}};
+    Json account;
+    Json openOrders = Json::array();
+    // klines: the reply to a klines request, given its query.
+    std::function<ScriptedReply(const QUrlQuery&)> klines;
+
+    // The next reply of "METHOD /path" in place of the normal one.
+    void inject(const QString& call, ScriptedReply reply);
+    static ScriptedReply json(int status, const Json& body, HttpHeaders headers = {});
+
+    struct Call {
+        QByteArray method;
+        QString path;
+        QList<std::pair<QString, QString>> params;  // decoded, in order received
+        QString rawQuery;
+        HttpHeaders headers;
+    };
+    const std::vector<Call>& calls() const { return calls_; }
+    std::vector<Call> callsTo(const QString& path) const;
+    int listenKeysIssued() const { return listenKeys_; }
+    QString currentListenKey() const { return QStringLiteral("listen-key-%1").arg(listenKeys_); }
+
+    // Streams.
+    struct Peer {
+        QWebSocket* socket = nullptr;
+        QString path;
+        QStringList received;
+        std::optional<int> closeCode;
+        bool closed = false;
+    };
+    const std::vector<std::shared_ptr<Peer>>& peers() const { return peers_; }
+    std::vector<std::shared_ptr<Peer>> openPeers(const QString& path) const;
+    void send(const QString& path, const QString& frame);
+    // Drops every open connection of that path without a closing handshake.
+    void drop(const QString& path);
+
+private:
+    ScriptedReply answer(const ReceivedRequest& request);
+    std::optional<ScriptedReply> checkSigned(const Call& call) const;
+
+    FakeClock& clock_;
+    LocalHttpServer http_;
+    QWebSocketServer ws_{QStringLiteral("binance stand-in"), QWebSocketServer::NonSecureMode};
+    std::map<QString, std::deque<ScriptedReply>> injected_;
+    std::vector<Call> calls_;
+    std::vector<std::shared_ptr<Peer>> peers_;
+    int listenKeys_ = 0;
+};
+
+// A spot symbol entry of exchangeInfo, to be adjusted by the test.
+Json symbolEntry(const std::string& symbol, const std::string& base, const std::string& quote);
+// An order record of the REST interface.
+Json orderRecord(const std::string& symbol, qint64 id, const std::string& type, qint64 orderListId = -1);
+// An account record with the given balances.
+Json accountRecord(const Json& balances);
+
+}  // namespace zt::test

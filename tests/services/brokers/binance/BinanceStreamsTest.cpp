@@ -1,0 +1,172 @@
+#include "BinanceTestSupport.h"
+#include "services/brokers/binance/BinanceSpotWs.h"
+
+namespace zt {
+namespace {
+
+using test::BinanceStandIn;
+
+QString klineFrame(qint64 time, const char* close) {
+    const Json event{{"e", "kline"}, {"E", time + 5}, {"s", "ETHUSDT"},
+                     {"k", {{"t", time}, {"T", time + 899999}, {"s", "ETHUSDT"}, {"i", "15m"}, {"o", "10.0"},
+                            {"c", close}, {"h", "12.0"}, {"l", "9.5"}, {"v", "100.0"}, {"x", false}}}};
+    return QString::fromStdString(event.dump());
+}
+
+QString tickerFrame() {
+    const Json event{{"e", "24hrTicker"}, {"E", 1}, {"s", "ETHUSDT"}, {"p", "5.00"}, {"P", "2.5"}, {"w", "200"},
+                     {"x", "200"},      {"c", "205.00"}, {"Q", "1"}, {"b", "204.9"}, {"B", "1"}, {"a", "205.1"},
+                     {"A", "1"},        {"o", "200"}, {"h", "210"}, {"l", "190"}, {"v", "1000.5"}, {"q", "200000"},
+                     {"O", 0},          {"C", 86400000}, {"F", 1}, {"L", 100}, {"n", 100}};
+    return QString::fromStdString(event.dump());
+}
+
+QString executionReport(qint64 id, const char* status, const char* filled, const char* quote) {
+    const Json event{{"e", "executionReport"}, {"E", 1}, {"s", "ETHUSDT"}, {"c", "client-1"}, {"S", "BUY"},
+                     {"o", "LIMIT"}, {"f", "GTC"}, {"q", "2.00000000"}, {"p", "100.00000000"}, {"P", "0.00000000"},
+                     {"X", status}, {"i", id}, {"z", filled}, {"Z", quote}, {"Q", "0.00000000"}, {"O", 1700000000000},
+                     {"T", 1700000005000}};
+    return QString::fromStdString(event.dump());
+}
+
+class BinanceStreams : public test::BinanceFixture {
+protected:
+    std::unique_ptr<BinanceBrokerConnector> connector;
+    InstrumentPtr eth;
+
+    void SetUp() override {
+        exchange.exchangeInfo["symbols"] = Json::array({test::symbolEntry("ETHUSDT", "ETH", "USDT")});
+        connector = connectedConnector();
+        run(connector->initialize());
+        eth = connector->spotApi().findBySymbol(QStringLiteral("ETHUSDT"));
+    }
+    QString userPath() const { return QStringLiteral("/ws/") + exchange.currentListenKey(); }
+    bool pump(const std::function<bool()>& condition) { return test::pumpWithClock(*clock, condition); }
+};
+
+TEST_F(BinanceStreams, OneKlineSocketPerKeyClosedNormallyAfterTheLastSubscriber) {
+    const TickerWithTimeFrame key{eth, InstrumentTimeframe::m15};
+    std::vector<CandleStick> bars;
+    auto first = connector->subscribeToCandlesticksUpdates(key, [&](const CandleNotificationEvent& e) { bars.push_back(*e.info); });
+    auto second = connector->subscribeToCandlesticksUpdates(key, [](const CandleNotificationEvent&) {});
+    ASSERT_TRUE(pump([&] { return !exchange.openPeers("/ws").empty() && !exchange.openPeers("/ws")[0]->received.isEmpty(); }));
+    ASSERT_EQ(exchange.openPeers("/ws").size(), 1u);
+    const auto peer = exchange.openPeers("/ws")[0];
+    EXPECT_EQ(peer->received[0], QStringLiteral(R"({"method":"SUBSCRIBE","params":["ethusdt@kline_15m"],"id":1})"));
+
+    // The subscription's reply and a frame that is not JSON are passed over; the next frame arrives.
+    exchange.send("/ws", QStringLiteral("not json"));
+    exchange.send("/ws", klineFrame(1700000100000, "11.5"));
+    ASSERT_TRUE(pump([&] { return !bars.empty(); }));
+    EXPECT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].time, 1700000100000);
+    EXPECT_EQ(bars[0].close, 11.5);
+    EXPECT_EQ(bars[0].volume, 100.0);
+
+    connector->unsubscribeToCandlesticksUpdates(key, first);
+    EXPECT_FALSE(peer->closed);
+    connector->unsubscribeToCandlesticksUpdates(key, second);
+    ASSERT_TRUE(pump([&] { return peer->closed; }));
+    EXPECT_EQ(peer->closeCode, 1000);
+}
+
+TEST_F(BinanceStreams, ADroppedSocketReconnectsAndSubscribesAgain) {
+    const TickerWithTimeFrame key{eth, InstrumentTimeframe::h1};
+    int received = 0;
+    auto subscription = connector->subscribeToCandlesticksUpdates(key, [&](const CandleNotificationEvent&) { ++received; });
+    ASSERT_TRUE(pump([&] { return exchange.openPeers("/ws").size() == 1 && !exchange.openPeers("/ws")[0]->received.isEmpty(); }));
+    exchange.drop("/ws");
+    // Reconnects after the back-off (the fake clock moves to it).
+    ASSERT_TRUE(test::pumpUntil([&] {
+        // Only the reconnection's back-off is moved over, not the keep-alive or the renewal.
+        const auto due = clock->nextDueIn();
+        if (exchange.openPeers("/ws").empty() && due && *due <= 1000) clock->advanceToNext();
+        return exchange.openPeers("/ws").size() == 1 && !exchange.openPeers("/ws")[0]->received.isEmpty();
+    }));
+    EXPECT_EQ(exchange.openPeers("/ws")[0]->received[0],
+              QStringLiteral(R"({"method":"SUBSCRIBE","params":["ethusdt@kline_1h"],"id":1})"));
+    exchange.send("/ws", klineFrame(1700000000000, "1"));
+    ASSERT_TRUE(pump([&] { return received == 1; }));
+    connector->unsubscribeToCandlesticksUpdates(key, subscription);
+}
+
+TEST_F(BinanceStreams, TickerEventsUpdateTheInstrumentsStatistics) {
+    int notified = 0;
+    auto subscription = connector->subscribeToTickerStatsUpdates(eth, [&](const TickerStatsNotificationEvent&) { ++notified; });
+    ASSERT_TRUE(pump([&] { return exchange.openPeers("/ws/ethusdt@ticker").size() == 1; }));
+    exchange.send("/ws/ethusdt@ticker", tickerFrame());
+    ASSERT_TRUE(pump([&] { return notified == 1; }));
+    EXPECT_DOUBLE_EQ(eth->stats.priceChangeRatio, 0.025);
+    EXPECT_EQ(eth->stats.current.close, 205.0);
+    EXPECT_EQ(eth->stats.bid, 204.9);
+    EXPECT_EQ(eth->stats.volume24h, 1000.5);
+
+    // An event lacking one of its keys changes nothing; the next one is handled.
+    Json partial = Json::parse(tickerFrame().toStdString());
+    partial.erase("n");
+    partial["c"] = "999";
+    exchange.send("/ws/ethusdt@ticker", QString::fromStdString(partial.dump()));
+    exchange.send("/ws/ethusdt@ticker", tickerFrame());
+    ASSERT_TRUE(pump([&] { return notified == 2; }));
+    EXPECT_EQ(eth->stats.current.close, 205.0);
+    connector->unsubscribeToTickerStatsUpdates(eth, subscription);
+}
+
+TEST_F(BinanceStreams, ExecutionReportsUpsertOrdersAndAccountEventsUpdateBalances) {
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(userPath()).size() == 1; }));
+    const Portfolio portfolio = *run(connector->getPortfolio());
+    exchange.send(userPath(), executionReport(42, "NEW", "0.00000000", "0.00000000"));
+    ASSERT_TRUE(pump([&] { return tradingContext.findOrders("Binance", portfolio)->size() == 1; }));
+    OrderPtr order = tradingContext.findOrders("Binance", portfolio)->at(0);
+    EXPECT_EQ(order->status(), OrderStatus::working);
+    EXPECT_EQ(order->limitPrice(), BigFloat::parse("100"));
+    EXPECT_EQ(order->filledAvgPrice(), BigFloat::zero());
+
+    exchange.send(userPath(), executionReport(42, "FILLED", "2.00000000", "201.00000000"));
+    ASSERT_TRUE(pump([&] { return tradingContext.findOrders("Binance", portfolio)->at(0)->status() == OrderStatus::filled; }));
+    EXPECT_EQ(tradingContext.findOrders("Binance", portfolio)->size(), 1u);
+    EXPECT_EQ(tradingContext.findOrders("Binance", portfolio)->at(0)->filledAvgPrice(), BigFloat::parse("100.5"));
+
+    const Json account{{"e", "outboundAccountPosition"}, {"E", 2}, {"u", 2},
+                       {"B", Json::array({{{"a", "ETH"}, {"f", "2.00000000"}, {"l", "0.00000000"}},
+                                          {{"a", "BTC"}, {"f", "0.00000000"}, {"l", "0.00000000"}}})}};
+    exchange.send(userPath(), QString::fromStdString(account.dump()));
+    ASSERT_TRUE(pump([&] { return run(connector->getPortfolio())->getBalance("ETH").has_value(); }));
+    const Portfolio after = *run(connector->getPortfolio());
+    EXPECT_EQ(after.getBalance("ETH")->free, 2.0);
+    EXPECT_FALSE(after.getBalance("BTC").has_value());  // emptied
+}
+
+TEST_F(BinanceStreams, TheUserStreamIsKeptAliveAndReplacedWhenItsKeyIsRefused) {
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(userPath()).size() == 1; }));
+    clock->advance(std::chrono::minutes(30));
+    ASSERT_TRUE(pump([&] { return !exchange.callsTo("/api/v3/userDataStream").empty() &&
+                                  exchange.callsTo("/api/v3/userDataStream").back().method == "PUT"; }));
+    EXPECT_EQ(test::param(exchange.callsTo("/api/v3/userDataStream").back(), "listenKey"), exchange.currentListenKey());
+
+    const QString firstPath = userPath();
+    exchange.inject(QStringLiteral("PUT /api/v3/userDataStream"),
+                    BinanceStandIn::json(400, {{"code", -1125}, {"msg", "This listenKey does not exist."}}));
+    clock->advance(std::chrono::minutes(30));
+    ASSERT_TRUE(pump([&] { return exchange.listenKeysIssued() == 2 && exchange.openPeers(userPath()).size() == 1; }));
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(firstPath).empty(); }));
+}
+
+TEST_F(BinanceStreams, DisconnectingStopsTheUserStreamButNotTheMarketStreams) {
+    auto subscription = connector->subscribeToTickerStatsUpdates(eth, [](const TickerStatsNotificationEvent&) {});
+    ASSERT_TRUE(pump([&] {
+        return exchange.openPeers("/ws/ethusdt@ticker").size() == 1 && exchange.openPeers(userPath()).size() == 1;
+    }));
+    const QString user = userPath();
+    run(connector->disconnect());
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(user).empty(); }));
+    EXPECT_EQ(exchange.openPeers("/ws/ethusdt@ticker").size(), 1u);
+    const size_t calls = exchange.calls().size();
+    clock->advance(std::chrono::minutes(31));  // no keep-alive left
+    test::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(exchange.calls().size(), calls);
+    connector->unsubscribeToTickerStatsUpdates(eth, subscription);
+}
+
+}  // namespace
+}  // namespace zt
