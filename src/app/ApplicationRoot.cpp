@@ -36,6 +36,7 @@
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersServiceSetup.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
+#include "app/adapters/BinanceKeyPromptPort.h"
 #include "app/adapters/OAuth2ManagerPort.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
@@ -166,6 +167,7 @@ void ApplicationRoot::registerServices() {
     BinanceBrokerConnector::Dependencies binance;
     binance.settings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
     binance.clock = clock_;
+    binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
     binance.functions = [this]() -> ServerFunctions* {
         if (!brokerRelay_ && services_.isRegistered<SupabaseService>())
