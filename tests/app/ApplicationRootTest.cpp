@@ -6,7 +6,7 @@
 #include <typeindex>
 
 #include "app/AppController.h"
-#include "app/ShellView.h"
+#include "app/AppWidget.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
