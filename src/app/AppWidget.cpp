@@ -166,7 +166,7 @@ QCoro::Task<void> AppWidget::initializeApp() {
     YesNoDialogOptions question;
     question.text = error + QStringLiteral("\n\n") + QLatin1String(resetQuestion) + QStringLiteral("\n\n") +
                     QLatin1String(resetWarning);
-    const bool reset = co_await showYesNoDialog(deps.appKey, QLatin1String(generalErrorTitle), std::move(question));
+    const bool reset = co_await showYesNoDialog(deps.appKey, LocalizedText(generalErrorTitle), std::move(question));
     if (reset && deps.resetAndRestart) co_await deps.resetAndRestart();
 }
 

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <algorithm>
 
 #include "core/async/Launch.h"
 #include "models/user_context/PageContext.h"
@@ -42,10 +43,7 @@ ContentPainter colorSchemeBox(const QColor& color) {
 
 std::shared_ptr<ChartingSectionContext> chartingSectionOf(UserContext& context) {
     const auto page = context.findPageContext<ChartPageContext>();
-    if (!page) return nullptr;
-    for (const auto& section : page->sectionsContexts)
-        if (auto charting = std::dynamic_pointer_cast<ChartingSectionContext>(section)) return charting;
-    return nullptr;
+    return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
 }
 
 // Asks for the new layout's name; saves the section's current layout under it unless the name is

@@ -1,6 +1,8 @@
 #include "pages/home/StatusBar.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/theming/ApplicationTheme.h"
@@ -36,17 +38,23 @@ StatusBar::~StatusBar() { stopNetworkListening(); }
 
 void StatusBar::rebuild() {
     ++rebuildCount_;
-    if (!network_.isOnline()) {
-        icon_ = wifiOff, color_ = red, text_ = QLatin1String(disconnectedText);
-    } else if (!network_.isStable()) {
-        icon_ = wifiOneBar, color_ = orange, text_ = QLatin1String(unstableText);
-    } else if (!network_.isSlow()) {
-        icon_ = wifiTwoBars, color_ = orange, text_ = QLatin1String(slowText);
-    } else if (!network_.isErrorsDetected()) {
-        icon_ = wifiTwoBars, color_ = orange, text_ = QLatin1String(communicationIssuesText);
-    } else {
-        icon_ = wifi, color_ = green, text_ = QLatin1String(connectedText);
-    }
+    const auto show = [this](IconData icon, const QColor& color, const char* text) {
+        icon_ = icon;
+        color_ = color;
+        text_ = QLatin1String(text);
+    };
+    // The first that holds wins.
+    if (!network_.isOnline())
+        show(wifiOff, red, disconnectedText);
+    else if (!network_.isStable())
+        show(wifiOneBar, orange, unstableText);
+    else if (!network_.isSlow())
+        show(wifiTwoBars, orange, slowText);
+    else if (!network_.isErrorsDetected())
+        show(wifiTwoBars, orange, communicationIssuesText);
+    else
+        show(wifi, green, connectedText);
+    updateGeometry();
     scheduleWindowEnd();
     update();
 }
