@@ -31,7 +31,7 @@ namespace {
 
 // The account load, then the workspace's "loaded" event, the stored language and the analytics
 // user.
-QCoro::Task<void> initialize(AppWidget::Dependencies deps) {
+QCoro::Task<void> loadWorkspace(AppWidget::Dependencies deps) {
     if (deps.loadAccount) co_await deps.loadAccount();
     deps.repository.onReady();
     // A stored language the application does not have opens in English.
@@ -145,7 +145,7 @@ QCoro::Task<void> AppWidget::initializeApp() {
     overlay_->showOverlay();
     std::exception_ptr failure;
     try {
-        co_await initialize(deps);
+        co_await loadWorkspace(deps);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -103,7 +103,6 @@ private:
     QWidget* buildHome();
     void onFirstFrame();
     QCoro::Task<void> initializeApp();
-    QCoro::Task<void> initialize();
     void showSectionArea();
 
     Dependencies deps_;

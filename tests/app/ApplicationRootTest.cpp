@@ -7,7 +7,10 @@
 
 #include "app/AppController.h"
 #include "app/AppWidget.h"
+#include "app/adapters/UserContextAppearance.h"
 #include "app/routes/AppNavigator.h"
+#include "presentation/ports/RootWindowKey.h"
+#include "presentation/widgets/LoadingOverlay.h"
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountProfilePage.h"
 #include "pages/home/AppToolbar.h"

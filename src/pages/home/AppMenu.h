@@ -5,12 +5,12 @@
 #include <qcoro/qcorotask.h>
 
 #include "presentation/theming/ThemedWidget.h"
+#include "presentation/widgets/clickable_item/DropdownMenu.h"
 
 namespace zt {
 
 class Avatar;
 class AvatarSourcePort;
-class DropdownMenuPopup;
 
 // The account menu at the left of the toolbar: the user's avatar opens the entries "Profile"
 // and, signed in, "Disconnect", signed out, "Connect...". The sign-in state is read each time

@@ -11,6 +11,7 @@
 #include "pages/home/AppMenu.h"
 #include "presentation/theming/ThemeColor.h"
 #include "presentation/theming/ThemedWidget.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
 
 class QHBoxLayout;
 
@@ -18,7 +19,6 @@ namespace zt {
 
 class AppControllerPort;
 class ChartingSectionContext;
-class ClickableItem;
 class DialogHostPort;
 class FeaturesTourService;
 class MetricsCache;

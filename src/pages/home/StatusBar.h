@@ -34,6 +34,7 @@ public:
     QColor statusColor() const { return color_; }
     int rebuildCount() const { return rebuildCount_; }
     bool isWindowTimerRunning() const { return windowTimer_ != nullptr; }
+    using NetworkServiceStateMixin::isSlowPeriodRunning;
     void rebuild();
 
     QSize sizeHint() const override;
