@@ -470,3 +470,19 @@ TEST_F(StartFixture, AStoredLocaleTheApplicationLacksOpensInEnglishWithoutQuesti
     EXPECT_EQ(app.view()->toolbar()->languageItem()->text(), "en");
     EXPECT_FALSE(home.logText().contains("Unable to load"));
 }
+
+TEST_F(StartFixture, AStartSignedInGivesTheAnalyticsSessionTheUser) {
+    ApplicationRoot& first = start();
+    waitForWorkspace();
+    auto& auth = first.services().get<AuthenticationService>();
+    run(auth.signInWithPassword(QLatin1String(BackendStandIn::email), QLatin1String(BackendStandIn::password)));
+    stop();
+
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    const std::optional<QString> userId = repository().getUserId();
+    ASSERT_TRUE(userId);
+    const auto& session = app.services().get<GA4Service>().session();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->userId, userId);
+}
