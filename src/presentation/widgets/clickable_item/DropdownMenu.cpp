@@ -13,6 +13,7 @@ namespace {
 constexpr double verticalPadding = 1;
 constexpr double shadow = 4;
 constexpr double trailingIconSize = 16;
+constexpr double dividerHeight = 7;
 }  // namespace
 
 DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuItem> items,
@@ -22,11 +23,17 @@ DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuIte
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(static_cast<int>(std::ceil(settings_.width + shadow)),
-                 static_cast<int>(std::ceil(2 * verticalPadding + settings_.itemHeight * count() + shadow)));
+                 static_cast<int>(std::ceil(verticalPadding + itemRect(count()).top() + shadow)));
 }
 
 QRectF DropdownMenuPopup::itemRect(int index) const {
-    return {0, verticalPadding + index * settings_.itemHeight, settings_.width, settings_.itemHeight};
+    // A divider is a thin row; every other entry takes the item height.
+    const auto heightOf = [this](int i) {
+        return i < count() && items_[static_cast<size_t>(i)].divider ? dividerHeight : settings_.itemHeight;
+    };
+    double top = verticalPadding;
+    for (int i = 0; i < index; ++i) top += heightOf(i);
+    return {0, top, settings_.width, heightOf(index)};
 }
 
 QString DropdownMenuPopup::itemText(int index) const {
