@@ -4,7 +4,7 @@
 
 #include "addin_default/AddInDefault.h"
 #include "app/AppController.h"
-#include "app/ShellView.h"
+#include "app/AppWidget.h"
 #include "app/adapters/AuthenticationAvatarSource.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "app/adapters/ExperienceBrokerReport.h"
@@ -114,7 +114,7 @@ ApplicationRoot::~ApplicationRoot() {
     if (view_) delete view_.data();
 }
 
-ShellView* ApplicationRoot::view() const { return view_.data(); }
+AppWidget* ApplicationRoot::view() const { return view_.data(); }
 
 AuthApiPrompt* ApplicationRoot::apiKeyPrompt() const { return apiKeyPrompt_.get(); }
 
@@ -293,6 +293,36 @@ QCoro::Task<void> ApplicationRoot::initializeServices() {
     if (options_.startLink) onLinkReceived(*options_.startLink);
 }
 
+AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
+    AppController* controller = controller_.get();
+    RepositoryService& repository = services_.get<RepositoryService>();
+    AuthenticationService& authentication = services_.get<AuthenticationService>();
+    SettingsStore* settings = settings_.get();
+    return AppWidget::Dependencies{
+        .controller = *controller,
+        .appKey = *appKey_,
+        .appearance = *appearance_,
+        .repository = repository,
+        .network = services_.get<NetworkService>(),
+        .brokers = *brokersPort_,
+        .sections = *sections_,
+        .isSignedIn = [&authentication] { return authentication.isSignedIn(); },
+        .loadAccount = [controller] { return controller->onLoadAccount(); },
+        .resetAndRestart = [controller, &repository]() -> QCoro::Task<void> {
+            co_await repository.resetAllContexts();
+            co_await controller->onGlobalError();
+        },
+        .onDisconnect = [controller] { return controller->onDisconnect(); },
+        .onApplicationStarted = [controller] { return controller->onApplicationStarted(); },
+        .afterFirstFrame = [controller] { launch(controller->onApplicationStart(), QStringLiteral("Start")); },
+        .analytics = &services_.get<GA4Service>(),
+        .metrics = &services_.get<MetricsService>(),
+        .tour = &services_.get<FeaturesTourService>(),
+        .avatars = avatars_.get(),
+        .vendorSite = [settings] { return DTAPEnvironmentService::vendorSite(*settings); },
+        .openUrl = options_.urlOpener};
+}
+
 void ApplicationRoot::createController() {
     sections_ = std::make_unique<SectionsController>(
         [&repository = services_.get<RepositoryService>()]() -> UserContext& { return repository.userContext(); });
@@ -335,9 +365,7 @@ QCoro::Task<void> ApplicationRoot::showApplication() {
             DesktopWindowSetup::Dependencies{*options_.window, *options_.displays, *settings_, clock_});
         co_await initializeLogged(windowSetup_->initialize(), QStringLiteral("Unable to place the window"));
     }
-    view_ = new ShellView({*controller_, *appKey_, *appearance_, services_.get<NetworkService>(),
-                           *brokersPort_,
-                           [controller] { launch(controller->onApplicationStart(), QStringLiteral("Start")); }});
+    view_ = new AppWidget(makeViewDependencies());
     if (options_.showView)
         options_.showView(view_);
     else

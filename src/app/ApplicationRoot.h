@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "app/AppWidget.h"
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
 #include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
@@ -20,6 +21,7 @@ class AddInsRepository;
 class AppController;
 class AuthAPIDialogPrompt;
 class AuthApiPrompt;
+class AppWidget;
 class ApplicationProxy;
 class AuthenticationAvatarSource;
 class BrokersServicePort;
@@ -40,14 +42,13 @@ class SectionsController;
 class SecureStore;
 class ServerFunctions;
 class SettingsStore;
-class ShellView;
 class SmartHttpClientFactory;
 class UpdaterProxy;
 class UserContextAppearance;
 
 // The composition root: creates every long-lived service once, in the start-up order, registers
 // it in the service registry under its own type, initialises what needs input or output before
-// the first screen, starts the periodic save, places the window and shows the shell's view.
+// the first screen, starts the periodic save, places the window and shows the application view.
 // Services are destroyed in the reverse order of their registration.
 class ApplicationRoot final : public QObject {
     Q_OBJECT
@@ -61,13 +62,13 @@ public:
         std::shared_ptr<ApplicationProxy> applicationProxy;  // the version and the close request
         DesktopWindow* window = nullptr;            // placed at start-up; none: not placed
         DisplayEnumeration* displays = nullptr;
-        // Receives the shell's view once the window is placed; none: the view is shown alone.
+        // Receives the application view once the window is placed; none: the view is shown alone.
         std::function<void(QWidget*)> showView;
         // Asks for a new process once the application has quit normally; none: nothing.
         std::function<void()> requestRestart;
         // A link of the application's scheme given on the first start's command line.
         std::optional<QUrl> startLink;
-        // Opens the providers' sign-in and the brokers' authorisation pages; none: the system browser.
+        // Opens the providers' sign-in pages, the brokers' authorisation pages and the feedback page; none: the system browser.
         std::function<bool(const QUrl&)> urlOpener;
     };
 
@@ -109,7 +110,7 @@ public:
     // catalogue, the user context's charting section, the application's dialogs and the tour.
     IndicatorViewsServices indicatorViews();
     // None until start has shown it.
-    ShellView* view() const;
+    AppWidget* view() const;
     bool isStarted() const { return started_; }
 
 private:
@@ -118,6 +119,7 @@ private:
                                                               const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
     void createController();
+    AppWidget::Dependencies makeViewDependencies();
     QCoro::Task<void> showApplication();
 
     Options options_;
@@ -145,7 +147,7 @@ private:
     std::unique_ptr<AppController> controller_;
     std::unique_ptr<AuthAPIDialogPrompt> apiKeyPrompt_;
     std::unique_ptr<DesktopWindowSetup> windowSetup_;
-    QPointer<ShellView> view_;
+    QPointer<AppWidget> view_;
     bool started_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include "app/ApplicationRoot.h"
 #include "app/ErrorHandlers.h"
+#include "app/FirstFrameProbe.h"
 #include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
 #include "core/system/url_protocol/LinkDelivery.h"
@@ -53,6 +54,7 @@ int main(int argc, char* argv[]) {
         window.setWindowTitle(QStringLiteral("Zentrel Trading"));
         zt::QtDesktopWindow desktopWindow(&window);
         zt::QtDisplays displays;
+        zt::FirstFrameProbe::installIfRequested(&window);
 
         zt::ApplicationRoot::Options options;
         options.applicationProxy = std::make_shared<zt::DesktopApplicationProxy>(desktopWindow);

@@ -6,8 +6,21 @@
 #include <typeindex>
 
 #include "app/AppController.h"
-#include "app/ShellView.h"
 #include "presentation/ports/RootWindowKey.h"
+#include "app/AppWidget.h"
+#include "app/adapters/UserContextAppearance.h"
+#include "app/routes/AppNavigator.h"
+#include "presentation/widgets/LoadingOverlay.h"
+#include "pages/account/AccountLoginPage.h"
+#include "pages/account/AccountProfilePage.h"
+#include "pages/home/AppToolbar.h"
+#include "pages/home/StatusBar.h"
+#include "presentation/PresentationFakes.h"
+#include "presentation/theming/ThemeScheme.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/dialogs/AlertDialogBox.h"
+#include "presentation/widgets/dialogs/DialogTestSupport.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
@@ -367,4 +380,168 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     for (const auto& pane : view->desktopChart()->subWindows())
         EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
+namespace {
+
+// The view (with an open popup over it) saved for review.
+void saveScreenshot(QWidget* view, const QString& name, QWidget* popup = nullptr) {
+    QApplication::processEvents();
+    QImage image = view->grab().toImage();
+    if (popup) {
+        QPainter painter(&image);
+        painter.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - view->mapToGlobal(QPoint(0, 0)), popup->grab());
+    }
+    EXPECT_TRUE(image.save(screenshotFolder() + QLatin1Char('/') + name));
+}
+
+ExtendedDialog* openDialogOver(QWidget* root) {
+    ExtendedDialog* found = nullptr;
+    pumpUntil([&] {
+        for (ExtendedDialog* d : root->findChildren<ExtendedDialog*>())
+            if (d->isVisible() && !d->isClosed()) found = d;
+        return found != nullptr;
+    });
+    return found;
+}
+
+}  // namespace
+
+TEST_F(StartFixture, AFirstStartShowsTheDarkHomeWithToolbarSectionAreaAndStatusBar) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    EXPECT_TRUE(ThemeBuilder::isDarkTheme());
+    EXPECT_EQ(view->navigator()->routeNames(), QStringList{"/"});
+    ASSERT_TRUE(view->toolbar());
+    EXPECT_EQ(view->toolbar()->languageItem()->text(), "en");
+    EXPECT_EQ(view->toolbar()->themeItem()->options().leftIcon, Icons::darkMode);
+    EXPECT_TRUE(view->sectionArea());
+    ASSERT_TRUE(view->statusBar());
+    EXPECT_EQ(view->statusBar()->statusText(), "Connected");
+    EXPECT_EQ(app.appKey().rootWindow(), view->navigator());
+    EXPECT_FALSE(view->overlay()->isOverlayVisible());
+    saveScreenshot(view, QStringLiteral("app_home_dark_en.png"));
+    DropdownMenuPopup* account = view->toolbar()->appMenu()->openMenu();
+    saveScreenshot(view, QStringLiteral("app_account_menu_dark_en.png"), account);
+    account->close();
+    DropdownMenuPopup* layouts = view->toolbar()->layoutsItem()->openDropdown();
+    saveScreenshot(view, QStringLiteral("app_layouts_menu_dark_en.png"), layouts);
+    layouts->close();
+    // A clean start leaves the log empty.
+    EXPECT_EQ(home.logText(), QString());
+}
+
+TEST_F(StartFixture, TheMenusEntriesOpenTheirPagesAndComeBack) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    // Signed out, the profile entry opens the sign-in page; its way back returns home.
+    view->toolbar()->appMenu()->openMenu()->choose(0);
+    auto* login = qobject_cast<AccountLoginPage*>(view->navigator()->currentWidget());
+    ASSERT_TRUE(login);
+    saveScreenshot(view, QStringLiteral("app_login_page_en.png"));
+    ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/profile")));
+    EXPECT_TRUE(qobject_cast<AccountLoginPage*>(view->navigator()->currentWidget()));
+    view->navigator()->pop();
+    click(login->backButton());
+    EXPECT_EQ(view->navigator()->routeNames(), QStringList{"/"});
+
+    auto& auth = app.services().get<AuthenticationService>();
+    run(auth.signInWithPassword(QLatin1String(BackendStandIn::email), QLatin1String(BackendStandIn::password)));
+    view->toolbar()->appMenu()->openMenu()->choose(0);
+    EXPECT_TRUE(qobject_cast<AccountProfilePage*>(view->navigator()->currentWidget()));
+    EXPECT_EQ(view->navigator()->currentRouteName(), "/account/profile");
+    ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/register")));
+    EXPECT_EQ(view->navigator()->currentRouteName(), "/account/login");
+    view->navigator()->pop();
+    view->navigator()->pop();
+
+    // Signed in, the last entry signs out and the application rebuilds.
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
+    DropdownMenuPopup* menu = view->toolbar()->appMenu()->openMenu();
+    EXPECT_EQ(menu->itemText(2), "Disconnect");
+    menu->choose(2);
+    ASSERT_TRUE(pumpUntil([&] { return !auth.isSignedIn() && rebuilds > 0; }));
+    EXPECT_EQ(view->navigator()->routeNames(), QStringList{"/"});
+}
+
+TEST_F(StartFixture, ChoicesMadeInTheToolbarSurviveARestart) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    view->toolbar()->languageItem()->openDropdown()->choose(1);
+    QApplication::processEvents();
+    click(view->toolbar()->themeItem());
+    QApplication::processEvents();
+    view->toolbar()->colorSchemeItem()->openDropdown()->choose(4);
+    QApplication::processEvents();
+    view->toolbar()->layoutsItem()->openDropdown()->choose(0);
+    ExtendedDialog* asking = openDialogOver(view->navigator());
+    ASSERT_TRUE(asking);
+    saveScreenshot(view, QStringLiteral("app_layout_name_light_fr.png"), asking);
+    auto* content = asking->findChild<TextFieldDialogContent*>();
+    ASSERT_TRUE(content);
+    QTest::keyClicks(content->field()->lineEdit(), QStringLiteral("Analyse"));
+    click(content->confirmButton());
+    const auto charting = [&] {
+        return repository().userContext().findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return charting()->dockingTemplates.size() == 1; }));
+    EXPECT_FALSE(ThemeBuilder::isDarkTheme());
+    EXPECT_EQ(view->toolbar()->languageItem()->text(), "fr");
+    saveScreenshot(view, QStringLiteral("app_home_light_fr.png"));
+    DropdownMenuPopup* layouts = view->toolbar()->layoutsItem()->openDropdown();
+    saveScreenshot(view, QStringLiteral("app_layouts_menu_light_fr.png"), layouts);
+    layouts->close();
+    DropdownMenuPopup* account = view->toolbar()->appMenu()->openMenu();
+    saveScreenshot(view, QStringLiteral("app_account_menu_light_fr.png"), account);
+    account->close();
+    ASSERT_TRUE(run(proxy->onClose()));
+    stop();
+
+    ThemeBuilder::setDarkTheme(true);
+    ApplicationRoot& again = start();
+    waitForWorkspace();
+    EXPECT_EQ(again.controller().locale(), "fr");
+    EXPECT_FALSE(ThemeBuilder::isDarkTheme());
+    EXPECT_EQ(again.appearance().colorScheme(), themeSchemeColor(ThemeScheme::blue));
+    ASSERT_EQ(charting()->dockingTemplates.size(), 1u);
+    EXPECT_EQ(charting()->dockingTemplates[0]->name, "Analyse");
+    AppToolbar* toolbar = again.view()->toolbar();
+    EXPECT_EQ(toolbar->languageItem()->text(), "fr");
+    EXPECT_EQ(toolbar->themeItem()->options().leftIcon, Icons::lightMode);
+    EXPECT_EQ(toolbar->colorSchemeBoxColor(), toQColor(themeSchemeColor(ThemeScheme::blue)));
+}
+
+TEST_F(StartFixture, AStoredLocaleTheApplicationLacksOpensInEnglishWithoutQuestion) {
+    start();
+    waitForWorkspace();
+    repository().userContext().locale = QStringLiteral("de");
+    stop();
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    EXPECT_EQ(app.controller().locale(), "en");
+    EXPECT_EQ(app.view()->toolbar()->languageItem()->text(), "en");
+    EXPECT_FALSE(home.logText().contains("Unable to load"));
+}
+
+TEST_F(StartFixture, AStartSignedInGivesTheAnalyticsSessionTheUser) {
+    ApplicationRoot& first = start();
+    waitForWorkspace();
+    auto& auth = first.services().get<AuthenticationService>();
+    run(auth.signInWithPassword(QLatin1String(BackendStandIn::email), QLatin1String(BackendStandIn::password)));
+    stop();
+
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    const std::optional<QString> userId = repository().getUserId();
+    ASSERT_TRUE(userId);
+    const auto& session = app.services().get<GA4Service>().session();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->userId, userId);
 }

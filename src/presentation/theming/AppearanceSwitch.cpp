@@ -4,6 +4,7 @@
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/ports/UserAppearancePort.h"
 #include "presentation/theming/ThemeBuilder.h"
+#include "services/settings/MetricsCache.h"
 
 namespace zt {
 
@@ -19,9 +20,10 @@ void AppearanceSwitch::chooseColorScheme(UserAppearancePort& user, AppController
 }
 
 void AppearanceSwitch::chooseLanguage(UserAppearancePort& user, AppControllerPort& controller,
-                                      const QString& locale) {
+                                      const QString& locale, MetricsCache* metrics) {
     controller.setLocale(locale);
     user.setLocale(AppLocalizations::languageCodeOf(locale));
+    if (metrics) metrics->clearCache();
     controller.notify();
 }
 

@@ -7,6 +7,7 @@
 namespace zt {
 
 class AppControllerPort;
+class MetricsCache;
 class UserAppearancePort;
 
 // The toolbar's appearance choices. Each changes the setting, then asks the controller to
@@ -17,7 +18,9 @@ public:
 
     static void toggleDarkTheme(AppControllerPort& controller);
     static void chooseColorScheme(UserAppearancePort& user, AppControllerPort& controller, const Color& color);
-    static void chooseLanguage(UserAppearancePort& user, AppControllerPort& controller, const QString& locale);
+    // The metrics' texts follow the language: their cache is emptied before the rebuild.
+    static void chooseLanguage(UserAppearancePort& user, AppControllerPort& controller, const QString& locale,
+                               MetricsCache* metrics = nullptr);
 };
 
 }  // namespace zt

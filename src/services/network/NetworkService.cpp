@@ -52,6 +52,17 @@ bool NetworkService::quietSince(qint64 timeMs) const {
     return (clock_->nowMs() - timeMs) / 1000 >= problemWindowSeconds;
 }
 
+std::optional<qint64> NetworkService::nextQuietMs() const {
+    std::optional<qint64> next;
+    for (qint64 last : {lastConnectionError_, lastCommunicationError_, lastSlowQuery_}) {
+        if (quietSince(last)) continue;
+        // Quiet once 15 whole seconds have passed.
+        const qint64 end = last + problemWindowSeconds * 1000;
+        if (!next || end < *next) next = end;
+    }
+    return next;
+}
+
 bool NetworkService::isStable() const { return quietSince(lastConnectionError_); }
 bool NetworkService::isErrorsDetected() const { return quietSince(lastCommunicationError_); }
 bool NetworkService::isSlow() const { return quietSince(lastSlowQuery_); }

@@ -7,6 +7,7 @@
 #include "services/network/NetworkEvent.h"
 
 #include <memory>
+#include <optional>
 
 namespace zt {
 
@@ -36,6 +37,9 @@ public:
     bool isErrorsDetected() const;
     // True when no slow query was reported in the last 15 seconds.
     bool isSlow() const;
+    // When the earliest of the problem windows still open closes (milliseconds since the
+    // epoch); none when no problem counts now.
+    std::optional<qint64> nextQuietMs() const;
 
     BroadcastStream<NetworkEvent>& events() { return events_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }

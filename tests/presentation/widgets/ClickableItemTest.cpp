@@ -292,3 +292,59 @@ TEST(TabPanel, FirstTabAtStartTheChosenTabSurvivesRebuilds) {
     EXPECT_EQ(panel->shownContent(), a);
     EXPECT_TRUE(a->isVisible());
 }
+
+TEST(ClickableItem, DropdownEntriesMayBeDividersDisabledOrCarryATrailingAction) {
+    ItemRow row;
+    QVariantList chosen;
+    int trailingTaps = 0;
+    ClickableItemOptions options;
+    options.type = ClickableItemType::dropdown;
+    options.leftIcon = Icons::help;
+    DropdownMenuItem save{QStringLiteral("save"), "Save", {}, {}, {}};
+    DropdownMenuItem divider;
+    divider.divider = true;
+    DropdownMenuItem disabled{QStringLiteral("off"), "Off", {}, {}, {}};
+    disabled.enabled = false;
+    DropdownMenuItem saved{QStringLiteral("mine"), "Mine", {}, {}, {}};
+    saved.trailingIcon = Icons::close;
+    saved.onTrailingTap = [&] { ++trailingTaps; };
+    options.dropdownItems = {save, divider, disabled, saved};
+    options.onDropdownItemSelected = [&](const QVariant& v) { chosen.append(v); };
+    auto* item = row.add(options);
+    row.show();
+
+    DropdownMenuPopup* menu = item->openDropdown();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    // The divider is a thin row between full ones.
+    EXPECT_EQ(menu->itemRect(1).height(), 7);
+    EXPECT_EQ(menu->itemRect(2).top(), menu->itemRect(1).bottom());
+    EXPECT_TRUE(menu->trailingRect(0).isEmpty());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(1).center().toPoint());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(2).center().toPoint());
+    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_TRUE(menu->isVisible());
+    // The trailing icon runs its own action and chooses nothing.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->trailingRect(3).center().toPoint());
+    EXPECT_EQ(trailingTaps, 1);
+    EXPECT_TRUE(chosen.isEmpty());
+    menu = item->openDropdown();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->itemRect(3).topLeft().toPoint() + QPoint(20, 5));
+    EXPECT_EQ(chosen, QVariantList{QStringLiteral("mine")});
+}
+
+TEST(ClickableItem, ADropdownAtTheWindowsRightEdgeEndsThere) {
+    ItemRow row;
+    row.layout->addStretch(1);
+    ClickableItemOptions options;
+    options.type = ClickableItemType::dropdown;
+    options.text = "Last";
+    options.dropdownItems = {{QStringLiteral("a"), "A", {}, {}, {}}};
+    options.dropdownWidth = 200;
+    auto* item = row.add(options);
+    row.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row.window.scope));
+    DropdownMenuPopup* menu = item->openDropdown();
+    const int windowRight = row.window.scope->mapToGlobal(QPoint(row.window.scope->width(), 0)).x();
+    EXPECT_EQ(menu->pos().x() + menu->width(), windowRight);
+    EXPECT_LT(menu->pos().x(), item->mapToGlobal(QPoint(0, 0)).x());
+}

@@ -1,5 +1,7 @@
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 
+#include <algorithm>
+
 #include "core/log/LogService.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/SvgIcon.h"
@@ -310,7 +312,11 @@ DropdownMenuPopup* ClickableItem::openDropdown() {
     const QPointF offset = options_.dropdownOffset.value_or(QPointF(-6, -10));
     const QRectF button = dropdownButtonRect();
     const QPoint anchor = mapToGlobal(QPointF(button.left(), button.bottom()).toPoint());
-    menu_->move(anchor + offset.toPoint());
+    QPoint position = anchor + offset.toPoint();
+    // A menu that would pass the window's right edge (an item at the end of a toolbar) ends there.
+    const int windowRight = window()->mapToGlobal(QPoint(window()->width(), 0)).x();
+    if (position.x() + menu_->width() > windowRight) position.setX(std::max(0, windowRight - menu_->width()));
+    menu_->move(position);
     menu_->show();
     return menu_;
 }

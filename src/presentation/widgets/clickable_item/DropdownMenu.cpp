@@ -12,6 +12,8 @@ namespace zt {
 namespace {
 constexpr double verticalPadding = 1;
 constexpr double shadow = 4;
+constexpr double trailingIconSize = 16;
+constexpr double dividerHeight = 7;
 }  // namespace
 
 DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuItem> items,
@@ -21,11 +23,17 @@ DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuIte
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
     setFixedSize(static_cast<int>(std::ceil(settings_.width + shadow)),
-                 static_cast<int>(std::ceil(2 * verticalPadding + settings_.itemHeight * count() + shadow)));
+                 static_cast<int>(std::ceil(verticalPadding + itemRect(count()).top() + shadow)));
 }
 
 QRectF DropdownMenuPopup::itemRect(int index) const {
-    return {0, verticalPadding + index * settings_.itemHeight, settings_.width, settings_.itemHeight};
+    // A divider is a thin row; every other entry takes the item height.
+    const auto heightOf = [this](int i) {
+        return i < count() && items_[static_cast<size_t>(i)].divider ? dividerHeight : settings_.itemHeight;
+    };
+    double top = verticalPadding;
+    for (int i = 0; i < index; ++i) top += heightOf(i);
+    return {0, top, settings_.width, heightOf(index)};
 }
 
 QString DropdownMenuPopup::itemText(int index) const {
@@ -38,9 +46,27 @@ int DropdownMenuPopup::indexAt(const QPointF& pos) const {
     return -1;
 }
 
+QRectF DropdownMenuPopup::trailingRect(int index) const {
+    if (index < 0 || index >= count() || items_[static_cast<size_t>(index)].trailingIcon.isNull()) return {};
+    const QRectF r = itemRect(index).marginsRemoved(settings_.itemPadding);
+    return {r.right() - trailingIconSize, r.top(), trailingIconSize, r.height()};
+}
+
+void DropdownMenuPopup::tapTrailing(int index) {
+    if (trailingRect(index).isEmpty()) return;
+    const DropdownMenuItem item = items_[static_cast<size_t>(index)];
+    close();
+    try {
+        if (item.onTrailingTap) item.onTrailingTap();
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Dropdown menu entry"));
+    }
+}
+
 void DropdownMenuPopup::choose(int index) {
     if (index < 0 || index >= count()) return;
     const DropdownMenuItem item = items_[static_cast<size_t>(index)];
+    if (item.divider || !item.enabled) return;
     close();
     try {
         if (item.onTap) item.onTap();
@@ -66,9 +92,22 @@ void DropdownMenuPopup::paintEvent(QPaintEvent*) {
     const QColor overlay = settings_.overlayColor.value_or(level2.qbackground());
     for (int i = 0; i < count(); ++i) {
         const QRectF r = itemRect(i);
-        if (i == hovered_) painter.fillRect(r, overlay);
         const DropdownMenuItem& item = items_[static_cast<size_t>(i)];
         QRectF content = r.marginsRemoved(settings_.itemPadding);
+        if (item.divider) {
+            painter.setPen(QPen(level3.normal.qcolor(), 1));
+            painter.setOpacity(0.4);
+            painter.drawLine(QPointF(content.left(), r.center().y()), QPointF(content.right(), r.center().y()));
+            painter.setOpacity(1);
+            continue;
+        }
+        if (i == hovered_ && item.enabled) painter.fillRect(r, overlay);
+        painter.setOpacity(item.enabled ? 1 : 0.4);
+        if (!item.trailingIcon.isNull()) {
+            paintIcon(painter, item.trailingIcon, trailingRect(i), trailingIconSize, level3.normal.qcolor());
+            content.setRight(content.right() - trailingIconSize - 5);
+        }
+        const QColor foreground = item.textColor.value_or(level3.normal.qcolor());
         if (item.colorBox) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(*item.colorBox);
@@ -76,13 +115,13 @@ void DropdownMenuPopup::paintEvent(QPaintEvent*) {
             content.setLeft(content.left() + 12 + 5);
         }
         if (!item.icon.isNull()) {
-            paintIcon(painter, item.icon, QRectF(content.left(), content.top(), 16, content.height()), 16,
-                      level3.normal.qcolor());
+            paintIcon(painter, item.icon, QRectF(content.left(), content.top(), 16, content.height()), 16, foreground);
             content.setLeft(content.left() + 16 + 5);
         }
         painter.setFont(level3.normal.font());
-        painter.setPen(level3.normal.qcolor());
+        painter.setPen(foreground);
         painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, item.text.resolve(this));
+        painter.setOpacity(1);
     }
 }
 
@@ -102,7 +141,11 @@ void DropdownMenuPopup::leaveEvent(QEvent*) {
 void DropdownMenuPopup::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const int index = indexAt(event->position());
-    if (index >= 0) choose(index);
+    if (index < 0) return;
+    if (trailingRect(index).contains(event->position()))
+        tapTrailing(index);
+    else
+        choose(index);
 }
 
 }  // namespace zt

@@ -12,13 +12,20 @@
 namespace zt {
 
 // An entry of a dropdown menu: its value, its text and an optional colour box or icon before
-// the text, and an optional action of its own.
+// the text, and an optional action of its own. An entry may instead be a divider line; a
+// disabled entry is greyed and takes no tap; a trailing icon with its own action (a delete
+// button) closes the menu and runs that action without choosing the entry.
 struct DropdownMenuItem {
     QVariant value;
     LocalizedText text;
     std::optional<QColor> colorBox;
     IconData icon;
     std::function<void()> onTap;
+    bool divider = false;
+    bool enabled = true;
+    std::optional<QColor> textColor;
+    IconData trailingIcon;
+    std::function<void()> onTrailingTap;
 };
 
 struct DropdownMenuSettings {
@@ -38,8 +45,13 @@ public:
     QRectF itemRect(int index) const;
     int hoveredIndex() const { return hovered_; }
     QString itemText(int index) const;
-    // Chooses the entry, as a tap on it does.
+    const DropdownMenuItem& item(int index) const { return items_.at(static_cast<size_t>(index)); }
+    // Where the entry's trailing icon takes its taps; empty when it has none.
+    QRectF trailingRect(int index) const;
+    // Chooses the entry, as a tap on it does; nothing for a divider or a disabled entry.
     void choose(int index);
+    // Closes the menu, then runs the entry's trailing action, as a tap on its icon does.
+    void tapTrailing(int index);
 
 signals:
     void chosen(const QVariant& value);

@@ -1,0 +1,179 @@
+#include "app/AppWidget.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/routes/AppNavigator.h"
+#include "app/routes/AppRoutes.h"
+#include "core/async/Launch.h"
+#include "core/log/LogService.h"
+#include "core/result/ServerException.h"
+#include "l10n/AppLocalizations.h"
+#include "pages/home/AppToolbar.h"
+#include "pages/home/StatusBar.h"
+#include "pages/workspace/PageWidget.h"
+#include "pages/workspace/SectionsSelectorWidget.h"
+#include "presentation/ports/AppControllerPort.h"
+#include "presentation/ports/RootWindowKey.h"
+#include "presentation/ports/UserAppearancePort.h"
+#include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/theming/ThemeScope.h"
+#include "presentation/widgets/LoadingOverlay.h"
+#include "presentation/widgets/dialogs/AlertDialogBox.h"
+#include "presentation/widgets/showcaseview/ShowCaseWidget.h"
+#include "services/google/GA4Service.h"
+#include "services/repository/RepositoryService.h"
+
+namespace zt {
+
+namespace {
+
+// The account load, then the workspace's "loaded" event, the stored language and the analytics
+// user.
+QCoro::Task<void> loadWorkspace(AppWidget::Dependencies deps) {
+    if (deps.loadAccount) co_await deps.loadAccount();
+    deps.repository.onReady();
+    // A stored language the application does not have opens in English.
+    const QString stored = deps.appearance.locale();
+    deps.controller.setLocale(AppLocalizations::isSupported(stored) ? AppLocalizations::languageCodeOf(stored)
+                                                                    : QStringLiteral("en"));
+    if (const std::optional<QString> userId = deps.repository.getUserId(); userId && deps.analytics)
+        deps.analytics->createSession().userId = *userId;
+}
+
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ServerException& error) {
+        return error.toString();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+}  // namespace
+
+AppWidget::AppWidget(Dependencies dependencies, QWidget* parent) : QWidget(parent), deps_(std::move(dependencies)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scope_ = new ThemeScope(ThemeBuilder::root(), &AppLocalizations::english());
+    layout->addWidget(scope_);
+    navigator_ = new AppNavigator();
+    overlay_ = new LoadingOverlay(navigator_);
+    scope_->setContent(overlay_);
+    deps_.appKey.setRootWindow(navigator_);
+    scope_->followApplication(&deps_.controller, &deps_.appearance);
+    connect(&deps_.controller, &AppControllerPort::applicationEvent, this, &AppWidget::rebuild);
+    repositoryEvents_ = deps_.repository.events().listen([this](const RepositoryEvent& event) {
+        if (event.type != RepositoryEventType::loaded) return;
+        overlay_->hideOverlay();
+        scope_->rebuildFromApplication();
+        rebuild();
+    });
+    rebuild();
+    pushRoute(QLatin1String(AppRoutePaths::home));
+}
+
+AppWidget::~AppWidget() { repositoryEvents_.cancel(); }
+
+SectionsSelectorWidget* AppWidget::sectionArea() const { return sections_.data(); }
+
+bool AppWidget::pushRoute(const QString& name, const QVariant& arguments) {
+    return navigator_->pushNamed(name, arguments);
+}
+
+void AppWidget::rebuild() {
+    ++rebuildCount_;
+    QPointer<AppWidget> self(this);
+    processor_ = std::make_shared<RouteGuardProcessor>(appRoutes(
+        {deps_.isSignedIn, [self]() -> QWidget* { return self ? self->buildHome() : nullptr; }}));
+    navigator_->setRouteProcessor(processor_);
+}
+
+QWidget* AppWidget::buildHome() {
+    if (home_) return home_;
+    QPointer<AppWidget> self(this);
+    AppToolbar::Dependencies toolbar{deps_.controller,
+                                     deps_.appearance,
+                                     deps_.appKey,
+                                     [&repository = deps_.repository]() -> UserContext& { return repository.userContext(); },
+                                     deps_.sections,
+                                     deps_.metrics,
+                                     deps_.tour,
+                                     deps_.vendorSite,
+                                     deps_.openUrl,
+                                     {deps_.avatars, deps_.isSignedIn, deps_.onDisconnect, [self](const QString& route) {
+                                          if (self) self->pushRoute(route);
+                                      }}};
+    tourRoot_ = new ShowCaseWidget([&](QWidget*) {
+        auto* column = new QWidget();
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        toolbar_ = new AppToolbar(toolbar);
+        layout->addWidget(new PanelTheme(PanelThemeLevel::level1, toolbar_));
+        sectionSlot_ = new QWidget();
+        auto* slotLayout = new QVBoxLayout(sectionSlot_);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(sectionSlot_, 1);
+        statusBar_ = new StatusBar(deps_.network, &deps_.controller);
+        layout->addWidget(new PanelTheme(PanelThemeLevel::level1, statusBar_));
+        return column;
+    });
+    home_ = new PageWidget(tourRoot_);
+    return home_;
+}
+
+void AppWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (firstFrameSeen_) return;
+    firstFrameSeen_ = true;
+    QTimer::singleShot(0, this, &AppWidget::onFirstFrame);
+}
+
+void AppWidget::onFirstFrame() {
+    if (deps_.afterFirstFrame) deps_.afterFirstFrame();
+    launch(initializeApp(), QStringLiteral("Initial load"));
+}
+
+QCoro::Task<void> AppWidget::initializeApp() {
+    QPointer<AppWidget> self(this);
+    const Dependencies deps = deps_;
+    overlay_->showOverlay();
+    std::exception_ptr failure;
+    try {
+        co_await loadWorkspace(deps);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    overlay_->hideOverlay();
+    showSectionArea();
+    loaded_ = !failure;
+    finished_ = true;
+    if (loaded_) {
+        deps.controller.notify();
+        emit accountLoaded();
+    }
+    emit initialLoadFinished();
+    if (!failure) co_return;
+
+    const QString error = failureText(failure);
+    LogService::error(error, QStringLiteral("Unable to load the workspace"));
+    YesNoDialogOptions question;
+    question.text = error + QStringLiteral("\n\n") + QLatin1String(resetQuestion) + QStringLiteral("\n\n") +
+                    QLatin1String(resetWarning);
+    const bool reset = co_await showYesNoDialog(deps.appKey, LocalizedText(generalErrorTitle), std::move(question));
+    if (reset && deps.resetAndRestart) co_await deps.resetAndRestart();
+}
+
+void AppWidget::showSectionArea() {
+    if (sections_ || !sectionSlot_) return;
+    sections_ = new SectionsSelectorWidget({deps_.network, deps_.brokers, deps_.onApplicationStarted});
+    sectionSlot_->layout()->addWidget(sections_);
+}
+
+}  // namespace zt

@@ -1,0 +1,36 @@
+#include "app/FirstFrameProbe.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdio>
+
+namespace zt {
+
+FirstFrameProbe::FirstFrameProbe(QWidget* window) : QObject(window), window_(window) {
+    qApp->installEventFilter(this);
+}
+
+FirstFrameProbe* FirstFrameProbe::installIfRequested(QWidget* window) {
+    if (qEnvironmentVariableIsEmpty(environmentKey)) return nullptr;
+    return new FirstFrameProbe(window);
+}
+
+bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (done_ || event->type() != QEvent::Paint || !window_) return false;
+    auto* main = qobject_cast<QMainWindow*>(window_.data());
+    QWidget* content = main ? main->centralWidget() : window_.data();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!content || !widget || (widget != content && !content->isAncestorOf(widget))) return false;
+    done_ = true;
+    // Once this paint is done.
+    QTimer::singleShot(0, qApp, [] {
+        std::printf("%s\n", marker);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    return false;
+}
+
+}  // namespace zt

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStackedWidget>
+#include <QStringList>
+#include <memory>
+
+#include "app/routes/RouteGuard.h"
+
+namespace zt {
+
+// The root navigator: a stack of pages made by the route processor. A route whose page is
+// already on the stack (the workspace home) brings the stack back to it; a route that yields no
+// page changes nothing. A page with a backRequested() signal is popped by it.
+class AppNavigator : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit AppNavigator(QWidget* parent = nullptr);
+
+    void setRouteProcessor(std::shared_ptr<const RouteGuardProcessor> processor);
+
+    // True when a page is shown for the route; a malformed route is logged.
+    bool pushNamed(const QString& name, const QVariant& arguments = {});
+    // The route names of the stack, bottom first.
+    const QStringList& routeNames() const { return names_; }
+    QString currentRouteName() const { return names_.isEmpty() ? QString() : names_.last(); }
+
+public slots:
+    // Removes the top page; the first page stays.
+    void pop();
+
+private:
+    std::shared_ptr<const RouteGuardProcessor> processor_;
+    QStringList names_;
+};
+
+}  // namespace zt

@@ -1,0 +1,46 @@
+#include "app/routes/AppRoutes.h"
+
+#include "pages/account/AccountLoginPage.h"
+#include "pages/account/AccountProfilePage.h"
+#include "pages/account/AccountRegisterPage.h"
+#include "pages/account/AccountResetPasswordPage.h"
+#include "pages/account/AccountUpdatePasswordPage.h"
+#include "pages/onboarding/OnboardingAccountSelectionPage.h"
+#include "pages/onboarding/OnboardingCreateAccountPage.h"
+
+namespace zt {
+
+std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
+    using namespace AppRoutePaths;
+    const auto signedIn = deps.isSignedIn;
+    const std::function<bool()> signedOut = [signedIn] { return !(signedIn && signedIn()); };
+    const std::function<bool()> isSignedIn = [signedIn] { return signedIn && signedIn(); };
+    const auto home = deps.home;
+    return {
+        {QLatin1String(AppRoutePaths::home), [home](const ResolvedRouteSettings&) { return home ? home() : nullptr; },
+         {}, {}},
+        {QLatin1String(login),
+         [](const ResolvedRouteSettings& settings) -> QWidget* { return new AccountLoginPage(settings.arguments); },
+         signedOut, QLatin1String(profile)},
+        {QLatin1String(resetPassword), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(); },
+         signedOut, QLatin1String(login)},
+        {QLatin1String(updatePassword),
+         [home](const ResolvedRouteSettings& settings) -> QWidget* {
+             if (!settings.arguments) return home ? home() : nullptr;
+             const QVariant code = settings.arguments->value(QStringLiteral("code"));
+             return new AccountUpdatePasswordPage(code.isValid() && !code.isNull() ? std::optional(code.toString())
+                                                                                 : std::nullopt);
+         },
+         {}, {}},
+        {QLatin1String(registration), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(); },
+         signedOut, QLatin1String(login)},
+        {QLatin1String(profile), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountProfilePage(); },
+         isSignedIn, QLatin1String(login)},
+        {QLatin1String(accountSelection),
+         [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingAccountSelectionPage(); }, {}, {}},
+        {QLatin1String(onboardingRegister),
+         [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingCreateAccountPage(); }, {}, {}},
+    };
+}
+
+}  // namespace zt

@@ -1,0 +1,93 @@
+#include "pages/home/StatusBar.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+#include "presentation/ports/AppControllerPort.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeManager.h"
+#include "services/network/NetworkService.h"
+
+namespace zt {
+
+namespace {
+constexpr double iconSize = 16;
+constexpr double gap = 5;
+constexpr double margin = 4;
+// The Material palette's red, orange and green.
+const QColor red(0xF4, 0x43, 0x36);
+const QColor orange(0xFF, 0x98, 0x00);
+const QColor green(0x4C, 0xAF, 0x50);
+constexpr IconData wifiOff{0xE648};
+constexpr IconData wifiOneBar{0xE4CA};
+constexpr IconData wifiTwoBars{0xE4D9};
+constexpr IconData wifi{0xE63E};
+}  // namespace
+
+StatusBar::StatusBar(NetworkService& network, AppControllerPort* controller, QWidget* parent)
+    : ThemedWidget(parent), network_(network) {
+    setNetworkStatus(NetworkServiceStateStatus::connected);
+    startNetworkListening(network_);
+    if (controller) connect(controller, &AppControllerPort::applicationEvent, this, &StatusBar::rebuild);
+    setFixedHeight(barHeight);
+    rebuild();
+}
+
+StatusBar::~StatusBar() { stopNetworkListening(); }
+
+void StatusBar::rebuild() {
+    ++rebuildCount_;
+    const auto show = [this](IconData icon, const QColor& color, const char* text) {
+        icon_ = icon;
+        color_ = color;
+        text_ = QLatin1String(text);
+    };
+    // The first that holds wins.
+    if (!network_.isOnline())
+        show(wifiOff, red, disconnectedText);
+    else if (!network_.isStable())
+        show(wifiOneBar, orange, unstableText);
+    else if (!network_.isSlow())
+        show(wifiTwoBars, orange, slowText);
+    else if (!network_.isErrorsDetected())
+        show(wifiTwoBars, orange, communicationIssuesText);
+    else
+        show(wifi, green, connectedText);
+    updateGeometry();
+    scheduleWindowEnd();
+    update();
+}
+
+void StatusBar::scheduleWindowEnd() {
+    windowTimer_.reset();
+    // Offline, the next connectivity event rebuilds the bar; online, a problem shown ends with
+    // its window.
+    if (!network_.isOnline()) return;
+    const std::optional<qint64> end = network_.nextQuietMs();
+    if (!end) return;
+    const auto delay = std::chrono::milliseconds(std::max<qint64>(0, *end - network_.clock()->nowMs()));
+    windowTimer_ = network_.clock()->startTimer(delay, [this] { rebuild(); });
+}
+
+QSize StatusBar::sizeHint() const {
+    const QFontMetrics metrics(ThemeManager::defaultTextStyle().font());
+    return {static_cast<int>(2 * margin + 2 * gap + iconSize) + metrics.horizontalAdvance(text_) + 4, barHeight};
+}
+
+void StatusBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).qbackground());
+    const QRectF content = QRectF(rect()).adjusted(margin, 0, -margin, 0);
+    const QRectF iconRect(content.left() + gap, content.top(), iconSize, content.height());
+    paintIcon(painter, icon_, iconRect, iconSize, color_);
+    const TextStyle style = ThemeManager::defaultTextStyle();
+    painter.setFont(style.font());
+    painter.setPen(style.qcolor());
+    const QRectF textRect(iconRect.right() + gap, content.top(), content.right() - iconRect.right() - gap,
+                          content.height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+}  // namespace zt

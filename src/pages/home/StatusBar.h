@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <memory>
+
+#include "presentation/theming/ThemedWidget.h"
+#include "presentation/widgets/Icons.h"
+#include "services/network/NetworkServiceStateMixin.h"
+
+namespace zt {
+
+class AppControllerPort;
+class NetworkService;
+
+// The health of the network connection at the bottom of the workspace, in English whatever the
+// language. The status is decided when the bar rebuilds: on connection and disconnection events,
+// on the first slow query and at the end of the slow period, on every application event, and
+// when the 15-second window of the problem it shows closes.
+class StatusBar : public ThemedWidget, protected NetworkServiceStateMixin {
+    Q_OBJECT
+public:
+    static constexpr const char* disconnectedText = "Disconnected";
+    static constexpr const char* unstableText = "Unstable";
+    static constexpr const char* slowText = "Slow";
+    static constexpr const char* communicationIssuesText = "Communications issues detected";
+    static constexpr const char* connectedText = "Connected";
+    static constexpr int barHeight = 20;
+
+    StatusBar(NetworkService& network, AppControllerPort* controller = nullptr, QWidget* parent = nullptr);
+    ~StatusBar() override;
+
+    QString statusText() const { return text_; }
+    IconData statusIcon() const { return icon_; }
+    QColor statusColor() const { return color_; }
+    int rebuildCount() const { return rebuildCount_; }
+    bool isWindowTimerRunning() const { return windowTimer_ != nullptr; }
+    using NetworkServiceStateMixin::isSlowPeriodRunning;
+    void rebuild();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void onNetworkConnected() override { rebuild(); }
+    void onNetworkDisconnected() override { rebuild(); }
+    void onNetworkSlow() override { rebuild(); }
+    void onNetworkTryReconnect() override {}
+
+private:
+    void scheduleWindowEnd();
+
+    NetworkService& network_;
+    std::unique_ptr<ClockTimer> windowTimer_;
+    QString text_;
+    IconData icon_;
+    QColor color_;
+    int rebuildCount_ = 0;
+};
+
+}  // namespace zt
