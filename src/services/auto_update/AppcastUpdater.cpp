@@ -83,7 +83,7 @@ struct AppcastUpdater::State {
     }
 
     static QCoro::Task<UpdateCheckOutcome> run(std::shared_ptr<State> self) {
-        if (self->checking) co_return self->last;
+        if (self->checking) co_return UpdateCheckOutcome(self->last);  // a copy: the last outcome stays
         self->checking = true;
         self->notify([](UpdaterListener& l) { l.onUpdaterCheckingForUpdate(); });
         UpdateCheckOutcome outcome;

@@ -137,6 +137,29 @@ TEST_F(UpdaterFixture, APlainHttpFeedIsRefusedUnlessLoopbackIsAllowed) {
     EXPECT_TRUE(site.received().isEmpty());
 }
 
+// Asked again while a check is under way, the updater answers the last outcome, and keeps it.
+TEST_F(UpdaterFixture, ChecksAskedDuringACheckAnswerTheLastOutcomeEachTime) {
+    auto checker = updater();
+    const QUrl file = site.url(QStringLiteral("/downloads/setup-1.1.0.exe"));
+    serve(appcast("1.1.0", file, release.signature, release.file.size()), release.file);
+    ASSERT_EQ(run(checker->check()).status, UpdateCheckStatus::available);
+
+    ScriptedReply stalled;
+    stalled.kind = ScriptedReply::Kind::raw;
+    stalled.body = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<?xml";
+    stalled.keepOpen = true;
+    site.enqueue(stalled);
+    auto underWay = checker->check();
+    ASSERT_TRUE(pumpUntil([&] { return site.received().size() == 3; }));
+    for (int i = 0; i < 2; ++i) {
+        const UpdateCheckOutcome again = run(checker->check());
+        EXPECT_EQ(again.status, UpdateCheckStatus::available);
+        ASSERT_TRUE(again.item) << i;
+        EXPECT_EQ(again.item->version, "1.1.0");
+    }
+    ASSERT_TRUE(checker->lastOutcome().item);
+}
+
 TEST_F(UpdaterFixture, ChecksAgainOnItsHourlySchedule) {
     auto checker = updater();
     run(checker->setScheduledCheckInterval(3600));
