@@ -380,6 +380,8 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     for (const auto& pane : view->desktopChart()->subWindows())
         EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
+}
+
 namespace {
 
 // The view (with an open popup over it) saved for review.
