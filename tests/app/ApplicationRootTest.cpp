@@ -4,8 +4,11 @@
 
 #include <QTemporaryDir>
 #include <typeindex>
+#include <QApplication>
+#include <QTimer>
 
 #include "app/AppController.h"
+#include "presentation/widgets/dialogs/ExtendedDialog.h"
 #include "presentation/ports/RootWindowKey.h"
 #include "app/AppWidget.h"
 #include "app/adapters/UserContextAppearance.h"
@@ -218,11 +221,26 @@ TEST_F(StartFixture, AssetsThatCannotBeHadAreLoggedAndStartUpGoesOn) {
     EXPECT_TRUE(app.view()->sectionArea());
 }
 
-TEST_F(StartFixture, TheShellsConnectionGoesToTheBrokerServiceWhoseConnectorsRefuseItForNow) {
+// Binance asks for its keys in the application's API-key dialog; closed without keys, the
+// connection is refused and no broker is current.
+TEST_F(StartFixture, TheShellsConnectionAsksForTheKeysAndIsRefusedWhenTheDialogClosesWithoutThem) {
     ApplicationRoot& app = start();
     waitForWorkspace();
-    // The connectors the application starts with refuse, so the shell's connection is refused.
+    ExtendedDialog* dialog = nullptr;
+    QTimer::singleShot(0, [&] {
+        pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (ExtendedDialog* d : top->findChildren<ExtendedDialog*>())
+                    if (d->isVisible() && !d->isClosed()) dialog = d;
+            if (!dialog)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<ExtendedDialog*>(top); d && d->isVisible() && !d->isClosed()) dialog = d;
+            return dialog != nullptr;
+        });
+        if (dialog) dialog->dismiss();
+    });
     EXPECT_THROW(run(app.brokers().connectBroker(QStringLiteral("Binance"))), ServerException);
+    EXPECT_TRUE(dialog) << "the API-key dialog was not shown";
     EXPECT_FALSE(app.brokers().currentBrokerId());
 }
 
