@@ -12,7 +12,7 @@ const QString AlpacaWS::doneMessage = QStringLiteral("done - stream closed");
 
 std::optional<QString> AlpacaWS::errorText(qint64 code) {
     switch (code) {
-        case 400: return QStringLiteral("invalid syntax: The message you sent to the server did not follow the specification");
+        case 400: return QStringLiteral("invalid syntax: The message you sent to the server was not in the expected format");
         case 401: return QStringLiteral("not authenticated: You have attempted to subscribe or unsubscribe before authentication.");
         case 402: return QStringLiteral("auth failed: You have provided invalid authentication credentials.");
         case 403: return QStringLiteral("already authenticated: You have already successfully authenticated during your current session.");
