@@ -70,9 +70,7 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
         co_return held;
     }
     const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
-    const Json body = parseBody(response);
-    BinanceJson::boolean(body, "canTrade");
-    portfolio_ = BinanceSpotDecoder::decodePortfolio(body, settings()->restUrl.contains(QLatin1String("testnet")));
+    portfolio_ = BinanceSpotDecoder::decodePortfolio(parseBody(response), settings()->restUrl.contains(QLatin1String("testnet")));
     Portfolio held = *portfolio_;
     co_return held;
 }
