@@ -47,7 +47,7 @@ QCoro::Task<> BinanceSpotApi::executeOrderRequest(OrderRequestPtr request) {
 
 QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
     Params params{{QStringLiteral("symbol"), order->ticker().symbol}, {QStringLiteral("orderId"), order->orderId()}};
-    co_await httpDelete(QStringLiteral("/api/v3/order"), std::move(params), true);
+    co_await httpDelete(QString::fromLatin1(BinanceOrderParams::orderPath), std::move(params), true);
     co_await refreshBalancesLogged();
 }
 
