@@ -27,11 +27,15 @@ QCoro::Task<InstrumentListPtr> BinanceSpotApi::fetchTickers() {
 }
 
 InstrumentPtr BinanceSpotApi::findOrCreateInstrument(const Ticker& ticker) {
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
+    if (InstrumentPtr found = findByTicker(ticker)) return found;
     auto instrument = std::make_shared<Instrument>(ticker);
     instruments_->add(instrument);
     return instrument;
+}
+
+InstrumentPtr BinanceSpotApi::findByTicker(const Ticker& ticker) const {
+    return instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; })
+        .value_or(nullptr);
 }
 
 InstrumentPtr BinanceSpotApi::findBySymbol(const QString& symbol) const {
