@@ -6,8 +6,6 @@
 
 namespace zt {
 
-class AuthApiPrompt;
-
 // Gives the Binance connector the application's API-key dialog, which exists once the controller
 // is made; it is looked up on each call. Without it the key stays empty (the connection is
 // abandoned, as when the user closes the dialog).
@@ -15,8 +13,8 @@ class BinanceKeyPromptPort final : public BinanceApiKeyPrompt {
 public:
     explicit BinanceKeyPromptPort(std::function<AuthApiPrompt*()> prompt);
 
-    QCoro::Task<bool> show(BinanceApiKey& key) override;
-    QCoro::Task<> secureSaveKeys(bool remember, const BinanceApiKey& key) override;
+    QCoro::Task<bool> show(BrokerApiKey& key) override;
+    QCoro::Task<> secureSaveKeys(bool remember, const BrokerApiKey& key) override;
 
 private:
     std::function<AuthApiPrompt*()> prompt_;

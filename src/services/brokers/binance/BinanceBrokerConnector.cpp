@@ -187,8 +187,7 @@ QCoro::Task<> BinanceBrokerConnector::setPortfolio(Portfolio) {
 InstrumentPtr BinanceBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
     if (!loaded_) return spotApi_->findOrCreateInstrument(ticker);
     // After the load the list is the exchange's: known tickers are served, new ones refused.
-    const auto& list = spotApi_->instruments();
-    if (auto found = list->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; })) return *found;
+    if (InstrumentPtr found = spotApi_->findByTicker(ticker)) return found;
     throw std::runtime_error(alreadyLoadedMessage.toStdString());
 }
 

@@ -84,7 +84,7 @@ public:
     QCoro::Task<std::vector<Transaction>> getTransactions() override;
 
     bool isLoaded() const { return loaded_; }
-    const BinanceApiKey& apiKey() const { return apiKey_; }
+    const BrokerApiKey& apiKey() const { return apiKey_; }
     BinanceSpotApi& spotApi() { return *spotApi_; }
     BinanceSpotWs& spotWs() { return *spotWs_; }
     TickerStatsNotifier& notifierTickerStats() { return notifierTickerStats_; }
@@ -96,7 +96,7 @@ private:
     void clearKey();
 
     Dependencies deps_;
-    BinanceApiKey apiKey_;
+    BrokerApiKey apiKey_;
     BrokerSupport support_{false};
     bool loaded_ = false;
     bool connected_ = false;

@@ -24,9 +24,6 @@ public:
     QCoro::Task<bool> moveNext() override;
     std::optional<CandleStick> current() const override { return current_; }
 
-    std::optional<qint64> startTime() const { return startTime_; }
-    std::optional<qint64> endTime() const { return endTime_; }
-
 private:
     QCoro::Task<bool> nextChunk();
 

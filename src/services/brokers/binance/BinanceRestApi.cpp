@@ -17,6 +17,23 @@ namespace {
 
 constexpr int clockRefusal = -1021;
 
+// The reply's body as JSON; a discarded value when it is not JSON.
+Json bodyOf(const HttpResponse& response) {
+    return Json::parse(response.body.toStdString(), nullptr, false);
+}
+
+// The exchange's error code of a refusal, when the body carries one.
+std::optional<int> codeOf(const Json& body) {
+    if (body.is_object() && body.contains("code") && body["code"].is_number_integer()) return body["code"].get<int>();
+    return std::nullopt;
+}
+
+std::optional<QString> msgOf(const Json& body) {
+    if (body.is_object() && body.contains("msg") && body["msg"].is_string())
+        return QString::fromStdString(body["msg"].get<std::string>());
+    return std::nullopt;
+}
+
 QString messageOfCode(int code, const Json& body) {
     switch (code) {
         case -2002: return QStringLiteral("Internal error, unable to process your request. Please try again.");
@@ -29,17 +46,9 @@ QString messageOfCode(int code, const Json& body) {
         case -4026: return QStringLiteral("Order does not exist.");
         default: break;
     }
-    const QString msg = body.contains("msg") && body["msg"].is_string()
-                            ? QString::fromStdString(body["msg"].get<std::string>())
-                            : QString();
+    const QString msg = msgOf(body).value_or(QString());
     if (code == -4020) return BinanceRestApi::newOrderRejectedMessage + msg;
     return msg.isEmpty() ? BinanceRestApi::unexpectedErrorMessage : msg;
-}
-
-std::optional<int> codeOf(const HttpResponse& response) {
-    const Json body = Json::parse(response.body.toStdString(), nullptr, false);
-    if (body.is_object() && body.contains("code") && body["code"].is_number_integer()) return body["code"].get<int>();
-    return std::nullopt;
 }
 
 qint64 retryAfterSeconds(const HttpResponse& response) {
@@ -114,7 +123,7 @@ QCoro::Task<HttpResponse> BinanceRestApi::httpRequest(QByteArray method, QString
         HttpResponse response = co_await http_->send(buildRequest(method, path, params, sign));
         if (response.statusCode == 200) co_return response;
         noteRetryAfter(response);
-        if (attempt < maxClockTries && codeOf(response) == clockRefusal) continue;
+        if (attempt < maxClockTries && codeOf(bodyOf(response)) == clockRefusal) continue;
         validateResponse(response);
         co_return response;
     }
@@ -141,17 +150,15 @@ void BinanceRestApi::validateResponse(const HttpResponse& response) {
             seconds > 0 ? QStringLiteral("Binance has banned this address for %1 s after too many requests.").arg(seconds)
                         : QStringLiteral("Binance has banned this address after too many requests."));
     }
-    const Json body = Json::parse(response.body.toStdString(), nullptr, false);
-    if (body.is_object() && body.contains("code") && body["code"].is_number_integer())
-        throw ServerException(messageOfCode(body["code"].get<int>(), body));
-    if (body.is_object() && body.contains("msg") && body["msg"].is_string())
-        throw ServerException(QString::fromStdString(body["msg"].get<std::string>()));
+    const Json body = bodyOf(response);
+    if (const auto code = codeOf(body)) throw ServerException(messageOfCode(*code, body));
+    if (const auto msg = msgOf(body)) throw ServerException(*msg);
     if (response.statusCode == 429) throw ServerException(tooManyRequestsMessage);
     throw ServerException(QStringLiteral("Binance answered with status %1").arg(response.statusCode));
 }
 
 Json BinanceRestApi::parseBody(const HttpResponse& response) {
-    Json body = Json::parse(response.body.toStdString(), nullptr, false);
+    Json body = bodyOf(response);
     if (body.is_discarded()) throw ServerException(malformedReplyMessage);
     return body;
 }
@@ -162,7 +169,7 @@ QCoro::Task<bool> BinanceRestApi::syncWithServerTime(bool force) {
     HttpRequest request;
     request.url = QUrl(settings_->restUrl + QString::fromLatin1(timePath));
     const HttpResponse response = co_await http_->send(std::move(request));
-    const Json body = Json::parse(response.body.toStdString(), nullptr, false);
+    const Json body = bodyOf(response);
     if (response.statusCode != 200 || !body.is_object() || !body.contains("serverTime") ||
         !body["serverTime"].is_number_integer()) {
         LogService::error(QStringLiteral("Binance did not give its server time (status %1)").arg(response.statusCode));

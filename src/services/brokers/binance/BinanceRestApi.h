@@ -71,9 +71,7 @@ public:
     static Json parseBody(const HttpResponse& response);
 
     const std::shared_ptr<BinanceBrokerSettings>& settings() const { return settings_; }
-    const std::shared_ptr<HttpClient>& httpClient() const { return http_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }
-    const std::shared_ptr<BinanceServerTime>& serverTime() const { return serverTime_; }
 
 private:
     QCoro::Task<HttpResponse> httpRequest(QByteArray method, QString path, Params params, bool sign);

@@ -27,11 +27,15 @@ QCoro::Task<InstrumentListPtr> BinanceSpotApi::fetchTickers() {
 }
 
 InstrumentPtr BinanceSpotApi::findOrCreateInstrument(const Ticker& ticker) {
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
+    if (InstrumentPtr found = findByTicker(ticker)) return found;
     auto instrument = std::make_shared<Instrument>(ticker);
     instruments_->add(instrument);
     return instrument;
+}
+
+InstrumentPtr BinanceSpotApi::findByTicker(const Ticker& ticker) const {
+    return instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; })
+        .value_or(nullptr);
 }
 
 InstrumentPtr BinanceSpotApi::findBySymbol(const QString& symbol) const {
@@ -47,7 +51,7 @@ QCoro::Task<> BinanceSpotApi::executeOrderRequest(OrderRequestPtr request) {
 
 QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
     Params params{{QStringLiteral("symbol"), order->ticker().symbol}, {QStringLiteral("orderId"), order->orderId()}};
-    co_await httpDelete(QStringLiteral("/api/v3/order"), std::move(params), true);
+    co_await httpDelete(QString::fromLatin1(BinanceOrderParams::orderPath), std::move(params), true);
     co_await refreshBalancesLogged();
 }
 
@@ -70,9 +74,7 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
         co_return held;
     }
     const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
-    const Json body = parseBody(response);
-    BinanceJson::boolean(body, "canTrade");
-    portfolio_ = BinanceSpotDecoder::decodePortfolio(body, settings()->restUrl.contains(QLatin1String("testnet")));
+    portfolio_ = BinanceSpotDecoder::decodePortfolio(parseBody(response), settings()->restUrl.contains(QLatin1String("testnet")));
     Portfolio held = *portfolio_;
     co_return held;
 }

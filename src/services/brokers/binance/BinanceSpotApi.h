@@ -25,6 +25,8 @@ public:
     QCoro::Task<InstrumentListPtr> fetchTickers();
     // The list's instrument of that ticker, or a new empty one appended.
     InstrumentPtr findOrCreateInstrument(const Ticker& ticker);
+    // The list's instrument of that ticker / symbol, or none.
+    InstrumentPtr findByTicker(const Ticker& ticker) const;
     InstrumentPtr findBySymbol(const QString& symbol) const;
 
     // Completes when the exchange has accepted the order; then reads the balances again.

@@ -50,7 +50,6 @@ public:
     static QString klineStreamName(const TickerWithTimeFrame& key);
     static QString subscribeMessage(const QString& streamName);
 
-    const std::optional<QString>& listenKey() const { return listenKey_; }
     const std::shared_ptr<BinanceStreamSocket>& userDataSocket() const { return userDataSocket_; }
 
 private:

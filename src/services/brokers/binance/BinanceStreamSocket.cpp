@@ -18,10 +18,6 @@ void BinanceStreamSocket::open() {
     connectSocket();
 }
 
-bool BinanceStreamSocket::isConnected() const {
-    return socket_ && socket_->state() == QAbstractSocket::ConnectedState;
-}
-
 void BinanceStreamSocket::close(int code) {
     closed_ = true;
     reconnectTimer_.reset();
@@ -33,7 +29,6 @@ void BinanceStreamSocket::connectSocket() {
     reconnectTimer_.reset();
     auto* socket = new QWebSocket();
     socket_ = socket;
-    ++connections_;
     std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
     QObject::connect(socket, &QWebSocket::connected, socket, [weak] {
         if (auto self = weak.lock()) self->onConnected();

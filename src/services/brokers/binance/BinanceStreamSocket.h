@@ -42,11 +42,6 @@ public:
     // Stops the stream for good: closes the connection with the code and reconnects no more.
     void close(int code) override;
 
-    bool isClosed() const { return closed_; }
-    bool isConnected() const;
-    // How many connections were opened (first one included).
-    int connectionCount() const { return connections_; }
-
 private:
     void connectSocket();
     void onConnected();
@@ -60,7 +55,6 @@ private:
     std::unique_ptr<ClockTimer> renewTimer_;
     bool closed_ = false;
     int failures_ = 0;
-    int connections_ = 0;
 };
 
 }  // namespace zt

@@ -42,14 +42,14 @@ public:
     int saves = 0;
     bool lastRemember = false;
 
-    QCoro::Task<bool> show(BinanceApiKey& apiKey) override {
+    QCoro::Task<bool> show(BrokerApiKey& apiKey) override {
         if (!cancel) {
             apiKey.key = key;
             apiKey.secret = secret;
         }
         co_return true;
     }
-    QCoro::Task<> secureSaveKeys(bool remember, const BinanceApiKey&) override {
+    QCoro::Task<> secureSaveKeys(bool remember, const BrokerApiKey&) override {
         ++saves;
         lastRemember = remember;
         co_return;
