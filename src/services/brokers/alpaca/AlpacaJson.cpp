@@ -51,6 +51,10 @@ QString text(const Json& object, const char* key) {
     return QString::fromStdString(value.get<std::string>());
 }
 
+QString textOrEmpty(const Json& object, const char* key) {
+    return has(object, key) ? text(object, key) : QString();
+}
+
 double number(const Json& object, const char* key) {
     const Json& value = member(object, key);
     if (!value.is_number()) json_detail::fail(key, "num", value);

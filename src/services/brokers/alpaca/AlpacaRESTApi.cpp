@@ -28,10 +28,6 @@ bool isFalse(const Json& asset, const char* key) {
     return it != asset.end() && it->is_boolean() && !it->get<bool>();
 }
 
-QString textOr(const Json& asset, const char* key) {
-    return AlpacaJson::has(asset, key) ? AlpacaJson::text(asset, key) : QString();
-}
-
 std::shared_ptr<InstrumentFeaturesRule> brokerRule() {
     auto rule = std::make_shared<InstrumentFeaturesRule>();
     rule->quoteMinSize = 1.0;
@@ -101,7 +97,7 @@ std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
     const qsizetype slash = ticker.symbol.indexOf(QLatin1Char('/'));
     ticker.baseAsset = slash >= 0 ? ticker.symbol.left(slash) : ticker.symbol;
     ticker.quoteAsset = slash >= 0 ? ticker.symbol.mid(slash + 1) : QStringLiteral("USD");
-    ticker.exchange = textOr(asset, "exchange");
+    ticker.exchange = AlpacaJson::textOrEmpty(asset, "exchange");
     const QString assetClass = AlpacaJson::text(asset, "class");
     ticker.market = translateInstrumentCategory(assetClass);
     if (isTrue(asset, "marginable")) ticker.tradingClass = TickerTradingClass::margin;
@@ -109,7 +105,7 @@ std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
         ticker.tradingClass = TickerTradingClass::spot;
     else if (assetClass == QLatin1String("future")) ticker.tradingClass = TickerTradingClass::future;
     else ticker.tradingClass = TickerTradingClass::undefined;
-    ticker.fullName = textOr(asset, "name");
+    ticker.fullName = AlpacaJson::textOrEmpty(asset, "name");
     return ticker;
 }
 
