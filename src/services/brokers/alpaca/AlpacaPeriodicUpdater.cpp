@@ -1,6 +1,5 @@
 #include "services/brokers/alpaca/AlpacaPeriodicUpdater.h"
 
-#include "core/formatters/DateTimeHelper.h"
 #include "core/http/HttpClient.h"
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
@@ -89,11 +88,8 @@ void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, cons
     }
     const Json& trade = snapshot.at("latestTrade");
     stats.current.close = AlpacaJson::number(trade, "p");
-    const QString time = AlpacaJson::text(trade, "t");
-    const QDateTime tradeTime = DateTimeHelper::parseIso(time);
-    if (!tradeTime.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"t\")");
     CandleStick candle;
-    candle.time = tradeTime.toMSecsSinceEpoch();
+    candle.time = AlpacaJson::dateTime(trade, "t").toMSecsSinceEpoch();
     candle.open = 0;
     candle.close = stats.current.close;
     candle.high = -std::numeric_limits<double>::infinity();

@@ -1,6 +1,5 @@
 #include "services/brokers/alpaca/AlpacaRESTApi.h"
 
-#include "core/formatters/DateTimeHelper.h"
 #include "core/http/HttpClient.h"
 #include "core/http/WebHelper.h"
 #include "core/json/JSonSupport.h"
@@ -172,11 +171,8 @@ BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& t
 }
 
 CandleStick AlpacaRESTApi::decodeCandle(const Json& bar) {
-    const QString time = AlpacaJson::text(bar, "t");
-    const QDateTime openTime = DateTimeHelper::parseIso(time);
-    if (!openTime.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"t\")");
     CandleStick candle;
-    candle.time = openTime.toMSecsSinceEpoch();
+    candle.time = AlpacaJson::dateTime(bar, "t").toMSecsSinceEpoch();
     candle.open = AlpacaJson::number(bar, "o");
     candle.high = AlpacaJson::number(bar, "h");
     candle.low = AlpacaJson::number(bar, "l");
