@@ -64,7 +64,9 @@ QCoro::Task<> AlpacaBrokerConnector::closePosition(PositionPtr position) {
 }
 
 std::optional<InstrumentPtr> AlpacaBrokerConnector::matchInstrument(const Json& item) const {
-    const QString symbol = AlpacaOrders::comparableSymbol(AlpacaJson::text(item, "symbol"));
+    Ticker reported;
+    reported.symbol = AlpacaJson::text(item, "symbol");
+    const QString symbol = reported.comparableSymbol();
     return instruments_->firstWhereOrNull(
         [&](const InstrumentPtr& instrument) { return instrument->ticker().comparableSymbol() == symbol; });
 }

@@ -234,11 +234,4 @@ std::vector<Transaction> decodeActivities(const Json& page) {
     return transactions;
 }
 
-QString comparableSymbol(const QString& symbol) {
-    QString out = symbol;
-    const qsizetype slash = out.indexOf(QLatin1Char('/'));
-    if (slash >= 0) out.remove(slash, 1);
-    return out;
-}
-
 }  // namespace zt::AlpacaOrders
