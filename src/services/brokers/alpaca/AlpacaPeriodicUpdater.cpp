@@ -4,6 +4,7 @@
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/alpaca/AlpacaWS.h"
 
 #include <limits>
 
@@ -73,11 +74,7 @@ QCoro::Task<> AlpacaPeriodicUpdater::fetchMultiples(QString symbols, Market mark
 
 void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, const Json& snapshot) {
     InstrumentStats& stats = instrument->stats;
-    if (AlpacaJson::has(snapshot, "latestQuote")) {
-        const Json& quote = snapshot.at("latestQuote");
-        stats.ask = AlpacaJson::number(quote, "ap");
-        stats.bid = AlpacaJson::number(quote, "bp");
-    }
+    if (AlpacaJson::has(snapshot, "latestQuote")) AlpacaWS::updateAskBid(*instrument, snapshot.at("latestQuote"));
     if (AlpacaJson::has(snapshot, "prevDailyBar"))
         stats.reference.close = AlpacaJson::number(snapshot.at("prevDailyBar"), "c");
     if (AlpacaJson::has(snapshot, "dailyBar") && AlpacaJson::has(snapshot, "prevDailyBar")) stats.updatePriceChanges();
