@@ -30,9 +30,6 @@ QByteArray bodyOf(const Json& json) {
     return QByteArray::fromStdString(AlpacaJson::dump(json));
 }
 
-const QString activitiesPath =
-    QStringLiteral("v2/account/activities?category=non_trade_activity&direction=desc&page_size=100");
-
 }  // namespace
 
 QCoro::Task<> AlpacaBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
@@ -64,7 +61,9 @@ QCoro::Task<> AlpacaBrokerConnector::closePosition(PositionPtr position) {
 }
 
 std::optional<InstrumentPtr> AlpacaBrokerConnector::matchInstrument(const Json& item) const {
-    const QString symbol = AlpacaOrders::comparableSymbol(AlpacaJson::text(item, "symbol"));
+    Ticker reported;
+    reported.symbol = AlpacaJson::text(item, "symbol");
+    const QString symbol = reported.comparableSymbol();
     return instruments_->firstWhereOrNull(
         [&](const InstrumentPtr& instrument) { return instrument->ticker().comparableSymbol() == symbol; });
 }
@@ -108,9 +107,12 @@ QCoro::Task<std::vector<Transaction>> AlpacaBrokerConnector::getTransactions() {
     std::optional<QString> token;
     std::set<QString> seenTokens;
     for (int page = 0; page < activitiesPageLimit; ++page) {
-        QString path = activitiesPath;
-        if (token) path += QStringLiteral("&page_token=") + QString::fromLatin1(QUrl::toPercentEncoding(*token));
-        const HttpResponse response = co_await restClient().get(QUrl::fromEncoded(tradingUrl(path).toUtf8()));
+        WebHelper::Params params{{QStringLiteral("category"), QStringLiteral("non_trade_activity")},
+                                 {QStringLiteral("direction"), QStringLiteral("desc")},
+                                 {QStringLiteral("page_size"), QStringLiteral("100")}};
+        if (token) params.append({QStringLiteral("page_token"), *token});
+        const HttpResponse response = co_await restClient().get(
+            WebHelper::buildUri(settings().tradingUrl, QStringLiteral("v2/account/activities"), params));
         if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
         const Json activities = AlpacaJson::parseArray(response.body);
         if (activities.empty()) break;

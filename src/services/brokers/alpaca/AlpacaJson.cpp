@@ -1,5 +1,6 @@
 #include "services/brokers/alpaca/AlpacaJson.h"
 
+#include "core/formatters/DateTimeHelper.h"
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
 
@@ -49,6 +50,17 @@ QString text(const Json& object, const char* key) {
     const Json& value = member(object, key);
     if (!value.is_string()) json_detail::fail(key, "String", value);
     return QString::fromStdString(value.get<std::string>());
+}
+
+QString textOrEmpty(const Json& object, const char* key) {
+    return has(object, key) ? text(object, key) : QString();
+}
+
+QDateTime dateTime(const Json& object, const char* key) {
+    const QString time = text(object, key);
+    const QDateTime parsed = DateTimeHelper::parseIso(time);
+    if (!parsed.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"" + key + "\")");
+    return parsed;
 }
 
 double number(const Json& object, const char* key) {

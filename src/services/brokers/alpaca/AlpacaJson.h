@@ -4,6 +4,7 @@
 #include "core/math/BigFloat.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <string>
@@ -22,6 +23,10 @@ bool has(const Json& object, const char* key);
 
 // Strict readers: a missing key or a value of another type raises JsonFieldError naming the key.
 QString text(const Json& object, const char* key);
+// The text when the key is present and not null, else "".
+QString textOrEmpty(const Json& object, const char* key);
+// An ISO 8601 date and time given as text.
+QDateTime dateTime(const Json& object, const char* key);
 // A JSON number (integer or real) as a double.
 double number(const Json& object, const char* key);
 // A number given as text or as a JSON number (the broker writes amounts as text).

@@ -84,9 +84,8 @@ BigFloat shortestDecimal(const Json& item, const char* key) {
 
 std::optional<Transaction> decodeActivity(const Json& item) {
     if (!AlpacaJson::has(item, "description")) return std::nullopt;
-    if (!AlpacaJson::has(item, "status") || AlpacaJson::text(item, "status") != QLatin1String("executed"))
-        return std::nullopt;
-    const QString type = AlpacaJson::has(item, "activity_type") ? AlpacaJson::text(item, "activity_type") : QString();
+    if (AlpacaJson::textOrEmpty(item, "status") != QLatin1String("executed")) return std::nullopt;
+    const QString type = AlpacaJson::textOrEmpty(item, "activity_type");
     if (type == QLatin1String("FEE") || type == QLatin1String("CFEE")) {
         if (item.contains("qty") && item.contains("price")) {
             Transaction fee;
@@ -105,7 +104,7 @@ std::optional<Transaction> decodeActivity(const Json& item) {
     if (type == QLatin1String("DIV")) {
         Transaction dividend = fromNetAmount(TransactionType::dividend, item);
         dividend.notes.clear();
-        dividend.symbol = AlpacaJson::has(item, "symbol") ? AlpacaJson::text(item, "symbol") : QString();
+        dividend.symbol = AlpacaJson::textOrEmpty(item, "symbol");
         dividend.quantity = AlpacaJson::decimalOrZero(item, "quantity");
         return dividend;
     }
@@ -188,28 +187,27 @@ Order decodeOrder(const Json& item, const Ticker& ticker) {
     OrderData data;
     data.ticker = ticker;
     data.orderId = AlpacaJson::text(item, "id");
-    data.clientOrderId = AlpacaJson::has(item, "client_order_id") ? AlpacaJson::text(item, "client_order_id") : QString();
+    data.clientOrderId = AlpacaJson::textOrEmpty(item, "client_order_id");
     data.origBaseQty = AlpacaJson::decimalOrZero(item, "qty");
     data.origQuoteQty = AlpacaJson::decimalOrZero(item, "notional");
     const bool notional = AlpacaJson::has(item, "notional");
     (notional ? data.filledQuoteQty : data.filledBaseQty) = AlpacaJson::decimalOrZero(item, "filled_qty");
     data.filledAvgPrice = AlpacaJson::decimalOrZero(item, "filled_avg_price");
     data.status = decodeStatus(AlpacaJson::text(item, "status"));
-    const QString tif = AlpacaJson::has(item, "time_in_force") ? AlpacaJson::text(item, "time_in_force") : QString();
+    const QString tif = AlpacaJson::textOrEmpty(item, "time_in_force");
     data.timeInForce = tif == QLatin1String("ioc")   ? OrderTimeInForce::IOC
                        : tif == QLatin1String("fok") ? OrderTimeInForce::FOK
                                                      : OrderTimeInForce::GTC;
-    const QString type = AlpacaJson::has(item, "type") ? AlpacaJson::text(item, "type") : QString();
+    const QString type = AlpacaJson::textOrEmpty(item, "type");
     data.orderType = enumInfoOf<OrderType>().parse(type.toStdString()).value_or(OrderType::market);
     if (data.orderType != OrderType::limit && data.orderType != OrderType::stop &&
         data.orderType != OrderType::stop_limit && data.orderType != OrderType::trailing_stop)
         data.orderType = OrderType::market;
-    const QString orderClass = AlpacaJson::has(item, "order_class") ? AlpacaJson::text(item, "order_class") : QString();
+    const QString orderClass = AlpacaJson::textOrEmpty(item, "order_class");
     data.orderClass = orderClass == QLatin1String("bracket") ? OrderClass::bracket
                       : orderClass == QLatin1String("oco")   ? OrderClass::oco
                                                              : OrderClass::simple;
-    data.side = AlpacaJson::has(item, "side") && AlpacaJson::text(item, "side") == QLatin1String("buy") ? OrderSide::buy
-                                                                                                   : OrderSide::sell;
+    data.side = AlpacaJson::textOrEmpty(item, "side") == QLatin1String("buy") ? OrderSide::buy : OrderSide::sell;
     data.stopPrice = AlpacaJson::decimalOrZero(item, "stop_price");
     data.limitPrice = AlpacaJson::decimalOrZero(item, "limit_price");
     data.createdTime = isoTime(item, "submitted_at");
@@ -221,9 +219,8 @@ Position decodePosition(const Json& item, const Ticker& ticker, QString id) {
     Position position;
     position.id = std::move(id);
     position.ticker = ticker;
-    position.side = AlpacaJson::has(item, "side") && AlpacaJson::text(item, "side") == QLatin1String("long")
-                        ? PositionSide::long_
-                        : PositionSide::short_;
+    position.side =
+        AlpacaJson::textOrEmpty(item, "side") == QLatin1String("long") ? PositionSide::long_ : PositionSide::short_;
     position.qty = item.contains("qty_available") ? AlpacaJson::decimal(item, "qty") : BigFloat::zero();
     position.avgEntryPrice = AlpacaJson::decimalOrZero(item, "avg_entry_price");
     position.currentPrice = AlpacaJson::decimalOrZero(item, "current_price");
@@ -235,13 +232,6 @@ std::vector<Transaction> decodeActivities(const Json& page) {
     for (const Json& item : page)
         if (auto transaction = decodeActivity(item)) transactions.push_back(std::move(*transaction));
     return transactions;
-}
-
-QString comparableSymbol(const QString& symbol) {
-    QString out = symbol;
-    const qsizetype slash = out.indexOf(QLatin1Char('/'));
-    if (slash >= 0) out.remove(slash, 1);
-    return out;
 }
 
 }  // namespace zt::AlpacaOrders

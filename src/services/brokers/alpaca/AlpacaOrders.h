@@ -36,9 +36,6 @@ Position decodePosition(const Json& item, const Ticker& ticker, QString id);
 // description, not executed or of another type give none.
 std::vector<Transaction> decodeActivities(const Json& page);
 
-// The symbol with its first "/" removed: how positions and orders find their instrument.
-QString comparableSymbol(const QString& symbol);
-
 }  // namespace AlpacaOrders
 
 }  // namespace zt

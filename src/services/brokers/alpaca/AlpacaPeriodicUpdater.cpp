@@ -1,10 +1,10 @@
 #include "services/brokers/alpaca/AlpacaPeriodicUpdater.h"
 
-#include "core/formatters/DateTimeHelper.h"
 #include "core/http/HttpClient.h"
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/alpaca/AlpacaWS.h"
 
 #include <limits>
 
@@ -74,11 +74,7 @@ QCoro::Task<> AlpacaPeriodicUpdater::fetchMultiples(QString symbols, Market mark
 
 void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, const Json& snapshot) {
     InstrumentStats& stats = instrument->stats;
-    if (AlpacaJson::has(snapshot, "latestQuote")) {
-        const Json& quote = snapshot.at("latestQuote");
-        stats.ask = AlpacaJson::number(quote, "ap");
-        stats.bid = AlpacaJson::number(quote, "bp");
-    }
+    if (AlpacaJson::has(snapshot, "latestQuote")) AlpacaWS::updateAskBid(*instrument, snapshot.at("latestQuote"));
     if (AlpacaJson::has(snapshot, "prevDailyBar"))
         stats.reference.close = AlpacaJson::number(snapshot.at("prevDailyBar"), "c");
     if (AlpacaJson::has(snapshot, "dailyBar") && AlpacaJson::has(snapshot, "prevDailyBar")) stats.updatePriceChanges();
@@ -89,11 +85,8 @@ void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, cons
     }
     const Json& trade = snapshot.at("latestTrade");
     stats.current.close = AlpacaJson::number(trade, "p");
-    const QString time = AlpacaJson::text(trade, "t");
-    const QDateTime tradeTime = DateTimeHelper::parseIso(time);
-    if (!tradeTime.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"t\")");
     CandleStick candle;
-    candle.time = tradeTime.toMSecsSinceEpoch();
+    candle.time = AlpacaJson::dateTime(trade, "t").toMSecsSinceEpoch();
     candle.open = 0;
     candle.close = stats.current.close;
     candle.high = -std::numeric_limits<double>::infinity();

@@ -1,6 +1,5 @@
 #include "services/brokers/alpaca/AlpacaRESTApi.h"
 
-#include "core/formatters/DateTimeHelper.h"
 #include "core/http/HttpClient.h"
 #include "core/http/WebHelper.h"
 #include "core/json/JSonSupport.h"
@@ -26,10 +25,6 @@ bool isTrue(const Json& asset, const char* key) {
 bool isFalse(const Json& asset, const char* key) {
     const auto it = asset.find(key);
     return it != asset.end() && it->is_boolean() && !it->get<bool>();
-}
-
-QString textOr(const Json& asset, const char* key) {
-    return AlpacaJson::has(asset, key) ? AlpacaJson::text(asset, key) : QString();
 }
 
 std::shared_ptr<InstrumentFeaturesRule> brokerRule() {
@@ -101,7 +96,7 @@ std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
     const qsizetype slash = ticker.symbol.indexOf(QLatin1Char('/'));
     ticker.baseAsset = slash >= 0 ? ticker.symbol.left(slash) : ticker.symbol;
     ticker.quoteAsset = slash >= 0 ? ticker.symbol.mid(slash + 1) : QStringLiteral("USD");
-    ticker.exchange = textOr(asset, "exchange");
+    ticker.exchange = AlpacaJson::textOrEmpty(asset, "exchange");
     const QString assetClass = AlpacaJson::text(asset, "class");
     ticker.market = translateInstrumentCategory(assetClass);
     if (isTrue(asset, "marginable")) ticker.tradingClass = TickerTradingClass::margin;
@@ -109,7 +104,7 @@ std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
         ticker.tradingClass = TickerTradingClass::spot;
     else if (assetClass == QLatin1String("future")) ticker.tradingClass = TickerTradingClass::future;
     else ticker.tradingClass = TickerTradingClass::undefined;
-    ticker.fullName = textOr(asset, "name");
+    ticker.fullName = AlpacaJson::textOrEmpty(asset, "name");
     return ticker;
 }
 
@@ -176,11 +171,8 @@ BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& t
 }
 
 CandleStick AlpacaRESTApi::decodeCandle(const Json& bar) {
-    const QString time = AlpacaJson::text(bar, "t");
-    const QDateTime openTime = DateTimeHelper::parseIso(time);
-    if (!openTime.isValid()) throw JsonFieldError("Invalid date: " + time.toStdString() + " (key \"t\")");
     CandleStick candle;
-    candle.time = openTime.toMSecsSinceEpoch();
+    candle.time = AlpacaJson::dateTime(bar, "t").toMSecsSinceEpoch();
     candle.open = AlpacaJson::number(bar, "o");
     candle.high = AlpacaJson::number(bar, "h");
     candle.low = AlpacaJson::number(bar, "l");

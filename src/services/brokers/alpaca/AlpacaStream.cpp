@@ -2,6 +2,7 @@
 
 #include "core/async/Completer.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/QtWebSocketChannel.h"
 
 #include <QWebSocket>
 #include <algorithm>
@@ -27,16 +28,11 @@ namespace {
 
 using StatePtr = std::shared_ptr<AlpacaStream::State>;
 
-// Lets the socket go: after its closing handshake when it is connected, else at once.
+// Silences the socket and lets it go: after its closing handshake when it is connected, else at once.
 void release(QWebSocket* socket) {
     if (!socket) return;
     QObject::disconnect(socket, nullptr, nullptr, nullptr);
-    if (socket->state() == QAbstractSocket::UnconnectedState) {
-        socket->deleteLater();
-        return;
-    }
-    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    QtWebSocketChannel(socket).close(WebSocketChannel::normalClosure);
 }
 
 void startSocket(const StatePtr& state);
