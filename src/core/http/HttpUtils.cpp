@@ -1,5 +1,7 @@
 #include "core/http/HttpUtils.h"
 
+#include <QHostAddress>
+
 namespace zt {
 
 QString HttpUtils::durationText(std::chrono::milliseconds delay) {
@@ -17,6 +19,15 @@ QString HttpUtils::durationText(std::chrono::milliseconds delay) {
 
 QString HttpUtils::traceUrl(const QUrl& url) {
     return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+bool HttpUtils::isSecureAddress(const QUrl& url, bool allowLoopbackHttp) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    if (url.scheme() == QLatin1String("https")) return true;
+    if (!allowLoopbackHttp || url.scheme() != QLatin1String("http")) return false;
+    if (url.host() == QLatin1String("localhost")) return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
 }
 
 QCoro::Task<> HttpUtils::wait(HttpClientTracer& tracer, Clock& clock, QString label,

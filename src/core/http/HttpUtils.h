@@ -16,6 +16,10 @@ public:
     // A URL fit for traces: no user info, no query (queries may carry signatures).
     static QString traceUrl(const QUrl& url);
 
+    // Whether url may carry a secret or fetch what must be trusted: https, or plain http to
+    // the loopback address when allowLoopbackHttp (local test peers).
+    static bool isSecureAddress(const QUrl& url, bool allowLoopbackHttp);
+
     // Traces "Retrying in <delay> seconds - <label>", then waits the delay on the clock.
     static QCoro::Task<> wait(HttpClientTracer& tracer, Clock& clock, QString label,
                               std::chrono::milliseconds delay);

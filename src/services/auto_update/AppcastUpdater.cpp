@@ -1,10 +1,10 @@
 #include "services/auto_update/AppcastUpdater.h"
 
-#include <QHostAddress>
 #include <vector>
 
 #include "core/async/Launch.h"
 #include "core/http/DefaultHttpClient.h"
+#include "core/http/HttpUtils.h"
 #include "core/log/LogService.h"
 #include "services/auto_update/Ed25519.h"
 
@@ -55,7 +55,7 @@ struct AppcastUpdater::State {
     }
 
     QCoro::Task<QByteArray> fetch(QUrl url, const char* what) {
-        if (!isSecureAddress(url, deps.allowLoopbackHttp))
+        if (!HttpUtils::isSecureAddress(url, deps.allowLoopbackHttp))
             throw RefusedUpdate(std::string("The ") + what + " is not an https address");
         HttpRequest request;
         request.url = url;
@@ -154,14 +154,5 @@ const UpdateCheckOutcome& AppcastUpdater::lastOutcome() const { return state_->l
 const QUrl& AppcastUpdater::feedUrl() const { return state_->feed; }
 
 int AppcastUpdater::scheduledCheckInterval() const { return state_->interval; }
-
-bool AppcastUpdater::isSecureAddress(const QUrl& url, bool allowLoopbackHttp) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    if (!allowLoopbackHttp || url.scheme() != QLatin1String("http")) return false;
-    if (url.host() == QLatin1String("localhost")) return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
-}
 
 }  // namespace zt

@@ -52,9 +52,6 @@ public:
     const QUrl& feedUrl() const;
     int scheduledCheckInterval() const;
 
-    // https, or plain http on the loopback address when allowed.
-    static bool isSecureAddress(const QUrl& url, bool allowLoopbackHttp);
-
 private:
     struct State;
     std::shared_ptr<State> state_;

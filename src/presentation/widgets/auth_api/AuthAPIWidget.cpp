@@ -19,6 +19,7 @@
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+#include "services/brokers/auth_api/BrokerApiKeyVault.h"
 
 namespace zt {
 
@@ -115,8 +116,7 @@ QString escaped(TextId id, const QWidget* context) { return LocalizedText(id).re
 
 AuthAPIWidget::AuthAPIWidget(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey, Dependencies dependencies,
                              QWidget* parent)
-    : ThemedWidget(parent), request_(std::move(request)), apiKey_(std::move(apiKey)), deps_(std::move(dependencies)),
-      keys_(deps_.vault) {
+    : ThemedWidget(parent), request_(std::move(request)), apiKey_(std::move(apiKey)), deps_(std::move(dependencies)) {
     if (!apiKey_) apiKey_ = std::make_shared<BrokerApiKey>();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

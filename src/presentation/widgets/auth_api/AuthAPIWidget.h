@@ -9,7 +9,6 @@
 #include "l10n/AppLocalizations.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "services/brokers/auth_api/BrokerApiKey.h"
-#include "services/brokers/auth_api/BrokerApiKeyVault.h"
 
 class QCheckBox;
 class QLabel;
@@ -85,7 +84,6 @@ private:
     AuthAPIRequest request_;
     std::shared_ptr<BrokerApiKey> apiKey_;
     Dependencies deps_;
-    BrokerApiKeyVault keys_;
     bool rememberApiKey_ = false;
     bool isSandbox_ = false;
     bool loadedOnce_ = false;

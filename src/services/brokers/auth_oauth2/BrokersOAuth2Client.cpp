@@ -1,7 +1,8 @@
 #include "services/brokers/auth_oauth2/BrokersOAuth2Client.h"
 
-#include <QHostAddress>
+#include <algorithm>
 
+#include "core/http/HttpUtils.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Connector.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Utils.h"
 
@@ -24,12 +25,6 @@ HttpRequest authorised(const HttpRequest& request, const QString& accessToken) {
 
 }  // namespace
 
-bool isSecureAddress(const QUrl& url, bool allowLoopbackHttp) {
-    if (!url.isValid() || url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    return allowLoopbackHttp && url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-}
-
 BrokersOAuth2Client::BrokersOAuth2Client(std::shared_ptr<HttpClient> httpClient,
                                          std::weak_ptr<BrokersOAuth2Connector> proxy, QList<QUrl> allowedUrls,
                                          bool allowLoopbackHttp)
@@ -43,7 +38,7 @@ void BrokersOAuth2Client::initialize(const AccessTokenResponse& token) {
 void BrokersOAuth2Client::dispose() { token_.reset(); }
 
 bool BrokersOAuth2Client::isAllowed(const QUrl& url) const {
-    if (!isSecureAddress(url, allowLoopbackHttp_)) return false;
+    if (!HttpUtils::isSecureAddress(url, allowLoopbackHttp_)) return false;
     return std::any_of(allowedUrls_.cbegin(), allowedUrls_.cend(),
                        [&url](const QUrl& allowed) { return sameOrigin(allowed, url); });
 }

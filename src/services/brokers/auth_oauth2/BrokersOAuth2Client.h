@@ -42,7 +42,4 @@ private:
     std::optional<AccessTokenResponse> token_;
 };
 
-// Whether url may carry a secret: https, or plain http to 127.0.0.1 when allowed.
-bool isSecureAddress(const QUrl& url, bool allowLoopbackHttp);
-
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "services/brokers/auth_oauth2/BrokersOAuth2Connector.h"
 
 #include "core/http/CorsProxyHttpClient.h"
+#include "core/http/HttpUtils.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Client.h"
@@ -114,7 +115,7 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::fetchToken() {
 QUrl BrokersOAuth2Connector::getAuthorizationUrl() {
     codeVerifier_.reset();
     const QUrl base(settings_->authorizeUrl, QUrl::StrictMode);
-    if (!isSecureAddress(base, deps_.allowLoopbackHttp))
+    if (!HttpUtils::isSecureAddress(base, deps_.allowLoopbackHttp))
         throw OAuth2Exception(QStringLiteral("The broker's authorisation address must be an https address"));
     QList<std::pair<QString, QString>> parameters{
         {QStringLiteral("client_id"), settings_->clientId},

@@ -24,18 +24,16 @@ void BrokersOAuth2Manager::cancelAuthorization() { connector_->cancelAuthorizati
 QCoro::Task<AccessTokenResponse> BrokersOAuth2Manager::connect(QString provider, const BrokersOAuth2Settings& settings,
                                                                bool useCorsProxy) {
     auto connector = connector_;
-    std::optional<AccessTokenResponse> token;
-    std::optional<QString> failure;
+    AccessTokenResponse token;
     try {
         token = co_await connector->connect(provider, settings, useCorsProxy);
     } catch (const ServerException& error) {
-        failure = error.toString();
+        throw ServerException(error.toString());
     } catch (const std::exception& error) {
-        failure = BrokersOAuth2Utils::safeErrorText(error);
+        throw ServerException(BrokersOAuth2Utils::safeErrorText(error));
     }
-    if (failure) throw ServerException(*failure);
-    co_await vault_.saveValue(connectionKey, token->isValid() ? provider : QString());
-    co_return *token;
+    co_await vault_.saveValue(connectionKey, token.isValid() ? provider : QString());
+    co_return token;
 }
 
 QCoro::Task<void> BrokersOAuth2Manager::disconnect() {

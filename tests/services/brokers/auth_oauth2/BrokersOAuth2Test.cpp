@@ -111,9 +111,6 @@ struct OAuthFixture : ::testing::Test {
     }
 };
 
-}  // namespace
-
-
 // The query's parameter names in order, and their values as written.
 QList<std::pair<QString, QString>> parametersOf(const QUrl& url) {
     QList<std::pair<QString, QString>> parameters;
@@ -129,6 +126,8 @@ QStringList namesOf(const QList<std::pair<QString, QString>>& parameters) {
     for (const auto& p : parameters) names << p.first;
     return names;
 }
+
+}  // namespace
 
 TEST_F(OAuthFixture, AlpacaAuthorisesWithoutPkceAfterTwoEmptyPolls) {
     const AccessTokenResponse token = connect(QStringLiteral("Alpaca"), alpaca);

@@ -30,13 +30,11 @@ QCoro::Task<std::optional<QString>> TokenRemoteStorage::read(QString provider) {
                              {QStringLiteral("provider_id"), provider},
                              {QStringLiteral("key"), key_}};
     Json rows;
-    std::optional<QString> failure;
     try {
         rows = co_await deps_.rows.select(QLatin1String(table), filters, QStringLiteral("value"));
     } catch (const RowsException& error) {
-        failure = QStringLiteral("Error reading token: ") + databaseError(error);
+        throw TokenStorageException(QStringLiteral("Error reading token: ") + databaseError(error));
     }
-    if (failure) throw TokenStorageException(*failure);
     if (!rows.is_array() || rows.empty()) co_return std::nullopt;
     const Json& value = rows.front()["value"];
     if (!value.is_string()) co_return std::nullopt;
@@ -51,26 +49,22 @@ QCoro::Task<void> TokenRemoteStorage::write(QString provider, QString value) {
                    {"key", key_.toStdString()},
                    {"value", value.toStdString()},
                    {"updated_at", now.toStdString()}};
-    std::optional<QString> failure;
     try {
         co_await deps_.rows.insert(QLatin1String(table), row, QStringLiteral("user_id,provider_id,key"));
     } catch (const RowsException& error) {
-        failure = QStringLiteral("Error writing token: ") + databaseError(error);
+        throw TokenStorageException(QStringLiteral("Error writing token: ") + databaseError(error));
     }
-    if (failure) throw TokenStorageException(*failure);
 }
 
 QCoro::Task<void> TokenRemoteStorage::remove(QString provider) {
     const QString userId = getCurrentUserId();
     const RowFilters filters{{QStringLiteral("user_id"), userId}, {QStringLiteral("provider_id"), provider}};
-    std::optional<QString> failure;
     try {
         co_await deps_.rows.remove(QLatin1String(table), filters);
     } catch (const RowsException& error) {
-        failure = QStringLiteral("Error deleting tokens for provider ") + provider + QStringLiteral(": ") +
-                  databaseError(error);
+        throw TokenStorageException(QStringLiteral("Error deleting tokens for provider ") + provider +
+                                    QStringLiteral(": ") + databaseError(error));
     }
-    if (failure) throw TokenStorageException(*failure);
 }
 
 }  // namespace zt
