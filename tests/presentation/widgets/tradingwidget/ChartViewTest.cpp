@@ -102,6 +102,30 @@ TEST(ChartView, CandlesInThemeColoursAndTheFillerColumnEmpty) {
     }
 }
 
+TEST(ChartView, CandlesTakeTheNewColoursWhenTheThemeTurnsLight) {
+    ChartViewFixture f(true);
+    const QColor darkUp = f.palette().up;
+    ThemeBuilder::setDarkTheme(false);
+    ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+    f.window.scope->setTheme(ThemeBuilder::root());
+    const QImage image = f.grab();
+    const ChartPalette light = f.palette();
+    ASSERT_NE(light.up, darkUp);
+    const SubWindowSnapshot& s = f.snapshot();
+    const auto rows = lineRows(f);
+    int checked = 0;
+    for (size_t k = 0; k < 80; ++k) {
+        const CandleStick& c = (*f.data.series)[k];
+        if (c.isFiller) continue;
+        const double top = s.computeY(std::max(c.open, c.close)), bottom = s.computeY(std::min(c.open, c.close));
+        const QPointF point(s.computeX(c.time), (top + bottom) / 2);
+        if (bottom - top < 6 || nearARow(point.y(), rows, 3) || inALabel(f, point)) continue;
+        EXPECT_TRUE(near(at(image, f.inView(point)), c.open > c.close ? light.down : light.up, 20)) << k;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST(ChartView, LastPriceLineIsDashedWithItsLabelOverThePriceColumn) {
     ChartViewFixture f;
     const QImage image = f.grab();

@@ -302,7 +302,8 @@ bool CandleStickRenderObject::update(const CandleStickWidget& widget, double wid
                           widget.candles == old.candles && widget.candles->length() == length_ &&
                           widget.candles->first().time == newestTime_ &&
                           widget.replayCurrentTime == old.replayCurrentTime &&
-                          widget.replayHoverTime == old.replayHoverTime && widget.chartType == old.chartType;
+                          widget.replayHoverTime == old.replayHoverTime && widget.chartType == old.chartType &&
+                          widget.palette == old.palette;
     if ((widget.index > 0 || newestCloseSame) && sameView) return false;
     widget_ = widget;
     width_ = width;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/drawing/PainterHelper.h"
 #include "models/orders/Order.h"
 #include "presentation/widgets/tradingwidget/ports/ChartTradingSource.h"
 
@@ -23,6 +24,7 @@ struct DrawingBox {
     std::optional<QPointF> dragCurrent;  // (0, pointer y) during the drag
     QString quantityText;  // the texts of the last layout
     QString rightText;
+    TextPaintStyle rightStyle;
 
     // Shifts every area down by dy (up when negative).
     void move(double dy) {

@@ -46,6 +46,7 @@ void OrdersEngine::placeLabel(DrawingBox& box, double price, const QString& quan
                               const TextPaintStyle& rightStyle, const SubWindowSnapshot& s) const {
     box.quantityText = quantityText;
     box.rightText = rightText;
+    box.rightStyle = rightStyle;
     const double y = s.computeY(price);
     const double left = s.width - labelOffset;
     const double textWidth = PainterHelper::getTextSize(quantityText, palette_.defaultText).width();
@@ -247,12 +248,12 @@ void drawPriceLine(QPainter& canvas, const QPen& pen, const DrawingBox& box, dou
     canvas.drawLine(QPointF(box.rect.right(), y), QPointF(width, y));
 }
 
-void drawTexts(QPainter& canvas, const DrawingBox& box, const TextPaintStyle& rightStyle, const ChartPalette& palette) {
+void drawTexts(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette) {
     const double pad = OrdersEngine::textPadding;
     PainterHelper::drawTextOnBox(canvas, box.quantityText, palette.defaultText, TextHAlignValue::left,
                                  TextVAlignValue::middle, box.zone1.left() + pad, box.zone1.top(), box.zone1.right(),
                                  box.zone1.bottom());
-    PainterHelper::drawTextOnBox(canvas, box.rightText, rightStyle, TextHAlignValue::left, TextVAlignValue::middle,
+    PainterHelper::drawTextOnBox(canvas, box.rightText, box.rightStyle, TextHAlignValue::left, TextVAlignValue::middle,
                                  box.zone2.left() + pad, box.zone2.top(), box.zone2.right(), box.zone2.bottom());
 }
 
@@ -291,7 +292,7 @@ void drawOrder(QPainter& canvas, const DrawingBox& box, const ChartPalette& pale
     canvas.strokePath(rounded(box.rect), dotted);
     if (box.isHover) canvas.fillPath(rounded(box.button.adjusted(-1, -1, 1, 1)), side);
     PainterHelper::drawIcon(canvas, QPointF(box.button.left(), box.button.center().y() - 9), palette.defaultText.color);
-    drawTexts(canvas, box, palette.defaultText, palette);
+    drawTexts(canvas, box, palette);
     canvas.restore();
 }
 
@@ -306,7 +307,7 @@ void drawPosition(QPainter& canvas, const DrawingBox& box, const ChartPalette& p
     canvas.strokePath(rounded(box.rect), QPen(palette.accent, 1));
     if (box.isHover) canvas.fillPath(rounded(box.button), palette.accent);
     PainterHelper::drawIcon(canvas, box.button.topLeft(), palette.defaultText.color);
-    drawTexts(canvas, box, positionTexts(position, palette).rightStyle, palette);
+    drawTexts(canvas, box, palette);
     canvas.restore();
 }
 

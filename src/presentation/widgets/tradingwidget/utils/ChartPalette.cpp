@@ -22,4 +22,16 @@ ChartPalette ChartPalette::from(const AppTheme& theme) {
     return palette;
 }
 
+namespace {
+
+bool sameStyle(const TextPaintStyle& a, const TextPaintStyle& b) { return a.font == b.font && a.color == b.color; }
+
+}  // namespace
+
+bool ChartPalette::operator==(const ChartPalette& other) const {
+    return neutral == other.neutral && up == other.up && down == other.down && accent == other.accent &&
+           level1Background == other.level1Background && sameStyle(defaultText, other.defaultText) &&
+           sameStyle(priceLabel, other.priceLabel) && sameStyle(timeLabel, other.timeLabel);
+}
+
 }  // namespace zt

@@ -22,6 +22,7 @@ struct ChartPalette {
     TextPaintStyle timeLabel;    // the accent panel's normal style in the accent colour
 
     static ChartPalette from(const AppTheme& theme);
+    bool operator==(const ChartPalette& other) const;
 };
 
 }  // namespace zt

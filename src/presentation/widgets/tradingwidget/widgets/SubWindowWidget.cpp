@@ -313,18 +313,8 @@ QCoro::Task<> SubWindowWidget::onPanEnd() {
     if (awaitingOrders_) co_return;
     QPointer<SubWindowWidget> self(this);
     chart_.engines().drawing.onPanEnd(snapshot_);
-    if (isMain_) {
-        awaitingOrders_ = true;
-        std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
-        try {
-            co_await orders->onPanEnd(this, snapshot_);
-        } catch (...) {
-            if (self) self->awaitingOrders_ = false;
-            throw;
-        }
-        if (!self) co_return;
-        awaitingOrders_ = false;
-    }
+    if (isMain_ && !co_await awaitOrders([this](OrdersEngine& orders) { return orders.onPanEnd(this, snapshot_); }))
+        co_return;
     if (chartPanning_) {
         chartPanning_ = false;
         if (chart_.callbacks().onPanEnd) chart_.callbacks().onPanEnd();
@@ -338,21 +328,10 @@ QCoro::Task<> SubWindowWidget::onPanEnd() {
 
 QCoro::Task<> SubWindowWidget::onTapDown() {
     if (!mouseX_ || awaitingOrders_) co_return;
-    QPointer<SubWindowWidget> self(this);
     const double x = *mouseX_, y = *mouseY_;
     chart_.engines().drawing.onTapDown(snapshot_);
-    if (isMain_) {
-        awaitingOrders_ = true;
-        std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
-        try {
-            co_await orders->onTapDown(this, x, y);
-        } catch (...) {
-            if (self) self->awaitingOrders_ = false;
-            throw;
-        }
-        if (!self) co_return;
-        awaitingOrders_ = false;
-    }
+    if (isMain_ && !co_await awaitOrders([this, x, y](OrdersEngine& orders) { return orders.onTapDown(this, x, y); }))
+        co_return;
     chart_.engines().replay.onTapDown(x);
 }
 
@@ -366,19 +345,26 @@ void SubWindowWidget::onTap() {
 
 QCoro::Task<> SubWindowWidget::onDoubleTapDown() {
     if (!mouseX_ || awaitingOrders_) co_return;
-    QPointer<SubWindowWidget> self(this);
     const double x = *mouseX_, y = *mouseY_;
     chart_.engines().drawing.onDoubleTapDown(snapshot_, x, y);
-    if (!isMain_) co_return;
+    if (isMain_)
+        co_await awaitOrders([this, x, y](OrdersEngine& orders) { return orders.onDoubleTapDown(this, x, y); });
+}
+
+QCoro::Task<bool> SubWindowWidget::awaitOrders(std::function<QCoro::Task<>(OrdersEngine&)> gesture) {
+    QPointer<SubWindowWidget> self(this);
+    // Set before the gesture starts: the gesture runs at once up to its first wait.
     awaitingOrders_ = true;
     std::shared_ptr<OrdersEngine> orders = chart_.engines().orders;
     try {
-        co_await orders->onDoubleTapDown(this, x, y);
+        co_await gesture(*orders);
     } catch (...) {
         if (self) self->awaitingOrders_ = false;
         throw;
     }
-    if (self) self->awaitingOrders_ = false;
+    if (!self) co_return false;
+    awaitingOrders_ = false;
+    co_return true;
 }
 
 }  // namespace zt

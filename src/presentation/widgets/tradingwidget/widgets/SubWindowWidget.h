@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QVariantAnimation>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -19,6 +20,7 @@
 namespace zt {
 
 class DesktopChart;
+class OrdersEngine;
 
 // One sub-window of a chart: works out its visible bars and price range, fills its snapshot for
 // the layers, paints its price column and its layers (candles in the main sub-window,
@@ -81,6 +83,9 @@ private:
     void onTapUp();
     void onTap();
     QCoro::Task<> onDoubleTapDown();
+    // Runs a gesture of the order layer, the other gestures waiting until it ends; false when
+    // this sub-window went meanwhile.
+    QCoro::Task<bool> awaitOrders(std::function<QCoro::Task<>(OrdersEngine&)> gesture);
     void applyCursor();
 
     DesktopChart& chart_;
