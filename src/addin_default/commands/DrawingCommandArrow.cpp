@@ -44,13 +44,7 @@ void DrawingCommandArrow::onAnchorPointMoved(const SubWindowSnapshot& s, AnchorP
     updateAnchorPoint();
 }
 
-void DrawingCommandArrow::updateAnchorPoint() {
-    auto& anchors = anchorPath().points;
-    for (size_t i = 0; i < anchors.size() && i < points.size(); ++i) {
-        anchors[i]->time = points[i].time;
-        anchors[i]->price = points[i].price;
-    }
-}
+void DrawingCommandArrow::updateAnchorPoint() { placeAnchors(*this); }
 
 void DrawingCommandArrowPainter::draw(DrawingCommand& command, QPainter& canvas, ChartingSnapshot&,
                                       const SubWindowSnapshot& s) {

@@ -60,13 +60,7 @@ void DrawingCommandLine::onAnchorPointMoved(const SubWindowSnapshot& s, AnchorPo
     updateAnchorPoint();
 }
 
-void DrawingCommandLine::updateAnchorPoint() {
-    auto& anchors = anchorPath().points;
-    for (size_t i = 0; i < 2 && i < anchors.size() && i < points.size(); ++i) {
-        anchors[i]->time = points[i].time;
-        anchors[i]->price = points[i].price;
-    }
-}
+void DrawingCommandLine::updateAnchorPoint() { placeAnchors(*this, 2); }
 
 void DrawingCommandLinePainter::draw(DrawingCommand& command, QPainter& canvas, ChartingSnapshot&,
                                      const SubWindowSnapshot& s) {

@@ -37,12 +37,7 @@ void DrawingCommandLineHorizontal::onAnchorPointMoved(const SubWindowSnapshot& s
     updateAnchorPoint();
 }
 
-void DrawingCommandLineHorizontal::updateAnchorPoint() {
-    auto& anchors = anchorPath().points;
-    if (anchors.empty() || points.empty()) return;
-    anchors[0]->time = points[0].time;
-    anchors[0]->price = points[0].price;
-}
+void DrawingCommandLineHorizontal::updateAnchorPoint() { placeAnchors(*this, 1); }
 
 bool DrawingCommandLineHorizontal::isPathSelectedAt(const SubWindowSnapshot& s, double, double y) {
     if (points.empty()) return false;

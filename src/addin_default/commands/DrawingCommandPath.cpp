@@ -48,13 +48,7 @@ void DrawingCommandPath::onAnchorPointMoved(const SubWindowSnapshot& s, AnchorPo
     updateAnchorPoint();
 }
 
-void DrawingCommandPath::updateAnchorPoint() {
-    auto& anchors = anchorPath().points;
-    for (size_t i = 0; i < anchors.size() && i < points.size(); ++i) {
-        anchors[i]->time = points[i].time;
-        anchors[i]->price = points[i].price;
-    }
-}
+void DrawingCommandPath::updateAnchorPoint() { placeAnchors(*this); }
 
 void DrawingCommandPathPainter::draw(DrawingCommand& command, QPainter& canvas, ChartingSnapshot&,
                                      const SubWindowSnapshot& s) {

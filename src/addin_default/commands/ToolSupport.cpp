@@ -29,6 +29,15 @@ int anchorIndex(const DrawingCommand& command, const AnchorPoint& anchor) {
     return found == points.end() ? -1 : static_cast<int>(found - points.begin());
 }
 
+void placeAnchors(DrawingCommand& command, size_t count) {
+    auto& anchors = command.anchorPath().points;
+    const size_t placed = std::min({count, anchors.size(), command.points.size()});
+    for (size_t i = 0; i < placed; ++i) {
+        anchors[i]->time = command.points[i].time;
+        anchors[i]->price = command.points[i].price;
+    }
+}
+
 ChartingSnapshot& chartOf(const DrawingCommand& command) {
     const std::shared_ptr<ChartingSnapshot> chart = command.snapshot();
     if (!chart) throw std::logic_error("The tool " + command.className().toStdString() + " is on no chart");

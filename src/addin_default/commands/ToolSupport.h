@@ -3,6 +3,8 @@
 #include <QPen>
 #include <QPointF>
 #include <Qt>
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -35,6 +37,8 @@ DrawingPoint pointerPoint(const SubWindowSnapshot& subWindow, double x, double y
 QPointF toPixels(const SubWindowSnapshot& subWindow, const DrawingPoint& point);
 // The index of the handle in the drawing's anchor path; -1 when absent.
 int anchorIndex(const DrawingCommand& command, const AnchorPoint& anchor);
+// Moves the first handles of the drawing's anchor path (at most `count`) to its points.
+void placeAnchors(DrawingCommand& command, size_t count = std::numeric_limits<size_t>::max());
 // The chart the tool works on; raises std::logic_error when it is on none.
 ChartingSnapshot& chartOf(const DrawingCommand& command);
 void setCursor(const DrawingCommand& command, Qt::CursorShape cursor);
