@@ -21,7 +21,6 @@ class AddInsRepository;
 class AppController;
 class AuthAPIDialogPrompt;
 class AuthApiPrompt;
-class AppWidget;
 class ApplicationProxy;
 class AuthenticationAvatarSource;
 class BrokersServicePort;
@@ -44,6 +43,7 @@ class ServerFunctions;
 class SettingsStore;
 class SmartHttpClientFactory;
 class UpdaterProxy;
+class UserContext;
 class UserContextAppearance;
 
 // The composition root: creates every long-lived service once, in the start-up order, registers
@@ -115,6 +115,8 @@ public:
 
 private:
     void registerServices();
+    // The workspace document as the repository holds it; none before the repository is there.
+    std::shared_ptr<UserContext> storedUserContext() const;
     std::unique_ptr<BrokersOAuth2Manager> createOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend,
                                                               const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
