@@ -87,7 +87,7 @@ std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::createOAuth2Manager(Local
                                                                           SupabaseClient& backend,
                                                                           const SmartHttpClient::Options& http) {
     BrokersOAuth2Connector::Dependencies connector;
-    connector.functions = std::make_shared<BackendServerFunctions>(backend);
+    connector.functions = backendFunctions_;
     connector.rows = &backend.rows();
     connector.currentUserId = [&backend]() -> std::optional<QString> {
         const std::optional<AuthSession>& session = backend.auth().currentSession();
@@ -167,11 +167,7 @@ void ApplicationRoot::registerServices() {
     binance.clock = clock_;
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
-    binance.functions = [this]() -> ServerFunctions* {
-        if (!brokerRelay_ && services_.isRegistered<SupabaseService>())
-            brokerRelay_ = std::make_unique<BackendServerFunctions>(services_.get<SupabaseService>().client());
-        return brokerRelay_.get();
-    };
+    binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
     binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
         createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca)));
@@ -197,6 +193,7 @@ void ApplicationRoot::registerServices() {
     SupabaseClient::Options backendOptions;
     backendOptions.urlOpener = options_.urlOpener;
     auto supabase = std::make_unique<SupabaseService>(backend, secrets, std::move(backendOptions));
+    backendFunctions_ = std::make_shared<BackendServerFunctions>(supabase->client());
     oauth2_ = createOAuth2Manager(vaultRef, supabase->client(), http);
     auto authentication = std::make_unique<AuthenticationService>(*supabase);
     auto remote = std::make_unique<RemoteStorageService>(*supabase, *authentication);

@@ -139,7 +139,8 @@ private:
     std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<BrokersOAuth2Manager> oauth2_;
     std::unique_ptr<OAuth2ManagerPort> oauth2Port_;
-    std::unique_ptr<ServerFunctions> brokerRelay_;  // the backend functions the Binance relay calls
+    // The backend's server functions, as the Binance relay and the brokers' OAuth 2 connection call them.
+    std::shared_ptr<ServerFunctions> backendFunctions_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;
