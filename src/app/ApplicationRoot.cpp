@@ -87,7 +87,7 @@ std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::createOAuth2Manager(Local
                                                                           SupabaseClient& backend,
                                                                           const SmartHttpClient::Options& http) {
     BrokersOAuth2Connector::Dependencies connector;
-    connector.functions = std::make_shared<BackendServerFunctions>(backend);
+    connector.functions = backendFunctions_;
     connector.rows = &backend.rows();
     connector.currentUserId = [&backend]() -> std::optional<QString> {
         const std::optional<AuthSession>& session = backend.auth().currentSession();
@@ -149,35 +149,26 @@ void ApplicationRoot::registerServices() {
     brokerReport_ = std::make_unique<ExperienceBrokerReport>([this]() -> ExperienceService* {
         return services_.isRegistered<ExperienceService>() ? &services_.get<ExperienceService>() : nullptr;
     });
-    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this]() -> UserContextPtr {
-        if (!services_.isRegistered<RepositoryService>()) return nullptr;
-        return services_.get<RepositoryService>()
-            .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
-            .value();
-    }};
+    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this] { return storedUserContext(); }};
+    // Both connectors trade in the workspace's trading context, once the repository is there.
+    const auto tradingContext = [this]() -> UserTradingContext* {
+        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
+                                                           : nullptr;
+    };
     oauth2Port_ = std::make_unique<OAuth2ManagerPort>([this] { return oauth2_.get(); });
     AlpacaBrokerConnector::Dependencies alpaca;
     alpaca.oauth2 = oauth2Port_.get();
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
-    alpaca.tradingContext = [this]() -> UserTradingContext* {
-        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
-                                                           : nullptr;
-    };
+    alpaca.tradingContext = tradingContext;
     BinanceBrokerConnector::Dependencies binance;
-    binance.settings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
+    const auto binanceSettings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
+    binance.settings = binanceSettings;
     binance.clock = clock_;
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
-    binance.functions = [this]() -> ServerFunctions* {
-        if (!brokerRelay_ && services_.isRegistered<SupabaseService>())
-            brokerRelay_ = std::make_unique<BackendServerFunctions>(services_.get<SupabaseService>().client());
-        return brokerRelay_.get();
-    };
-    binance.tradingContext = [this]() -> UserTradingContext* {
-        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
-                                                           : nullptr;
-    };
+    binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
+    binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
         createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca)));
     brokerReport_->setBrokers(&brokerService);
@@ -188,7 +179,7 @@ void ApplicationRoot::registerServices() {
         .local = localRef,
         .http = httpClients_->create(QStringLiteral("assets")),
         .referenceFileUrl = AssetsService::referenceFileUrl(backend.url),
-        .binanceRestUrl = BinanceBrokerSettings::load(settings_->settings()).restUrl,
+        .binanceRestUrl = binanceSettings->restUrl,
         .clock = clock_,
         .currencySymbol = {}}));
     services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
@@ -201,8 +192,8 @@ void ApplicationRoot::registerServices() {
     // signed-in user's copies through them, so they exist first.
     SupabaseClient::Options backendOptions;
     backendOptions.urlOpener = options_.urlOpener;
-    auto supabase = std::make_unique<SupabaseService>(DTAPEnvironmentService::backend(*settings_), secrets,
-                                                      std::move(backendOptions));
+    auto supabase = std::make_unique<SupabaseService>(backend, secrets, std::move(backendOptions));
+    backendFunctions_ = std::make_shared<BackendServerFunctions>(supabase->client());
     oauth2_ = createOAuth2Manager(vaultRef, supabase->client(), http);
     auto authentication = std::make_unique<AuthenticationService>(*supabase);
     auto remote = std::make_unique<RemoteStorageService>(*supabase, *authentication);
@@ -254,6 +245,13 @@ void ApplicationRoot::registerServices() {
     indicatorEvents_ = std::make_unique<IndicatorContextEventsPort>(indicators);
 }
 
+UserContextPtr ApplicationRoot::storedUserContext() const {
+    if (!services_.isRegistered<RepositoryService>()) return nullptr;
+    return services_.get<RepositoryService>()
+        .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
+        .value();
+}
+
 ChartServices ApplicationRoot::chartServices() {
     ChartServices chart;
     IndicatorsService& indicators = services_.get<IndicatorsService>();
@@ -267,9 +265,7 @@ IndicatorViewsServices ApplicationRoot::indicatorViews() {
     IndicatorViewsServices views;
     views.indicators = &services_.get<IndicatorsService>();
     views.chartingSection = [this]() -> std::shared_ptr<ChartingSectionContext> {
-        const UserContextPtr user = services_.get<RepositoryService>()
-                                        .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
-                                        .value();
+        const UserContextPtr user = storedUserContext();
         const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
         return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
     };

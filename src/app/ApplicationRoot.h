@@ -21,7 +21,6 @@ class AddInsRepository;
 class AppController;
 class AuthAPIDialogPrompt;
 class AuthApiPrompt;
-class AppWidget;
 class ApplicationProxy;
 class AuthenticationAvatarSource;
 class BrokersServicePort;
@@ -44,6 +43,7 @@ class ServerFunctions;
 class SettingsStore;
 class SmartHttpClientFactory;
 class UpdaterProxy;
+class UserContext;
 class UserContextAppearance;
 
 // The composition root: creates every long-lived service once, in the start-up order, registers
@@ -115,6 +115,8 @@ public:
 
 private:
     void registerServices();
+    // The workspace document as the repository holds it; none before the repository is there.
+    std::shared_ptr<UserContext> storedUserContext() const;
     std::unique_ptr<BrokersOAuth2Manager> createOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend,
                                                               const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
@@ -137,7 +139,8 @@ private:
     std::unique_ptr<BrokersServicePort> brokersPort_;
     std::unique_ptr<BrokersOAuth2Manager> oauth2_;
     std::unique_ptr<OAuth2ManagerPort> oauth2Port_;
-    std::unique_ptr<ServerFunctions> brokerRelay_;  // the backend functions the Binance relay calls
+    // The backend's server functions, as the Binance relay and the brokers' OAuth 2 connection call them.
+    std::shared_ptr<ServerFunctions> backendFunctions_;
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;

@@ -90,25 +90,12 @@ struct ControllerFixture : ::testing::Test {
         appKey.setRootWindow(overlay->child());
     }
     void signIn() { run(auth.signInWithPassword(BackendStandIn::email, BackendStandIn::password)); }
-    ExtendedDialog* dialog() {
-        ExtendedDialog* found = nullptr;
-        pumpUntil([&] {
-            for (ExtendedDialog* d : overlay->child()->findChildren<ExtendedDialog*>())
-                if (d->isVisible() && !d->isClosed()) found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
+    ExtendedDialog* dialog() { return openDialogOver(overlay->child()); }
     int openDialogs() const {
         int count = 0;
         for (ExtendedDialog* d : overlay->child()->findChildren<ExtendedDialog*>())
             if (d->isVisible() && !d->isClosed()) ++count;
         return count;
-    }
-    static bool shows(QWidget* dialog, const QString& text) {
-        for (TextView* view : dialog->findChildren<TextView*>())
-            if (view->text() == text) return true;
-        return false;
     }
 };
 
@@ -120,8 +107,8 @@ TEST_F(ControllerFixture, ABrokerChosenWhileSignedOutShowsTheSignInErrorAndNoOve
     ExtendedDialog* error = dialog();
     ASSERT_TRUE(error);
     overlaySeen = overlay->isOverlayVisible();
-    EXPECT_TRUE(shows(error, QStringLiteral("Connect to DurazodAzodiza First")));
-    EXPECT_TRUE(shows(error, QStringLiteral("Please log in to your DurazodAzodiza account before attempting to connect "
+    EXPECT_TRUE(showsText(error, QStringLiteral("Connect to DurazodAzodiza First")));
+    EXPECT_TRUE(showsText(error, QStringLiteral("Please log in to your DurazodAzodiza account before attempting to connect "
                                             "to your broker.\nAccess to broker features is only available once "
                                             "you\u2019re logged in to DurazodAzodiza.")));
     window.screenshot(error, QStringLiteral("controller_sign_in_first_en.png"));
@@ -147,8 +134,8 @@ TEST_F(ControllerFixture, AFailedConnectionShowsWarningAndLeavesNoOverlay) {
     EXPECT_EQ(progress, "Connecting to the Broker...");
     EXPECT_FALSE(overlay->isOverlayVisible());
     EXPECT_TRUE(overlay->progressText().isEmpty());
-    EXPECT_TRUE(shows(warning, QStringLiteral("Warning")));
-    EXPECT_TRUE(shows(warning, *brokers.refusal));
+    EXPECT_TRUE(showsText(warning, QStringLiteral("Warning")));
+    EXPECT_TRUE(showsText(warning, *brokers.refusal));
     click(buttonWithText(warning, "Ok"));
     ASSERT_TRUE(pumpUntil([&] { return refused->done; }));
     EXPECT_NO_THROW(refused->get());
@@ -167,7 +154,7 @@ TEST_F(ControllerFixture, TheReconnectionQuestionComesOncePerRunAndDismissingItC
     auto started = startTask(controller.onApplicationStarted());
     ExtendedDialog* question = dialog();
     ASSERT_TRUE(question);
-    EXPECT_TRUE(shows(question, QStringLiteral("Reconnect?")));
+    EXPECT_TRUE(showsText(question, QStringLiteral("Reconnect?")));
     EXPECT_TRUE(buttonWithText(question, "Reconnect"));
     EXPECT_TRUE(buttonWithText(question, "Disconnect"));
     window.screenshot(question, QStringLiteral("controller_reconnect_en.png"));

@@ -81,20 +81,7 @@ struct AppWidgetFixture : ::testing::Test {
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
-    ExtendedDialog* dialog() const {
-        ExtendedDialog* found = nullptr;
-        pumpUntil([&] {
-            for (ExtendedDialog* d : view->navigator()->findChildren<ExtendedDialog*>())
-                if (d->isVisible() && !d->isClosed()) found = d;
-            return found != nullptr;
-        });
-        return found;
-    }
-    static bool shows(QWidget* dialog, const QString& text) {
-        for (TextView* view : dialog->findChildren<TextView*>())
-            if (view->text() == text) return true;
-        return false;
-    }
+    ExtendedDialog* dialog() const { return openDialogOver(view->navigator()); }
 };
 
 }  // namespace
@@ -104,8 +91,8 @@ TEST_F(AppWidgetFixture, AFailingInitialLoadAsksGeneralErrorAndYesResetsAndResta
     show();
     ExtendedDialog* question = dialog();
     ASSERT_TRUE(question);
-    EXPECT_TRUE(shows(question, QStringLiteral("General error")));
-    EXPECT_TRUE(shows(question, QStringLiteral("The disk is full\n\ndo you want to reset it the cache file?\n\n"
+    EXPECT_TRUE(showsText(question, QStringLiteral("General error")));
+    EXPECT_TRUE(showsText(question, QStringLiteral("The disk is full\n\ndo you want to reset it the cache file?\n\n"
                                                "Warning: you will loose all your settings.")));
     EXPECT_FALSE(view->overlay()->isOverlayVisible());
     EXPECT_FALSE(view->isAccountLoaded());

@@ -413,16 +413,6 @@ void saveScreenshot(QWidget* view, const QString& name, QWidget* popup = nullptr
     EXPECT_TRUE(image.save(screenshotFolder() + QLatin1Char('/') + name));
 }
 
-ExtendedDialog* openDialogOver(QWidget* root) {
-    ExtendedDialog* found = nullptr;
-    pumpUntil([&] {
-        for (ExtendedDialog* d : root->findChildren<ExtendedDialog*>())
-            if (d->isVisible() && !d->isClosed()) found = d;
-        return found != nullptr;
-    });
-    return found;
-}
-
 }  // namespace
 
 TEST_F(StartFixture, AFirstStartShowsTheDarkHomeWithToolbarSectionAreaAndStatusBar) {

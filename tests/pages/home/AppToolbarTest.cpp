@@ -102,11 +102,6 @@ struct ToolbarFixture : ::testing::Test {
         QApplication::processEvents();
     }
     ExtendedDialog* dialog() const { return window.openDialog(); }
-    static bool shows(QWidget* dialog, const QString& text) {
-        for (TextView* view : dialog->findChildren<TextView*>())
-            if (view->text() == text) return true;
-        return false;
-    }
     // Answers the layout-name dialog with the text.
     void answerName(const QString& text) {
         ExtendedDialog* asking = dialog();
@@ -153,8 +148,8 @@ TEST_F(ToolbarFixture, ASavedNameIsTrimmedAndANameDifferingOnlyInCaseIsRefused) 
     answerName(QStringLiteral("MINE"));
     ExtendedDialog* refused = dialog();
     ASSERT_TRUE(refused);
-    EXPECT_TRUE(shows(refused, QStringLiteral("Unable to save")));
-    EXPECT_TRUE(shows(refused, QStringLiteral("This name is already used")));
+    EXPECT_TRUE(showsText(refused, QStringLiteral("Unable to save")));
+    EXPECT_TRUE(showsText(refused, QStringLiteral("This name is already used")));
     window.screenshot(refused, QStringLiteral("toolbar_layout_name_used_en.png"));
     click(buttonWithText(refused, QStringLiteral("Ok")));
     ASSERT_TRUE(pumpUntil([&] { return refused->isClosed(); }));
@@ -196,8 +191,8 @@ TEST_F(ToolbarFixture, TheTrashIconAsksBeforeDeletingThatLayout) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, trash.center().toPoint());
     ExtendedDialog* question = dialog();
     ASSERT_TRUE(question);
-    EXPECT_TRUE(shows(question, QStringLiteral("Confirmation")));
-    EXPECT_TRUE(shows(question, QStringLiteral("Are you sure you wish to delete this layout?")));
+    EXPECT_TRUE(showsText(question, QStringLiteral("Confirmation")));
+    EXPECT_TRUE(showsText(question, QStringLiteral("Are you sure you wish to delete this layout?")));
     click(buttonWithText(question, QStringLiteral("No")));
     ASSERT_TRUE(pumpUntil([&] { return question->isClosed(); }));
     EXPECT_EQ(charting->dockingTemplates.size(), 2u);

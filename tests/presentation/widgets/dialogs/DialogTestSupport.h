@@ -4,6 +4,7 @@
 
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/TextView.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
 #include "support/AsyncTestSupport.h"
 
@@ -12,6 +13,24 @@
 #include <gtest/gtest.h>
 
 namespace zt::test {
+
+// The dialog open over the root, once it is shown; none when no dialog comes.
+inline ExtendedDialog* openDialogOver(QWidget* root) {
+    ExtendedDialog* dialog = nullptr;
+    pumpUntil([&] {
+        for (ExtendedDialog* d : root->findChildren<ExtendedDialog*>())
+            if (d->isVisible() && !d->isClosed()) dialog = d;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+// Whether one of the dialog's text views shows exactly the text.
+inline bool showsText(QWidget* dialog, const QString& text) {
+    for (TextView* view : dialog->findChildren<TextView*>())
+        if (view->text() == text) return true;
+    return false;
+}
 
 // A shown root window in a theme scope, and the host that opens dialogs over it.
 struct DialogWindow {
@@ -25,15 +44,7 @@ struct DialogWindow {
     QWidget* root() const { return window.scope; }
 
     // The dialog open over the root, once it is shown.
-    ExtendedDialog* openDialog() const {
-        ExtendedDialog* dialog = nullptr;
-        pumpUntil([&] {
-            for (ExtendedDialog* d : root()->findChildren<ExtendedDialog*>())
-                if (d->isVisible() && !d->isClosed()) dialog = d;
-            return dialog != nullptr;
-        });
-        return dialog;
-    }
+    ExtendedDialog* openDialog() const { return openDialogOver(root()); }
 
     // The root with the dialog over it, saved for review.
     void screenshot(ExtendedDialog* dialog, const QString& name) const {

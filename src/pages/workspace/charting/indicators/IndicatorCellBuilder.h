@@ -26,6 +26,12 @@ inline constexpr IconData done{0xE876};
 inline constexpr IconData arrowRight{0xE5DF};
 }  // namespace IndicatorIcons
 
+// The always-shown vertical scroll bar of the settings dialog and the script editor's code view.
+inline constexpr const char* indicatorScrollBarStyle =
+    "QScrollBar:vertical { width: 10px; background: rgba(128,128,128,40); border-radius: 5px; }"
+    "QScrollBar::handle:vertical { background: rgba(128,128,128,160); border-radius: 5px; min-height: 20px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }";
+
 // A button cell of the panel: an icon on the accent panel's background, in the accent hover
 // look under the pointer, with a tooltip.
 class IndicatorButtonCell : public ExtCellView {

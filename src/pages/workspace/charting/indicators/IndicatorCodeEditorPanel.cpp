@@ -281,10 +281,7 @@ QWidget* IndicatorCodeEditorPanel::buildCode() {
     code_->setTabWidth(2);
     code_->setIndentationsUseTabs(false);
     code_->setUtf8(true);
-    code_->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 10px; background: rgba(128,128,128,40); border-radius: 5px; }"
-        "QScrollBar::handle:vertical { background: rgba(128,128,128,160); border-radius: 5px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"));
+    code_->setStyleSheet(QLatin1String(indicatorScrollBarStyle));
     code_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return code_;
 }

@@ -46,10 +46,7 @@ IndicatorSettingsPanel::IndicatorSettingsPanel(IndicatorViewsServices services, 
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 10px; background: rgba(128,128,128,40); border-radius: 5px; }"
-        "QScrollBar::handle:vertical { background: rgba(128,128,128,160); border-radius: 5px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"));
+    scroll->verticalScrollBar()->setStyleSheet(QLatin1String(indicatorScrollBarStyle));
     scroll->setAttribute(Qt::WA_TranslucentBackground);
     scroll->viewport()->setAutoFillBackground(false);
     if (context_ && indicator->properties.empty()) {
