@@ -1,29 +1,13 @@
 #include "core/http/HttpRequestWriter.h"
 
 #include "core/http/HttpContentDecoder.h"
+#include "core/http/HttpSyntax.h"
 
 #include <QHostAddress>
-#include <algorithm>
-#include <cstring>
 
 namespace zt {
 
 namespace {
-
-bool isToken(const QByteArray& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char ch) {
-        const uchar c = uchar(ch);
-        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ||
-               (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-    });
-}
-
-bool isValueText(const QByteArray& text) {
-    return std::all_of(text.begin(), text.end(), [](char ch) {
-        const uchar c = uchar(ch);
-        return c == '\t' || (c >= 0x20 && c != 0x7f);
-    });
-}
 
 bool is(const QByteArray& name, const char* other) { return name.compare(other, Qt::CaseInsensitive) == 0; }
 
@@ -52,13 +36,13 @@ std::optional<QByteArray> HttpRequestWriter::write(const HttpRequest& request, Q
         if (error) *error = text;
         return std::nullopt;
     };
-    if (!isToken(request.method)) return refuse(QStringLiteral("The request method is not valid"));
+    if (!HttpSyntax::isToken(request.method)) return refuse(QStringLiteral("The request method is not valid"));
     QByteArray text;
     text.reserve(256 + request.body.size());
     text += request.method + ' ' + target(request.url) + " HTTP/1.1\r\n";
     bool hasHost = false, hasAgent = false, hasAccept = false;
     for (const auto& [name, value] : request.headers) {
-        if (!isToken(name) || !isValueText(value))
+        if (!HttpSyntax::isToken(name) || !HttpSyntax::isFieldText(value))
             return refuse(QStringLiteral("The request header \"%1\" is not valid").arg(QString::fromLatin1(name.left(64))));
         if (is(name, "content-length") || is(name, "transfer-encoding")) continue;  // the framing is ours
         hasHost = hasHost || is(name, "host");

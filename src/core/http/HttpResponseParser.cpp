@@ -1,58 +1,26 @@
 #include "core/http/HttpResponseParser.h"
 
+#include "core/http/HttpSyntax.h"
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace zt {
 
 namespace {
 
-bool isTokenChar(unsigned char c) {
-    if (c >= '0' && c <= '9') return true;
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
-    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0;
-}
-
-bool isToken(QByteArrayView text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return isTokenChar(uchar(c)); });
-}
-
-// Visible characters, space, tab and bytes of 0x80 and above: what a header value, a reason
-// phrase or a chunk extension may hold.
-bool isFieldText(QByteArrayView text) {
-    return std::all_of(text.begin(), text.end(), [](char ch) {
-        const uchar c = uchar(ch);
-        return c == '\t' || (c >= 0x20 && c != 0x7f);
-    });
-}
+using HttpSyntax::isFieldText;
+using HttpSyntax::isToken;
+using HttpSyntax::listElements;
+using HttpSyntax::trimmed;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-QByteArrayView trimmed(QByteArrayView text) {
-    while (!text.isEmpty() && isBlank(text.front())) text = text.sliced(1);
-    while (!text.isEmpty() && isBlank(text.back())) text.chop(1);
-    return text;
-}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// The elements of a comma-separated header list, trimmed, empty ones left out.
-QList<QByteArrayView> listElements(QByteArrayView value) {
-    QList<QByteArrayView> elements;
-    for (qsizetype start = 0; start <= value.size();) {
-        qsizetype comma = value.indexOf(',', start);
-        if (comma < 0) comma = value.size();
-        const QByteArrayView element = trimmed(value.sliced(start, comma - start));
-        if (!element.isEmpty()) elements.append(element);
-        start = comma + 1;
-    }
-    return elements;
 }
 
 bool hasToken(const HttpHeaders& headers, const QByteArray& name, QByteArrayView token) {
