@@ -62,6 +62,8 @@ TEST_F(PeriodicUpdaterTest, FirstPollAfter100MsThenTwoSecondsAfterEachCycleEnds)
     EXPECT_EQ(updater.polls.size(), 1u);
     advance(1ms);
     EXPECT_EQ(updater.polls, (std::vector<qint64>{100, 2600}));
+    // The second poll is held open: let it end, so no coroutine stays suspended past the test.
+    advance(500ms);
 }
 
 TEST_F(PeriodicUpdaterTest, ADisconnectedConnectorIsSkippedButTheRhythmHolds) {
