@@ -1,4 +1,5 @@
 #include "pages/workspace/SectionsSelectorWidget.h"
+#include "pages/workspace/PageWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct SectionAreaFixture : ::testing::Test {
                                                ++started;
                                                co_return;
                                            }});
-        window->scope->setContent(area);
+        window->scope->setContent(new PageWidget(area));  // on the page's themed background, as in the app
         window->scope->resize(700, 420);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window->scope));
