@@ -188,6 +188,7 @@ QCheckBox* DrawingEditionPanel::checkBox(const QString& name, After after) {
     const PropertyPtr p = property(name);
     const auto flag = p->valueAs<BoolValue>();
     auto* box = new QCheckBox;
+    box->setObjectName(name);
     box->setChecked(flag->value);
     const auto toggled = guarded([this, p, flag, after](bool checked) {
         flag->value = checked;
@@ -212,6 +213,7 @@ FastColorPicker* DrawingEditionPanel::colorPicker(const QString& name, Color col
         changed(p, after);
     });
     auto* picker = new FastColorPicker(std::move(options));
+    picker->setObjectName(name);
     *self = picker;
     return picker;
 }
@@ -260,7 +262,6 @@ QWidget* DrawingEditionPanel::levelRow(int slot) {
     field->setObjectName(LevelSlots::levelName(slot));
     field->setFixedWidth(80);
     auto* box = checkBox(LevelSlots::isActiveName(slot), After::noticeAndRebuild);
-    box->setObjectName(LevelSlots::isActiveName(slot));
     return row({box, swatch, fieldWithMessage(field)}, gap);
 }
 

@@ -40,7 +40,6 @@ QWidget* GannFanEditionPanel::buildContent() {
     lines->setSpacing(5);
     for (int slot = 0; slot < DrawingCommandGannFan::slotCount; ++slot) {
         auto* active = checkBox(LevelSlots::isActiveName(slot), After::noticeAndRebuild);
-        active->setObjectName(LevelSlots::isActiveName(slot));
         const QString label = QStringLiteral("    ") +
                               QString::fromLatin1(DrawingCommandGannFan::slotLabels[static_cast<size_t>(slot)]);
         lines->addWidget(row({active, slotSwatch(slot), text(label)}, 5));
