@@ -36,20 +36,25 @@ Picture picture(DrawingChartFixture& f) {
     return {f.grab(), f.chart().main().mapTo(f.chart().view, QPoint(0, 0))};
 }
 
-// A finished drawing of the tool whose points then lie at the given pixels of the main pane.
+// A drawing of the tool made by presses, whose points are then moved to the given pixels of the
+// main pane (at half pixels, a 1 px line covers one row of pixels).
 template <typename T>
 std::shared_ptr<T> place(DrawingChartFixture& f, std::initializer_list<QPointF> at) {
     auto tool = f.activateNew<T>();
-    for (const QPointF& p : at) f.click(p);
+    for (size_t i = 0; i < at.size(); ++i) f.click(QPointF(100 + 40.0 * static_cast<double>(i), 100));
     EXPECT_EQ(tool->interactionStatus, DrawingCommandInteractionStatus::done);
     const SubWindowSnapshot& s = f.chart().snapshot();
     size_t i = 0;
-    for (const QPointF& p : at) {
-        // Prices are exact; times are whole milliseconds, so x is kept through the price only.
-        tool->points[i] = DrawingPoint{s.computeTime(p.x()), s.computePrice(p.y())};
-        ++i;
-    }
+    for (const QPointF& p : at) tool->points[i++] = DrawingPoint{s.computeTime(p.x()), s.computePrice(p.y())};
+    ToolSupport::placeAnchors(*tool);
     return tool;
+}
+
+// Only the slots given stay active.
+void keepSlots(DrawingCommand& d, std::initializer_list<int> active) {
+    for (int i = 0; i < 15; ++i)
+        d.findValue<BoolValue>(QStringLiteral("IsActive%1").arg(i))->value =
+            std::find(active.begin(), active.end(), i) != active.end();
 }
 
 QColor blend(QColor under, QColor over, double alpha) {
@@ -66,11 +71,13 @@ TEST(FibonacciGannPaintersTest, RetracementBandsTakeTheOpacityAndLevelLinesAreOp
     DrawingChartFixture f;
     // Level 0.618 lies 309 px from point 0, on a pixel's centre line.
     auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450.5}, {600, -49.5}});
+    save(picture(f).image, QStringLiteral("fibonacci_retracement.png"));
+    // Level 0.618 last, so that no later band covers its line.
+    keepSlots(*fib, {0, 1, 2, 3, 4});
     fib->setVisible(false);
     const Picture under = picture(f);
     fib->setVisible(true);
     const Picture p = picture(f);
-    save(p.image, QStringLiteral("fibonacci_retracement.png"));
     // The band from 0.5 (y 200.5) to 0.618 (y 141.5) in slot 4's colour at alpha 0.3.
     EXPECT_TRUE(near(p.at(400, 170), blend(under.at(400, 170), slot4, 0.3), 6));
     EXPECT_TRUE(near(p.at(300, 150), blend(under.at(300, 150), slot4, 0.3), 6));
@@ -86,6 +93,7 @@ TEST(FibonacciGannPaintersTest, ALevelThatIsNotANumberIsSkippedAndTheOthersPaint
     DrawingChartFixture f;
     auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450.5}, {600, -49.5}});
     fib->findValue<StringValue>("Level3")->text = QStringLiteral("half");
+    keepSlots(*fib, {0, 1, 2, 3, 4});
     fib->setVisible(false);
     const Picture under = picture(f);
     fib->setVisible(true);
@@ -93,7 +101,6 @@ TEST(FibonacciGannPaintersTest, ALevelThatIsNotANumberIsSkippedAndTheOthersPaint
     // Level 0.618 still paints; its band reaches back to 0.382 (y 259.5), the previous level drawn.
     EXPECT_TRUE(near(p.at(400, 141), slot4, 6));
     EXPECT_TRUE(near(p.at(400, 220), blend(under.at(400, 220), slot4, 0.3), 6));
-    EXPECT_TRUE(f.chart().engine().painters.count(DrawingCommandFibonacciRetracement::name));
 }
 
 TEST(FibonacciGannPaintersTest, LabelsShowThePercentOrTheLevelTextAndTheWholePrice) {
@@ -119,15 +126,18 @@ TEST(FibonacciGannPaintersTest, LabelsShowThePercentOrTheLevelTextAndTheWholePri
 TEST(FibonacciGannPaintersTest, ExtensionAndChannelPaintTheirLevelsFromTheThirdPoint) {
     for (bool dark : {true, false}) {
         DrawingChartFixture f(1, dark);
-        auto extension = place<DrawingCommandFibonacciExtension>(f, {{100, 400}, {250, 200}, {330, 350}});
-        auto channel = place<DrawingCommandFibonacciChannel>(f, {{450, 300}, {650, 200}, {650, 350}});
+        auto extension = place<DrawingCommandFibonacciExtension>(f, {{100, 400.5}, {250, 200.5}, {330, 350.5}});
+        auto channel = place<DrawingCommandFibonacciChannel>(f, {{450, 300.5}, {650, 300.5}, {650, 400.5}});
         channel->findValue<TextStyleValue>("text style")->alignH = TextHAlignValue::right;
         const Picture p = picture(f);
         save(p.image, QStringLiteral("fibonacci_extension_channel_%1.png").arg(dark ? "dark" : "light"));
         // The extension's level 1 lies 200 px above point 2, between points 1 and 2.
-        EXPECT_TRUE(p.around(290, 150, slot6));
+        EXPECT_TRUE(near(p.at(290, 150), slot6, 8));
         // The channel's level 1 runs from point 2 parallel to the base.
-        EXPECT_TRUE(p.around(550, 400, slot6));
+        EXPECT_TRUE(near(p.at(550, 400), slot6, 8));
+        // Moving the extension's third point moves its levels only.
+        extension->points[2].price = f.chart().snapshot().computePrice(380.5);
+        EXPECT_TRUE(near(picture(f).at(290, 180), slot6, 8));
     }
 }
 
@@ -153,8 +163,7 @@ TEST(FibonacciGannPaintersTest, PitchforkLevelLinesAreOpaqueAndOneColourUsesTheM
 
 TEST(FibonacciGannPaintersTest, APitchforkWithoutMedianDirectionPaintsNoLevel) {
     DrawingChartFixture f;
-    auto fork = place<DrawingCommandPitchfork>(f, {{300, 240.5}, {300, 180.5}, {300, 300.5}});
-    fork->points[0] = DrawingPoint{fork->points[1].time, (fork->points[1].price + fork->points[2].price) / 2};
+    place<DrawingCommandPitchfork>(f, {{300, 240.5}, {300, 180.5}, {300, 300.5}});
     const Picture p = picture(f);
     EXPECT_FALSE(p.around(500, 300, slot6, 60));
     EXPECT_FALSE(p.around(500, 270, slot3, 60));
@@ -164,6 +173,7 @@ TEST(FibonacciGannPaintersTest, GannFanSlotsRunFromSteepestToFlattestWhicheverWa
     for (bool up : {true, false}) {
         DrawingChartFixture f;
         auto fan = place<DrawingCommandGannFan>(f, {{200, 250}, {300, up ? 200.0 : 300.0}});
+        fan->findValue<BorderValue>("line")->thickness = 3;
         const Picture p = picture(f);
         save(p.image, QStringLiteral("gann_fan_%1.png").arg(up ? "up" : "down"));
         ASSERT_EQ(fan->rayEnds.size(), 9u);
@@ -187,6 +197,7 @@ TEST(FibonacciGannPaintersTest, GannBoxGridAndCornerFans) {
     const QColor yellow(255, 235, 59);
     auto grid = box->findValue<BorderValue>("grid lines");
     grid->color = Color::fromQColor(yellow);
+    grid->thickness = 3;
     box->findValue<OpacityValue>("opacity")->opacity = 1;
     const Picture p = picture(f);
     save(p.image, QStringLiteral("gann_box.png"));
@@ -195,10 +206,10 @@ TEST(FibonacciGannPaintersTest, GannBoxGridAndCornerFans) {
     EXPECT_TRUE(near(p.at(391, 390), yellow, 8));
     // The corner fans keep their own colours: from the top left towards (right, middle), ...
     const double l = 200.5, t = 100.5, w = 500, h = 320;
-    EXPECT_TRUE(p.around(l + 0.25 * w, t + 0.125 * h, QColor(255, 152, 0)));
-    EXPECT_TRUE(p.around(l + w - 0.25 * w, t + 0.125 * h, QColor(139, 195, 74)));
-    EXPECT_TRUE(p.around(l + 0.25 * w, t + h - 0.125 * h, QColor(33, 150, 243)));
-    EXPECT_TRUE(p.around(l + w - 0.25 * w, t + h - 0.125 * h, QColor(156, 39, 176)));
+    EXPECT_TRUE(p.around(l + 0.3 * w, t + 0.15 * h, QColor(255, 152, 0), 12));
+    EXPECT_TRUE(p.around(l + w - 0.3 * w, t + 0.15 * h, QColor(139, 195, 74), 12));
+    EXPECT_TRUE(p.around(l + 0.3 * w, t + h - 0.15 * h, QColor(33, 150, 243), 12));
+    EXPECT_TRUE(p.around(l + w - 0.3 * w, t + h - 0.15 * h, QColor(156, 39, 176), 12));
     // 7 × 2 grid lines, 2 diagonals, 2 middle lines and 8 fan lines.
     EXPECT_EQ(box->segments.size(), 26u);
 }

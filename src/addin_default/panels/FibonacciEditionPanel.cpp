@@ -65,7 +65,7 @@ QWidget* FibonacciEditionPanelAbstract::buildContent() {
 
 QWidget* FibonacciEditionPanelAbstract::styleBox() {
     auto* body = new QWidget;
-    LayoutGrid* rows = grid(body, 7);
+    LayoutGrid* rows = grid(body, 6);
     addRow(rows, 0, "Text style", "The style parameters to apply to the fibonacci",
            row({alignmentToggle(), text(QStringLiteral("Size   ")), fontSizeDropdown(textStyleName)}, 10));
     const auto line = value<BorderValue>(lineName);
