@@ -42,13 +42,14 @@ struct PanelBench {
         drawing->setEventSink(sink);
         drawing->setLocked(locked);
         chart->clearActions();
-        auto* background = new PanelTheme(PanelThemeLevel::level2);
-        background->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(background);
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
         layout->setContentsMargins(8, 8, 8, 8);
         panel = new Panel(drawing, &window.host);
         layout->addWidget(panel);
         layout->addStretch(1);
+        auto* background = new PanelTheme(PanelThemeLevel::level2, page);
+        background->setAutoFillBackground(true);
         window.window.scope->setContent(background);
         settle();
     }

@@ -183,10 +183,14 @@ TEST(FibonacciGannPaintersTest, GannFanSlotsRunFromSteepestToFlattestWhicheverWa
         EXPECT_NEAR(slope(8), 0.5 / 8, 0.01);
         // The 1/1 ray passes through point 1 in slot 4's blue.
         EXPECT_TRUE(p.around(250, up ? 225 : 275, QColor(33, 150, 243)));
-        // Without slots 1 to 7, two rays and the band between them remain.
+        const SubWindowSnapshot& s = f.chart().snapshot();
+        EXPECT_TRUE(fan->isPathSelectedAt(s, 260, up ? 220 : 280));
+        // Without slots 1 to 7, two rays and the band between them remain; the 1/1 ray is no
+        // longer hit.
         for (int i = 1; i < 8; ++i) fan->findValue<BoolValue>(QStringLiteral("IsActive%1").arg(i))->value = false;
         picture(f);
         EXPECT_EQ(fan->rayEnds.size(), 2u);
+        EXPECT_FALSE(fan->isPathSelectedAt(s, 260, up ? 220 : 280));
     }
 }
 

@@ -110,11 +110,12 @@ LayoutGrid* DrawingEditionPanel::grid(QWidget* owner, int rows) {
     return UIHelper::buildLayoutGrid(rows, options, owner);
 }
 
-void DrawingEditionPanel::addRow(LayoutGrid* grid, int row, const char* label, const char* tooltip, QWidget* control,
+void DrawingEditionPanel::addRow(LayoutGrid* grid, int at, const char* label, const char* tooltip, QWidget* control,
                                  int rowSpan) {
-    grid->addPlacement({UIHelper::buildTextWithBubble(QString::fromUtf8(label), QString::fromUtf8(tooltip)), 2, row, 0,
+    grid->addPlacement({UIHelper::buildTextWithBubble(QString::fromUtf8(label), QString::fromUtf8(tooltip)), 2, at, 0,
                         rowSpan});
-    grid->addPlacement({control, 2, row, 2, rowSpan});
+    // The control keeps its own size at the left of its cell.
+    grid->addPlacement({row({control}), 2, at, 2, rowSpan});
 }
 
 ClickableItem* DrawingEditionPanel::fontSizeDropdown(const QString& styleName) {

@@ -79,7 +79,7 @@ protected:
     static LayoutGrid* grid(QWidget* owner, int rows);
     // The bold label with its information bubble in the first columns of the row, the control
     // in the rest (over rowSpan rows).
-    static void addRow(LayoutGrid* grid, int row, const char* label, const char* tooltip, QWidget* control,
+    static void addRow(LayoutGrid* grid, int at, const char* label, const char* tooltip, QWidget* control,
                        int rowSpan = 1);
     static QWidget* column(std::initializer_list<QWidget*> children, int spacing);
 
