@@ -2,10 +2,16 @@
 
 #include "addin_default/ToolLabels.h"
 #include "addin_default/commands/DrawingCommandArrow.h"
+#include "addin_default/commands/DrawingCommandFibonacciChannel.h"
+#include "addin_default/commands/DrawingCommandFibonacciExtension.h"
+#include "addin_default/commands/DrawingCommandFibonacciRetracement.h"
+#include "addin_default/commands/DrawingCommandGannBox.h"
+#include "addin_default/commands/DrawingCommandGannFan.h"
 #include "addin_default/commands/DrawingCommandLine.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
 #include "addin_default/commands/DrawingCommandParallels.h"
 #include "addin_default/commands/DrawingCommandPath.h"
+#include "addin_default/commands/DrawingCommandPitchfork.h"
 #include "addin_default/commands/DrawingCommandPointer.h"
 #include "addin_default/commands/GlobalActionCommands.h"
 #include "core/drawing/IconFonts.h"
@@ -90,6 +96,18 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         command<DrawingCommandPath>(Glyphs::vectorPolyline, drawPath, texts),
         command<DrawingCommandParallels>(Glyphs::parallels, drawParallels, texts),
         breakLine(),
+        // Fibonacci and Gann tools, then the pitchfork.
+        svgCommand<DrawingCommandFibonacciRetracement>("assets/icons/icon_tool_fibonacci_retracement.svg",
+                                                       fibonacciRetracement, texts),
+        svgCommand<DrawingCommandFibonacciExtension>("assets/icons/icon_tool_fibonacci_extension.svg",
+                                                     fibonacciExtension, texts),
+        svgCommand<DrawingCommandFibonacciChannel>("assets/icons/icon_tool_fibonacci_channel.svg", fibonacciChannel,
+                                                   texts),
+        svgCommand<DrawingCommandGannFan>("assets/icons/icon_tool_gann_fan.svg", gannFan, texts),
+        svgCommand<DrawingCommandGannBox>("assets/icons/icon_tool_gann_box.svg", gannBox, texts),
+        breakLine(),
+        svgCommand<DrawingCommandPitchfork>("assets/icons/icon_tool_pitchfork.svg", pitchfork, texts),
+        breakLine(),
         svgCommand<DrawingCommandArrow>("assets/icons/icon_tool_arrow.svg", arrow, texts),
         breakLine(),
         command<DrawingCommandDeleteAll>(Glyphs::deleteIcon, deleteAll, texts),
@@ -110,6 +128,12 @@ std::vector<DrawingCommandPainterPtr> AddInDefault::getPainters() const {
         std::make_shared<DrawingCommandPointerPainter>(),
         std::make_shared<DrawingCommandPathPainter>(),
         std::make_shared<DrawingCommandArrowPainter>(),
+        std::make_shared<DrawingCommandFibonacciRetracementPainter>(),
+        std::make_shared<DrawingCommandFibonacciExtensionPainter>(),
+        std::make_shared<DrawingCommandFibonacciChannelPainter>(),
+        std::make_shared<DrawingCommandPitchforkPainter>(),
+        std::make_shared<DrawingCommandGannFanPainter>(),
+        std::make_shared<DrawingCommandGannBoxPainter>(),
     };
 }
 
@@ -120,6 +144,12 @@ void AddInDefault::registerDrawingCommands(DrawingCommandRegistry& registry) con
     registerTool<DrawingCommandPath>(registry);
     registerTool<DrawingCommandParallels>(registry);
     registerTool<DrawingCommandArrow>(registry);
+    registerTool<DrawingCommandFibonacciRetracement>(registry);
+    registerTool<DrawingCommandFibonacciExtension>(registry);
+    registerTool<DrawingCommandFibonacciChannel>(registry);
+    registerTool<DrawingCommandPitchfork>(registry);
+    registerTool<DrawingCommandGannFan>(registry);
+    registerTool<DrawingCommandGannBox>(registry);
 }
 
 }  // namespace zt

@@ -31,6 +31,16 @@ inline constexpr ToolLabel drawVerticalLine{"Draw a vertical line", "Dessiner un
 inline constexpr ToolLabel drawPath{"Draw a path", "Dessiner un chemin", "Dibujar un camino"};
 inline constexpr ToolLabel drawParallels{"Draw parallel lines", "Dessiner des lignes parallèles",
                                          "Dibujar líneas paralelas"};
+inline constexpr ToolLabel fibonacciRetracement{"Draw a Fib. Retracement", "Dessiner un retracement de Fibonacci",
+                                                "Dibujar un retroceso de Fibonacci"};
+inline constexpr ToolLabel fibonacciExtension{"Draw a Fib. Extension", "Dessiner une extension de Fibonacci",
+                                              "Dibujar una extensión de Fibonacci"};
+inline constexpr ToolLabel fibonacciChannel{"Draw a Fib. Channel", "Dessiner un canal de Fibonacci",
+                                            "Dibujar un canal de Fibonacci"};
+inline constexpr ToolLabel gannFan{"Gann Fan", "Éventail de Gann", "Abanico de Gann"};
+inline constexpr ToolLabel gannBox{"Gann box", "Boite de Gann", "Caja de Gann"};
+inline constexpr ToolLabel pitchfork{"Add an Andrew's Pitchfork", "Ajouter une Fourche d'Andrew",
+                                     "Agregar un Tridente de Andrew"};
 inline constexpr ToolLabel arrow{"Arrow", "Flèche", "Flecha"};
 inline constexpr ToolLabel deleteAll{"Delete all the drawings", "Supprimer tous les dessins",
                                      "Eliminar todos los dibujos"};

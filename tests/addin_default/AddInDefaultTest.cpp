@@ -34,7 +34,9 @@ TEST(AddInDefaultTest, TheTreeListsThePointerFirstAndTheLineToolsAndGlobalAction
     }
     EXPECT_EQ(classes, (QStringList{"DrawingCommandPointer", "DrawingCommandLine", "DrawingCommandLineHorizontal",
                                     "DrawingCommandLineVertical", "DrawingCommandPath", "DrawingCommandParallels",
-                                    "DrawingCommandArrow", "DrawingCommandDeleteAll", "DrawingCommandShowAll",
+                                    "DrawingCommandFibonacciRetracement", "DrawingCommandFibonacciExtension",
+                                    "DrawingCommandFibonacciChannel", "DrawingCommandGannFan", "DrawingCommandGannBox",
+                                    "DrawingCommandPitchfork", "DrawingCommandArrow", "DrawingCommandDeleteAll", "DrawingCommandShowAll",
                                     "DrawingCommandHideAll", "DrawingCommandLockAll", "DrawingCommandUnlockAll"}));
     int breaks = 0, lists = 0;
     for (const auto& child : root.children) {
@@ -45,7 +47,7 @@ TEST(AddInDefaultTest, TheTreeListsThePointerFirstAndTheLineToolsAndGlobalAction
             EXPECT_EQ(child.children.size(), 2u);
         }
     }
-    EXPECT_EQ(breaks, 3);
+    EXPECT_EQ(breaks, 5);
     EXPECT_EQ(lists, 2);
     EXPECT_EQ(root.children[1].type, ToolsNodeDefinitionType::break_line);
 }
@@ -67,7 +69,7 @@ TEST(AddInDefaultTest, LabelsFollowTheActiveLanguageAtEachCall) {
         const auto nodes = commands(tree);
         EXPECT_EQ(nodes[0]->label, e.pointer);
         EXPECT_EQ(nodes[5]->label, e.parallels);
-        EXPECT_EQ(nodes[9]->label, e.hideAll);
+        EXPECT_EQ(nodes[15]->label, e.hideAll);
     }
 }
 
@@ -83,11 +85,14 @@ TEST(AddInDefaultTest, PaintersAreDistinctPerClassAndTheLineClassesReadBack) {
     repository.add(std::make_shared<AddInDefault>());
     QSet<QString> names;
     for (const auto& painter : repository.getPainters()) names.insert(painter->commandClassName());
-    EXPECT_EQ(names.size(), 7);
+    EXPECT_EQ(names.size(), 13);
     EXPECT_TRUE(names.contains("DrawingCommandPointer"));
     EXPECT_EQ(repository.getDefaultToolsNodeDefinition().factory->create()->className(), "DrawingCommandPointer");
     for (const char* name : {"DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical",
-                             "DrawingCommandPath", "DrawingCommandParallels", "DrawingCommandArrow"}) {
+                             "DrawingCommandPath", "DrawingCommandParallels", "DrawingCommandArrow",
+                             "DrawingCommandFibonacciRetracement", "DrawingCommandFibonacciExtension",
+                             "DrawingCommandFibonacciChannel", "DrawingCommandPitchfork", "DrawingCommandGannFan",
+                             "DrawingCommandGannBox"}) {
         EXPECT_TRUE(names.contains(name)) << name;
         // A stored drawing of the class reads back as one, with its points.
         auto made = repository.drawingCommands().create(name);
