@@ -115,7 +115,7 @@ TEST(AnnotationPaintersTest, ThePriceCalloutShowsTheFormattedPriceInItsBoxAtItsO
     EXPECT_GT(text.width(), 40);
     // The dot at the point and the line to the box's bottom-left corner.
     EXPECT_TRUE(near(image.pixelColor(100, 300), green, 4));
-    EXPECT_TRUE(anyNear(image, 115, 283, green, 1, 90));
+    EXPECT_TRUE(around(image, 115, 283, greenish));
 }
 
 TEST(AnnotationPaintersTest, TheTextCalloutHangsItsBoxFromPointOneAndPointsAtPointZero) {
@@ -131,8 +131,8 @@ TEST(AnnotationPaintersTest, TheTextCalloutHangsItsBoxFromPointOneAndPointsAtPoi
     // The box [300, 400] x [120, 150], the line from (100, 350) to (300, 120), no dot at 0.
     EXPECT_TRUE(near(image.pixelColor(310, 145), Qt::red, 4));
     EXPECT_EQ(image.pixelColor(405, 140), QColor(Qt::black));
-    EXPECT_TRUE(anyNear(image, 200, 235, green, 1, 90));
-    EXPECT_FALSE(anyNear(image, 100, 353, green, 1, 90));
+    EXPECT_TRUE(around(image, 200, 235, greenish));
+    EXPECT_FALSE(around(image, 100, 353, greenish));
     // Below the pane's bottom edge, the box stands on that edge.
     callout->points[1] = ToolBench::point(400, 430);
     image = bench.paint(*callout, painter);
@@ -166,8 +166,8 @@ TEST(AnnotationPaintersTest, TheArrowMarkIsFilledAndOutlinedInProportionToItsLen
     EXPECT_TRUE(near(image.pixelColor(250, 200), Qt::yellow, 4));
     EXPECT_TRUE(near(image.pixelColor(365, 210), Qt::yellow, 4));  // inside the head
     EXPECT_EQ(image.pixelColor(250, 215), QColor(Qt::black));      // beside the shaft
-    EXPECT_TRUE(anyNear(image, 360, 218, magenta, 1, 90));         // the head's back edge
-    EXPECT_TRUE(anyNear(image, 398, 200, magenta, 1, 90));         // the tip
+    EXPECT_TRUE(around(image, 360, 218, magentaish));               // the head's back edge
+    EXPECT_TRUE(around(image, 400, 200, magentaish));               // the tip
     EXPECT_EQ(image.pixelColor(405, 200), QColor(Qt::black));
 }
 

@@ -66,7 +66,8 @@ struct ToolbarFixture {
         ASSERT_TRUE(dialog);
         auto* content = dialog->findChild<TextFieldDialogContent*>();
         ASSERT_TRUE(content);
-        content->field()->setText(typed);
+        content->field()->lineEdit()->clear();
+        QTest::keyClicks(content->field()->lineEdit(), typed);
         QApplication::processEvents();
         click(content->confirmButton());
         QApplication::processEvents();

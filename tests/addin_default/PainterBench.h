@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <functional>
 
 #include "ToolTestSupport.h"
 #include "models/addin/drawing/DrawingCommandPainter.h"
@@ -35,6 +37,17 @@ inline bool anyNear(const QImage& image, int x, int y, QColor color, int half = 
             if (image.valid(x + dx, y + dy) && near(image.pixelColor(x + dx, y + dy), color, tolerance)) return true;
     return false;
 }
+
+// Whether a pixel of the 3 × 3 square around (x, y) matches: for thin smoothed lines, whose
+// pixels blend with what lies below.
+inline bool around(const QImage& image, int x, int y, const std::function<bool(QColor)>& match) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (image.valid(x + dx, y + dy) && match(image.pixelColor(x + dx, y + dy))) return true;
+    return false;
+}
+inline bool greenish(QColor c) { return c.green() > 90 && c.green() > c.red() + 40 && c.green() > c.blue() + 40; }
+inline bool magentaish(QColor c) { return c.red() > 90 && c.blue() > 90 && c.green() + 40 < std::min(c.red(), c.blue()); }
 
 // The bounds of the pixels that differ from black by more than the threshold.
 inline QRect paintedBounds(const QImage& image, const QRect& within, int threshold = 30) {

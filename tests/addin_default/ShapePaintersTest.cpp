@@ -50,7 +50,7 @@ TEST(ShapePaintersTest, TheCirclePassesThroughPointOneAtAnyScale) {
     style(*circle, "Border", Qt::red, 0.5, green, 1);
     QImage image = bench.paint(*circle, painter);
     for (QPoint on : {QPoint(300, 140), QPoint(360, 200), QPoint(240, 200), QPoint(300, 260)})
-        EXPECT_TRUE(anyNear(image, on.x(), on.y(), green, 1, 90)) << on.x() << ", " << on.y();
+        EXPECT_TRUE(around(image, on.x(), on.y(), greenish)) << on.x() << ", " << on.y();
     EXPECT_TRUE(near(image.pixelColor(300, 200), QColor(128, 0, 0), 4));
     EXPECT_EQ(image.pixelColor(300, 134), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(345, 155), QColor(Qt::black));  // outside, by the square's corner
@@ -60,8 +60,8 @@ TEST(ShapePaintersTest, TheCirclePassesThroughPointOneAtAnyScale) {
     bench.pane.low = -200;
     image = bench.paint(*circle, painter);
     const double cy = bench.pane.computeY(circle->points[0].price);
-    EXPECT_TRUE(anyNear(image, 330, static_cast<int>(cy), green, 1, 90));
-    EXPECT_TRUE(anyNear(image, 300, static_cast<int>(cy) - 30, green, 1, 90));
+    EXPECT_TRUE(around(image, 330, static_cast<int>(cy), greenish));
+    EXPECT_TRUE(around(image, 300, static_cast<int>(cy) - 30, greenish));
     EXPECT_EQ(image.pixelColor(340, static_cast<int>(cy)), QColor(Qt::black));
 }
 
@@ -99,7 +99,7 @@ TEST(ShapePaintersTest, ShapesInProgressGrowWithTheirBand) {
     style(*triangle, "Border", Qt::red, 1, green, 1);
     triangle->onHover(bench.pane, 300, 300);
     QImage image = bench.paint(*triangle, trianglePainter);
-    EXPECT_TRUE(anyNear(image, 200, 300, green, 1, 90));
+    EXPECT_TRUE(around(image, 200, 300, greenish));
     EXPECT_FALSE(paintedBounds(image, QRect(0, 0, 600, 290)).isValid());
     // A quad after two presses: a filled triangle whose third corner is the band.
     auto quad = bench.placed<DrawingCommandQuad>({{100, 300}, {300, 300}});
