@@ -243,6 +243,7 @@ TEST(DrawingToolbarTest, ScreenshotsOverAChart) {
         auto box = f.activateNew<DrawingCommandRectangle>();
         f.click({300, 200});
         f.click({500, 320});
+        f.click({400, 200});  // on its top edge: selects it
         ASSERT_TRUE(pumpUntil([&] { return toolbar->panel() != nullptr; }, 1000)) << name;
         toolbar->panel()->sizeAnimation()->setCurrentTime(toolbar->panel()->sizeAnimation()->duration());
         f.hover({700, 420});
