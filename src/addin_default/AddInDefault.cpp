@@ -2,6 +2,9 @@
 
 #include "addin_default/ToolLabels.h"
 #include "addin_default/commands/DrawingCommandArrow.h"
+#include "addin_default/commands/DrawingCommandArrowMark.h"
+#include "addin_default/commands/DrawingCommandCallouts.h"
+#include "addin_default/commands/DrawingCommandCircle.h"
 #include "addin_default/commands/DrawingCommandFibonacciChannel.h"
 #include "addin_default/commands/DrawingCommandFibonacciExtension.h"
 #include "addin_default/commands/DrawingCommandFibonacciRetracement.h"
@@ -13,6 +16,9 @@
 #include "addin_default/commands/DrawingCommandPath.h"
 #include "addin_default/commands/DrawingCommandPitchfork.h"
 #include "addin_default/commands/DrawingCommandPointer.h"
+#include "addin_default/commands/DrawingCommandPolygons.h"
+#include "addin_default/commands/DrawingCommandRectangle.h"
+#include "addin_default/commands/DrawingCommandText.h"
 #include "addin_default/commands/GlobalActionCommands.h"
 #include "core/drawing/IconFonts.h"
 #include "models/addin/drawing/DrawingCommandRegistry.h"
@@ -40,6 +46,10 @@ const IconGlyph lockOpenOutlined = material(0xE898);
 const IconGlyph lineHorizontal = glyph(0xE800, "icon_line_horizontal");
 const IconGlyph lineVertical = glyph(0xE800, "icon_line_vertical");
 const IconGlyph parallels = glyph(0xE800, "icon_parallels");
+const IconGlyph vectorRectangle = mdi(0xF05C6);
+const IconGlyph vectorCircleVariant = mdi(0xF0557);
+const IconGlyph vectorSquare = mdi(0xF0568);
+const IconGlyph vectorTriangle = mdi(0xF0569);
 }  // namespace Glyphs
 
 template <typename T>
@@ -90,11 +100,15 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
     root.children = {
         command<DrawingCommandPointer>(Glyphs::cursorDefaultOutline, selectionPointer, texts),
         breakLine(),
+        command<DrawingCommandRectangle>(Glyphs::vectorRectangle, drawRectangle, texts),
+        command<DrawingCommandCircle>(Glyphs::vectorCircleVariant, drawCircle, texts),
         command<DrawingCommandLine>(Glyphs::vectorLine, drawLine, texts),
         command<DrawingCommandLineHorizontal>(Glyphs::lineHorizontal, drawHorizontalLine, texts),
         command<DrawingCommandLineVertical>(Glyphs::lineVertical, drawVerticalLine, texts),
         command<DrawingCommandPath>(Glyphs::vectorPolyline, drawPath, texts),
         command<DrawingCommandParallels>(Glyphs::parallels, drawParallels, texts),
+        command<DrawingCommandQuad>(Glyphs::vectorSquare, drawQuad, texts),
+        command<DrawingCommandTriangle>(Glyphs::vectorTriangle, drawTriangle, texts),
         breakLine(),
         // Fibonacci and Gann tools, then the pitchfork.
         svgCommand<DrawingCommandFibonacciRetracement>("assets/icons/icon_tool_fibonacci_retracement.svg",
@@ -108,7 +122,12 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         breakLine(),
         svgCommand<DrawingCommandPitchfork>("assets/icons/icon_tool_pitchfork.svg", pitchfork, texts),
         breakLine(),
+        svgCommand<DrawingCommandText>("assets/icons/icon_tool_text.svg", text, texts),
+        svgCommand<DrawingCommandTextCallout>("assets/icons/icon_tool_text_callout.svg", textCallout, texts),
+        svgCommand<DrawingCommandPriceCallout>("assets/icons/icon_tool_price_callout.svg", priceCallout, texts),
+        svgCommand<DrawingCommandComment>("assets/icons/icon_tool_comment.svg", comment, texts),
         svgCommand<DrawingCommandArrow>("assets/icons/icon_tool_arrow.svg", arrow, texts),
+        svgCommand<DrawingCommandArrowMark>("assets/icons/icon_tool_arrow_mark.svg", arrowMark, texts),
         breakLine(),
         command<DrawingCommandDeleteAll>(Glyphs::deleteIcon, deleteAll, texts),
         commandList(Glyphs::visibility, {command<DrawingCommandShowAll>(Glyphs::visibility, showAll, texts),
@@ -121,19 +140,28 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
 
 std::vector<DrawingCommandPainterPtr> AddInDefault::getPainters() const {
     return {
+        std::make_shared<DrawingCommandRectanglePainter>(),
         std::make_shared<DrawingCommandLinePainter>(),
         std::make_shared<DrawingCommandLineHorizontalPainter>(),
         std::make_shared<DrawingCommandLineVerticalPainter>(),
         std::make_shared<DrawingCommandParallelsPainter>(),
+        std::make_shared<DrawingCommandCirclePainter>(),
         std::make_shared<DrawingCommandPointerPainter>(),
+        std::make_shared<DrawingCommandTrianglePainter>(),
+        std::make_shared<DrawingCommandQuadPainter>(),
         std::make_shared<DrawingCommandPathPainter>(),
-        std::make_shared<DrawingCommandArrowPainter>(),
         std::make_shared<DrawingCommandFibonacciRetracementPainter>(),
         std::make_shared<DrawingCommandFibonacciExtensionPainter>(),
         std::make_shared<DrawingCommandFibonacciChannelPainter>(),
         std::make_shared<DrawingCommandPitchforkPainter>(),
+        std::make_shared<DrawingCommandTextCalloutPainter>(),
+        std::make_shared<DrawingCommandPriceCalloutPainter>(),
+        std::make_shared<DrawingCommandCommentPainter>(),
+        std::make_shared<DrawingCommandTextPainter>(),
         std::make_shared<DrawingCommandGannFanPainter>(),
         std::make_shared<DrawingCommandGannBoxPainter>(),
+        std::make_shared<DrawingCommandArrowPainter>(),
+        std::make_shared<DrawingCommandArrowMarkPainter>(),
     };
 }
 
@@ -150,6 +178,15 @@ void AddInDefault::registerDrawingCommands(DrawingCommandRegistry& registry) con
     registerTool<DrawingCommandPitchfork>(registry);
     registerTool<DrawingCommandGannFan>(registry);
     registerTool<DrawingCommandGannBox>(registry);
+    registerTool<DrawingCommandRectangle>(registry);
+    registerTool<DrawingCommandCircle>(registry);
+    registerTool<DrawingCommandTriangle>(registry);
+    registerTool<DrawingCommandQuad>(registry);
+    registerTool<DrawingCommandText>(registry);
+    registerTool<DrawingCommandComment>(registry);
+    registerTool<DrawingCommandPriceCallout>(registry);
+    registerTool<DrawingCommandTextCallout>(registry);
+    registerTool<DrawingCommandArrowMark>(registry);
 }
 
 }  // namespace zt

@@ -42,6 +42,15 @@ inline constexpr ToolLabel gannBox{"Gann box", "Boite de Gann", "Caja de Gann"};
 inline constexpr ToolLabel pitchfork{"Add an Andrew's Pitchfork", "Ajouter une Fourche d'Andrew",
                                      "Agregar un Tridente de Andrew"};
 inline constexpr ToolLabel arrow{"Arrow", "Flèche", "Flecha"};
+inline constexpr ToolLabel drawRectangle{"Draw a rectangle", "Dessiner un rectangle", "Dibujar un rectángulo"};
+inline constexpr ToolLabel drawCircle{"Draw a circle", "Dessiner un cercle", "Dibujar un círculo"};
+inline constexpr ToolLabel drawQuad{"Draw a quad", "Dessiner un quadrilatère", "Dibujar un cuadrado"};
+inline constexpr ToolLabel drawTriangle{"Draw a triangle", "Dessiner un triangle", "Dibujar un triángulo"};
+inline constexpr ToolLabel text{"Text", "Texte", "Texto"};
+inline constexpr ToolLabel textCallout{"Text callout", "Annotation textuelle", "Llamada de texto"};
+inline constexpr ToolLabel priceCallout{"Price callout", "Annotation de prix", "Llamada de precio"};
+inline constexpr ToolLabel comment{"Comment", "Commentaire", "Comentario"};
+inline constexpr ToolLabel arrowMark{"Arrow mark", "Marque de flèche", "Marca de flecha"};
 inline constexpr ToolLabel deleteAll{"Delete all the drawings", "Supprimer tous les dessins",
                                      "Eliminar todos los dibujos"};
 inline constexpr ToolLabel showAll{"Display all drawings", "Afficher tous les dessins", "Mostrar todos los dibujos"};

@@ -243,6 +243,20 @@ void ApplicationRoot::registerServices() {
     appearance_ = std::make_unique<UserContextAppearance>(repository);
     avatars_ = std::make_unique<AuthenticationAvatarSource>(auth);
     indicatorEvents_ = std::make_unique<IndicatorContextEventsPort>(indicators);
+    textClipboard_ = std::make_unique<SystemTextClipboard>();
+    DrawingClipboard::Dependencies clipboard;
+    clipboard.section = [this] { return chartingSection(); };
+    clipboard.registry = &addIns_->drawingCommands();
+    clipboard.clipboard = textClipboard_.get();
+    clipboard.clock = clock_;
+    clipboard.events = services_.get<RepositoryService>().eventSink();
+    drawingClipboard_ = std::make_unique<DrawingClipboard>(std::move(clipboard));
+}
+
+std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const {
+    const UserContextPtr user = storedUserContext();
+    const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
+    return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
 }
 
 UserContextPtr ApplicationRoot::storedUserContext() const {
@@ -258,17 +272,15 @@ ChartServices ApplicationRoot::chartServices() {
     chart.indicators = indicatorEvents_.get();
     chart.indicatorCatalogue = [&indicators] { return indicators.indicators(); };
     chart.repositoryEvents = &services_.get<RepositoryService>().events();
+    chart.chartingSection = [this] { return chartingSection(); };
+    chart.clipboard = drawingClipboard_.get();
     return chart;
 }
 
 IndicatorViewsServices ApplicationRoot::indicatorViews() {
     IndicatorViewsServices views;
     views.indicators = &services_.get<IndicatorsService>();
-    views.chartingSection = [this]() -> std::shared_ptr<ChartingSectionContext> {
-        const UserContextPtr user = storedUserContext();
-        const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
-        return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
-    };
+    views.chartingSection = [this] { return chartingSection(); };
     views.host = appKey_.get();
     views.tour = &services_.get<FeaturesTourService>();
     views.editorEngine = editorEngine_;

@@ -13,6 +13,8 @@
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
 #include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
+#include "presentation/widgets/tradingwidget/clipboard/DrawingClipboard.h"
+#include "presentation/widgets/tradingwidget/clipboard/TextClipboard.h"
 #include "presentation/widgets/tradingwidget/ports/ChartServices.h"
 
 namespace zt {
@@ -104,7 +106,8 @@ public:
     // Makes the SmartHttpClients of the application: each reports to the network service.
     const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
     // What every chart view of the application works with: the indicator catalogue and its
-    // context events, and the repository's event stream.
+    // context events, the repository's event stream, the charting section (the drawing
+    // toolbar's templates) and the drawings' clipboard.
     ChartServices chartServices();
     // What the indicators panel, its settings dialog and the script editor work with: the
     // catalogue, the user context's charting section, the application's dialogs and the tour.
@@ -117,6 +120,8 @@ private:
     void registerServices();
     // The workspace document as the repository holds it; none before the repository is there.
     std::shared_ptr<UserContext> storedUserContext() const;
+    // The charting section of the stored workspace; none before it is loaded.
+    std::shared_ptr<ChartingSectionContext> chartingSection() const;
     std::unique_ptr<BrokersOAuth2Manager> createOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend,
                                                               const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
@@ -144,6 +149,9 @@ private:
     std::unique_ptr<UserContextAppearance> appearance_;
     std::unique_ptr<AuthenticationAvatarSource> avatars_;
     std::unique_ptr<IndicatorContextEventsPort> indicatorEvents_;
+    // The copy and paste of drawings, shared by every chart view.
+    std::unique_ptr<SystemTextClipboard> textClipboard_;
+    std::unique_ptr<DrawingClipboard> drawingClipboard_;
     // The script editors' shared engine, made on first use.
     std::shared_ptr<IndicatorEditorEngineSlot> editorEngine_ = std::make_shared<IndicatorEditorEngineSlot>();
     std::unique_ptr<SectionsController> sections_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMap>
 #include <QSet>
 
 #include "addin_default/AddInDefault.h"
@@ -32,11 +33,15 @@ TEST(AddInDefaultTest, TheTreeListsThePointerFirstAndTheLineToolsAndGlobalAction
         EXPECT_TRUE(node->icon || node->svg);
         classes << node->factory->create()->className();
     }
-    EXPECT_EQ(classes, (QStringList{"DrawingCommandPointer", "DrawingCommandLine", "DrawingCommandLineHorizontal",
-                                    "DrawingCommandLineVertical", "DrawingCommandPath", "DrawingCommandParallels",
-                                    "DrawingCommandFibonacciRetracement", "DrawingCommandFibonacciExtension",
-                                    "DrawingCommandFibonacciChannel", "DrawingCommandGannFan", "DrawingCommandGannBox",
-                                    "DrawingCommandPitchfork", "DrawingCommandArrow", "DrawingCommandDeleteAll", "DrawingCommandShowAll",
+    EXPECT_EQ(classes, (QStringList{"DrawingCommandPointer", "DrawingCommandRectangle", "DrawingCommandCircle",
+                                    "DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical",
+                                    "DrawingCommandPath", "DrawingCommandParallels", "DrawingCommandQuad",
+                                    "DrawingCommandTriangle", "DrawingCommandFibonacciRetracement",
+                                    "DrawingCommandFibonacciExtension", "DrawingCommandFibonacciChannel",
+                                    "DrawingCommandGannFan", "DrawingCommandGannBox", "DrawingCommandPitchfork",
+                                    "DrawingCommandText", "DrawingCommandTextCallout",
+                                    "DrawingCommandPriceCallout", "DrawingCommandComment", "DrawingCommandArrow",
+                                    "DrawingCommandArrowMark", "DrawingCommandDeleteAll", "DrawingCommandShowAll",
                                     "DrawingCommandHideAll", "DrawingCommandLockAll", "DrawingCommandUnlockAll"}));
     int breaks = 0, lists = 0;
     for (const auto& child : root.children) {
@@ -57,19 +62,24 @@ TEST(AddInDefaultTest, LabelsFollowTheActiveLanguageAtEachCall) {
     AddInDefault addIn([&]() -> const AppLocalizations& { return *language; });
     struct Expected {
         const AppLocalizations* texts;
-        QString pointer, parallels, hideAll;
+        QString pointer, parallels, hideAll, quad, comment;
     };
-    for (const Expected& e : {Expected{&AppLocalizations::english(), "Selection pointer", "Draw parallel lines", "Hide all drawings"},
+    for (const Expected& e : {Expected{&AppLocalizations::english(), "Selection pointer", "Draw parallel lines", "Hide all drawings",
+                                       "Draw a quad", "Comment"},
                               Expected{&AppLocalizations::french(), "Pointeur de sélection", "Dessiner des lignes parallèles",
-                                       "Masquer tous les dessins"},
+                                       "Masquer tous les dessins", "Dessiner un quadrilatère", "Commentaire"},
                               Expected{&AppLocalizations::spanish(), "Puntero de selección", "Dibujar líneas paralelas",
-                                       "Ocultar todos los dibujos"}}) {
+                                       "Ocultar todos los dibujos", "Dibujar un cuadrado", "Comentario"}}) {
         language = e.texts;
         const ToolsNodeDefinition tree = addIn.getToolsNodeDefinition();
-        const auto nodes = commands(tree);
-        EXPECT_EQ(nodes[0]->label, e.pointer);
-        EXPECT_EQ(nodes[5]->label, e.parallels);
-        EXPECT_EQ(nodes[15]->label, e.hideAll);
+        QMap<QString, QString> labels;
+        for (const ToolsNodeDefinition* node : commands(tree))
+            labels.insert(node->factory->create()->className(), node->label.value_or(QString()));
+        EXPECT_EQ(labels["DrawingCommandPointer"], e.pointer);
+        EXPECT_EQ(labels["DrawingCommandParallels"], e.parallels);
+        EXPECT_EQ(labels["DrawingCommandHideAll"], e.hideAll);
+        EXPECT_EQ(labels["DrawingCommandQuad"], e.quad);
+        EXPECT_EQ(labels["DrawingCommandComment"], e.comment);
     }
 }
 
@@ -85,14 +95,17 @@ TEST(AddInDefaultTest, PaintersAreDistinctPerClassAndTheLineClassesReadBack) {
     repository.add(std::make_shared<AddInDefault>());
     QSet<QString> names;
     for (const auto& painter : repository.getPainters()) names.insert(painter->commandClassName());
-    EXPECT_EQ(names.size(), 13);
+    EXPECT_EQ(names.size(), 22);
     EXPECT_TRUE(names.contains("DrawingCommandPointer"));
     EXPECT_EQ(repository.getDefaultToolsNodeDefinition().factory->create()->className(), "DrawingCommandPointer");
     for (const char* name : {"DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical",
                              "DrawingCommandPath", "DrawingCommandParallels", "DrawingCommandArrow",
                              "DrawingCommandFibonacciRetracement", "DrawingCommandFibonacciExtension",
                              "DrawingCommandFibonacciChannel", "DrawingCommandPitchfork", "DrawingCommandGannFan",
-                             "DrawingCommandGannBox"}) {
+                             "DrawingCommandGannBox", "DrawingCommandRectangle", "DrawingCommandCircle",
+                             "DrawingCommandTriangle", "DrawingCommandQuad", "DrawingCommandText",
+                             "DrawingCommandComment", "DrawingCommandPriceCallout", "DrawingCommandTextCallout",
+                             "DrawingCommandArrowMark"}) {
         EXPECT_TRUE(names.contains(name)) << name;
         // A stored drawing of the class reads back as one, with its points.
         auto made = repository.drawingCommands().create(name);

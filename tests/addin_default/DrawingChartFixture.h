@@ -64,7 +64,8 @@ struct ChartUnderTest {
 // gesture recognizer on a fake clock.
 struct DrawingChartFixture {
     explicit DrawingChartFixture(int charts = 1, bool dark = true,
-                                 const AppLocalizations& texts = AppLocalizations::english())
+                                 const AppLocalizations& texts = AppLocalizations::english(),
+                                 DrawingClipboardControl* clipboard = nullptr)
         : window(dark, texts) {
         addIns.add(std::make_shared<AddInDefault>());
         service.setDefaultCommand(addIns.getDefaultToolsNodeDefinition().factory->create());
@@ -82,6 +83,7 @@ struct DrawingChartFixture {
             services.drawingService = &service;
             services.addIns = &addIns;
             services.drawingTools = &tools;
+            services.clipboard = clipboard;
             services.currentChartingContext = [this] { return current; };
             c->view = new TradingWidget(nullptr, c->data.controller, services, clock, page);
             layout->addWidget(c->view, 1);

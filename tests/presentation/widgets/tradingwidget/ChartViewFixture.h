@@ -61,8 +61,8 @@ class CountingClipboard final : public DrawingClipboardControl {
 public:
     int copies = 0;
     int pastes = 0;
-    void copySelection() override { ++copies; }
-    void paste() override { ++pastes; }
+    void copySelection(QWidget*) override { ++copies; }
+    void paste(QWidget*) override { ++pastes; }
 };
 
 // A shown chart view of the wavy series with a buy and a sell order and a position, on a

@@ -9,9 +9,12 @@
 #include "models/user_context/RepositoryEvent.h"
 #include "services/indicators/Indicator.h"
 
+class QWidget;
+
 namespace zt {
 
 class AddInsRepository;
+class ChartingSectionContext;
 class ChartCommandSink;
 class ChartTradingSource;
 class DrawingCommandService;
@@ -35,12 +38,13 @@ public:
     virtual void activate(DrawingCommandPtr command) = 0;
 };
 
-// The copy and paste of the selected drawings.
+// The copy and paste of the selected drawings; the context is the chart view whose keys asked,
+// where failures are told.
 class DrawingClipboardControl {
 public:
     virtual ~DrawingClipboardControl() = default;
-    virtual void copySelection() = 0;
-    virtual void paste() = 0;
+    virtual void copySelection(QWidget* context) = 0;
+    virtual void paste(QWidget* context) = 0;
 };
 
 // The services a chart view works with. Each may be absent: the chart then goes without what
@@ -60,6 +64,9 @@ struct ChartServices {
     // The chart the current chart view shows (the one a newly chosen tool acts on); absent:
     // every chart counts as shown.
     std::function<ChartingContextPtr()> currentChartingContext;
+    // The user context's charting section (its templates); present: the main sub-window shows
+    // the drawing toolbar of the selected drawing.
+    std::function<std::shared_ptr<ChartingSectionContext>()> chartingSection;
 };
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 #include "core/async/LaunchTask.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/tradingwidget/drawing_toolbar/DrawingToolbar.h"
 #include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
 #include "presentation/widgets/tradingwidget/ports/ChartTradingSource.h"
 
@@ -51,6 +52,15 @@ DesktopChartCallbacks TradingWidgetState::callbacks() {
     callbacks.onPanStart = [this](double x) { onPanStart(x); };
     callbacks.onPanEnd = [this] { onPanEnd(); };
     callbacks.onLoadMore = [this] { return onLoadMore(); };
+    if (services_.chartingSection) {
+        callbacks.onMainSubWindow = [this](QWidget* main) {
+            DrawingToolbarServices toolbar;
+            toolbar.repositoryEvents = services_.repositoryEvents;
+            toolbar.chartingSection = services_.chartingSection;
+            toolbar.commands = services_.commands;
+            new DrawingToolbar(std::move(toolbar), main);
+        };
+    }
     return callbacks;
 }
 
@@ -208,10 +218,14 @@ bool TradingWidgetState::onKeyEvent(const QKeyEvent& event) {
     case Qt::Key_Delete: action = [this] { onDeleteKeyPressed(); }; break;
     case Qt::Key_Escape: action = [this] { onEscKeyPressed(); }; break;
     case Qt::Key_C:
-        if (modifier && services_.clipboard) action = [this] { services_.clipboard->copySelection(); };
+        if (modifier && services_.clipboard) action = [this] { services_.clipboard->copySelection(context); };
         break;
     case Qt::Key_V:
-        if (modifier && services_.clipboard) action = [this] { services_.clipboard->paste(); };
+        if (modifier && services_.clipboard)
+            action = [this] {
+                services_.clipboard->paste(context);
+                refresh(InvalidationLevel::full);
+            };
         break;
     default: break;
     }

@@ -130,6 +130,7 @@ void DesktopChart::syncSubWindows() {
         split_->addWidget(pane);
         split_->setStretchFactor(static_cast<int>(i), i == 0 ? 1 : 0);
         subWindows_.push_back(pane);
+        if (i == 0 && callbacks_.onMainSubWindow) callbacks_.onMainSubWindow(pane);
     }
     if (keepSizes && sizes.size() == static_cast<qsizetype>(contexts.size())) {
         split_->setSizes(sizes);

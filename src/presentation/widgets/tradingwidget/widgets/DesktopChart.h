@@ -31,6 +31,8 @@ struct DesktopChartCallbacks {
     std::function<void(double x)> onPanStart;
     std::function<void()> onPanEnd;
     std::function<QCoro::Task<>()> onLoadMore;
+    // A main sub-window was made: the chart view lays its overlays on it.
+    std::function<void(QWidget* mainSubWindow)> onMainSubWindow;
 };
 
 // The engines of one chart view.
