@@ -14,6 +14,7 @@
 #include "presentation/widgets/UIHelper.h"
 #include "presentation/widgets/chip_tags/ChipTags.h"
 #include "presentation/widgets/menu/MenuBuilder.h"
+#include "support/FakeClock.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -37,15 +38,14 @@ public:
     Next next = Next::picture;
     int requests = 0;
     QSize lastSize;
+    // Each fetch answers when the test moves this clock on.
+    std::shared_ptr<test::FakeClock> clock = std::make_shared<test::FakeClock>();
 
     QCoro::Task<QImage> downloadAvatar(int width, int height) override {
         ++requests;
         lastSize = QSize(width, height);
         const Next answer = next;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(5);
-        co_await timer;
+        co_await clock->sleep(std::chrono::milliseconds(5));
         if (answer == Next::failure) throw std::runtime_error("storage unreachable");
         if (answer == Next::none) co_return QImage();
         QImage image(width, height, QImage::Format_ARGB32);
@@ -237,6 +237,7 @@ TEST(Avatar, FetchesShowsAndFallsBack) {
     EXPECT_EQ(source.requests, 1);
     EXPECT_EQ(source.lastSize, QSize(60, 60));
     EXPECT_TRUE(avatar->isLoading());
+    source.clock->advance(std::chrono::milliseconds(5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->isLoading(); }, 2000));
     EXPECT_TRUE(avatar->hasPicture());
     const QImage shown = avatar->grab().toImage();
@@ -246,6 +247,7 @@ TEST(Avatar, FetchesShowsAndFallsBack) {
     source.next = FakeAvatarSource::Next::failure;
     source.changeAvatar();
     EXPECT_EQ(source.requests, 2);
+    source.clock->advance(std::chrono::milliseconds(5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !avatar->isLoading(); }, 2000));
     EXPECT_FALSE(avatar->hasPicture());
     const QImage fallback = avatar->grab().toImage();
@@ -257,6 +259,7 @@ TEST(Avatar, FetchesShowsAndFallsBack) {
     source.next = FakeAvatarSource::Next::none;
     avatar->refresh();
     delete avatar;
+    source.clock->advance(std::chrono::milliseconds(5));
     QTest::qWait(20);
 }
 
