@@ -3,10 +3,14 @@
 #include "addin_default/ToolLabels.h"
 #include "addin_default/commands/DrawingCommandArrow.h"
 #include "addin_default/commands/DrawingCommandLine.h"
+#include "addin_default/commands/DrawingCommandIcon.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
+#include "addin_default/commands/DrawingCommandMeasure.h"
+#include "addin_default/commands/DrawingCommandOrder.h"
 #include "addin_default/commands/DrawingCommandParallels.h"
 #include "addin_default/commands/DrawingCommandPath.h"
 #include "addin_default/commands/DrawingCommandPointer.h"
+#include "addin_default/commands/DrawingCommandVolumeProfile.h"
 #include "addin_default/commands/GlobalActionCommands.h"
 #include "core/drawing/IconFonts.h"
 #include "models/addin/drawing/DrawingCommandRegistry.h"
@@ -15,7 +19,7 @@ namespace zt {
 
 namespace {
 
-constexpr const char* mdiFamily = "Material Design Icons";
+constexpr const char* mdiFamily = IconFonts::kMaterialDesignIcons;
 
 IconGlyph glyph(qint64 codePoint, const char* family) { return IconGlyph{codePoint, QString::fromLatin1(family), {}, false}; }
 IconGlyph mdi(qint64 codePoint) { return glyph(codePoint, mdiFamily); }
@@ -23,9 +27,9 @@ IconGlyph material(qint64 codePoint) { return glyph(codePoint, IconFonts::kMater
 
 // Glyphs of the Material Design Icons font and of the Material icon font.
 namespace Glyphs {
-const IconGlyph cursorDefaultOutline = mdi(0xF01C0);
-const IconGlyph vectorLine = mdi(0xF0567);
-const IconGlyph vectorPolyline = mdi(0xF0563);
+const IconGlyph cursorDefaultOutline = mdi(0xF01BF);
+const IconGlyph vectorLine = mdi(0xF055E);
+const IconGlyph vectorPolyline = mdi(0xF0561);
 const IconGlyph deleteIcon = mdi(0xF01B4);
 const IconGlyph visibility = material(0xE8F4);
 const IconGlyph visibilityOff = material(0xE8F5);
@@ -34,6 +38,8 @@ const IconGlyph lockOpenOutlined = material(0xE898);
 const IconGlyph lineHorizontal = glyph(0xE800, "icon_line_horizontal");
 const IconGlyph lineVertical = glyph(0xE800, "icon_line_vertical");
 const IconGlyph parallels = glyph(0xE800, "icon_parallels");
+const IconGlyph orderLong = glyph(0xE801, "icon_order_long");
+const IconGlyph orderShort = glyph(0xE801, "icon_order_short");
 }  // namespace Glyphs
 
 template <typename T>
@@ -90,7 +96,17 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         command<DrawingCommandPath>(Glyphs::vectorPolyline, drawPath, texts),
         command<DrawingCommandParallels>(Glyphs::parallels, drawParallels, texts),
         breakLine(),
+        breakLine(),
+        svgCommand<DrawingCommandVolumeProfile>("assets/icons/icon_tool_volume_profile.svg", addVolumeProfile, texts),
+        breakLine(),
+        breakLine(),
+        command<DrawingCommandOrderLong>(Glyphs::orderLong, longOrder, texts),
+        command<DrawingCommandOrderShort>(Glyphs::orderShort, shortOrder, texts),
+        breakLine(),
+        svgCommand<DrawingCommandMeasure>("assets/icons/icon_tool_measure.svg", measure, texts),
+        breakLine(),
         svgCommand<DrawingCommandArrow>("assets/icons/icon_tool_arrow.svg", arrow, texts),
+        svgCommand<DrawingCommandIcon>("assets/icons/icon_tool_icon.svg", icon, texts),
         breakLine(),
         command<DrawingCommandDeleteAll>(Glyphs::deleteIcon, deleteAll, texts),
         commandList(Glyphs::visibility, {command<DrawingCommandShowAll>(Glyphs::visibility, showAll, texts),
@@ -109,7 +125,12 @@ std::vector<DrawingCommandPainterPtr> AddInDefault::getPainters() const {
         std::make_shared<DrawingCommandParallelsPainter>(),
         std::make_shared<DrawingCommandPointerPainter>(),
         std::make_shared<DrawingCommandPathPainter>(),
+        std::make_shared<DrawingCommandOrderLongPainter>(),
+        std::make_shared<DrawingCommandOrderShortPainter>(),
+        std::make_shared<DrawingCommandMeasurePainter>(),
+        std::make_shared<DrawingCommandVolumeProfilePainter>(),
         std::make_shared<DrawingCommandArrowPainter>(),
+        std::make_shared<DrawingCommandIconPainter>(),
     };
 }
 
@@ -120,6 +141,11 @@ void AddInDefault::registerDrawingCommands(DrawingCommandRegistry& registry) con
     registerTool<DrawingCommandPath>(registry);
     registerTool<DrawingCommandParallels>(registry);
     registerTool<DrawingCommandArrow>(registry);
+    registerTool<DrawingCommandOrderLong>(registry);
+    registerTool<DrawingCommandOrderShort>(registry);
+    registerTool<DrawingCommandMeasure>(registry);
+    registerTool<DrawingCommandVolumeProfile>(registry);
+    registerTool<DrawingCommandIcon>(registry);
 }
 
 }  // namespace zt

@@ -32,6 +32,12 @@ inline constexpr ToolLabel drawPath{"Draw a path", "Dessiner un chemin", "Dibuja
 inline constexpr ToolLabel drawParallels{"Draw parallel lines", "Dessiner des lignes parallèles",
                                          "Dibujar líneas paralelas"};
 inline constexpr ToolLabel arrow{"Arrow", "Flèche", "Flecha"};
+inline constexpr ToolLabel addVolumeProfile{"Add a Volume Profile", "Ajouter un profil de volume",
+                                            "Añadir un perfil de volumen"};
+inline constexpr ToolLabel longOrder{"Long order", "Ordre long", "Orden larga"};
+inline constexpr ToolLabel shortOrder{"Short order", "Ordre court", "Orden corta"};
+inline constexpr ToolLabel measure{"Measure", "Mesurer", "Medir"};
+inline constexpr ToolLabel icon{"Icon", "Icone", "Icono"};
 inline constexpr ToolLabel deleteAll{"Delete all the drawings", "Supprimer tous les dessins",
                                      "Eliminar todos los dibujos"};
 inline constexpr ToolLabel showAll{"Display all drawings", "Afficher tous les dessins", "Mostrar todos los dibujos"};
