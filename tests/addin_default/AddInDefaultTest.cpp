@@ -29,7 +29,7 @@ using Type = ToolsNodeDefinitionType;
 // factory makes, its icon (a glyph of a font, or an SVG) and its labels. A code point of 0
 // checks the font family only.
 struct Row {
-    double position;  // 36.1: the second child of the list at 36
+    double position;  // 36.1, 36.2: the first and second child of the list at 36
     Type type;
     const char* className;
     const char* family;
@@ -78,14 +78,14 @@ const Row rows[] = {
     {35, Type::command, "DrawingCommandDeleteAll", mdi, 0xF01B4, nullptr, "Delete all the drawings",
      "Supprimer tous les dessins", "Eliminar todos los dibujos"},
     {36, Type::command_list, nullptr, material, 0xE8F4, nullptr, "", "", ""},
-    {36.0, Type::command, "DrawingCommandShowAll", material, 0xE8F4, nullptr, "Display all drawings",
+    {36.1, Type::command, "DrawingCommandShowAll", material, 0xE8F4, nullptr, "Display all drawings",
      "Afficher tous les dessins", "Mostrar todos los dibujos"},
-    {36.1, Type::command, "DrawingCommandHideAll", material, 0xE8F5, nullptr, "Hide all drawings",
+    {36.2, Type::command, "DrawingCommandHideAll", material, 0xE8F5, nullptr, "Hide all drawings",
      "Masquer tous les dessins", "Ocultar todos los dibujos"},
     {37, Type::command_list, nullptr, material, 0xE899, nullptr, "", "", ""},
-    {37.0, Type::command, "DrawingCommandLockAll", material, 0xE899, nullptr, "Lock all drawings",
+    {37.1, Type::command, "DrawingCommandLockAll", material, 0xE899, nullptr, "Lock all drawings",
      "Verrouiller tous les dessins", "Bloquear todos los dibujos"},
-    {37.1, Type::command, "DrawingCommandUnlockAll", material, 0xE898, nullptr, "Unlock all drawings",
+    {37.2, Type::command, "DrawingCommandUnlockAll", material, 0xE898, nullptr, "Unlock all drawings",
      "Déverrouiller tous les dessins", "Desbloquear todos los dibujos"},
 };
 

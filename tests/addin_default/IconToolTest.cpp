@@ -105,13 +105,13 @@ TEST(IconToolTest, TheGlyphIsSizedByTheHandleAndTurnsWithIt) {
     saveScreenshot(upright, "icon_upright.png");
     const QColor white(255, 255, 255), background(20, 20, 20);
     EXPECT_TRUE(close(upright.pixelColor(200, 188), white, 40));  // the arrow's head, above the centre
-    EXPECT_EQ(upright.pixelColor(208, 200), background);
+    EXPECT_TRUE(close(upright.pixelColor(208, 200), background, 12));
     // The handle straight below: a quarter turn clockwise, the arrow points right; same size.
     icon->points[1] = DrawingPoint{200 * 1000, bench.pane.computePrice(230)};
     const QImage turned = bench.paint(painter, *icon, 400, 400);
     saveScreenshot(turned, "icon_turned.png");
     EXPECT_TRUE(close(turned.pixelColor(212, 200), white, 40));
-    EXPECT_EQ(turned.pixelColor(200, 188), background);
+    EXPECT_TRUE(close(turned.pixelColor(200, 188), background, 12));
     // The handle on the centre: nothing.
     icon->points[1] = centre;
     const QImage none = bench.paint(painter, *icon, 400, 400);

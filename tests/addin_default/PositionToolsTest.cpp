@@ -272,7 +272,9 @@ TEST(PositionToolsTest, AStoredDrawingIsPaintedOnTheChartBeforeAnyHover) {
     const QColor profit = image.pixelColor(452, 200), stop = image.pixelColor(452, 280);
     EXPECT_GT(profit.green(), profit.red() + 20) << profit.name().toStdString();
     EXPECT_GT(stop.red(), stop.green() + 20) << stop.name().toStdString();
-    EXPECT_EQ(image.pixelColor(452, 250), QColor(0xF5, 0xF5, 0xF5));
+    int entryRows = 0;
+    for (int y = 245; y <= 255; ++y) entryRows += image.pixelColor(452, y) == QColor(0xF5, 0xF5, 0xF5);
+    EXPECT_EQ(entryRows, 1);
 }
 
 }  // namespace zt::test

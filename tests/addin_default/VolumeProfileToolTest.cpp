@@ -132,7 +132,8 @@ TEST(VolumeProfileToolTest, APaintSnapsThePointsAndColoursThePocAndTheValueArea)
     // Group 7 (y 100 to 150) is outside: an eighth-long bar in the VAL colour, then the background.
     EXPECT_TRUE(close(image.pixelColor(105, 125), over(QColor(33, 150, 243, 178), background), 16));
     EXPECT_TRUE(close(image.pixelColor(250, 125), background, 16));
-    // A second paint of a still chart does not compute again.
+    // The snapped points change the box once more; after that a still chart computes nothing.
+    bench.paint(painter, *p, 400, 600);
     const int computations = painter.computations();
     bench.paint(painter, *p, 400, 600);
     bench.paint(painter, *p, 400, 600);

@@ -98,19 +98,23 @@ PNLSimulator* DrawingCommandOrder::pnlSimulator() {
     const PriceUnit unit = priceUnit();
     for (Price* price : {&pnlSimulator_->entryPrice, &pnlSimulator_->profitPrice, &pnlSimulator_->stopPrice})
         price->setUnit(unit);
+    fillSimulator(*pnlSimulator_);
     return pnlSimulator_.get();
+}
+
+void DrawingCommandOrder::fillSimulator(PNLSimulator& simulator) const {
+    if (points.size() < 4 || !std::isfinite(points[0].price)) return;
+    simulator.entryPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[0].price));
+    simulator.profitPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[profitIndex()].price));
+    simulator.stopPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[stopIndex()].price));
+    simulator.capital = accountSize();
+    simulator.risk.unit = riskUnit();
+    simulator.risk.setRisk(riskValue(), simulator.capital);
 }
 
 void DrawingCommandOrder::updatePNLSimulator() {
     if (points.size() < 4 || !std::isfinite(points[0].price)) return;
-    if (PNLSimulator* simulator = pnlSimulator()) {
-        simulator->entryPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[0].price));
-        simulator->profitPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[profitIndex()].price));
-        simulator->stopPrice.set(PriceUnit::quoteAsset, Decimals::fromDouble(points[stopIndex()].price));
-        simulator->capital = accountSize();
-        simulator->risk.unit = riskUnit();
-        simulator->risk.setRisk(riskValue(), simulator->capital);
-    }
+    if (PNLSimulator* simulator = pnlSimulator()) fillSimulator(*simulator);
     if (dataUpdatedListener) dataUpdatedListener();
 }
 

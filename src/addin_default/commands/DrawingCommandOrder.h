@@ -76,6 +76,7 @@ public:
 
 private:
     std::optional<BigFloat> quotePrice(const BigFloat& value, PriceUnit unit);
+    void fillSimulator(PNLSimulator& simulator) const;
     void applyLevel(std::initializer_list<size_t> indexes, double price);
     void setText(const char* name, const QString& text);
 
