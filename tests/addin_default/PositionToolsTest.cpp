@@ -71,6 +71,11 @@ TEST(PositionToolsTest, TheDefaultLongToolRisksOnePercentForTwiceTheReward) {
     EXPECT_EQ(DrawingCommandOrderPainter::amountText(simulator->getProfitAmount()), "10200.0");
     EXPECT_EQ(DrawingCommandOrderPainter::amountText(simulator->getLossAmount()), "9900.0");
     EXPECT_NEAR(simulator->getQuantity(), 100 / 0.5, 1e-6);  // 100 USDT at risk over 0.50 to the stop
+    // Shown in ticks, the figures stay those of the quote asset.
+    tool->setPriceUnit(PriceUnit::tick);
+    EXPECT_EQ(tool->pnlSimulator()->entryPrice.value(), BigFloat::parse("9800"));
+    EXPECT_NEAR(tool->pnlSimulator()->getQuantity(), 100 / 0.5, 1e-6);
+    EXPECT_DOUBLE_EQ(tool->pnlSimulator()->getRiskRewardRatio(), 2);
 
     // The short tool's levels are the mirror: its profit below, its stop above.
     auto shortTool = placed<DrawingCommandOrderShort>(bench);
