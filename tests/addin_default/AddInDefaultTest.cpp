@@ -89,10 +89,8 @@ const Row rows[] = {
      "Déverrouiller tous les dessins", "Desbloquear todos los dibujos"},
 };
 
-// The rows of the shape, annotation, Fibonacci, Gann and pitchfork tools, which come with
-// their own branches; switched on once they are merged.
-constexpr bool withMergedTools = true;
-const Row mergedRows[] = {
+// The rows of the shape, annotation, Fibonacci, Gann and pitchfork tools.
+const Row moreRows[] = {
     {2, Type::command, "DrawingCommandRectangle", mdi, 0, nullptr, "Draw a rectangle", "Dessiner un rectangle",
      "Dibujar un rectángulo"},
     {3, Type::command, "DrawingCommandCircle", mdi, 0, nullptr, "Draw a circle", "Dessiner un cercle",
@@ -125,22 +123,15 @@ const Row mergedRows[] = {
      "Marque de flèche", "Marca de flecha"},
 };
 
-// The painters' class names in list order: those of this branch, and those merged later with
-// their place in the complete list (counting from 0).
+// The painters' class names in list order.
 const std::vector<const char*> painters = {
-    "DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical", "DrawingCommandParallels",
-    "DrawingCommandPointer", "DrawingCommandPath", "DrawingCommandOrderLong", "DrawingCommandOrderShort",
-    "DrawingCommandMeasure", "DrawingCommandVolumeProfile", "DrawingCommandArrow", "DrawingCommandIcon"};
-const std::vector<std::pair<size_t, const char*>> mergedPainters = {
-    {0, "DrawingCommandRectangle"},           {5, "DrawingCommandCircle"},
-    {7, "DrawingCommandTriangle"},            {8, "DrawingCommandQuad"},
-    {12, "DrawingCommandFibonacciRetracement"}, {13, "DrawingCommandFibonacciExtension"},
-    {14, "DrawingCommandFibonacciChannel"},   {15, "DrawingCommandPitchfork"},
-    {17, "DrawingCommandTextCallout"},        {18, "DrawingCommandPriceCallout"},
-    {19, "DrawingCommandComment"},            {20, "DrawingCommandText"},
-    {21, "DrawingCommandGannFan"},            {22, "DrawingCommandGannBox"},
-    {25, "DrawingCommandArrowMark"},
-};
+    "DrawingCommandRectangle", "DrawingCommandLine", "DrawingCommandLineHorizontal", "DrawingCommandLineVertical",
+    "DrawingCommandParallels", "DrawingCommandCircle", "DrawingCommandPointer", "DrawingCommandTriangle",
+    "DrawingCommandQuad", "DrawingCommandPath", "DrawingCommandOrderLong", "DrawingCommandOrderShort",
+    "DrawingCommandFibonacciRetracement", "DrawingCommandFibonacciExtension", "DrawingCommandFibonacciChannel",
+    "DrawingCommandPitchfork", "DrawingCommandMeasure", "DrawingCommandTextCallout", "DrawingCommandPriceCallout",
+    "DrawingCommandComment", "DrawingCommandText", "DrawingCommandGannFan", "DrawingCommandGannBox",
+    "DrawingCommandVolumeProfile", "DrawingCommandArrow", "DrawingCommandArrowMark", "DrawingCommandIcon"};
 
 // The Material Design Icons glyphs of the tree by their names in the font's npm package.
 const std::map<double, const char*> mdiNames = {
@@ -150,7 +141,7 @@ const std::map<double, const char*> mdiNames = {
 
 std::vector<Row> expectedRows() {
     std::vector<Row> out(std::begin(rows), std::end(rows));
-    if (withMergedTools) out.insert(out.end(), std::begin(mergedRows), std::end(mergedRows));
+    out.insert(out.end(), std::begin(moreRows), std::end(moreRows));
     std::stable_sort(out.begin(), out.end(), [](const Row& a, const Row& b) { return a.position < b.position; });
     return out;
 }
@@ -158,8 +149,6 @@ std::vector<Row> expectedRows() {
 std::vector<QString> expectedPainters() {
     std::vector<QString> out;
     for (const char* name : painters) out.push_back(QString::fromLatin1(name));
-    if (withMergedTools)
-        for (const auto& [place, name] : mergedPainters) out.insert(out.begin() + static_cast<long>(place), name);
     return out;
 }
 
@@ -306,14 +295,9 @@ TEST(AddInDefaultTest, TheCompleteTreeCountsItsEntries) {
     }
     EXPECT_EQ(breaks, 8);
     EXPECT_EQ(lists, 2);
-    if (withMergedTools) {
-        EXPECT_EQ(root.children.size(), 38u);
-        EXPECT_EQ(commands, 28);
-        EXPECT_EQ(factories, 32);
-    } else {
-        EXPECT_EQ(commands, 13);
-        EXPECT_EQ(factories, 17);
-    }
+    EXPECT_EQ(root.children.size(), 38u);
+    EXPECT_EQ(commands, 28);
+    EXPECT_EQ(factories, 32);
 }
 
 TEST(AddInDefaultTest, TwoTreesHoldDistinctFactoriesThatMakeFreshTools) {
@@ -339,9 +323,7 @@ TEST(AddInDefaultTest, PaintersComeInOrderAndTheirClassesReadBack) {
     for (const auto& painter : AddInDefault().getPainters()) names.push_back(painter->commandClassName());
     EXPECT_EQ(names, expectedPainters());
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), static_cast<qsizetype>(names.size()));
-    if (withMergedTools) {
-        EXPECT_EQ(names.size(), 27u);
-    }
+    EXPECT_EQ(names.size(), 27u);
     EXPECT_EQ(repository.getDefaultToolsNodeDefinition().factory->create()->className(), "DrawingCommandPointer");
     // Every tool of the tree has its painter; the five global actions paint nothing.
     const QSet<QString> globalActions = {"DrawingCommandDeleteAll", "DrawingCommandShowAll", "DrawingCommandHideAll",
