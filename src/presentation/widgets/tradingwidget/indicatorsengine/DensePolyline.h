@@ -19,9 +19,12 @@ namespace DensePolyline {
 std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points);
 
 // Strokes the open line width pixels wide (more than 1) in the colour, antialiased, with
-// butt ends and joins that follow the mean direction of the segments meeting there. The line is
-// filled as ribbons of a few dozen segments each, which costs a fraction of stroking it with a
-// pen. A point that is not finite breaks the line.
+// butt ends and joins that follow the mean direction of the segments meeting there. A point
+// that is not finite breaks the line. A dense left-to-right run (a series over many candles)
+// under a painter that only translates is painted as one bar per device pixel column, spanning
+// the heights its stroke covers there, all set into one image; any other run is filled as
+// ribbons of a few dozen segments each. Either costs a fraction of stroking it with a pen,
+// whose cost grows with the height the line travels.
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color);
 
 }  // namespace DensePolyline

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -98,6 +99,57 @@ TEST(DensePolyline, AWideLineCoversWhatThePensStrokeCovers) {
         EXPECT_LT(missed, solid / 50) << width;
         // Miter joints reach a little past the pen's round ones where the walk turns sharply.
         EXPECT_LT(stray, solid / 25) << width;
+    }
+}
+
+// The dense line's columns follow the device's pixels under a translation and on a device of
+// two pixels per point, and a scaled painter still gets the stroke: each covers what the pen does.
+TEST(DensePolyline, ADenseLineFollowsThePaintersTranslationAndPixelRatio) {
+    const struct {
+        const char* name;
+        double ratio;
+        QTransform transform;
+    } cases[] = {
+        {"translated by fractions", 1, QTransform::fromTranslate(10.5, -20.25)},
+        {"two pixels per point", 2, QTransform::fromTranslate(3, 4)},
+        {"scaled", 1, QTransform::fromScale(1.5, 1.5)},
+    };
+    const std::vector<QPointF> points = walk(2000, 390);
+    for (const auto& c : cases) {
+        auto paint = [&](auto stroke) {
+            QImage image(int(400 * c.ratio), int(200 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::transparent);
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.setTransform(c.transform);
+            stroke(canvas);
+            return image;
+        };
+        const QImage pen = paint([&](QPainter& canvas) {
+            QPen stroke(Qt::white, 2);
+            stroke.setCapStyle(Qt::FlatCap);
+            stroke.setJoinStyle(Qt::RoundJoin);
+            canvas.setPen(stroke);
+            canvas.drawPolyline(points.data(), int(points.size()));
+        });
+        const QImage ours = paint([&](QPainter& canvas) {
+            DensePolyline::strokeWide(canvas, DensePolyline::columnExtremes(points), 2, Qt::white);
+        });
+        double coverPen = 0, coverOurs = 0;
+        int solid = 0, missed = 0;
+        for (int y = 0; y < pen.height(); ++y) {
+            for (int x = 0; x < pen.width(); ++x) {
+                const int a = qAlpha(pen.pixel(x, y)), b = qAlpha(ours.pixel(x, y));
+                coverPen += a;
+                coverOurs += b;
+                solid += a > 200 ? 1 : 0;
+                missed += a > 200 && b < 60 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(solid, 300) << c.name;
+        EXPECT_NEAR(coverOurs / coverPen, 1.0, 0.15) << c.name;
+        EXPECT_LT(missed, solid / 50) << c.name;
     }
 }
 
