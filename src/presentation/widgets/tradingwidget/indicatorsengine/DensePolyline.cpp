@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zt::DensePolyline {
 
@@ -56,26 +57,75 @@ void coverAt(double x, const QPointF& a, const QPointF& b, double half, double& 
     bottom = std::max(bottom, heightAt(down) + reach(down));
 }
 
+// The device pixels of a painter that does no more than translate: its translation, its
+// pixels per point and its device's size in pixels.
+struct DeviceGrid {
+    double ratio;
+    QPointF shift;
+    double columns, rows;
+
+    QPointF map(const QPointF& p) const { return (p + shift) * ratio; }
+};
+
+std::optional<DeviceGrid> deviceGrid(const QPainter& canvas) {
+    if (canvas.transform().type() > QTransform::TxTranslate || !canvas.device()) return std::nullopt;
+    const double ratio = canvas.device()->devicePixelRatio();
+    return DeviceGrid{ratio, QPointF(canvas.transform().dx(), canvas.transform().dy()),
+                      canvas.device()->width() * ratio, canvas.device()->height() * ratio};
+}
+
+// A part of a device pixel column, from top to bottom, that takes the share of the colour's alpha.
+struct Span {
+    int column;
+    double top, bottom, share;
+};
+
+// Sets the spans into one image and paints it: each pixel takes the colour with the alpha of
+// the part of it a span covers (the larger where two spans meet in one pixel).
+void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span>& spans, const QColor& color) {
+    int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    double lowest = grid.rows, highest = 0;
+    for (const Span& span : spans) {
+        left = std::min(left, span.column);
+        right = std::max(right, span.column + 1);
+        lowest = std::min(lowest, span.top);
+        highest = std::max(highest, span.bottom);
+    }
+    const int y0 = int(std::floor(std::max(0.0, lowest))), y1 = int(std::ceil(std::min(grid.rows, highest)));
+    if (left >= right || y0 >= y1) return;
+    QImage image(right - left, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const QRgb opaque = color.rgba();
+    for (const Span& span : spans) {
+        const double top = std::max(span.top, double(y0)), bottom = std::min(span.bottom, double(y1));
+        for (int row = int(std::floor(top)); row < bottom; ++row) {
+            const double share = (std::min(bottom, row + 1.0) - std::max(top, double(row))) * span.share;
+            const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
+            QRgb& pixel = reinterpret_cast<QRgb*>(bits + (row - y0) * stride)[span.column - left];
+            if (alpha > qAlpha(pixel))
+                pixel = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+        }
+    }
+    image.setDevicePixelRatio(grid.ratio);
+    canvas.drawImage(QPointF(left, y0) / grid.ratio - grid.shift, image);
+}
+
 // Paints a dense left-to-right run column by column of device pixels: in each column the heights
 // the stroke covers at a quarter, the middle and three quarters of the part of the column the
-// run spans, as a vertical bar whose end pixels take the share of them it covers, and the
-// share of the column the run spans. The bars are set into an image of the run painted once.
-// Only a painter that does no more than translate can take it; none is painted otherwise.
+// run spans, as a span whose end pixels take the share of them it covers, and the share of the
+// column the run spans. False, painting nothing, for a painter that does more than translate.
 bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, const QColor& color) {
-    if (canvas.transform().type() > QTransform::TxTranslate || !canvas.device()) return false;
-    const double ratio = canvas.device()->devicePixelRatio();
-    const QPointF shift(canvas.transform().dx(), canvas.transform().dy());
-    // Device pixels of the translated painter, within its device.
-    const double columns = canvas.device()->width() * ratio, rows = canvas.device()->height() * ratio;
+    const std::optional<DeviceGrid> grid = deviceGrid(canvas);
+    if (!grid) return false;
     std::vector<QPointF> points(n);
-    for (size_t i = 0; i < n; ++i) points[i] = (begin[i] + shift) * ratio;
-    half *= ratio;
+    for (size_t i = 0; i < n; ++i) points[i] = grid->map(begin[i]);
+    half *= grid->ratio;
     const double first = points[0].x(), last = points[n - 1].x();
-    const int left = int(std::max(0.0, std::floor(first - 1))), right = int(std::min(columns, std::ceil(last + 1)));
-    if (left >= right) return true;
-    struct Bar { double top, bottom, cover; };
-    std::vector<Bar> bars(size_t(right - left), Bar{0, 0, 0});
-    double lowest = rows, highest = 0;
+    const int left = int(std::max(0.0, std::floor(first))), right = int(std::min(grid->columns, std::ceil(last)));
+    std::vector<Span> spans;
+    spans.reserve(size_t(std::max(0, right - left)));
     size_t from = 0;  // the first segment that may reach the column
     for (int c = left; c < right; ++c) {
         const double a = std::max(first, double(c)), b = std::min(last, double(c + 1));
@@ -86,34 +136,10 @@ bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, 
             for (double at : {a + (b - a) * 0.25, (a + b) / 2, a + (b - a) * 0.75})
                 coverAt(at, points[k], points[k + 1], half, top, bottom);
         top = std::max(top, -1.0);
-        bottom = std::min(bottom, rows + 1);
-        if (!(bottom > top)) continue;
-        bars[size_t(c - left)] = {top, bottom, b - a};
-        lowest = std::min(lowest, top);
-        highest = std::max(highest, bottom);
+        bottom = std::min(bottom, grid->rows + 1);
+        if (bottom > top) spans.push_back({c, top, bottom, b - a});
     }
-    const int y0 = int(std::floor(std::max(0.0, lowest))), y1 = int(std::ceil(std::min(rows, highest)));
-    if (y0 >= y1) return true;
-    QImage image(right - left, y1 - y0, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const QRgb opaque = color.rgba();
-    auto shade = [opaque](double share) {
-        const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
-        return qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
-    };
-    for (int c = left; c < right; ++c) {
-        const Bar& bar = bars[size_t(c - left)];
-        if (!(bar.cover > 0)) continue;
-        const double top = std::max(bar.top, double(y0)), bottom = std::min(bar.bottom, double(y1));
-        for (int row = int(std::floor(top)); row < bottom && row < y1; ++row) {
-            const double share = std::min(bottom, row + 1.0) - std::max(top, double(row));
-            reinterpret_cast<QRgb*>(bits + (row - y0) * stride)[c - left] = shade(share * bar.cover);
-        }
-    }
-    image.setDevicePixelRatio(ratio);
-    canvas.drawImage(QPointF(left, y0) / ratio - shift, image);
+    paintSpans(canvas, *grid, spans, color);
     return true;
 }
 
@@ -174,6 +200,44 @@ std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points) {
         i = j;
     }
     return out;
+}
+
+bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColor& color) {
+    const size_t n = points.size();
+    if (n < 3 || !std::all_of(points.begin(), points.end(), finite)) return false;
+    const std::optional<DeviceGrid> grid = deviceGrid(canvas);
+    if (!grid) return false;
+    std::vector<QPointF> mapped(n);
+    for (size_t i = 0; i < n; ++i) mapped[i] = grid->map(points[i]);
+    // The columns whose middle each edge crosses, left end included and right end not.
+    auto columnsOf = [&](const QPointF& a, const QPointF& b) {
+        const double low = std::max(0.0, std::min(a.x(), b.x())), high = std::min(grid->columns, std::max(a.x(), b.x()));
+        return std::pair<int, int>(int(std::ceil(low - 0.5)), int(std::ceil(high - 0.5)));
+    };
+    double crossings = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [from, to] = columnsOf(mapped[i], mapped[(i + 1) % n]);
+        crossings += std::max(0, to - from);
+    }
+    // A dense outline has at least two points for each column middle it crosses.
+    if (crossings == 0 || 2 * crossings > double(n)) return false;
+    std::vector<std::pair<int, double>> at;  // column and height of each crossing
+    at.reserve(size_t(crossings));
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF a = mapped[i], b = mapped[(i + 1) % n];
+        const auto [from, to] = columnsOf(a, b);
+        for (int c = from; c < to; ++c) at.emplace_back(c, a.y() + (b.y() - a.y()) * (c + 0.5 - a.x()) / (b.x() - a.x()));
+    }
+    std::sort(at.begin(), at.end());
+    std::vector<Span> spans;
+    spans.reserve(at.size() / 2);
+    for (size_t i = 0; i + 1 < at.size(); ++i) {
+        if (at[i + 1].first != at[i].first) continue;
+        spans.push_back({at[i].first, std::max(at[i].second, -1.0), std::min(at[i + 1].second, grid->rows + 1), 1.0});
+        ++i;  // inside from the first crossing of a pair to the second
+    }
+    paintSpans(canvas, *grid, spans, color);
+    return true;
 }
 
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color) {

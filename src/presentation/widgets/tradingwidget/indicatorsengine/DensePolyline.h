@@ -27,6 +27,13 @@ std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points);
 // whose cost grows with the height the line travels.
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color);
 
+// Fills the closed polygon in the colour, even-odd, when its outline is dense (at least two
+// points for each pixel column middle its edges cross, as the area between two series over many
+// candles) and the painter does no more than translate: the middle of each device pixel column
+// is cut where it crosses the outline, every pixel taking the share of its height that lies
+// inside. False, painting nothing, for any other polygon or painter.
+bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColor& color);
+
 }  // namespace DensePolyline
 
 }  // namespace zt

@@ -153,6 +153,44 @@ TEST(DensePolyline, ADenseLineFollowsThePaintersTranslationAndPixelRatio) {
     }
 }
 
+// The area between two walks, the upper left to right and the lower back, filled by columns
+// covers what the painter's antialiased fill covers; an outline of a few long edges is left to
+// the painter.
+TEST(DensePolyline, ADenseBandFillsWhatThePainterFills) {
+    std::vector<QPointF> band = walk(2000, 390);
+    const std::vector<QPointF> upper = band;
+    for (auto it = upper.rbegin(); it != upper.rend(); ++it) band.emplace_back(it->x(), it->y() + 25 + 10 * std::sin(it->x() / 20));
+    const QColor colour(33, 150, 243, 120);
+    QImage painter = blank(), ours = blank();
+    {
+        QPainter canvas(&painter);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(colour);
+        canvas.drawPolygon(band.data(), int(band.size()));
+    }
+    {
+        QPainter canvas(&ours);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        ASSERT_TRUE(DensePolyline::fillDense(canvas, band, colour));
+        EXPECT_FALSE(DensePolyline::fillDense(canvas, {{10, 10}, {390, 10}, {390, 50}, {10, 50}}, colour));
+    }
+    double coverPainter = 0, coverOurs = 0;
+    int differ = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const int a = qAlpha(painter.pixel(x, y)), b = qAlpha(ours.pixel(x, y));
+            coverPainter += a;
+            coverOurs += b;
+            differ += std::abs(a - b) > 40 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(coverPainter, 390 * 20 * 100);
+    EXPECT_NEAR(coverOurs / coverPainter, 1.0, 0.02);
+    EXPECT_LT(differ, 390 * 2);
+    EXPECT_EQ(ours.pixel(200, 5), 0u);
+}
+
 TEST(DensePolyline, ABreakLeavesAGapAndAFewPointsStillDraw) {
     QImage image = blank();
     QPainter canvas(&image);
