@@ -278,11 +278,6 @@ function source(list, name) {
   return out;
 }
 
-// Whether a number is finite: false for NaN and the infinities.
-function _finite(v) {
-  return v - v === 0;
-}
-
 // Simple moving average over the last `period` values.
 function sma(values, period) {
   var out = _series(values.length), sum = 0, count = 0;
@@ -309,7 +304,7 @@ function wma(values, period) {
   var weighted = NaN, plain = NaN;
   for (var i = _firstDefined(values) + period - 1; i < values.length; i++) {
     var v = values[i], nextWeighted = weighted + period * v - plain;
-    if (i % 1024 !== 0 && _finite(nextWeighted)) {
+    if (i % 1024 !== 0 && nextWeighted - nextWeighted === 0) {
       weighted = nextWeighted;
       plain += v - values[i - period];
     } else {
@@ -360,7 +355,8 @@ function stdev(values, period) {
   var out = _series(values.length), mean = sma(values, period);
   var origin = NaN, linear = 0, square = 0, fresh = 0;
   for (var i = period - 1; i < values.length; i++) {
-    if (isNaN(mean[i])) { origin = NaN; continue; }
+    var m = mean[i];
+    if (m !== m) { origin = NaN; continue; }
     if (origin === origin && i < fresh) {
       var added = values[i] - origin, removed = values[i - period] - origin;
       linear += added - removed;
@@ -373,7 +369,7 @@ function stdev(values, period) {
       fresh = i + period;
     }
     var variance = (square - linear * linear / period) / period;
-    if (!_finite(variance)) origin = NaN;
+    if (variance - variance !== 0) origin = NaN;
     out[i] = Math.sqrt(variance < 0 ? 0 : variance);
   }
   return out;
@@ -385,7 +381,7 @@ function sum(values, period) {
   var out = _series(values.length), s = NaN;
   for (var i = period - 1; i < values.length; i++) {
     var next = s + values[i] - values[i - period];
-    if (i % 1024 !== 0 && _finite(next)) {
+    if (i % 1024 !== 0 && next - next === 0) {
       s = next;
     } else {
       s = 0;
@@ -396,15 +392,15 @@ function sum(values, period) {
   return out;
 }
 
-// The best of the last `period` values by `better`: the newest value if it is not a number, else
-// the best of the numbers. The window's candidates are kept in a queue, oldest first, each better
-// than every later one, so that each value enters and leaves it once.
-function _extreme(values, period, better) {
+// The highest (sign 1) or lowest (sign -1) of the last `period` values: the newest value if it is
+// not a number, else the extreme of the numbers. The window's candidates are kept in a queue,
+// oldest first, each beyond every later one, so that each value enters and leaves it once.
+function _extreme(values, period, sign) {
   var out = _series(values.length), queue = new Int32Array(values.length), head = 0, tail = 0;
   for (var i = 0; i < values.length; i++) {
     var v = values[i];
     if (v === v) {
-      while (tail > head && !better(values[queue[tail - 1]], v)) tail--;
+      while (tail > head && !(sign * values[queue[tail - 1]] > sign * v)) tail--;
       queue[tail++] = i;
     }
     while (tail > head && queue[head] <= i - period) head++;
@@ -415,11 +411,11 @@ function _extreme(values, period, better) {
 
 // Highest and lowest of the last `period` values.
 function highest(values, period) {
-  return _extreme(values, period, function (a, b) { return a > b; });
+  return _extreme(values, period, 1);
 }
 
 function lowest(values, period) {
-  return _extreme(values, period, function (a, b) { return a < b; });
+  return _extreme(values, period, -1);
 }
 
 // True range: the largest of high - low and the distances of high and low from the previous
@@ -449,13 +445,12 @@ function rsi(values, period) {
   }
   gain /= period;
   loss /= period;
-  var at = function (g, l) { return l === 0 ? 100 : (g === 0 ? 0 : 100 - 100 / (1 + g / l)); };
-  out[start + period] = at(gain, loss);
+  out[start + period] = loss === 0 ? 100 : (gain === 0 ? 0 : 100 - 100 / (1 + gain / loss));
   for (var j = start + period + 1; j < values.length; j++) {
     var delta = values[j] - values[j - 1];
     gain = (gain * (period - 1) + (delta > 0 ? delta : 0)) / period;
     loss = (loss * (period - 1) + (delta < 0 ? -delta : 0)) / period;
-    out[j] = at(gain, loss);
+    out[j] = loss === 0 ? 100 : (gain === 0 ? 0 : 100 - 100 / (1 + gain / loss));
   }
   return out;
 }
@@ -463,10 +458,13 @@ function rsi(values, period) {
 // Draws the defined values of a series as one line through the candles' times.
 function plot(list, values, paint) {
   if (!paint || !(paint.strokeWidth > 0)) return;
-  var path = new Path(CoordinatesType.priceAndTime);
+  var path = new Path(CoordinatesType.priceAndTime), points = path.points, k = 0;
   for (var i = 0; i < list.length; i++) {
     var v = values[i];
-    if (v === v && v !== Infinity && v !== -Infinity) path.points.push(list[i].time, v);
+    if (v === v && v !== Infinity && v !== -Infinity) {
+      points[k++] = list[i].time;
+      points[k++] = v;
+    }
   }
-  if (path.points.length >= 4) drawPath(path, paint);
+  if (k >= 4) drawPath(path, paint);
 }
