@@ -50,7 +50,7 @@ void coverAt(double x, const QPointF& a, const QPointF& b, double half, double& 
         return;
     }
     const double slope = (b.y() - a.y()) / dx;
-    const double turn = slope * half / std::sqrt(1 + slope * slope);
+    const double turn = std::isfinite(slope * slope) ? slope * half / std::sqrt(1 + slope * slope) : std::copysign(half, slope);
     auto heightAt = [&](double t) { return a.y() + slope * (x + t - a.x()); };
     const double up = std::clamp(-turn, left, right), down = std::clamp(turn, left, right);
     top = std::min(top, heightAt(up) - reach(up));
@@ -123,7 +123,8 @@ bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, 
     for (size_t i = 0; i < n; ++i) points[i] = grid->map(begin[i]);
     half *= grid->ratio;
     const double first = points[0].x(), last = points[n - 1].x();
-    const int left = int(std::max(0.0, std::floor(first))), right = int(std::min(grid->columns, std::ceil(last)));
+    const int left = int(std::clamp(std::floor(first), 0.0, grid->columns));
+    const int right = int(std::clamp(std::ceil(last), 0.0, grid->columns));
     std::vector<Span> spans;
     spans.reserve(size_t(std::max(0, right - left)));
     size_t from = 0;  // the first segment that may reach the column
@@ -211,7 +212,8 @@ bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColo
     for (size_t i = 0; i < n; ++i) mapped[i] = grid->map(points[i]);
     // The columns whose middle each edge crosses, left end included and right end not.
     auto columnsOf = [&](const QPointF& a, const QPointF& b) {
-        const double low = std::max(0.0, std::min(a.x(), b.x())), high = std::min(grid->columns, std::max(a.x(), b.x()));
+        const double low = std::clamp(std::min(a.x(), b.x()), 0.0, grid->columns);
+        const double high = std::clamp(std::max(a.x(), b.x()), 0.0, grid->columns);
         return std::pair<int, int>(int(std::ceil(low - 0.5)), int(std::ceil(high - 0.5)));
     };
     double crossings = 0;

@@ -191,6 +191,30 @@ TEST(DensePolyline, ADenseBandFillsWhatThePainterFills) {
     EXPECT_EQ(ours.pixel(200, 5), 0u);
 }
 
+// Dense lines and outlines far outside the device, or of heights beyond any pixel, paint
+// only what lies on it.
+TEST(DensePolyline, FarCoordinatesPaintOnlyWhatLiesOnTheDevice) {
+    QImage image = blank();
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    for (double shift : {1e12, -1e12}) {
+        std::vector<QPointF> far = walk(2000, 390);
+        for (QPointF& p : far) p.rx() += shift;
+        DensePolyline::strokeWide(canvas, far, 2, Qt::white);
+        std::vector<QPointF> band = far;
+        for (auto it = far.rbegin(); it != far.rend(); ++it) band.emplace_back(it->x(), it->y() + 20);
+        DensePolyline::fillDense(canvas, band, Qt::white);
+    }
+    std::vector<QPointF> tall = walk(2000, 390);
+    for (size_t i = 0; i < tall.size(); i += 2) tall[i].ry() = i % 4 ? 1e300 : -1e300;
+    DensePolyline::strokeWide(canvas, tall, 2, Qt::white);
+    canvas.end();
+    for (int x = 0; x < 400; x += 7) {
+        EXPECT_EQ(qAlpha(image.pixel(x, 0)), x < 390 ? 255 : 0) << x;
+        EXPECT_EQ(qAlpha(image.pixel(x, 199)), x < 390 ? 255 : 0) << x;
+    }
+}
+
 TEST(DensePolyline, ABreakLeavesAGapAndAFewPointsStillDraw) {
     QImage image = blank();
     QPainter canvas(&image);
