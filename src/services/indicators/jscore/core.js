@@ -347,12 +347,14 @@ function rma(values, period) {
   return _smoothed(values, period, 1 / period);
 }
 
-// Population standard deviation of the last `period` values, where their average is defined.
+// Population standard deviation of the last `period` values, where their average is defined
+// (`mean`, the sma of the values over the period, when the caller has it already).
 // The sums of the values' distances from a value of the window and of their squares follow the
 // window; they start afresh from the newest value every `period` values, so that the distances
 // stay as small as the window's spread and the variance keeps its digits.
-function stdev(values, period) {
-  var out = _series(values.length), mean = sma(values, period);
+function stdev(values, period, mean) {
+  var out = _series(values.length);
+  if (!mean) mean = sma(values, period);
   var origin = NaN, linear = 0, square = 0, fresh = 0;
   for (var i = period - 1; i < values.length; i++) {
     var m = mean[i];
