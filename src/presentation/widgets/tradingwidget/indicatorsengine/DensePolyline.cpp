@@ -208,8 +208,14 @@ bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColo
     if (n < 3 || !std::all_of(points.begin(), points.end(), finite)) return false;
     const std::optional<DeviceGrid> grid = deviceGrid(canvas);
     if (!grid) return false;
+    // Coordinates a billion pixels away move nothing on the device, and their differences stay
+    // finite (a crossing's height is never NaN).
+    constexpr double far = 1e9;
     std::vector<QPointF> mapped(n);
-    for (size_t i = 0; i < n; ++i) mapped[i] = grid->map(points[i]);
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF p = grid->map(points[i]);
+        mapped[i] = QPointF(std::clamp(p.x(), -far, far), std::clamp(p.y(), -far, far));
+    }
     // The columns whose middle each edge crosses, left end included and right end not.
     auto columnsOf = [&](const QPointF& a, const QPointF& b) {
         const double low = std::clamp(std::min(a.x(), b.x()), 0.0, grid->columns);

@@ -208,6 +208,9 @@ TEST(DensePolyline, FarCoordinatesPaintOnlyWhatLiesOnTheDevice) {
     std::vector<QPointF> tall = walk(2000, 390);
     for (size_t i = 0; i < tall.size(); i += 2) tall[i].ry() = i % 4 ? 1e300 : -1e300;
     DensePolyline::strokeWide(canvas, tall, 2, Qt::white);
+    std::vector<QPointF> tallBand = tall;
+    for (auto it = tall.rbegin(); it != tall.rend(); ++it) tallBand.emplace_back(it->x(), -it->y());
+    DensePolyline::fillDense(canvas, tallBand, Qt::white);
     canvas.end();
     for (int x = 0; x < 400; x += 7) {
         EXPECT_EQ(qAlpha(image.pixel(x, 0)), x < 390 ? 255 : 0) << x;
