@@ -135,11 +135,13 @@ struct JSRuntimeSync::Engine {
             JS_ToInt64(ctx, &length, lengthValue);
             JS_FreeValue(ctx, lengthValue);
             Json out = Json::array();
+            auto& items = out.get_ref<Json::array_t&>();
+            items.reserve(size_t(std::max<int64_t>(0, length)));
             for (int64_t i = 0; i < length; ++i) {
                 JSValue element = JS_GetPropertyUint32(ctx, value, uint32_t(i));
                 Json item = toJsonDirect(element, depth + 1);
                 JS_FreeValue(ctx, element);
-                out.push_back(std::move(item));
+                items.push_back(std::move(item));
             }
             return out;
         }
