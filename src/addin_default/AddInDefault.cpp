@@ -10,8 +10,11 @@
 #include "addin_default/commands/DrawingCommandFibonacciRetracement.h"
 #include "addin_default/commands/DrawingCommandGannBox.h"
 #include "addin_default/commands/DrawingCommandGannFan.h"
+#include "addin_default/commands/DrawingCommandIcon.h"
 #include "addin_default/commands/DrawingCommandLine.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
+#include "addin_default/commands/DrawingCommandMeasure.h"
+#include "addin_default/commands/DrawingCommandOrder.h"
 #include "addin_default/commands/DrawingCommandParallels.h"
 #include "addin_default/commands/DrawingCommandPath.h"
 #include "addin_default/commands/DrawingCommandPitchfork.h"
@@ -19,6 +22,7 @@
 #include "addin_default/commands/DrawingCommandPolygons.h"
 #include "addin_default/commands/DrawingCommandRectangle.h"
 #include "addin_default/commands/DrawingCommandText.h"
+#include "addin_default/commands/DrawingCommandVolumeProfile.h"
 #include "addin_default/commands/GlobalActionCommands.h"
 #include "core/drawing/IconFonts.h"
 #include "models/addin/drawing/DrawingCommandRegistry.h"
@@ -27,7 +31,7 @@ namespace zt {
 
 namespace {
 
-constexpr const char* mdiFamily = "Material Design Icons";
+constexpr const char* mdiFamily = IconFonts::kMaterialDesignIcons;
 
 IconGlyph glyph(qint64 codePoint, const char* family) { return IconGlyph{codePoint, QString::fromLatin1(family), {}, false}; }
 IconGlyph mdi(qint64 codePoint) { return glyph(codePoint, mdiFamily); }
@@ -35,9 +39,9 @@ IconGlyph material(qint64 codePoint) { return glyph(codePoint, IconFonts::kMater
 
 // Glyphs of the Material Design Icons font and of the Material icon font.
 namespace Glyphs {
-const IconGlyph cursorDefaultOutline = mdi(0xF01C0);
-const IconGlyph vectorLine = mdi(0xF0567);
-const IconGlyph vectorPolyline = mdi(0xF0563);
+const IconGlyph cursorDefaultOutline = mdi(0xF01BF);
+const IconGlyph vectorLine = mdi(0xF055E);
+const IconGlyph vectorPolyline = mdi(0xF0561);
 const IconGlyph deleteIcon = mdi(0xF01B4);
 const IconGlyph visibility = material(0xE8F4);
 const IconGlyph visibilityOff = material(0xE8F5);
@@ -48,8 +52,10 @@ const IconGlyph lineVertical = glyph(0xE800, "icon_line_vertical");
 const IconGlyph parallels = glyph(0xE800, "icon_parallels");
 const IconGlyph vectorRectangle = mdi(0xF05C6);
 const IconGlyph vectorCircleVariant = mdi(0xF0557);
-const IconGlyph vectorSquare = mdi(0xF0568);
-const IconGlyph vectorTriangle = mdi(0xF0569);
+const IconGlyph vectorSquare = mdi(0xF0001);
+const IconGlyph vectorTriangle = mdi(0xF0563);
+const IconGlyph orderLong = glyph(0xE801, "icon_order_long");
+const IconGlyph orderShort = glyph(0xE801, "icon_order_short");
 }  // namespace Glyphs
 
 template <typename T>
@@ -110,7 +116,7 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         command<DrawingCommandQuad>(Glyphs::vectorSquare, drawQuad, texts),
         command<DrawingCommandTriangle>(Glyphs::vectorTriangle, drawTriangle, texts),
         breakLine(),
-        // Fibonacci and Gann tools, then the pitchfork.
+        // Fibonacci and Gann tools, the volume profile, the pitchfork, positions, measure, annotations.
         svgCommand<DrawingCommandFibonacciRetracement>("assets/icons/icon_tool_fibonacci_retracement.svg",
                                                        fibonacciRetracement, texts),
         svgCommand<DrawingCommandFibonacciExtension>("assets/icons/icon_tool_fibonacci_extension.svg",
@@ -120,7 +126,14 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         svgCommand<DrawingCommandGannFan>("assets/icons/icon_tool_gann_fan.svg", gannFan, texts),
         svgCommand<DrawingCommandGannBox>("assets/icons/icon_tool_gann_box.svg", gannBox, texts),
         breakLine(),
+        svgCommand<DrawingCommandVolumeProfile>("assets/icons/icon_tool_volume_profile.svg", addVolumeProfile, texts),
+        breakLine(),
         svgCommand<DrawingCommandPitchfork>("assets/icons/icon_tool_pitchfork.svg", pitchfork, texts),
+        breakLine(),
+        command<DrawingCommandOrderLong>(Glyphs::orderLong, longOrder, texts),
+        command<DrawingCommandOrderShort>(Glyphs::orderShort, shortOrder, texts),
+        breakLine(),
+        svgCommand<DrawingCommandMeasure>("assets/icons/icon_tool_measure.svg", measure, texts),
         breakLine(),
         svgCommand<DrawingCommandText>("assets/icons/icon_tool_text.svg", text, texts),
         svgCommand<DrawingCommandTextCallout>("assets/icons/icon_tool_text_callout.svg", textCallout, texts),
@@ -128,6 +141,7 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         svgCommand<DrawingCommandComment>("assets/icons/icon_tool_comment.svg", comment, texts),
         svgCommand<DrawingCommandArrow>("assets/icons/icon_tool_arrow.svg", arrow, texts),
         svgCommand<DrawingCommandArrowMark>("assets/icons/icon_tool_arrow_mark.svg", arrowMark, texts),
+        svgCommand<DrawingCommandIcon>("assets/icons/icon_tool_icon.svg", icon, texts),
         breakLine(),
         command<DrawingCommandDeleteAll>(Glyphs::deleteIcon, deleteAll, texts),
         commandList(Glyphs::visibility, {command<DrawingCommandShowAll>(Glyphs::visibility, showAll, texts),
@@ -150,18 +164,23 @@ std::vector<DrawingCommandPainterPtr> AddInDefault::getPainters() const {
         std::make_shared<DrawingCommandTrianglePainter>(),
         std::make_shared<DrawingCommandQuadPainter>(),
         std::make_shared<DrawingCommandPathPainter>(),
+        std::make_shared<DrawingCommandOrderLongPainter>(),
+        std::make_shared<DrawingCommandOrderShortPainter>(),
         std::make_shared<DrawingCommandFibonacciRetracementPainter>(),
         std::make_shared<DrawingCommandFibonacciExtensionPainter>(),
         std::make_shared<DrawingCommandFibonacciChannelPainter>(),
         std::make_shared<DrawingCommandPitchforkPainter>(),
+        std::make_shared<DrawingCommandMeasurePainter>(),
         std::make_shared<DrawingCommandTextCalloutPainter>(),
         std::make_shared<DrawingCommandPriceCalloutPainter>(),
         std::make_shared<DrawingCommandCommentPainter>(),
         std::make_shared<DrawingCommandTextPainter>(),
         std::make_shared<DrawingCommandGannFanPainter>(),
         std::make_shared<DrawingCommandGannBoxPainter>(),
+        std::make_shared<DrawingCommandVolumeProfilePainter>(),
         std::make_shared<DrawingCommandArrowPainter>(),
         std::make_shared<DrawingCommandArrowMarkPainter>(),
+        std::make_shared<DrawingCommandIconPainter>(),
     };
 }
 
@@ -187,6 +206,11 @@ void AddInDefault::registerDrawingCommands(DrawingCommandRegistry& registry) con
     registerTool<DrawingCommandPriceCallout>(registry);
     registerTool<DrawingCommandTextCallout>(registry);
     registerTool<DrawingCommandArrowMark>(registry);
+    registerTool<DrawingCommandOrderLong>(registry);
+    registerTool<DrawingCommandOrderShort>(registry);
+    registerTool<DrawingCommandMeasure>(registry);
+    registerTool<DrawingCommandVolumeProfile>(registry);
+    registerTool<DrawingCommandIcon>(registry);
 }
 
 }  // namespace zt

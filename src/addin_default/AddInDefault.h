@@ -8,7 +8,8 @@
 namespace zt {
 
 // The default add-in: the tree of drawing tools that the tools panel shows (pointer, lines,
-// arrow and the global drawing actions so far), the painters of their drawings and the
+// volume profile, position tools, measure, arrow, icon and the global drawing actions so far),
+// the painters of their drawings and the
 // classes of the drawings that documents store. Labels are taken in the active language at
 // each call, so a change of language shows at the next tree.
 class AddInDefault final : public AddIn {

@@ -51,6 +51,12 @@ inline constexpr ToolLabel textCallout{"Text callout", "Annotation textuelle", "
 inline constexpr ToolLabel priceCallout{"Price callout", "Annotation de prix", "Llamada de precio"};
 inline constexpr ToolLabel comment{"Comment", "Commentaire", "Comentario"};
 inline constexpr ToolLabel arrowMark{"Arrow mark", "Marque de flèche", "Marca de flecha"};
+inline constexpr ToolLabel addVolumeProfile{"Add a Volume Profile", "Ajouter un profil de volume",
+                                            "Añadir un perfil de volumen"};
+inline constexpr ToolLabel longOrder{"Long order", "Ordre long", "Orden larga"};
+inline constexpr ToolLabel shortOrder{"Short order", "Ordre court", "Orden corta"};
+inline constexpr ToolLabel measure{"Measure", "Mesurer", "Medir"};
+inline constexpr ToolLabel icon{"Icon", "Icone", "Icono"};
 inline constexpr ToolLabel deleteAll{"Delete all the drawings", "Supprimer tous les dessins",
                                      "Eliminar todos los dibujos"};
 inline constexpr ToolLabel showAll{"Display all drawings", "Afficher tous les dessins", "Mostrar todos los dibujos"};

@@ -87,7 +87,8 @@ void drawTextOnLine(QPainter& canvas, const QString& text, const TextPaintStyle&
 }
 
 void drawTextAt(QPainter& canvas, const QString& text, const TextPaintStyle& style, double x, double y) {
-    paintText(canvas, text, style, x, y - textSize(canvas, text, style).height());
+    // Only the height counts here: the text is not measured along.
+    paintText(canvas, text, style, x, y - QFontMetricsF(style.font, canvas.device()).height());
 }
 
 void drawIcon(QPainter& canvas, const QPointF& offset, const std::optional<QColor>& color) {

@@ -1,5 +1,6 @@
 #include "core/js_engine/JSRuntimeSyncNative.h"
 
+#include <algorithm>
 #include <QDebug>
 #include <cmath>
 #include <exception>
@@ -135,11 +136,14 @@ struct JSRuntimeSync::Engine {
             JS_ToInt64(ctx, &length, lengthValue);
             JS_FreeValue(ctx, lengthValue);
             Json out = Json::array();
+            auto& items = out.get_ref<Json::array_t&>();
+            // A script can set any length on a sparse array: reserve only what is plausible.
+            items.reserve(size_t(std::clamp<int64_t>(length, 0, int64_t(1) << 16)));
             for (int64_t i = 0; i < length; ++i) {
                 JSValue element = JS_GetPropertyUint32(ctx, value, uint32_t(i));
                 Json item = toJsonDirect(element, depth + 1);
                 JS_FreeValue(ctx, element);
-                out.push_back(std::move(item));
+                items.push_back(std::move(item));
             }
             return out;
         }

@@ -16,8 +16,9 @@ PNLSimulator::PNLSimulator(InstrumentPtr instrument, OrderSide side_)
 double PNLSimulator::getLossAmount() const { return capital - capital * riskPercent() / 100; }
 
 double PNLSimulator::getRiskRewardRatio() const {
-    const double entry = entryPrice.value().toDouble();
-    const double ratio = (profitPrice.value().toDouble() - entry) / (entry - stopPrice.value().toDouble());
+    const double entry = entryPrice.get(PriceUnit::quoteAsset).toDouble();
+    const double ratio = (profitPrice.get(PriceUnit::quoteAsset).toDouble() - entry) /
+                         (entry - stopPrice.get(PriceUnit::quoteAsset).toDouble());
     return std::round(ratio * 100) / 100;
 }
 
@@ -31,8 +32,9 @@ double PNLSimulator::getPNL(double price) const {
 }
 
 double PNLSimulator::getQuantity() const {
-    const double entry = entryPrice.value().toDouble();
-    const double stop = stopPrice.value().toDouble();
+    // In the quote asset whatever unit the prices are shown in: a quantity of base asset.
+    const double entry = entryPrice.get(PriceUnit::quoteAsset).toDouble();
+    const double stop = stopPrice.get(PriceUnit::quoteAsset).toDouble();
     const double risked = capital * riskPercent() / 100;
     return risked / (side == OrderSide::buy ? entry - stop : stop - entry);
 }

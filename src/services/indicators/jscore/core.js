@@ -264,19 +264,16 @@ function _firstDefined(values) {
 
 // A price of every candle: open, high, low, close, hl2, hlc3, ohlc4 or volume.
 function source(list, name) {
-  var out = new Float64Array(list.length);
-  for (var i = 0; i < list.length; i++) {
-    var c = list[i];
-    switch (name) {
-      case 'open': out[i] = c.open; break;
-      case 'high': out[i] = c.high; break;
-      case 'low': out[i] = c.low; break;
-      case 'hl2': out[i] = (c.high + c.low) / 2; break;
-      case 'hlc3': out[i] = (c.high + c.low + c.close) / 3; break;
-      case 'ohlc4': out[i] = (c.open + c.high + c.low + c.close) / 4; break;
-      case 'volume': out[i] = c.volume; break;
-      default: out[i] = c.close;
-    }
+  var n = list.length, out = new Float64Array(n), i, c;
+  switch (name) {
+    case 'open': for (i = 0; i < n; i++) out[i] = list[i].open; break;
+    case 'high': for (i = 0; i < n; i++) out[i] = list[i].high; break;
+    case 'low': for (i = 0; i < n; i++) out[i] = list[i].low; break;
+    case 'hl2': for (i = 0; i < n; i++) { c = list[i]; out[i] = (c.high + c.low) / 2; } break;
+    case 'hlc3': for (i = 0; i < n; i++) { c = list[i]; out[i] = (c.high + c.low + c.close) / 3; } break;
+    case 'ohlc4': for (i = 0; i < n; i++) { c = list[i]; out[i] = (c.open + c.high + c.low + c.close) / 4; } break;
+    case 'volume': for (i = 0; i < n; i++) out[i] = list[i].volume; break;
+    default: for (i = 0; i < n; i++) out[i] = list[i].close;
   }
   return out;
 }
@@ -299,13 +296,27 @@ function sma(values, period) {
   return out;
 }
 
-// Linearly weighted moving average: the newest value weighs `period`, the oldest 1.
+// Linearly weighted moving average: the newest value weighs `period`, the oldest 1. The
+// weighted sum and the plain sum of the window follow it from one value to the next; both are
+// summed afresh now and then, and wherever a value that is not finite is in the window.
 function wma(values, period) {
   var out = _series(values.length), denominator = period * (period + 1) / 2;
+  var weighted = NaN, plain = NaN;
   for (var i = _firstDefined(values) + period - 1; i < values.length; i++) {
-    var result = 0;
-    for (var w = 1; w <= period; w++) result += values[i - period + w] * w / denominator;
-    out[i] = result;
+    var v = values[i], nextWeighted = weighted + period * v - plain;
+    if (i % 1024 !== 0 && nextWeighted - nextWeighted === 0) {
+      weighted = nextWeighted;
+      plain += v - values[i - period];
+    } else {
+      weighted = 0;
+      plain = 0;
+      for (var w = 1; w <= period; w++) {
+        var x = values[i - period + w];
+        weighted += x * w;
+        plain += x;
+      }
+    }
+    out[i] = weighted / denominator;
   }
   return out;
 }
@@ -336,49 +347,77 @@ function rma(values, period) {
   return _smoothed(values, period, 1 / period);
 }
 
-// Population standard deviation of the last `period` values.
-function stdev(values, period) {
-  var out = _series(values.length), mean = sma(values, period);
+// Population standard deviation of the last `period` values, where their average is defined
+// (`mean`, the sma of the values over the period, when the caller has it already).
+// The sums of the values' distances from a value of the window and of their squares follow the
+// window; they start afresh from the newest value every `period` values, so that the distances
+// stay as small as the window's spread and the variance keeps its digits.
+function stdev(values, period, mean) {
+  var out = _series(values.length);
+  if (!mean) mean = sma(values, period);
+  var origin = NaN, linear = 0, square = 0, fresh = 0;
   for (var i = period - 1; i < values.length; i++) {
     var m = mean[i];
-    if (isNaN(m)) continue;
-    var sum = 0;
-    for (var k = i - period + 1; k <= i; k++) { var d = values[k] - m; sum += d * d; }
-    out[i] = Math.sqrt(sum / period);
+    if (m !== m) { origin = NaN; continue; }
+    if (origin === origin && i < fresh) {
+      var added = values[i] - origin, removed = values[i - period] - origin;
+      linear += added - removed;
+      square += added * added - removed * removed;
+    } else {
+      origin = values[i];
+      linear = 0;
+      square = 0;
+      for (var k = i - period + 1; k <= i; k++) { var d = values[k] - origin; linear += d; square += d * d; }
+      fresh = i + period;
+    }
+    var variance = (square - linear * linear / period) / period;
+    if (variance - variance !== 0) origin = NaN;
+    out[i] = Math.sqrt(variance < 0 ? 0 : variance);
   }
   return out;
 }
 
-// Sum of the last `period` values.
+// Sum of the last `period` values: followed from one value to the next, and summed afresh now and
+// then and wherever a value that is not finite is in the window.
 function sum(values, period) {
-  var out = _series(values.length);
+  var out = _series(values.length), s = NaN;
   for (var i = period - 1; i < values.length; i++) {
-    var s = 0;
-    for (var k = i - period + 1; k <= i; k++) s += values[k];
+    var next = s + values[i] - values[i - period];
+    if (i % 1024 !== 0 && next - next === 0) {
+      s = next;
+    } else {
+      s = 0;
+      for (var k = i - period + 1; k <= i; k++) s += values[k];
+    }
     out[i] = s;
+  }
+  return out;
+}
+
+// The highest (sign 1) or lowest (sign -1) of the last `period` values: the newest value if it is
+// not a number, else the extreme of the numbers. The window's candidates are kept in a queue,
+// oldest first, each beyond every later one, so that each value enters and leaves it once.
+function _extreme(values, period, sign) {
+  var out = _series(values.length), queue = new Int32Array(values.length), head = 0, tail = 0;
+  for (var i = 0; i < values.length; i++) {
+    var v = values[i];
+    if (v === v) {
+      while (tail > head && !(sign * values[queue[tail - 1]] > sign * v)) tail--;
+      queue[tail++] = i;
+    }
+    while (tail > head && queue[head] <= i - period) head++;
+    if (i >= period - 1) out[i] = v !== v ? v : values[queue[head]];
   }
   return out;
 }
 
 // Highest and lowest of the last `period` values.
 function highest(values, period) {
-  var out = _series(values.length);
-  for (var i = period - 1; i < values.length; i++) {
-    var best = values[i];
-    for (var k = i - period + 1; k < i; k++) if (values[k] > best) best = values[k];
-    out[i] = best;
-  }
-  return out;
+  return _extreme(values, period, 1);
 }
 
 function lowest(values, period) {
-  var out = _series(values.length);
-  for (var i = period - 1; i < values.length; i++) {
-    var best = values[i];
-    for (var k = i - period + 1; k < i; k++) if (values[k] < best) best = values[k];
-    out[i] = best;
-  }
-  return out;
+  return _extreme(values, period, -1);
 }
 
 // True range: the largest of high - low and the distances of high and low from the previous
@@ -408,13 +447,12 @@ function rsi(values, period) {
   }
   gain /= period;
   loss /= period;
-  var at = function (g, l) { return l === 0 ? 100 : (g === 0 ? 0 : 100 - 100 / (1 + g / l)); };
-  out[start + period] = at(gain, loss);
+  out[start + period] = loss === 0 ? 100 : (gain === 0 ? 0 : 100 - 100 / (1 + gain / loss));
   for (var j = start + period + 1; j < values.length; j++) {
     var delta = values[j] - values[j - 1];
     gain = (gain * (period - 1) + (delta > 0 ? delta : 0)) / period;
     loss = (loss * (period - 1) + (delta < 0 ? -delta : 0)) / period;
-    out[j] = at(gain, loss);
+    out[j] = loss === 0 ? 100 : (gain === 0 ? 0 : 100 - 100 / (1 + gain / loss));
   }
   return out;
 }
@@ -422,10 +460,13 @@ function rsi(values, period) {
 // Draws the defined values of a series as one line through the candles' times.
 function plot(list, values, paint) {
   if (!paint || !(paint.strokeWidth > 0)) return;
-  var path = new Path(CoordinatesType.priceAndTime);
+  var path = new Path(CoordinatesType.priceAndTime), points = path.points, k = 0;
   for (var i = 0; i < list.length; i++) {
     var v = values[i];
-    if (v === v && v !== Infinity && v !== -Infinity) path.points.push(list[i].time, v);
+    if (v === v && v !== Infinity && v !== -Infinity) {
+      points[k++] = list[i].time;
+      points[k++] = v;
+    }
   }
-  if (path.points.length >= 4) drawPath(path, paint);
+  if (k >= 4) drawPath(path, paint);
 }

@@ -10,17 +10,21 @@ var background = Property.fill("Background", {color: rgba(33, 150, 243, 24), gro
 var period = Math.max(1, length);
 var values = source(candles, src);
 var middle = sma(values, period);
-var deviation = stdev(values, period);
+var deviation = stdev(values, period, middle);
 var upper = new Float64Array(candles.length), lower = new Float64Array(candles.length);
 for (var i = 0; i < candles.length; i++) {
   upper[i] = middle[i] + deviation[i] * multiplier;
   lower[i] = middle[i] - deviation[i] * multiplier;
 }
 
-var area = new Path(CoordinatesType.priceAndTime);
-for (var j = 0; j < candles.length; j++) if (upper[j] === upper[j]) area.add(candles[j].time, upper[j]);
-for (var k = candles.length - 1; k >= 0; k--) if (lower[k] === lower[k]) area.add(candles[k].time, lower[k]);
-if (area.points.length >= 6) drawFill(area, background);
+var area = new Path(CoordinatesType.priceAndTime), outline = area.points, count = 0;
+for (var j = 0; j < candles.length; j++) {
+  if (upper[j] === upper[j]) { outline[count++] = candles[j].time; outline[count++] = upper[j]; }
+}
+for (var k = candles.length - 1; k >= 0; k--) {
+  if (lower[k] === lower[k]) { outline[count++] = candles[k].time; outline[count++] = lower[k]; }
+}
+if (count >= 6) drawFill(area, background);
 plot(candles, middle, middlePaint);
 plot(candles, upper, upperPaint);
 plot(candles, lower, lowerPaint);

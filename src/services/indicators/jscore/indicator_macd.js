@@ -17,10 +17,15 @@ var macd = new Float64Array(candles.length);
 for (var i = 0; i < candles.length; i++) macd[i] = fast[i] - slow[i];
 var signal = ema(macd, Math.max(1, signalLength));
 
-var bars = new Histogram(CoordinatesType.priceAndTime);
+var bars = new Histogram(CoordinatesType.priceAndTime), count = 0;
+var rising = risingPaint.color, falling = fallingPaint.color;
 for (var j = 0; j < candles.length; j++) {
   var h = macd[j] - signal[j];
-  if (h === h) bars.add(candles[j].time, h, h >= 0 ? risingPaint.color : fallingPaint.color);
+  if (h === h) {
+    bars.points[count] = candles[j].time;
+    bars.highs[count] = h;
+    bars.colors[count++] = h >= 0 ? rising : falling;
+  }
 }
 drawHistogram(bars, zeroPaint);
 drawHLine(0, zeroPaint);

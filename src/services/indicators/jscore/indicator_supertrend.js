@@ -41,6 +41,6 @@ for (var i = 0; i < candles.length; i++) {
     path = new Path(CoordinatesType.priceAndTime);
     pathTrend = t;
   }
-  path.add(candles[i].time, st.line[i]);
+  path.points.push(candles[i].time, st.line[i]);
 }
 if (path && path.points.length >= 4) drawPath(path, pathTrend === 1 ? upPaint : downPaint);

@@ -6,9 +6,12 @@ var length = Property.int("Average length", 20, {min: 1, max: 1000, group: "sett
 var averagePaint = Property.line("Average", {strokeWidth: 1, color: rgb(41, 182, 246), group: "style", description: "Line of the average"});
 
 var bars = new Histogram(CoordinatesType.priceAndTime);
+var up = upPaint.color, down = downPaint.color;
 for (var i = 0; i < candles.length; i++) {
   var c = candles[i];
-  bars.add(c.time, c.volume, c.up ? upPaint.color : downPaint.color);
+  bars.points[i] = c.time;
+  bars.highs[i] = c.volume;
+  bars.colors[i] = c.up ? up : down;
 }
 // The scale starts at zero volume.
 drawHLine(0, new Paint(0x00000000, 1));

@@ -1,8 +1,12 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/DensePolyline.h"
 
+#include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace zt::DensePolyline {
 
@@ -21,10 +25,130 @@ QPointF normalOf(const QPointF& a, const QPointF& b) {
     return {-d.y() / length, d.x() / length};
 }
 
-// Fills one unbroken run [begin, end) of finite points as ribbons.
-void strokeRun(QPainter& canvas, const QPointF* begin, const QPointF* end, double half) {
+// Whether the points go left to right (x never decreasing) with at least one point per two
+// pixel columns, as a series over many candles does.
+bool isDenseSeries(const QPointF* begin, size_t n) {
+    for (size_t i = 1; i < n; ++i)
+        if (begin[i].x() < begin[i - 1].x()) return false;
+    const double span = begin[n - 1].x() - begin[0].x();
+    return span > 0 && span <= 2.0 * double(n);
+}
+
+// Widens [top, bottom] to the heights that the segment a-b, stroked half wide, covers on the
+// vertical line at x. The stroke holds the points within half of the segment: at an offset t
+// from x it reaches from the segment's height at t minus sqrt(half² - t²) to that height plus
+// it. Both are convex (concave) in t, with their extremes at -(+) s·half / sqrt(1 + s²) for the
+// slope s, or at the nearer end of the part of the segment within half of x.
+void coverAt(double x, const QPointF& a, const QPointF& b, double half, double& top, double& bottom) {
+    const double left = std::max(a.x(), x - half) - x, right = std::min(b.x(), x + half) - x;
+    if (left > right) return;
+    auto reach = [half](double t) { return std::sqrt(std::max(0.0, half * half - t * t)); };
+    const double dx = b.x() - a.x();
+    if (!(dx > 1e-9)) {
+        top = std::min(top, std::min(a.y(), b.y()) - reach(left));
+        bottom = std::max(bottom, std::max(a.y(), b.y()) + reach(left));
+        return;
+    }
+    const double slope = (b.y() - a.y()) / dx;
+    const double turn = std::isfinite(slope * slope) ? slope * half / std::sqrt(1 + slope * slope) : std::copysign(half, slope);
+    auto heightAt = [&](double t) { return a.y() + slope * (x + t - a.x()); };
+    const double up = std::clamp(-turn, left, right), down = std::clamp(turn, left, right);
+    top = std::min(top, heightAt(up) - reach(up));
+    bottom = std::max(bottom, heightAt(down) + reach(down));
+}
+
+// The device pixels of a painter that does no more than translate: its translation, its
+// pixels per point and its device's size in pixels.
+struct DeviceGrid {
+    double ratio;
+    QPointF shift;
+    double columns, rows;
+
+    QPointF map(const QPointF& p) const { return (p + shift) * ratio; }
+};
+
+std::optional<DeviceGrid> deviceGrid(const QPainter& canvas) {
+    if (canvas.transform().type() > QTransform::TxTranslate || !canvas.device()) return std::nullopt;
+    const double ratio = canvas.device()->devicePixelRatio();
+    return DeviceGrid{ratio, QPointF(canvas.transform().dx(), canvas.transform().dy()),
+                      canvas.device()->width() * ratio, canvas.device()->height() * ratio};
+}
+
+// A part of a device pixel column, from top to bottom, that takes the share of the colour's alpha.
+struct Span {
+    int column;
+    double top, bottom, share;
+};
+
+// Sets the spans into one image and paints it: each pixel takes the colour with the alpha of
+// the part of it a span covers (the larger where two spans meet in one pixel).
+void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span>& spans, const QColor& color) {
+    int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
+    double lowest = grid.rows, highest = 0;
+    for (const Span& span : spans) {
+        left = std::min(left, span.column);
+        right = std::max(right, span.column + 1);
+        lowest = std::min(lowest, span.top);
+        highest = std::max(highest, span.bottom);
+    }
+    const int y0 = int(std::floor(std::max(0.0, lowest))), y1 = int(std::ceil(std::min(grid.rows, highest)));
+    if (left >= right || y0 >= y1) return;
+    QImage image(right - left, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const QRgb opaque = color.rgba();
+    for (const Span& span : spans) {
+        const double top = std::max(span.top, double(y0)), bottom = std::min(span.bottom, double(y1));
+        for (int row = int(std::floor(top)); row < bottom; ++row) {
+            const double share = (std::min(bottom, row + 1.0) - std::max(top, double(row))) * span.share;
+            const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
+            QRgb& pixel = reinterpret_cast<QRgb*>(bits + (row - y0) * stride)[span.column - left];
+            if (alpha > qAlpha(pixel))
+                pixel = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+        }
+    }
+    image.setDevicePixelRatio(grid.ratio);
+    canvas.drawImage(QPointF(left, y0) / grid.ratio - grid.shift, image);
+}
+
+// Paints a dense left-to-right run column by column of device pixels: in each column the heights
+// the stroke covers at a quarter, the middle and three quarters of the part of the column the
+// run spans, as a span whose end pixels take the share of them it covers, and the share of the
+// column the run spans. False, painting nothing, for a painter that does more than translate.
+bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, const QColor& color) {
+    const std::optional<DeviceGrid> grid = deviceGrid(canvas);
+    if (!grid) return false;
+    std::vector<QPointF> points(n);
+    for (size_t i = 0; i < n; ++i) points[i] = grid->map(begin[i]);
+    half *= grid->ratio;
+    const double first = points[0].x(), last = points[n - 1].x();
+    const int left = int(std::clamp(std::floor(first), 0.0, grid->columns));
+    const int right = int(std::clamp(std::ceil(last), 0.0, grid->columns));
+    std::vector<Span> spans;
+    spans.reserve(size_t(std::max(0, right - left)));
+    size_t from = 0;  // the first segment that may reach the column
+    for (int c = left; c < right; ++c) {
+        const double a = std::max(first, double(c)), b = std::min(last, double(c + 1));
+        if (!(b > a)) continue;
+        while (from + 2 < n && points[from + 1].x() < a - half) ++from;
+        double top = std::numeric_limits<double>::infinity(), bottom = -top;
+        for (size_t k = from; k + 1 < n && points[k].x() <= b + half; ++k)
+            for (double at : {a + (b - a) * 0.25, (a + b) / 2, a + (b - a) * 0.75})
+                coverAt(at, points[k], points[k + 1], half, top, bottom);
+        top = std::max(top, -1.0);
+        bottom = std::min(bottom, grid->rows + 1);
+        if (bottom > top) spans.push_back({c, top, bottom, b - a});
+    }
+    paintSpans(canvas, *grid, spans, color);
+    return true;
+}
+
+// Fills one unbroken run [begin, end) of finite points: in columns when dense, else as ribbons.
+void strokeRun(QPainter& canvas, const QPointF* begin, const QPointF* end, double half, const QColor& color) {
     const size_t n = size_t(end - begin);
     if (n < 2) return;
+    if (isDenseSeries(begin, n) && fillColumns(canvas, begin, n, half, color)) return;
     // The offset at each point: along the mean of its segments' normals, as long as a miter
     // joint needs (so the line keeps its width where it turns), at most twice as long.
     std::vector<QPointF> offsets(n);
@@ -79,6 +203,51 @@ std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points) {
     return out;
 }
 
+bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColor& color) {
+    const size_t n = points.size();
+    if (n < 3 || !std::all_of(points.begin(), points.end(), finite)) return false;
+    const std::optional<DeviceGrid> grid = deviceGrid(canvas);
+    if (!grid) return false;
+    // Coordinates a billion pixels away move nothing on the device, and their differences stay
+    // finite (a crossing's height is never NaN).
+    constexpr double far = 1e9;
+    std::vector<QPointF> mapped(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF p = grid->map(points[i]);
+        mapped[i] = QPointF(std::clamp(p.x(), -far, far), std::clamp(p.y(), -far, far));
+    }
+    // The columns whose middle each edge crosses, left end included and right end not.
+    auto columnsOf = [&](const QPointF& a, const QPointF& b) {
+        const double low = std::clamp(std::min(a.x(), b.x()), 0.0, grid->columns);
+        const double high = std::clamp(std::max(a.x(), b.x()), 0.0, grid->columns);
+        return std::pair<int, int>(int(std::ceil(low - 0.5)), int(std::ceil(high - 0.5)));
+    };
+    double crossings = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto [from, to] = columnsOf(mapped[i], mapped[(i + 1) % n]);
+        crossings += std::max(0, to - from);
+    }
+    // A dense outline has at least two points for each column middle it crosses.
+    if (crossings == 0 || 2 * crossings > double(n)) return false;
+    std::vector<std::pair<int, double>> at;  // column and height of each crossing
+    at.reserve(size_t(crossings));
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF a = mapped[i], b = mapped[(i + 1) % n];
+        const auto [from, to] = columnsOf(a, b);
+        for (int c = from; c < to; ++c) at.emplace_back(c, a.y() + (b.y() - a.y()) * (c + 0.5 - a.x()) / (b.x() - a.x()));
+    }
+    std::sort(at.begin(), at.end());
+    std::vector<Span> spans;
+    spans.reserve(at.size() / 2);
+    for (size_t i = 0; i + 1 < at.size(); ++i) {
+        if (at[i + 1].first != at[i].first) continue;
+        spans.push_back({at[i].first, std::max(at[i].second, -1.0), std::min(at[i + 1].second, grid->rows + 1), 1.0});
+        ++i;  // inside from the first crossing of a pair to the second
+    }
+    paintSpans(canvas, *grid, spans, color);
+    return true;
+}
+
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color) {
     canvas.save();
     canvas.setPen(Qt::NoPen);
@@ -87,10 +256,10 @@ void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double wid
     const QPointF* end = points.data() + points.size();
     for (const QPointF* p = run; p != end; ++p) {
         if (finite(*p)) continue;
-        strokeRun(canvas, run, p, width / 2);
+        strokeRun(canvas, run, p, width / 2, color);
         run = p + 1;
     }
-    strokeRun(canvas, run, end, width / 2);
+    strokeRun(canvas, run, end, width / 2, color);
     canvas.restore();
 }
 

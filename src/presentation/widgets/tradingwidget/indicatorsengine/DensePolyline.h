@@ -19,10 +19,20 @@ namespace DensePolyline {
 std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points);
 
 // Strokes the open line width pixels wide (more than 1) in the colour, antialiased, with
-// butt ends and joins that follow the mean direction of the segments meeting there. The line is
-// filled as ribbons of a few dozen segments each, which costs a fraction of stroking it with a
-// pen. A point that is not finite breaks the line.
+// butt ends and joins that follow the mean direction of the segments meeting there. A point
+// that is not finite breaks the line. A dense left-to-right run (a series over many candles)
+// under a painter that only translates is painted as one bar per device pixel column, spanning
+// the heights its stroke covers there, all set into one image; any other run is filled as
+// ribbons of a few dozen segments each. Either costs a fraction of stroking it with a pen,
+// whose cost grows with the height the line travels.
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color);
+
+// Fills the closed polygon in the colour, even-odd, when its outline is dense (at least two
+// points for each pixel column middle its edges cross, as the area between two series over many
+// candles) and the painter does no more than translate: the middle of each device pixel column
+// is cut where it crosses the outline, every pixel taking the share of its height that lies
+// inside. False, painting nothing, for any other polygon or painter.
+bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColor& color);
 
 }  // namespace DensePolyline
 

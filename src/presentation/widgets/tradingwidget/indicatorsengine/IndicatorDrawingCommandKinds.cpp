@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRect>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,7 @@ void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extreme
 
 void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas) const {
     if (pixels_.size() < 3) return;
+    if (DensePolyline::fillDense(canvas, pixels_, paintStyle.qColor())) return;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(paintStyle.qColor());
     canvas.drawPolygon(pixels_.data(), int(pixels_.size()));
@@ -116,32 +118,45 @@ void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapp
 void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
     if (tops_.size() < 2) return;
     // Each bar is a stroke of width candle width - 1 (a hairline below 1 pixel), that is the
-    // rectangle it covers. Bars are set into an image of the pane, a later bar over an earlier
+    // rectangle it covers. Bars are set into an image of their extent, a later bar over an earlier
     // one, and the image is painted once: thousands of bars narrower than a pixel then blend
     // once per pixel instead of once per bar and row.
     const double width = std::max(1.0, snapshot.candleWidth - 1);
     const int columns = int(std::ceil(std::max(0.0, snapshot.width)));
     const int rows = int(std::ceil(std::max(0.0, std::max(snapshot.maxHeight, snapshot.height))));
     if (columns == 0 || rows == 0) return;
-    QImage image(columns, rows, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    bool any = false;
+    if (!std::isfinite(zeroLine_)) return;
+    struct Bar {
+        int left, right, top, bottom;
+        QRgb pixel;
+    };
+    std::vector<Bar> bars;
+    bars.reserve(tops_.size());
+    QRect bounds;  // of the bars, within the pane
     for (size_t i = 0; i < tops_.size(); ++i) {
         const double x = tops_[i].x(), y = tops_[i].y();
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(zeroLine_)) continue;
+        if (!std::isfinite(x) || !std::isfinite(y)) continue;
         const int left = std::max(0, int(std::floor(x - width / 2 + 0.5)));
         const int right = std::min(columns, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))));
         const int top = std::max(0, int(std::lround(std::min(zeroLine_, y))));
         const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
         if (left >= right || top >= bottom) continue;
-        const QRgb pixel = qPremultiply(QColor::fromRgba(colors[i]).rgba());
-        for (int row = top; row < bottom; ++row) {
-            QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-            std::fill(line + left, line + right, pixel);
-        }
-        any = true;
+        bars.push_back({left, right, top, bottom, qPremultiply(colors[i])});
+        bounds |= QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     }
-    if (any) canvas.drawImage(QPointF(0, 0), image);
+    if (bars.empty()) return;
+    // The image covers the bars only; it is painted where they lie in the pane.
+    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const Bar& bar : bars) {
+        for (int row = bar.top; row < bar.bottom; ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(bits + (row - bounds.top()) * stride);
+            std::fill(line + (bar.left - bounds.left()), line + (bar.right - bounds.left()), bar.pixel);
+        }
+    }
+    canvas.drawImage(QPointF(bounds.topLeft()), image);
 }
 
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& extremes) const {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -98,6 +99,122 @@ TEST(DensePolyline, AWideLineCoversWhatThePensStrokeCovers) {
         EXPECT_LT(missed, solid / 50) << width;
         // Miter joints reach a little past the pen's round ones where the walk turns sharply.
         EXPECT_LT(stray, solid / 25) << width;
+    }
+}
+
+// The dense line's columns follow the device's pixels under a translation and on a device of
+// two pixels per point, and a scaled painter still gets the stroke: each covers what the pen does.
+TEST(DensePolyline, ADenseLineFollowsThePaintersTranslationAndPixelRatio) {
+    const struct {
+        const char* name;
+        double ratio;
+        QTransform transform;
+    } cases[] = {
+        {"translated by fractions", 1, QTransform::fromTranslate(10.5, -20.25)},
+        {"two pixels per point", 2, QTransform::fromTranslate(3, 4)},
+        {"scaled", 1, QTransform::fromScale(1.5, 1.5)},
+    };
+    const std::vector<QPointF> points = walk(2000, 390);
+    for (const auto& c : cases) {
+        auto paint = [&](auto stroke) {
+            QImage image(int(400 * c.ratio), int(200 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::transparent);
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.setTransform(c.transform);
+            stroke(canvas);
+            return image;
+        };
+        const QImage pen = paint([&](QPainter& canvas) {
+            QPen stroke(Qt::white, 2);
+            stroke.setCapStyle(Qt::FlatCap);
+            stroke.setJoinStyle(Qt::RoundJoin);
+            canvas.setPen(stroke);
+            canvas.drawPolyline(points.data(), int(points.size()));
+        });
+        const QImage ours = paint([&](QPainter& canvas) {
+            DensePolyline::strokeWide(canvas, DensePolyline::columnExtremes(points), 2, Qt::white);
+        });
+        double coverPen = 0, coverOurs = 0;
+        int solid = 0, missed = 0;
+        for (int y = 0; y < pen.height(); ++y) {
+            for (int x = 0; x < pen.width(); ++x) {
+                const int a = qAlpha(pen.pixel(x, y)), b = qAlpha(ours.pixel(x, y));
+                coverPen += a;
+                coverOurs += b;
+                solid += a > 200 ? 1 : 0;
+                missed += a > 200 && b < 60 ? 1 : 0;
+            }
+        }
+        ASSERT_GT(solid, 300) << c.name;
+        EXPECT_NEAR(coverOurs / coverPen, 1.0, 0.15) << c.name;
+        EXPECT_LT(missed, solid / 50) << c.name;
+    }
+}
+
+// The area between two walks, the upper left to right and the lower back, filled by columns
+// covers what the painter's antialiased fill covers; an outline of a few long edges is left to
+// the painter.
+TEST(DensePolyline, ADenseBandFillsWhatThePainterFills) {
+    std::vector<QPointF> band = walk(2000, 390);
+    const std::vector<QPointF> upper = band;
+    for (auto it = upper.rbegin(); it != upper.rend(); ++it) band.emplace_back(it->x(), it->y() + 25 + 10 * std::sin(it->x() / 20));
+    const QColor colour(33, 150, 243, 120);
+    QImage painter = blank(), ours = blank();
+    {
+        QPainter canvas(&painter);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(colour);
+        canvas.drawPolygon(band.data(), int(band.size()));
+    }
+    {
+        QPainter canvas(&ours);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        ASSERT_TRUE(DensePolyline::fillDense(canvas, band, colour));
+        EXPECT_FALSE(DensePolyline::fillDense(canvas, {{10, 10}, {390, 10}, {390, 50}, {10, 50}}, colour));
+    }
+    double coverPainter = 0, coverOurs = 0;
+    int differ = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const int a = qAlpha(painter.pixel(x, y)), b = qAlpha(ours.pixel(x, y));
+            coverPainter += a;
+            coverOurs += b;
+            differ += std::abs(a - b) > 40 ? 1 : 0;
+        }
+    }
+    ASSERT_GT(coverPainter, 390 * 20 * 100);
+    EXPECT_NEAR(coverOurs / coverPainter, 1.0, 0.02);
+    EXPECT_LT(differ, 390 * 2);
+    EXPECT_EQ(ours.pixel(200, 5), 0u);
+}
+
+// Dense lines and outlines far outside the device, or of heights beyond any pixel, paint
+// only what lies on it.
+TEST(DensePolyline, FarCoordinatesPaintOnlyWhatLiesOnTheDevice) {
+    QImage image = blank();
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    for (double shift : {1e12, -1e12}) {
+        std::vector<QPointF> far = walk(2000, 390);
+        for (QPointF& p : far) p.rx() += shift;
+        DensePolyline::strokeWide(canvas, far, 2, Qt::white);
+        std::vector<QPointF> band = far;
+        for (auto it = far.rbegin(); it != far.rend(); ++it) band.emplace_back(it->x(), it->y() + 20);
+        DensePolyline::fillDense(canvas, band, Qt::white);
+    }
+    std::vector<QPointF> tall = walk(2000, 390);
+    for (size_t i = 0; i < tall.size(); i += 2) tall[i].ry() = i % 4 ? 1e300 : -1e300;
+    DensePolyline::strokeWide(canvas, tall, 2, Qt::white);
+    std::vector<QPointF> tallBand = tall;
+    for (auto it = tall.rbegin(); it != tall.rend(); ++it) tallBand.emplace_back(it->x(), -it->y());
+    DensePolyline::fillDense(canvas, tallBand, Qt::white);
+    canvas.end();
+    for (int x = 0; x < 400; x += 7) {
+        EXPECT_EQ(qAlpha(image.pixel(x, 0)), x < 390 ? 255 : 0) << x;
+        EXPECT_EQ(qAlpha(image.pixel(x, 199)), x < 390 ? 255 : 0) << x;
     }
 }
 
