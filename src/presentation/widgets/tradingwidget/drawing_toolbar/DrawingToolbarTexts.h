@@ -1,25 +1,11 @@
 #pragma once
 
-#include <QString>
-
-#include "l10n/AppLocalizations.h"
+#include "l10n/ThreeLanguageText.h"
 
 namespace zt {
 
-// A text of the drawing toolbar in the three languages (UTF-8).
-struct DrawingToolbarText {
-    const char* en;
-    const char* fr;
-    const char* es;
-
-    // The form of the texts' language; English for any other.
-    QString in(const AppLocalizations& texts) const {
-        const QString& code = texts.languageCode();
-        if (code == QLatin1String("fr")) return QString::fromUtf8(fr);
-        if (code == QLatin1String("es")) return QString::fromUtf8(es);
-        return QString::fromUtf8(en);
-    }
-};
+// A text of the drawing toolbar in the three languages.
+using DrawingToolbarText = ThreeLanguageText;
 
 namespace DrawingToolbarTexts {
 inline constexpr DrawingToolbarText templateLabel{"Template", "Modèle", "Plantilla"};
