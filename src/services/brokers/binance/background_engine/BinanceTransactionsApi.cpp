@@ -96,35 +96,48 @@ void BinanceTransactionsApi::addTransaction(const Transaction& transaction) {
 }
 
 QCoro::Task<Json> BinanceTransactionsApi::get(QString path, Params params) {
-    co_await clock()->sleep(blockedFor());
-    const HttpResponse response = co_await httpGet(std::move(path), std::move(params), true);
+    const std::chrono::milliseconds blocked = blockedFor();
+    co_await clock()->sleep(blocked);
+    const HttpResponse response = co_await httpGet(path, params, true);
     Json body = parseBody(response);
     co_await wait();
     co_return body;
 }
 
+// Arguments of co_await calls are named first: GCC mishandles temporaries inside them.
 QCoro::Task<> BinanceTransactionsApi::fetchDepositHistory(QDateTime start, QDateTime end) {
-    co_await getOnChain(QString::fromLatin1(depositOnChainPath), start, end,
-                        [this](const Json& r) { mapDepositOnChain(r); });
-    co_await getFiat(QString::fromLatin1(fiatOrdersPath), QString::fromLatin1("0"), start, end,
-                     [this](const Json& r) { mapFiatDeposit(r); });
-    co_await getConvert(start, end, [this](const Json& r) { mapConvertDeposit(r); });
+    const QString onChainPath = QString::fromLatin1(depositOnChainPath);
+    const QString fiatPath = QString::fromLatin1(fiatOrdersPath);
+    const QString fiatType = QString::fromLatin1("0");
+    const Mapper onChain = [this](const Json& r) { mapDepositOnChain(r); };
+    const Mapper fiat = [this](const Json& r) { mapFiatDeposit(r); };
+    const Mapper convert = [this](const Json& r) { mapConvertDeposit(r); };
+    co_await getOnChain(onChainPath, start, end, onChain);
+    co_await getFiat(fiatPath, fiatType, start, end, fiat);
+    co_await getConvert(start, end, convert);
 }
 
 QCoro::Task<> BinanceTransactionsApi::fetchWithdrawalHistory(QDateTime start, QDateTime end) {
-    co_await getOnChain(QString::fromLatin1(withdrawalOnChainPath), start, end,
-                        [this](const Json& r) { mapWithdrawalOnChain(r); });
-    co_await getFiat(QString::fromLatin1(fiatOrdersPath), QString::fromLatin1("1"), start, end,
-                     [this](const Json& r) { mapFiatWithdrawal(r); });
-    co_await getConvert(start, end, [this](const Json& r) { mapConvertWithdrawal(r); });
+    const QString onChainPath = QString::fromLatin1(withdrawalOnChainPath);
+    const QString fiatPath = QString::fromLatin1(fiatOrdersPath);
+    const QString fiatType = QString::fromLatin1("1");
+    const Mapper onChain = [this](const Json& r) { mapWithdrawalOnChain(r); };
+    const Mapper fiat = [this](const Json& r) { mapFiatWithdrawal(r); };
+    const Mapper convert = [this](const Json& r) { mapConvertWithdrawal(r); };
+    co_await getOnChain(onChainPath, start, end, onChain);
+    co_await getFiat(fiatPath, fiatType, start, end, fiat);
+    co_await getConvert(start, end, convert);
 }
 
 QCoro::Task<> BinanceTransactionsApi::fetchPayments(QDateTime start, QDateTime end, bool buys) {
-    co_await getFiat(QString::fromLatin1(fiatPaymentsPath), buys ? QString::fromLatin1("0") : QString::fromLatin1("1"), start,
-                     end, [this, buys](const Json& r) { mapFiatPayment(r, buys); });
+    const QString path = QString::fromLatin1(fiatPaymentsPath);
+    const QString type = QString::fromLatin1(buys ? "0" : "1");
+    const Mapper map = [this, buys](const Json& r) { mapFiatPayment(r, buys); };
+    co_await getFiat(path, type, start, end, map);
 }
 
 QCoro::Task<> BinanceTransactionsApi::getOnChain(QString path, QDateTime start, QDateTime end, Mapper map) {
+    Json previous;
     for (int offset = 0;; offset += onChainPageSize) {
         const Params params{{QStringLiteral("limit"), QString::number(onChainPageSize)},
                             {QStringLiteral("offset"), QString::number(offset)},
@@ -132,8 +145,11 @@ QCoro::Task<> BinanceTransactionsApi::getOnChain(QString path, QDateTime start, 
                             {QStringLiteral("endTime"), msText(end)}};
         const Json reply = co_await get(path, params);
         if (!reply.is_array()) throw BinanceDecodeError("Binance reply is not a list");
+        // A page that repeats the last one: the exchange ignores the offset asked for.
+        if (offset > 0 && reply == previous) co_return;
         for (const Json& record : reply) map(record);
         if (reply.size() < std::size_t(onChainPageSize)) co_return;
+        previous = reply;
     }
 }
 
@@ -162,21 +178,27 @@ QCoro::Task<> BinanceTransactionsApi::getConvert(QDateTime start, QDateTime end,
     const Params params{{QStringLiteral("startTime"), msText(start)},
                         {QStringLiteral("endTime"), msText(end)},
                         {QStringLiteral("limit"), QStringLiteral("1000")}};
-    const Json reply = co_await get(QString::fromLatin1(convertPath), params);
+    const QString path = QString::fromLatin1(convertPath);
+    const Json reply = co_await get(path, params);
     for (const Json& record : listIn(reply, "list")) map(record);
 }
 
 QCoro::Task<> BinanceTransactionsApi::fetchTradeFees(QString symbol) {
     Params params{{QStringLiteral("symbol"), symbol}, {QStringLiteral("limit"), QString::number(tradesPageSize)}};
+    std::optional<qint64> fromId;
+    const QString path = QString::fromLatin1(myTradesPath);
     for (;;) {
-        const Json reply = co_await get(QString::fromLatin1(myTradesPath), params);
+        const Json reply = co_await get(path, params);
         if (!reply.is_array()) throw BinanceDecodeError("Binance reply is not a list");
         if (reply.empty()) co_return;
         for (const Json& trade : reply) mapTradeFee(trade);
         if (reply.size() < std::size_t(tradesPageSize)) co_return;
-        const QString next = QString::number(BinanceJson::integer(reply.back(), "id") + 1);
-        if (params.size() < 3) params.append({QStringLiteral("fromId"), next});
-        else params[2].second = next;
+        const qint64 next = BinanceJson::integer(reply.back(), "id") + 1;
+        // The ids must move on, or the same page would come back for ever.
+        if (fromId && next <= *fromId) co_return;
+        fromId = next;
+        if (params.size() < 3) params.append({QStringLiteral("fromId"), QString()});
+        params[2].second = QString::number(next);
     }
 }
 

@@ -15,7 +15,8 @@ SpotOrdersSyncServer::SpotOrdersSyncServer(BinanceHistoryPacing pacing)
 QCoro::Task<> SpotOrdersSyncServer::run(Json config) {
     const QStringList symbols = BinanceHistoryConfig::symbols(config);
     auto settings = BinanceHistoryConfig::settings(config, baseUrlKey);
-    co_await api_->connect(createHttpClient(QString::fromLatin1(httpClientName)), settings);
+    const std::shared_ptr<HttpClient> http = createHttpClient(QString::fromLatin1(httpClientName));
+    co_await api_->connect(http, settings);
     while (isRunning()) {
         for (const QString& symbol : symbols) {
             if (!isRunning()) break;
@@ -32,13 +33,15 @@ QCoro::Task<> SpotOrdersSyncServer::fetchAllOrdersForSymbol(QString symbol) {
     BinanceRestApi::Params params{{QStringLiteral("symbol"), symbol},
                                   {QStringLiteral("limit"), QString::number(pageSize)}};
     std::optional<qint64> previousLargest;
+    const QString path = QString::fromLatin1(allOrdersPath);
     while (isRunning()) {
         // A Retry-After of the exchange is waited out (a stop ends the wait).
-        co_await pause(api_->blockedFor());
+        const std::chrono::milliseconds blocked = api_->blockedFor();
+        co_await pause(blocked);
         if (!isRunning()) co_return;
         HttpResponse response;
         try {
-            response = co_await api_->httpGet(QString::fromLatin1(allOrdersPath), params, true);
+            response = co_await api_->httpGet(path, params, true);
         } catch (const std::exception& e) {
             // The symbol is tried again in the next pass.
             if (isRunning()) LogService::error(e, QStringLiteral("Binance order history of ") + symbol);

@@ -18,7 +18,8 @@ QDateTime TransactionsSyncServer::earliest() {
 QCoro::Task<> TransactionsSyncServer::run(Json config) {
     const QStringList symbols = BinanceHistoryConfig::symbols(config);
     auto settings = BinanceHistoryConfig::settings(config, baseUrlKey);
-    co_await api_->connect(createHttpClient(QString::fromLatin1(httpClientName)), settings);
+    const std::shared_ptr<HttpClient> http = createHttpClient(QString::fromLatin1(httpClientName));
+    co_await api_->connect(http, settings);
     while (isRunning()) {
         std::optional<QString> failure;
         try {
