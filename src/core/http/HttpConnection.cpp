@@ -132,6 +132,10 @@ void HttpConnection::close() {
     shutSocket();
 }
 
+void HttpConnection::abort(const QString& message) {
+    if (state_ == State::connecting || state_ == State::busy) failWith(HttpExchangeResult::Failure::socket, message);
+}
+
 void HttpConnection::shutSocket() {
     if (state_ == State::closed) return;
     state_ = State::closed;

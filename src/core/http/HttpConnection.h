@@ -64,6 +64,9 @@ public:
     void watchIdle(std::function<void()> onLost);
     // Ends the connection; no callback runs afterwards.
     void close();
+    // Fails the exchange in flight, if any, as a socket failure with that message (done runs
+    // from the event loop, as for any failure).
+    void abort(const QString& message);
 
 private:
     enum class State { fresh, connecting, busy, idle, closed };

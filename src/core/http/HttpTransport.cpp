@@ -6,6 +6,7 @@
 
 #include <QSslConfiguration>
 #include <coroutine>
+#include <vector>
 
 namespace zt {
 
@@ -16,6 +17,9 @@ struct HttpTransport::Shared {
     HttpTransportOptions options;
     HttpConnectionPool pool;
     std::optional<QSslConfiguration> tls;
+    // The connections carrying an exchange now; after abort, nothing is sent any more.
+    std::vector<HttpConnection*> inFlight;
+    bool aborted = false;
 };
 
 namespace {
@@ -95,6 +99,14 @@ HttpTransport::~HttpTransport() = default;
 
 const HttpTransportOptions& HttpTransport::options() const { return shared_->options; }
 
+void HttpTransport::abort() {
+    shared_->aborted = true;
+    // Each failure is delivered from the event loop, so the list does not change meanwhile.
+    for (HttpConnection* connection : shared_->inFlight) connection->abort(abortedMessage());
+}
+
+QString HttpTransport::abortedMessage() { return QStringLiteral("The request was cancelled"); }
+
 int HttpTransport::idleConnectionCount() const { return shared_->pool.idleCount(); }
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
@@ -119,12 +131,15 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared
     const HttpTransportOptions& options = shared->options;
 
     for (int attempt = 0;; ++attempt) {
+        if (shared->aborted) throw HttpSocketError(abortedMessage());
         HttpConnectionPtr connection = attempt == 0 ? shared->pool.take(*endpoint) : nullptr;
         const bool reused = connection != nullptr;
         if (!connection) connection.reset(new HttpConnection(*endpoint, endpoint->tls ? shared->tls : std::nullopt));
         // A named awaiter lives in the coroutine's frame while the exchange writes its result.
         ExchangeAwaiter exchange{*connection, *bytes, request.method == "HEAD", options.limits, options.transferTimeout, {}};
+        shared->inFlight.push_back(connection.get());
         HttpExchangeResult result = co_await exchange;
+        std::erase(shared->inFlight, connection.get());
         if (result.failure == HttpExchangeResult::Failure::none) {
             if (request.persistentConnection) shared->pool.put(std::move(connection));
             if (ownAcceptEncoding) decodeContent(result.response, options.limits.maxBodyBytes);

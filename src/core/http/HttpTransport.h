@@ -41,6 +41,11 @@ public:
     ~HttpTransport();
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
+    // Fails every exchange in flight and every later send with HttpSocketError (a worker that
+    // is told to stop leaves its requests at once).
+    void abort();
+
+    static QString abortedMessage();
 
     const HttpTransportOptions& options() const;
     // Connections kept for reuse now.

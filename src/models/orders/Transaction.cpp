@@ -39,6 +39,8 @@ Transaction Transaction::fromJson(const Json& map) {
     t.notes = ModelJson::textOrEmpty(json, "notes");
     t.amount = ModelJson::requireDecimal(map, "amount");
     t.quantity = readQuantity(map);
+    if (const auto source = map.find("sourceId"); source != map.end() && source->is_string())
+        t.sourceId = QString::fromStdString(source->get<std::string>());
     return t;
 }
 
@@ -55,6 +57,7 @@ Json Transaction::toJson() const {
     j["amountCurrency"] = amountCurrency.toStdString();
     j["notes"] = notes.toStdString();
     j["quantity"] = quantity.toString();
+    if (sourceId) j["sourceId"] = sourceId->toStdString();
     return j;
 }
 

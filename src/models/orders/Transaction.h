@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/enums/EnumInfo.h"
@@ -23,6 +24,9 @@ struct Transaction {
     QString amountCurrency;
     QString notes;
     BigFloat quantity;
+    // The exchange's own id of the record, when it has one ("sourceId", written only when set):
+    // the record's identity in the trading cache.
+    std::optional<QString> sourceId;
 
     // Raises JsonFieldError on a missing key or a malformed date or amount.
     static Transaction fromJson(const Json& map);
@@ -32,7 +36,8 @@ struct Transaction {
 
     bool operator==(const Transaction& o) const {
         return type == o.type && datetime == o.datetime && symbol == o.symbol && amount == o.amount &&
-               amountCurrency == o.amountCurrency && notes == o.notes && quantity == o.quantity;
+               amountCurrency == o.amountCurrency && notes == o.notes && quantity == o.quantity &&
+               sourceId == o.sourceId;
     }
 };
 

@@ -21,14 +21,19 @@ UserTradingContext::UserTradingContext()
       transactions(&UserTradingContext::transactionKey, &Transaction::listFromJson,
                    [](const Transaction& t) { return t.toJson(); }) {}
 
-QString UserTradingContext::orderKey(const OrderPtr& order) { return order ? orderIds(*order) : QString(); }
+// An exchange may number its orders per symbol, so the ticker's symbol is part of the identity.
+QString UserTradingContext::orderKey(const OrderPtr& order) {
+    return order ? order->data().ticker.symbol + QLatin1Char('|') + orderIds(*order) : QString();
+}
 
+// A record with the exchange's own id is one record whatever changed in it (a deposit's status).
 QString UserTradingContext::transactionKey(const Transaction& t) {
+    const QString type = QString::fromStdString(enumInfoOf<TransactionType>().text(t.type));
+    if (t.sourceId) return type + QStringLiteral("_source_") + *t.sourceId;
     const qint64 ms = t.datetime.toMSecsSinceEpoch();
     const Json rest = Json::array({t.symbol.toStdString(), t.amount.toString(), t.amountCurrency.toStdString(),
                                    t.notes.toStdString(), t.quantity.toString()});
-    return QString::fromStdString(enumInfoOf<TransactionType>().text(t.type)) + QLatin1Char('_') +
-           QString::number(ms) + QLatin1Char('_') + QString::fromStdString(rest.dump());
+    return type + QLatin1Char('_') + QString::number(ms) + QLatin1Char('_') + QString::fromStdString(rest.dump());
 }
 
 Json UserTradingContext::toJson(const QString& version) const {

@@ -11,9 +11,9 @@ const Portfolio live{.name = QStringLiteral("Main"), .id = QStringLiteral("0000"
 const Portfolio paper{.name = QStringLiteral("Paper"), .id = QStringLiteral("0000"), .isPaper = true};
 
 OrderPtr order(const QString& id, OrderStatus status = OrderStatus::working, OrderPtr stopLoss = {},
-               OrderPtr takeProfit = {}) {
+               OrderPtr takeProfit = {}, const QString& symbol = QStringLiteral("BTCUSDT")) {
     OrderData d;
-    d.ticker = Ticker{.brokerId = QStringLiteral("Binance"), .symbol = QStringLiteral("BTCUSDT"),
+    d.ticker = Ticker{.brokerId = QStringLiteral("Binance"), .symbol = symbol,
                       .baseAsset = QStringLiteral("BTC"), .quoteAsset = QStringLiteral("USDT"),
                       .exchange = QStringLiteral("BINANCE"), .market = TickerMarket::crypto,
                       .tradingClass = TickerTradingClass::spot, .fullName = QStringLiteral("Bitcoin")};
@@ -71,6 +71,36 @@ TEST(UserTradingContextTest, TransactionsOfOneTypeInTheSameMillisecondAreBothKep
     EXPECT_EQ(context.transactions.allItems().size(), 2u);
     EXPECT_TRUE(UserTradingContext::transactionKey(deposit(1'700'000'000'000, "1"))
                     .startsWith(QStringLiteral("TransactionType.deposit_1700000000000_")));
+}
+
+TEST(UserTradingContextTest, OrdersOfTwoSymbolsWithOneIdAreBothKept) {
+    UserTradingContext context;
+    context.orders.upsert(QStringLiteral("Binance"), live,
+                          {order("7"), order("7", OrderStatus::working, {}, {}, QStringLiteral("ETHUSDT"))});
+    context.orders.upsert(QStringLiteral("Binance"), live, {order("7", OrderStatus::filled)});
+    EXPECT_EQ(ids(context.orders.allItems()), (QStringList{"7/filled", "7/working"}));
+}
+
+TEST(UserTradingContextTest, ARecordWithASourceIdIsMergedByTypeAndSourceIdAndKeepsItInItsJson) {
+    Transaction pending = deposit(1'700'000'000'000, "100");
+    pending.sourceId = QStringLiteral("deposit:d1");
+    pending.notes = QStringLiteral("Deposit status: 0");
+    Transaction done = pending;
+    done.notes = QStringLiteral("Deposit status: 1");
+    Transaction fee = pending;
+    fee.type = TransactionType::feeOrCommission;
+    UserTradingContext context;
+    context.transactions.upsert(QStringLiteral("Binance"), live, {pending, fee});
+    context.transactions.upsert(QStringLiteral("Binance"), live, {done});
+    const auto stored = context.transactions.allItems();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], done);
+
+    // "sourceId" is written only when set, so other records keep their stored form.
+    EXPECT_FALSE(deposit(1'700'000'000'000, "1").toJson().contains("sourceId"));
+    EXPECT_EQ(done.toJson()["sourceId"], "deposit:d1");
+    EXPECT_EQ(Transaction::fromJson(done.toJson()), done);
+    EXPECT_EQ(Transaction::fromJson(deposit(1'700'000'000'000, "1").toJson()).sourceId, std::nullopt);
 }
 
 TEST(UserTradingContextTest, ParentOrdersWithChildrenStayApartAlthoughTheirDisplayedIdIsMinusOne) {

@@ -5,6 +5,8 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/binance/BinanceCandleSticksIterator.h"
+#include "services/brokers/binance/background_engine/BinanceBackgroundEngineSpotOrders.h"
+#include "services/brokers/binance/background_engine/BinanceBackgroundEngineTransactions.h"
 
 namespace zt {
 
@@ -47,8 +49,6 @@ QString errorText(std::exception_ptr error) {
 BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
     if (!deps_.settings) deps_.settings = std::make_shared<BinanceBrokerSettings>();
     if (!deps_.clock) deps_.clock = Clock::system();
-    if (!deps_.spotOrdersEngine) deps_.spotOrdersEngine = std::make_shared<IdleBinanceBackgroundEngine>();
-    if (!deps_.transactionsEngine) deps_.transactionsEngine = std::make_shared<IdleBinanceBackgroundEngine>();
     SmartHttpClient::Options options;
     options.clock = deps_.clock;
     httpClient_ = deps_.httpClient;
@@ -67,9 +67,29 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps
     spotWs_ = std::make_unique<BinanceSpotWs>(
         deps_.settings, deps_.clock, serverTime_,
         BinanceSpotWs::Links{*spotApi_, notifierTickerStats_, notifierCandleSticks_, deps_.tradingContext});
+    createHistoryEngines();
+}
+
+void BinanceBrokerConnector::createHistoryEngines() {
+    BinanceHistoryLinks links;
+    links.symbols = [this] {
+        QStringList symbols;
+        for (const InstrumentPtr& instrument : *spotApi_->instruments()) symbols.append(instrument->ticker().symbol);
+        return symbols;
+    };
+    links.instrument = [this](const QString& symbol) { return spotApi_->findBySymbol(symbol); };
+    links.portfolio = [this] { return spotApi_->portfolio(); };
+    links.tradingContext = deps_.tradingContext;
+    if (!deps_.spotOrdersEngine)
+        deps_.spotOrdersEngine = std::make_shared<BinanceBackgroundEngineSpotOrders>(links, deps_.historyPacing);
+    if (!deps_.transactionsEngine)
+        deps_.transactionsEngine = std::make_shared<BinanceBackgroundEngineTransactions>(links, deps_.historyPacing);
 }
 
 BinanceBrokerConnector::~BinanceBrokerConnector() {
+    // The workers stop before the lists and the portfolio their clients read.
+    deps_.spotOrdersEngine.reset();
+    deps_.transactionsEngine.reset();
     // The channels' sockets go before the stream object their handlers point into.
     notifierTickerStats_.disconnectWSAll();
     notifierCandleSticks_.disconnectWSAll();

@@ -12,6 +12,7 @@
 #include "services/brokers/binance/BinanceBackgroundEngine.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
 #include "services/brokers/binance/BinanceSpotWs.h"
+#include "services/brokers/binance/background_engine/BinanceHistoryEngine.h"
 
 namespace zt {
 
@@ -41,9 +42,11 @@ public:
         std::shared_ptr<BinanceApiKeyPrompt> keyPrompt;
         // The user trading context of the repository; none before it exists.
         std::function<UserTradingContext*()> tradingContext;
-        // Default: engines that keep no history.
+        // Default: the engines that keep the order history and the transfers and fees in step
+        // in background workers, paced by historyPacing.
         std::shared_ptr<BinanceBackgroundEngine> spotOrdersEngine;
         std::shared_ptr<BinanceBackgroundEngine> transactionsEngine;
+        BinanceHistoryPacing historyPacing;
     };
 
     explicit BinanceBrokerConnector(Dependencies dependencies = {});
@@ -92,6 +95,7 @@ public:
 
 private:
     QCoro::Task<> startEngines();
+    void createHistoryEngines();
     UserTradingContext& tradingContext() const;
     void clearKey();
 

@@ -129,6 +129,10 @@ QCoro::Task<HttpResponse> BinanceRestApi::httpRequest(QByteArray method, QString
     }
 }
 
+std::chrono::milliseconds BinanceRestApi::blockedFor() const {
+    return std::chrono::milliseconds(std::max<qint64>(0, serverTime_->blockedUntilMs - clock_->nowMs()));
+}
+
 void BinanceRestApi::checkNotBlocked() const {
     const qint64 waitMs = serverTime_->blockedUntilMs - clock_->nowMs();
     if (waitMs <= 0) return;

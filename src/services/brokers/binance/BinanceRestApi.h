@@ -70,6 +70,9 @@ public:
     // The reply's body as JSON; raises ServerException malformedReplyMessage otherwise.
     static Json parseBody(const HttpResponse& response);
 
+    // How long a Retry-After of a 429 or 418 still holds requests back (0 when none does).
+    std::chrono::milliseconds blockedFor() const;
+
     const std::shared_ptr<BinanceBrokerSettings>& settings() const { return settings_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }
 

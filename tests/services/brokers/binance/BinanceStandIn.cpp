@@ -5,7 +5,7 @@
 
 namespace zt::test {
 
-BinanceStandIn::BinanceStandIn(FakeClock& clock) : clock_(clock) {
+BinanceStandIn::BinanceStandIn(const Clock& clock) : clock_(clock) {
     account = accountRecord(Json::array({{{"asset", "BTC"}, {"free", "1.50000000"}, {"locked", "0.00000000"}},
                                          {{"asset", "USDT"}, {"free", "0.00000000"}, {"locked", "0.00000000"}}}));
     http_.respond = [this](const ReceivedRequest& request) { return std::optional<ScriptedReply>(answer(request)); };
@@ -100,6 +100,7 @@ ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
     call.path = url.path();
     call.rawQuery = url.query(QUrl::FullyEncoded);
     call.headers = request.headers;
+    call.receivedMs = clock_.nowMs();
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) call.params.append({name, value});
     calls_.push_back(call);
 
@@ -127,6 +128,8 @@ ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
         return json(200, Json::object());
     }
     if (!isSigned) return json(400, Json{{"code", -1102}, {"msg", "Mandatory parameter 'signature' was not sent."}});
+    if (signedRoute)
+        if (auto reply = signedRoute(call)) return *reply;
     if (path == QLatin1String("/api/v3/account")) return json(200, account);
     if (path == QLatin1String("/api/v3/openOrders")) return json(200, openOrders);
     if (path.startsWith(QLatin1String("/api/v3/order"))) return json(200, Json{{"orderId", 1}});

@@ -26,7 +26,7 @@ public:
     static constexpr const char* apiKey = "stand-in-api-key-7f3a";
     static constexpr const char* apiSecret = "stand-in-secret-91c2";
 
-    explicit BinanceStandIn(FakeClock& clock);
+    explicit BinanceStandIn(const Clock& clock);
     ~BinanceStandIn();
 
     QString restUrl() const;
@@ -53,7 +53,10 @@ public:
         QList<std::pair<QString, QString>> params;  // decoded, in order received
         QString rawQuery;
         HttpHeaders headers;
+        qint64 receivedMs = 0;  // the stand-in's clock when it arrived
     };
+    // Answers a signed call that passed the checks, before the account and order paths (none: not its path).
+    std::function<std::optional<ScriptedReply>(const Call&)> signedRoute;
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> callsTo(const QString& path) const;
     int listenKeysIssued() const { return listenKeys_; }
@@ -77,7 +80,7 @@ private:
     ScriptedReply answer(const ReceivedRequest& request);
     std::optional<ScriptedReply> checkSigned(const Call& call) const;
 
-    FakeClock& clock_;
+    const Clock& clock_;
     LocalHttpServer http_;
     QWebSocketServer ws_{QStringLiteral("binance stand-in"), QWebSocketServer::NonSecureMode};
     std::map<QString, std::deque<ScriptedReply>> injected_;
