@@ -33,6 +33,10 @@ public:
         std::shared_ptr<Clock> clock;
         // Names the stream in the log (never its address, which may hold a listen key).
         QString label;
+        // After each (re)connection, once the subscription is sent.
+        std::function<void()> onConnected;
+        // When a connection drops or cannot be made, before the next try is scheduled.
+        std::function<void()> onDropped;
     };
 
     explicit BinanceStreamSocket(Options options);
@@ -41,6 +45,8 @@ public:
     void open();
     // Stops the stream for good: closes the connection with the code and reconnects no more.
     void close(int code) override;
+    // Sends a text frame on the open connection; false when there is none.
+    bool send(const QString& text);
 
 private:
     void connectSocket();
