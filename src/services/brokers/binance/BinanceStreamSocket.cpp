@@ -64,9 +64,9 @@ void BinanceStreamSocket::onConnected() {
         self->releaseSocket(normalClosure);
         self->connectSocket();
     });
-    if (options_.onConnected) {
+    if (onConnected_) {
         auto keepAlive = shared_from_this();  // the listener may close the stream
-        options_.onConnected();
+        onConnected_();
     }
 }
 
@@ -75,9 +75,9 @@ void BinanceStreamSocket::onDropped(QWebSocket* socket) {
     LogService::error(QStringLiteral("WebSocket closed"), options_.label);
     renewTimer_.reset();
     releaseSocket(std::nullopt);
-    if (options_.onDropped) {
+    if (onDropped_) {
         auto keepAlive = shared_from_this();
-        options_.onDropped();
+        onDropped_();
         if (closed_) return;  // the listener closed the stream
     }
     const std::chrono::milliseconds delay =

@@ -11,6 +11,7 @@
 #include "services/brokers/coinbase/CoinbasePeriodicUpdater.h"
 #include "services/brokers/icons/TradingIconsService.h"
 
+#include <algorithm>
 #include <set>
 
 namespace zt {
@@ -100,10 +101,11 @@ QUrl CoinbaseBrokerConnector::restUrl(const QString& pathOrAddress) const {
     const QUrl base(settings().restUrl);
     const QUrl given(pathOrAddress);
     if (given.isRelative()) {
-        const QString path = pathOrAddress.startsWith(QLatin1Char('/')) ? pathOrAddress : QLatin1Char('/') + pathOrAddress;
+        const QString path =
+            pathOrAddress.startsWith(QLatin1Char('/')) ? pathOrAddress : QStringLiteral("/") + pathOrAddress;
         // A base with a path of its own (a relay) keeps it; a page address that already holds it is not doubled.
         const QString prefix = base.path(QUrl::FullyEncoded);
-        if (!prefix.isEmpty() && prefix != QLatin1String("/") && path.startsWith(prefix + QLatin1Char('/')))
+        if (!prefix.isEmpty() && prefix != QLatin1String("/") && path.startsWith(prefix + QStringLiteral("/")))
             return QUrl(base.toString(QUrl::RemovePath | QUrl::RemoveQuery) + path);
         return QUrl(settings().restUrl + path);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/Completer.h"
+#include "core/http/HttpMessages.h"
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
 #include "services/brokers/BrokerConnector.h"

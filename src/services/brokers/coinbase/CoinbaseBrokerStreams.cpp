@@ -7,6 +7,7 @@
 #include "services/brokers/binance/BinanceStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zt {
@@ -51,16 +52,16 @@ QCoro::Task<> CoinbaseBrokerConnector::connectStreams() {
     options.clock = deps_.clock;
     options.label = QStringLiteral("Coinbase");
     options.onText = [this](const QString& text) { handleChannelWS(text); };
+    stream_ = std::make_shared<BinanceStreamSocket>(std::move(options));
     // Every connection, the first and each after a drop, subscribes everything again.
-    options.onConnected = [this, opened]() mutable {
+    stream_->setOnConnected([this, opened]() mutable {
         opened.complete(true);
         updateChannelsWebsockets();
-    };
-    options.onDropped = [this, opened]() mutable {
+    });
+    stream_->setOnDropped([opened]() mutable {
         LogService::error(streamClosedMessage, QStringLiteral("Coinbase"));
         opened.complete(false);
-    };
-    stream_ = std::make_shared<BinanceStreamSocket>(std::move(options));
+    });
     stream_->open();
     const bool ready = co_await opened.future();
     if (!ready) throw ServerException(QStringLiteral("Unable to open the Coinbase stream"));

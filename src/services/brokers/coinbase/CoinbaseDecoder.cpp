@@ -243,7 +243,7 @@ QString CoinbaseDecoder::decimalText(double value) {
     if (value == 0) return QStringLiteral("0.0");
     std::string digits;
     int point = 0;
-    NumberText::shortestDigits(value, digits, point);
+    NumberText::shortestDigits(std::fabs(value), digits, point);
     std::string out = value < 0 ? "-" : "";
     const int length = static_cast<int>(digits.size());
     if (point <= 0) out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;

@@ -105,7 +105,7 @@ TEST(CoinbaseConnector, AccountsAreReadPageByPageAndOnlyReadyAccountsOfListedPor
                  Json{{"accounts", Json::array()}, {"has_next", true}, {"cursor", "c1"}});
     f.rest.clearReceived();
     await(f.connector->getPortfolios());
-    EXPECT_EQ(f.rest.targets().size(), 5);  // portfolios, then the pages of c1, c2 and c1 once more
+    EXPECT_EQ(f.rest.targets().size(), 4);  // portfolios, then the first page, c1 and c2
 }
 
 TEST(CoinbaseConnector, ATokenThatExpiredEarlyIsRenewedOnceAndTheCallGoesThrough) {

@@ -12,7 +12,7 @@
 namespace zt::test {
 
 inline Json product(const char* id, Json extra = Json::object()) {
-    const QString text = QString::fromLatin1(id);
+    QString text = QString::fromLatin1(id);
     Json p{{"product_id", id},
            {"base_currency_id", text.section('-', 0, 0).toStdString()},
            {"quote_currency_id", text.section('-', 1, 1).toStdString()},
