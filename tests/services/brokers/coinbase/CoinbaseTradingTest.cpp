@@ -50,7 +50,7 @@ TEST(CoinbaseTrading, AnOrderIsPostedAsJsonWithANewTimeBasedClientId) {
     f.rest.route(ordersPath, 200, Json{{"success", true}, {"success_response", {{"order_id", "o-9"}}}});
     await(f.connector->executeOrderRequest(f.limitSell("0.5", "30000")));
     ASSERT_EQ(f.rest.requests().size(), 1);
-    const ReceivedRequest request = f.rest.requests()[0];
+    const test::ReceivedRequest request = f.rest.requests()[0];
     EXPECT_EQ(findHttpHeader(request.headers, "Content-Type"), "application/json");
     EXPECT_EQ(findHttpHeader(request.headers, "Authorization"), "Bearer T");
     Json body = Json::parse(request.body.toStdString());
