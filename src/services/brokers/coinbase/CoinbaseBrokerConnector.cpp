@@ -296,7 +296,9 @@ InstrumentPtr CoinbaseBrokerConnector::findOrCreateInstrument(const Ticker& tick
     if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
         return *found;
     if (instrumentsLoaded_) throw ServerException(alreadyLoadedMessage);
-    auto instrument = std::make_shared<Instrument>(ticker);
+    // Coinbase rules without sizes until the product's arrive.
+    auto instrument =
+        std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(getBrokerId(), nullptr, nullptr));
     instruments_->add(instrument);
     return instrument;
 }
