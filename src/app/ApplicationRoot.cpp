@@ -161,6 +161,11 @@ void ApplicationRoot::registerServices() {
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
     alpaca.tradingContext = tradingContext;
+    CoinbaseBrokerConnector::Dependencies coinbase;
+    coinbase.oauth2 = oauth2Port_.get();
+    coinbase.settings = alpaca.settings;
+    coinbase.clock = clock_;
+    coinbase.tradingContext = tradingContext;
     BinanceBrokerConnector::Dependencies binance;
     const auto binanceSettings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
     binance.settings = binanceSettings;
@@ -170,7 +175,8 @@ void ApplicationRoot::registerServices() {
     binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
     binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
-        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca)));
+        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
+                             std::move(coinbase)));
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();

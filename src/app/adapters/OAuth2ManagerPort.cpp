@@ -25,6 +25,11 @@ QCoro::Task<QString> OAuth2ManagerPort::connect(QString provider, const BrokersO
     co_return *access;
 }
 
+QCoro::Task<std::optional<AccessTokenResponse>> OAuth2ManagerPort::connectForTokenResponse(
+    QString provider, const BrokersOAuth2Settings& settings, bool useCorsProxy) {
+    co_return std::optional<AccessTokenResponse>(co_await manager().connect(std::move(provider), settings, useCorsProxy));
+}
+
 HttpClient& OAuth2ManagerPort::client() {
     const std::shared_ptr<BrokersOAuth2Client> client = manager().client();
     if (!client) throw std::logic_error("No OAuth 2 client before a connect");

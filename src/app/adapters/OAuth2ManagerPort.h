@@ -16,6 +16,9 @@ public:
 
     QCoro::Task<QString> connect(QString provider, const BrokersOAuth2Settings& settings,
                                  bool useCorsProxy) override;
+    QCoro::Task<std::optional<AccessTokenResponse>> connectForTokenResponse(QString provider,
+                                                                            const BrokersOAuth2Settings& settings,
+                                                                            bool useCorsProxy) override;
     HttpClient& client() override;
     QCoro::Task<> disconnect() override;
 

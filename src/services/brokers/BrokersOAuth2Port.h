@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "services/brokers/auth_oauth2/base/OAuth2Response.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +22,13 @@ public:
     // authorisation in the browser) and answers the access token. Raises ServerException.
     virtual QCoro::Task<QString> connect(QString provider, const BrokersOAuth2Settings& settings,
                                          bool useCorsProxy) = 0;
+    // The provider's token reply as it came, error and all; none when there was no reply.
+    // By default, connect's token as a reply.
+    virtual QCoro::Task<std::optional<AccessTokenResponse>> connectForTokenResponse(
+        QString provider, const BrokersOAuth2Settings& settings, bool useCorsProxy) {
+        const QString token = co_await connect(std::move(provider), settings, useCorsProxy);
+        co_return std::optional<AccessTokenResponse>(AccessTokenResponse(Json{{"access_token", token.toStdString()}}));
+    }
     // The client that sends "Authorization: Bearer <token>" with each request; after a connect.
     virtual HttpClient& client() = 0;
     // Deletes (and where the broker allows, revokes) the stored token, so that the next connect

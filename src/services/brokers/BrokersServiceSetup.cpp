@@ -9,10 +9,11 @@ namespace zt {
 
 std::unique_ptr<BrokersService> createBrokersService(BrokersService::Dependencies dependencies,
                                                      BinanceBrokerConnector::Dependencies binance,
-                                                     AlpacaBrokerConnector::Dependencies alpaca) {
+                                                     AlpacaBrokerConnector::Dependencies alpaca,
+                                                     CoinbaseBrokerConnector::Dependencies coinbase) {
     auto service = std::make_unique<BrokersService>(std::move(dependencies));
     service->addConnector(std::make_unique<BinanceBrokerConnector>(std::move(binance)));
-    service->addConnector(std::make_unique<CoinbaseBrokerConnector>());
+    service->addConnector(std::make_unique<CoinbaseBrokerConnector>(std::move(coinbase)));
     for (const QString& exchange : CcxtBrokerConnector::exchangeNames)
         service->addConnector(std::make_unique<CcxtBrokerConnector>(exchange));
     service->addConnector(std::make_unique<AlpacaBrokerConnector>(std::move(alpaca)));

@@ -20,8 +20,8 @@ TEST(BrokersServiceSetup, TenConnectorsInStartUpOrder) {
     EXPECT_NO_THROW(service->market().findOrCreateInstrument(tickerOf("Bybit", "BTCUSDT")));
 }
 
-// Until their own connectors come (and Alpaca until its OAuth 2 front is given), the brokers keep
-// their instruments and cannot connect.
+// Until their own connectors come (and Alpaca and Coinbase until their OAuth 2 front is given),
+// the brokers keep their instruments and cannot connect.
 TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) {
     auto service = createBrokersService({});
     for (const auto& connector : service->connectors()) {
@@ -33,13 +33,16 @@ TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) 
         EXPECT_FALSE(await(connector->connect()));
         EXPECT_FALSE(connector->isConnected());
         EXPECT_EQ(await(connector->initialize()), nullptr);
-        if (connector->getBrokerId() != QLatin1String("Alpaca")) {
+        const bool ownConnector = connector->getBrokerId() == QLatin1String("Alpaca") ||
+                                  connector->getBrokerId() == QLatin1String("Coinbase");
+        if (!ownConnector) {
             EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(
                           connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
                       nullptr);
         }
         EXPECT_THROW(connector->client(), UnsupportedOperationError);
-        EXPECT_EQ(connector->support().timeframes.size(), 14u);
+        EXPECT_EQ(connector->support().timeframes.size(),
+                  connector->getBrokerId() == QLatin1String("Coinbase") ? 8u : 14u);
     }
     EXPECT_EQ(dynamic_cast<const CoinbaseInstrumentFeatures*>(
                   &service->market().findOrCreateInstrument(tickerOf("Coinbase", "ETH-USD"))->features()) != nullptr,

@@ -25,6 +25,12 @@ void BinanceStreamSocket::close(int code) {
     releaseSocket(code);
 }
 
+bool BinanceStreamSocket::send(const QString& text) {
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return false;
+    socket_->sendTextMessage(text);
+    return true;
+}
+
 void BinanceStreamSocket::connectSocket() {
     reconnectTimer_.reset();
     auto* socket = new QWebSocket();
@@ -58,6 +64,10 @@ void BinanceStreamSocket::onConnected() {
         self->releaseSocket(normalClosure);
         self->connectSocket();
     });
+    if (onConnected_) {
+        auto keepAlive = shared_from_this();  // the listener may close the stream
+        onConnected_();
+    }
 }
 
 void BinanceStreamSocket::onDropped(QWebSocket* socket) {
@@ -65,6 +75,11 @@ void BinanceStreamSocket::onDropped(QWebSocket* socket) {
     LogService::error(QStringLiteral("WebSocket closed"), options_.label);
     renewTimer_.reset();
     releaseSocket(std::nullopt);
+    if (onDropped_) {
+        auto keepAlive = shared_from_this();
+        onDropped_();
+        if (closed_) return;  // the listener closed the stream
+    }
     const std::chrono::milliseconds delay =
         std::min<std::chrono::milliseconds>(maxBackoff, firstBackoff * (1LL << std::min(failures_, 6)));
     ++failures_;

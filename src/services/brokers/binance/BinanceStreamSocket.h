@@ -41,6 +41,12 @@ public:
     void open();
     // Stops the stream for good: closes the connection with the code and reconnects no more.
     void close(int code) override;
+    // Sends a text frame on the open connection; false when there is none.
+    bool send(const QString& text);
+    // Runs after each (re)connection, once the subscription is sent.
+    void setOnConnected(std::function<void()> onConnected) { onConnected_ = std::move(onConnected); }
+    // Runs when a connection drops or cannot be made, before the next try is scheduled.
+    void setOnDropped(std::function<void()> onDropped) { onDropped_ = std::move(onDropped); }
 
 private:
     void connectSocket();
@@ -50,6 +56,8 @@ private:
     void releaseSocket(std::optional<int> code);
 
     Options options_;
+    std::function<void()> onConnected_;
+    std::function<void()> onDropped_;
     QPointer<QWebSocket> socket_;
     std::unique_ptr<ClockTimer> reconnectTimer_;
     std::unique_ptr<ClockTimer> renewTimer_;

@@ -1,7 +1,340 @@
 #include "services/brokers/coinbase/CoinbaseBrokerConnector.h"
 
+#include "core/http/HttpClient.h"
+#include "core/http/SmartHttpClient.h"
+#include "core/log/LogService.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
+#include "services/brokers/coinbase/CoinbaseDecoder.h"
+#include "services/brokers/coinbase/CoinbasePeriodicUpdater.h"
+#include "services/brokers/icons/TradingIconsService.h"
+
+#include <algorithm>
+#include <set>
+
 namespace zt {
 
-CoinbaseBrokerConnector::CoinbaseBrokerConnector() : BasicBrokerConnector(QString::fromLatin1(brokerId), false) {}
+const QString CoinbaseBrokerConnector::failedToListAssetsMessage = QStringLiteral("Failed to list the assets");
+const QString CoinbaseBrokerConnector::failedToListPortfoliosMessage = QStringLiteral("Failed to list the portfolios");
+const QString CoinbaseBrokerConnector::failedToListBalancesMessage = QStringLiteral("Failed to list the balances");
+const QString CoinbaseBrokerConnector::noTokenResponseMessage = QStringLiteral("Unable to connect - no token response.");
+const QString CoinbaseBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
+const QString CoinbaseBrokerConnector::alreadyLoadedMessage =
+    QStringLiteral("Cannot create a TWD when they are already loaded");
+const QString CoinbaseBrokerConnector::failedToCreateOrderMessage = QStringLiteral("Failed to create the order");
+const QString CoinbaseBrokerConnector::failedToCancelOrderMessage = QStringLiteral("Failed to cancel the order");
+const QString CoinbaseBrokerConnector::failedToListOrdersMessage = QStringLiteral("Failed to list the orders");
+const QString CoinbaseBrokerConnector::failedToListTransactionsMessage =
+    QStringLiteral("Failed to list the transactions");
+const QString CoinbaseBrokerConnector::streamClosedMessage = QStringLiteral("Coinbase - Stream closed");
+
+namespace J = AlpacaJson;
+
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+// The list under the key of a reply; a missing or null list is empty.
+Json listOf(const Json& reply, const char* key) {
+    if (!reply.contains(key) || reply.at(key).is_null()) return Json::array();
+    if (!reply.at(key).is_array()) json_detail::fail(key, "List", reply.at(key));
+    return reply.at(key);
+}
+
+bool isTrue(const Json& object, const char* key) {
+    return object.is_object() && object.contains(key) && object.at(key).is_boolean() && object.at(key).get<bool>();
+}
+
+}  // namespace
+
+CoinbaseBrokerConnector::CoinbaseBrokerConnector() : CoinbaseBrokerConnector(Dependencies{}) {}
+
+CoinbaseBrokerConnector::CoinbaseBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+    if (!deps_.clock) deps_.clock = Clock::system();
+    if (!deps_.plainHttpClient)
+        deps_.plainHttpClient = [] { return std::make_shared<SmartHttpClient>(QStringLiteral("coinbase")); };
+    support_.timeframes = {InstrumentTimeframe::m1, InstrumentTimeframe::m5, InstrumentTimeframe::m15,
+                           InstrumentTimeframe::m30, InstrumentTimeframe::h1, InstrumentTimeframe::h2,
+                           InstrumentTimeframe::h6, InstrumentTimeframe::d1};
+    support_.defaultTimeframe = InstrumentTimeframe::d1;
+    candlesChannelNotifier_.onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
+        onChannelSubscribe();
+    };
+    tickersChannelNotifier_.onChannelSubscribe = [this](TickerStatsNotifier::Channel&, const InstrumentPtr&) {
+        onChannelSubscribe();
+    };
+    periodicUpdater_ = std::make_unique<CoinbasePeriodicUpdater>(*this, tickersChannelNotifier_, candlesChannelNotifier_,
+                                                                 deps_.settings, deps_.clock);
+    clientSource_ = std::make_shared<std::function<HttpClient*()>>(
+        [this]() -> HttpClient* { return connected_ && deps_.oauth2 ? &deps_.oauth2->client() : nullptr; });
+}
+
+CoinbaseBrokerConnector::~CoinbaseBrokerConnector() {
+    *clientSource_ = nullptr;
+    periodicUpdater_.reset();
+    disconnectStreams();
+}
+
+HttpClient& CoinbaseBrokerConnector::client() {
+    if (!deps_.oauth2) throw UnsupportedOperationError("No http client");
+    return deps_.oauth2->client();
+}
+
+HttpClient& CoinbaseBrokerConnector::restClient() const {
+    if (!deps_.oauth2) throw ServerException(QStringLiteral("You're not connected to a broker"));
+    return deps_.oauth2->client();
+}
+
+QUrl CoinbaseBrokerConnector::restUrl(const QString& pathOrAddress) const {
+    const QUrl base(settings().restUrl);
+    const QUrl given(pathOrAddress);
+    if (given.isRelative()) {
+        const QString path =
+            pathOrAddress.startsWith(QLatin1Char('/')) ? pathOrAddress : QStringLiteral("/") + pathOrAddress;
+        // A base with a path of its own (a relay) keeps it; a page address that already holds it is not doubled.
+        const QString prefix = base.path(QUrl::FullyEncoded);
+        if (!prefix.isEmpty() && prefix != QLatin1String("/") && path.startsWith(prefix + QStringLiteral("/")))
+            return QUrl(base.toString(QUrl::RemovePath | QUrl::RemoveQuery) + path);
+        return QUrl(settings().restUrl + path);
+    }
+    const bool sameOrigin = given.scheme() == base.scheme() && given.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
+                            given.port(given.scheme() == QLatin1String("https") ? 443 : 80) ==
+                                base.port(base.scheme() == QLatin1String("https") ? 443 : 80);
+    if (!sameOrigin)
+        throw ServerException(QStringLiteral("Refused a page address outside Coinbase: ") + given.host());
+    return given;
+}
+
+Json CoinbaseBrokerConnector::replyObject(const QByteArray& body) {
+    return CoinbaseDecoder::parseObject(body);
+}
+
+QCoro::Task<Json> CoinbaseBrokerConnector::getObject(QUrl url, QString failure, HttpHeaders headers) {
+    const HttpResponse response = co_await restClient().get(std::move(url), std::move(headers));
+    if (response.statusCode != 200) throw ServerException(failure);
+    co_return replyObject(response.body);
+}
+
+QCoro::Task<std::vector<Json>> CoinbaseBrokerConnector::getCursorPages(QString path, const char* listKey,
+                                                                     QString failure) {
+    std::vector<Json> items;
+    std::set<std::string> seen;
+    QString target = path;
+    for (int page = 0; page < maxPages; ++page) {
+        const Json reply = co_await getObject(restUrl(target), failure);
+        for (const Json& item : listOf(reply, listKey)) items.push_back(item);
+        if (!isTrue(reply, "has_next")) break;
+        const std::string cursor = J::textOrEmpty(reply, "cursor").toStdString();
+        // A cursor seen before would only bring the same pages again.
+        if (cursor.empty() || !seen.insert(cursor).second) break;
+        target = path + QStringLiteral("?cursor=") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(cursor)));
+    }
+    co_return items;
+}
+
+QImage CoinbaseBrokerConnector::getBrokerIcon(int size) {
+    if (!brokerIcon_) {
+        QImage logo = TradingIconsService::builtInImage(QString::fromLatin1(logoImage));
+        if (logo.isNull()) {
+            logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+            logo.fill(Qt::transparent);
+        }
+        brokerIcon_ = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return *brokerIcon_;
+}
+
+std::optional<QImage> CoinbaseBrokerConnector::getSymbolIcon(const Ticker& ticker) {
+    const QImage logo = getBrokerIcon(16);
+    if (!deps_.icons) return logo;
+    const TickerIconPtr icon = deps_.icons->getIcon(ticker, TickerIcon::fromImage(logo));
+    if (!icon) return std::nullopt;
+    if (icon->kind() == TickerIcon::Kind::image) return icon->image();
+    return logo;  // a coin picture is drawn by the icon views as it arrives
+}
+
+QCoro::Task<bool> CoinbaseBrokerConnector::connect() {
+    if (!deps_.oauth2) co_return false;
+    if (connected_) co_return true;
+    std::exception_ptr failure;
+    try {
+        const std::optional<AccessTokenResponse> token =
+            co_await deps_.oauth2->connectForTokenResponse(getBrokerId(), settings(), true);
+        if (!token) throw ServerException(noTokenResponseMessage);
+        const Json& map = token->responseMap();
+        if (map.is_object() && map.contains("error") && map.at("error").is_string())
+            throw ServerException(unableToConnectMessage + QString::fromStdString(map.at("error").get<std::string>()));
+        const std::optional<QString> access = token->accessToken();
+        if (!access || access->isEmpty()) throw ServerException(QStringLiteral("The broker gave no access token"));
+        co_await connectStreams();
+        co_await getPortfolios();
+        connected_ = true;
+        periodicUpdater_->start();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) co_return true;
+    // What the failed attempt opened is closed again; the stored token stays for the next try.
+    disconnectStreams();
+    connected_ = false;
+    throw ServerException(unableToConnectMessage + errorText(failure));
+}
+
+QCoro::Task<> CoinbaseBrokerConnector::disconnect() {
+    if (!connected_) co_return;
+    co_await periodicUpdater_->stop();
+    disconnectStreams();
+    std::exception_ptr failure;
+    try {
+        co_await deps_.oauth2->disconnect();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    connected_ = false;
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::vector<Portfolio>> CoinbaseBrokerConnector::getPortfolios() {
+    const Json reply =
+        co_await getObject(restUrl(QStringLiteral("/api/v3/brokerage/portfolios")), failedToListPortfoliosMessage);
+    std::vector<Portfolio> portfolios;
+    std::optional<QString> defaultId;
+    for (const Json& item : listOf(reply, "portfolios")) {
+        try {
+            if (isTrue(item, "deleted")) continue;
+            Portfolio portfolio;
+            portfolio.id = J::text(item, "uuid");
+            portfolio.name = J::text(item, "name");
+            portfolio.isPaper = false;
+            if (!defaultId && J::textOrEmpty(item, "type") == QLatin1String("DEFAULT")) defaultId = portfolio.id;
+            portfolios.push_back(std::move(portfolio));
+        } catch (const std::exception& error) {
+            LogService::error(error, QStringLiteral("Coinbase portfolio skipped: ") + QString::fromStdString(item.dump()));
+        }
+    }
+    co_await updatePortfolioBalances(portfolios);
+    for (const Portfolio& portfolio : portfolios) {
+        // The selected portfolio stays selected; a newer listing of it brings its balances.
+        if (portfolio_ ? portfolio.id == portfolio_->id : defaultId && portfolio.id == *defaultId) {
+            portfolio_ = portfolio;
+            break;
+        }
+    }
+    co_return portfolios;
+}
+
+QCoro::Task<> CoinbaseBrokerConnector::updatePortfolioBalances(std::vector<Portfolio>& portfolios) {
+    const std::vector<Json> accounts = co_await getCursorPages(QStringLiteral("/api/v3/brokerage/accounts"), "accounts",
+                                                               failedToListBalancesMessage);
+    for (const Json& account : accounts) {
+        try {
+            const QString portfolioId = J::textOrEmpty(account, "retail_portfolio_id");
+            const auto owner = std::find_if(portfolios.begin(), portfolios.end(),
+                                            [&](const Portfolio& p) { return p.id == portfolioId; });
+            if (owner == portfolios.end() || !isTrue(account, "active") ||
+                !isTrue(account, "ready") || !J::has(account, "hold") ||
+                !J::has(account, "available_balance"))
+                continue;
+            Balance balance;
+            balance.asset = J::text(account.at("hold"), "currency");
+            balance.free = J::numberFromText(account.at("available_balance"), "value");
+            balance.locked = J::numberFromText(account.at("hold"), "value");
+            balance.uuid = J::text(account, "uuid");
+            owner->balances.push_back(std::move(balance));
+        } catch (const std::exception& error) {
+            LogService::error(error, QStringLiteral("Coinbase account skipped: ") + QString::fromStdString(account.dump()));
+        }
+    }
+}
+
+QCoro::Task<std::optional<Portfolio>> CoinbaseBrokerConnector::getPortfolio() {
+    if (!portfolio_) co_await getPortfolios();
+    co_return std::optional<Portfolio>(portfolio_);
+}
+
+QCoro::Task<> CoinbaseBrokerConnector::setPortfolio(Portfolio portfolio) {
+    portfolio_ = std::move(portfolio);
+    co_return;
+}
+
+QCoro::Task<InstrumentListPtr> CoinbaseBrokerConnector::initialize() {
+    if (!connected_ || instrumentsLoaded_) co_return InstrumentListPtr{};
+    instrumentsLoaded_ = true;  // a failed load is not tried again
+    const Json reply = co_await getObject(restUrl(QStringLiteral("/api/v3/brokerage/products")), failedToListAssetsMessage);
+    InstrumentList::NotificationsLock hold(*instruments_);
+    for (const Json& product : listOf(reply, "products")) {
+        try {
+            const InstrumentPtr instrument = CoinbaseDecoder::decodeProduct(product);
+            if (!instrument) continue;
+            const auto known = instruments_->firstWhereOrNull(
+                [&](const InstrumentPtr& i) { return i->ticker() == instrument->ticker(); });
+            // An instrument made before the load (a restored chart) keeps its object and takes the product's rules.
+            if (known) (*known)->setFeatures(instrument->featuresPtr());
+            else instruments_->add(instrument);
+        } catch (const std::exception& error) {
+            // One malformed product is left out; the others load.
+            LogService::error(error, QStringLiteral("Coinbase product skipped: ") + QString::fromStdString(product.dump()));
+        }
+    }
+    co_return InstrumentListPtr(instruments_);
+}
+
+InstrumentPtr CoinbaseBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
+    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
+        return *found;
+    if (instrumentsLoaded_) throw ServerException(alreadyLoadedMessage);
+    // Coinbase rules without sizes until the product's arrive.
+    auto instrument =
+        std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(getBrokerId(), nullptr, nullptr));
+    instruments_->add(instrument);
+    return instrument;
+}
+
+std::shared_ptr<AbstractCandleStickIterator> CoinbaseBrokerConnector::createCandlesIterator(
+    const Ticker& ticker, InstrumentTimeframe timeframe) {
+    return std::make_shared<CoinbaseCandleSticksIterator>(clientSource_, deps_.plainHttpClient, deps_.settings,
+                                                          deps_.clock, ticker, timeframe);
+}
+
+StreamSubscription CoinbaseBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                                           CandlesCallback callback) {
+    return candlesChannelNotifier_.subscribe(key, std::move(callback));
+}
+
+void CoinbaseBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                               StreamSubscription& subscription) {
+    candlesChannelNotifier_.unsubscribe(key, subscription);
+}
+
+StreamSubscription CoinbaseBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                                          TickerStatsCallback callback) {
+    return tickersChannelNotifier_.subscribe(instrument, std::move(callback));
+}
+
+void CoinbaseBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                              StreamSubscription& subscription) {
+    tickersChannelNotifier_.unsubscribe(instrument, subscription);
+}
+
+QCoro::Task<> CoinbaseBrokerConnector::closePosition(PositionPtr) {
+    co_return;  // spot only: no positions
+}
+
+QCoro::Task<std::vector<PositionPtr>> CoinbaseBrokerConnector::fetchPositions() {
+    co_return std::vector<PositionPtr>{};
+}
 
 }  // namespace zt

@@ -1,15 +1,151 @@
 #pragma once
 
-#include "services/brokers/BasicBrokerConnector.h"
+#include "core/async/Completer.h"
+#include "core/http/HttpMessages.h"
+#include "core/json/Json.h"
+#include "core/system/Clock.h"
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/BrokersOAuth2Port.h"
+#include "services/brokers/Notifier.h"
+#include "services/brokers/settings/BrokersSettings.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace zt {
 
-// The Coinbase exchange. Until it connects by OAuth 2, it keeps one instrument per ticker and cannot connect.
-class CoinbaseBrokerConnector final : public BasicBrokerConnector {
+class BinanceStreamSocket;
+class CoinbasePeriodicUpdater;
+class TradingIconsService;
+class UserTradingContext;
+
+// The Coinbase exchange through its Advanced Trade REST interface (version 3) and, for
+// deposits and withdrawals, version 2; OAuth 2 through the backend relay. Products as
+// instruments, portfolios with their balances, one WebSocket for live candles and tickers, a
+// poller for the 24-hour reference prices, candle history, orders and transfers.
+class CoinbaseBrokerConnector final : public BrokerConnector {
 public:
     static constexpr const char* brokerId = "Coinbase";
+    static constexpr const char* logoImage = "images/broker_logo_coinbase64.png";
+    // Pages read of one cursor-paged list or one account's transfers at most.
+    static constexpr int maxPages = 100;
+
+    static const QString failedToListAssetsMessage;      // "Failed to list the assets"
+    static const QString failedToListPortfoliosMessage;  // "Failed to list the portfolios"
+    static const QString failedToListBalancesMessage;    // "Failed to list the balances"
+    static const QString noTokenResponseMessage;         // "Unable to connect - no token response."
+    static const QString unableToConnectMessage;         // "Unable to connect:"
+    static const QString alreadyLoadedMessage;           // "Cannot create a TWD when they are already loaded"
+    static const QString failedToCreateOrderMessage;     // "Failed to create the order"
+    static const QString failedToCancelOrderMessage;     // "Failed to cancel the order"
+    static const QString failedToListOrdersMessage;      // "Failed to list the orders"
+    static const QString failedToListTransactionsMessage;  // "Failed to list the transactions"
+    static const QString streamClosedMessage;            // "Coinbase - Stream closed"
+
+    struct Dependencies {
+        // The REST base and the stream address are those of settings.coinbase().
+        BrokersSettings settings;
+        // The brokers' OAuth 2 front; none: connect answers false.
+        BrokersOAuth2Port* oauth2 = nullptr;
+        // The persisted trading context the orders are kept in; none: orders are answered as fetched.
+        std::function<UserTradingContext*()> tradingContext;
+        // Ticker icons; none: the broker logo stands for every symbol.
+        TradingIconsService* icons = nullptr;
+        // The poller's and the stream's timers, "now" of candle pages and version-2 dates.
+        std::shared_ptr<Clock> clock;
+        // The client of candle pages read without a connection; default: a plain client.
+        std::function<std::shared_ptr<HttpClient>()> plainHttpClient;
+    };
 
     CoinbaseBrokerConnector();
+    explicit CoinbaseBrokerConnector(Dependencies dependencies);
+    ~CoinbaseBrokerConnector() override;
+
+    QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
+    bool isConnected() const override { return connected_; }
+    BrokerSupport& support() override { return support_; }
+    HttpClient& client() override;
+
+    QImage getBrokerIcon(int size = 16) override;
+    std::optional<QImage> getSymbolIcon(const Ticker& ticker) override;
+
+    QCoro::Task<InstrumentListPtr> initialize() override;
+    QCoro::Task<bool> connect() override;
+    QCoro::Task<> disconnect() override;
+
+    QCoro::Task<std::vector<Portfolio>> getPortfolios() override;
+    QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
+    QCoro::Task<> setPortfolio(Portfolio portfolio) override;
+
+    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
+    std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
+                                                                       InstrumentTimeframe timeframe) override;
+
+    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
+    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
+    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
+    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
+
+    QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
+    QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
+    QCoro::Task<> cancelOrder(OrderPtr order) override;
+    QCoro::Task<> closePosition(PositionPtr position) override;
+    QCoro::Task<std::vector<PositionPtr>> fetchPositions() override;
+    QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override;
+    QCoro::Task<std::vector<Transaction>> getTransactions() override;
+
+    const InstrumentListPtr& instruments() const { return instruments_; }
+    const std::optional<Portfolio>& portfolio() const { return portfolio_; }
+    bool instrumentsLoaded() const { return instrumentsLoaded_; }
+    bool streamOpen() const;
+    CoinbasePeriodicUpdater& periodicUpdater() { return *periodicUpdater_; }
+
+    // The address of a path (or of a "next_uri") at the REST base. A complete address must
+    // name the REST base's scheme, host and port, else ServerException: the bearer token goes
+    // to the exchange only.
+    QUrl restUrl(const QString& pathOrAddress) const;
+    // A reply's body as a JSON object, else ServerException.
+    static Json replyObject(const QByteArray& body);
+    // The 5-minute stream candle as the bar of a timeframe: timed at its period start; none
+    // for a timeframe that is not a whole number of 5-minute steps within a day.
+    static std::optional<CandleStick> streamCandleFor(const CandleStick& candle, InstrumentTimeframe timeframe);
+
+private:
+    CoinbaseBrokerSettings& settings() const { return deps_.settings.coinbase(); }
+    HttpClient& restClient() const;
+    QCoro::Task<Json> getObject(QUrl url, QString failure, HttpHeaders headers = {});
+    // The items of every page of a cursor-paged list (first page: path without cursor).
+    QCoro::Task<std::vector<Json>> getCursorPages(QString path, const char* listKey, QString failure);
+    QCoro::Task<> updatePortfolioBalances(std::vector<Portfolio>& portfolios);
+    QCoro::Task<> fetchTransfers(QString accountId, bool deposits);
+
+    // Stream.
+    QCoro::Task<> connectStreams();
+    void disconnectStreams();
+    void updateChannelsWebsockets();
+    void onChannelSubscribe();
+    void handleChannelWS(const QString& message);
+    void handleCandlesChannelWS(const Json& message);
+    void handleTickersChannelWS(const Json& message);
+
+    Dependencies deps_;
+    bool connected_ = false;
+    bool instrumentsLoaded_ = false;
+    std::optional<QImage> brokerIcon_;
+    BrokerSupport support_{false};
+    InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
+    std::optional<Portfolio> portfolio_;
+    std::vector<Transaction> feeTransactions_;
+    std::vector<Transaction> transferTransactions_;
+    std::shared_ptr<BinanceStreamSocket> stream_;
+    std::optional<Completer<bool>> streamOpening_;
+    CandlesNotifier candlesChannelNotifier_;
+    TickerStatsNotifier tickersChannelNotifier_;
+    std::unique_ptr<CoinbasePeriodicUpdater> periodicUpdater_;
+    // What the candle iterators reach the authorised client through; none once this connector
+    // is gone or while it is not connected.
+    std::shared_ptr<std::function<HttpClient*()>> clientSource_;
 };
 
 }  // namespace zt

@@ -1,0 +1,157 @@
+#include "CoinbaseStandIn.h"
+
+#include "core/result/ServerException.h"
+
+#include <QWebSocket>
+
+namespace zt::test {
+
+namespace {
+
+class BearerRetryClient final : public HttpClient {
+public:
+    explicit BearerRetryClient(CoinbaseOAuth2Double& owner) : owner_(owner) {}
+    QCoro::Task<HttpResponse> send(HttpRequest request) override {
+        HttpRequest first = request;
+        first.headers.append({"Authorization", "Bearer " + owner_.token.toUtf8()});
+        HttpResponse response = co_await inner_.send(std::move(first));
+        if (response.statusCode != 401) co_return response;
+        ++owner_.renewals;
+        request.headers.append({"Authorization", "Bearer " + owner_.token.toUtf8()});
+        co_return co_await inner_.send(std::move(request));
+    }
+
+private:
+    CoinbaseOAuth2Double& owner_;
+    DefaultHttpClient inner_;
+};
+
+ScriptedReply reply(int status, QByteArray body) {
+    ScriptedReply r;
+    r.status = status;
+    r.body = std::move(body);
+    r.headers = {{"Content-Type", "application/json"}};
+    return r;
+}
+
+}  // namespace
+
+CoinbaseRestStandIn::CoinbaseRestStandIn() {
+    server.respond = [this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
+        const bool candles = request.target.contains("/candles?");
+        const auto authorization = findHttpHeader(request.headers, "Authorization");
+        const bool authorised = authorization == "Bearer " + token.toUtf8();
+        if ((!candles || candlesNeedToken) && !authorised) return reply(401, R"({"error":"unauthorized"})");
+        if (authorised && expireNext > 0) {
+            --expireNext;
+            return reply(401, R"({"error":"invalid_token","message":"token expired"})");
+        }
+        const auto it = routes_.find(QString::fromLatin1(request.method + ' ' + request.target));
+        if (it == routes_.end()) return reply(404, R"({"error":"NOT_FOUND","message":"Not Found"})");
+        return it->second;
+    };
+}
+
+QString CoinbaseRestStandIn::base() const {
+    QString url = server.url(QStringLiteral("/")).toString();
+    url.chop(1);
+    return url;
+}
+
+void CoinbaseRestStandIn::route(const QString& methodAndTarget, int status, QByteArray body) {
+    routes_[methodAndTarget] = reply(status, std::move(body));
+}
+
+QStringList CoinbaseRestStandIn::targets() const {
+    QStringList out;
+    for (const ReceivedRequest& request : requests()) out << QString::fromLatin1(request.method + ' ' + request.target);
+    return out;
+}
+
+QList<ReceivedRequest> CoinbaseRestStandIn::requests() const { return server.received().mid(skipped_); }
+
+void CoinbaseRestStandIn::clearReceived() { skipped_ = server.received().size(); }
+
+CoinbaseStreamStandIn::CoinbaseStreamStandIn()
+    : server_(QStringLiteral("coinbase stand-in"), QWebSocketServer::NonSecureMode) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QWebSocketServer::newConnection, [this] {
+        while (QWebSocket* socket = server_.nextPendingConnection()) {
+            ++connections;
+            sockets_.append(socket);
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                             [this, socket](const QString& text) { onMessage(socket, text); });
+            QObject::connect(socket, &QWebSocket::disconnected, socket, [this, socket] {
+                sockets_.removeAll(socket);
+                subscribed_.removeAll(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+CoinbaseStreamStandIn::~CoinbaseStreamStandIn() {
+    for (QWebSocket* socket : sockets_) {
+        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        delete socket;
+    }
+}
+
+QString CoinbaseStreamStandIn::url() const { return QStringLiteral("ws://127.0.0.1:%1").arg(server_.serverPort()); }
+
+int CoinbaseStreamStandIn::openConnections() const { return static_cast<int>(sockets_.size()); }
+
+void CoinbaseStreamStandIn::send(const QByteArray& frame) {
+    if (!sockets_.isEmpty()) sockets_.last()->sendTextMessage(QString::fromUtf8(frame));
+}
+
+void CoinbaseStreamStandIn::sendHeartbeat() {
+    send(R"({"channel":"heartbeats","client_id":"","timestamp":"2024-05-10T14:00:00Z","sequence_num":1,)"
+         R"("events":[{"current_time":"2024-05-10 14:00:00.0 +0000 UTC","heartbeat_counter":1}]})");
+}
+
+void CoinbaseStreamStandIn::closeNewest() {
+    if (!sockets_.isEmpty()) sockets_.last()->close(QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+void CoinbaseStreamStandIn::closeIdle() {
+    const auto sockets = sockets_;
+    for (QWebSocket* socket : sockets)
+        if (!subscribed_.contains(socket)) socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+void CoinbaseStreamStandIn::onMessage(QWebSocket* socket, const QString& text) {
+    received << text;
+    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    if (!message.is_object() || message.value("type", "") != "subscribe" || !message.contains("channel")) {
+        socket->sendTextMessage(QStringLiteral(R"({"type":"error","message":"Failure to subscribe"})"));
+        return;
+    }
+    const std::string channel = message.value("channel", "");
+    if (channel != "heartbeats" && !subscribed_.contains(socket)) subscribed_.append(socket);
+    const Json answer{{"channel", "subscriptions"},
+                      {"events", Json::array({Json{{"subscriptions", Json{{channel, message.value("product_ids", Json::array())}}}}})}};
+    socket->sendTextMessage(QString::fromStdString(answer.dump()));
+}
+
+CoinbaseOAuth2Double::CoinbaseOAuth2Double() : client_(std::make_unique<BearerRetryClient>(*this)) {}
+
+QCoro::Task<QString> CoinbaseOAuth2Double::connect(QString provider, const BrokersOAuth2Settings& settings,
+                                                   bool useCorsProxy) {
+    const auto response = co_await connectForTokenResponse(provider, settings, useCorsProxy);
+    co_return response ? response->accessToken().value_or(QString()) : QString();
+}
+
+QCoro::Task<std::optional<AccessTokenResponse>> CoinbaseOAuth2Double::connectForTokenResponse(
+    QString provider, const BrokersOAuth2Settings&, bool useCorsProxy) {
+    calls << QStringLiteral("connect %1 %2").arg(provider, useCorsProxy ? QStringLiteral("relay") : QStringLiteral("direct"));
+    if (!reply) co_return std::nullopt;
+    co_return std::optional<AccessTokenResponse>(AccessTokenResponse(*reply));
+}
+
+QCoro::Task<> CoinbaseOAuth2Double::disconnect() {
+    calls << QStringLiteral("disconnect");
+    co_return;
+}
+
+}  // namespace zt::test
