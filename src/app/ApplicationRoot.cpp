@@ -170,7 +170,15 @@ void ApplicationRoot::registerServices() {
     binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
     binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
-        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca)));
+        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
+                             [this](const QString& name) {
+                                 CcxtBrokerConnector::Dependencies ccxt;
+                                 ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
+                                 ccxt.bridge.apiUrl =
+                                     settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
+                                 ccxt.bridge.clock = clock_;
+                                 return ccxt;
+                             }));
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();
