@@ -60,7 +60,7 @@ struct ConnectedExchange {
         configureStub(connector->ccxt(), stub);
         EXPECT_TRUE(QCoro::waitFor(connector->connect()));
     }
-    ~ConnectedExchange() { QCoro::waitFor(connector->disconnect()); }
+    ~ConnectedExchange() { disconnectOnFakeClock(*connector, *clock); }
 
     CCXTWrapper& ccxt() { return connector->ccxt(); }
 

@@ -4,6 +4,8 @@
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
 
+#include "support/AsyncTestSupport.h"
+
 namespace zt::test {
 
 namespace {
@@ -84,6 +86,14 @@ CcxtBrokerConnector::Dependencies stubDependencies(const CcxtStubBundle& bundle)
     CcxtBrokerConnector::Dependencies deps;
     deps.bridge.bundlePath = bundle.path();
     return deps;
+}
+
+void disconnectOnFakeClock(CcxtBrokerConnector& connector, FakeClock& clock) {
+    auto outcome = startTask(connector.disconnect());
+    pumpUntil([&] {
+        if (!outcome->done) clock.advance(std::chrono::milliseconds(500));
+        return outcome->done;
+    }, 60000);
 }
 
 void configureStub(CCXTWrapper& wrapper, const Json& config) {

@@ -8,6 +8,7 @@
 #include "services/brokers/auth_api/BrokerApiKey.h"
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "support/FakeClock.h"
 
 namespace zt::test {
 
@@ -43,6 +44,9 @@ public:
 Ticker tickerOf(const QString& broker, const QString& symbol);
 // A connector's dependencies on the stub bundle, without a dialog.
 CcxtBrokerConnector::Dependencies stubDependencies(const CcxtStubBundle& bundle);
+
+// Disconnects, moving the fake clock on so that the poller's pending cycle ends.
+void disconnectOnFakeClock(CcxtBrokerConnector& connector, FakeClock& clock);
 
 // Sets the stub's configuration (merged into `stub`) through the running bridge.
 void configureStub(CCXTWrapper& wrapper, const Json& config);
