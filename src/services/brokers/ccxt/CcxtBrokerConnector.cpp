@@ -149,7 +149,7 @@ HttpClient& CcxtBrokerConnector::client() {
 QImage CcxtBrokerConnector::getBrokerIcon(int size) {
     if (!brokerIcon_) {
         QString name = brokerName_;
-        name.replace(name.indexOf(QLatin1String("-ccxt")), name.contains(QLatin1String("-ccxt")) ? 5 : 0, QString());
+        if (const qsizetype suffix = name.indexOf(QLatin1String("-ccxt")); suffix >= 0) name.remove(suffix, 5);
         QImage logo = TradingIconsService::builtInImage(QStringLiteral("images/broker_logo_") + name +
                                                         QStringLiteral("64.png"));
         if (logo.isNull()) {
