@@ -398,11 +398,13 @@ std::optional<OrderPtr> CcxtBrokerConnector::convertCCXTOrderToOrder(const CCXTO
     data.orderType = orderTypeOf(order.type);
     data.orderClass = OrderClass::simple;
     data.side = order.side == QLatin1String("buy") ? OrderSide::buy : OrderSide::sell;
+    // The order's own trigger and limit prices where the library gives them: a working order
+    // has no average price yet.
     if (order.type == QLatin1String("stop") || order.type == QLatin1String("stop_limit"))
-        data.stopPrice = BigFloat::num(order.price);
+        data.stopPrice = BigFloat::num(order.triggerPrice.value_or(order.price));
     if (order.type == QLatin1String("limit") || order.type == QLatin1String("stop_limit") ||
         order.type == QLatin1String("take_profit_limit"))
-        data.limitPrice = BigFloat::num(order.price);
+        data.limitPrice = BigFloat::num(order.limitPrice.value_or(order.price));
     data.createdTime = order.timestamp.value_or(now);
     data.updatedTime = order.lastUpdateTimestamp.value_or(order.timestamp.value_or(now));
     return std::make_shared<const Order>(std::move(data));

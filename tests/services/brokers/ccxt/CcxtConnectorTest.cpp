@@ -282,7 +282,7 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(limit.origBaseQty(), BigFloat::num(2));
     EXPECT_EQ(limit.filledBaseQty(), BigFloat::num(1));
     EXPECT_EQ(*limit.stopPrice(), BigFloat::num(95));
-    EXPECT_EQ(*limit.limitPrice(), BigFloat::num(95));
+    EXPECT_EQ(*limit.limitPrice(), BigFloat::num(0));  // the library's price
     EXPECT_EQ(limit.timeInForce(), OrderTimeInForce::GTC);
     EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
 

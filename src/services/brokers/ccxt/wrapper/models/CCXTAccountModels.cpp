@@ -36,12 +36,14 @@ CCXTOrder CCXTOrder::fromJson(const Json& map) {
     const auto average = optionalNumber(map, "average");
     const auto trigger = optionalNumber(map, "triggerPrice");
     order.price = average.value_or(trigger.value_or(0.0));
+    order.triggerPrice = trigger;
     order.filled = optionalNumber(map, "filled");
     order.status = requiredText(map, "status");
     order.timestamp = optionalTime(map, "timestamp");
     order.lastUpdateTimestamp = optionalTime(map, "lastUpdateTimestamp");
     const Json& price = child(map, "price");
     const bool hasPrice = price.is_number() && price.get<double>() > -1;
+    if (price.is_number()) order.limitPrice = price.get<double>();
     order.type = derivedType(type, hasValue(map, "triggerPrice"), hasPrice);
     return order;
 }

@@ -19,6 +19,8 @@ struct CCXTOrder {
     QString side;
     std::optional<double> amount;
     double price = 0;  // the average price, else the trigger price, else 0
+    std::optional<double> limitPrice;    // the library's "price"
+    std::optional<double> triggerPrice;  // the library's "triggerPrice"
     std::optional<double> filled;
     QString status;
     std::optional<QDateTime> timestamp;
