@@ -273,7 +273,7 @@ TEST(CcxtOkxStandIn, FaultsFailOneCallAndTheNextWorks) {
     ScriptedReply cut;
     cut.kind = ScriptedReply::Kind::drop;
     ScriptedReply malformed;
-    malformed.body = "{\"code\":\"0\",\"data\":[{";
+    malformed.kind = ScriptedReply::Kind::malformed;  // a body that claims gzip and is not
     ScriptedReply hung;
     hung.kind = ScriptedReply::Kind::raw;
     hung.body = "";
