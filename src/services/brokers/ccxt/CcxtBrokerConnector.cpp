@@ -282,7 +282,9 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
         const_cast<Ticker&>(instrument->ticker()) = std::move(renamed);
         instrument->setFeatures(std::make_shared<TickerFeatures>(brokerRule_, instrumentRule(market)));
     }
-    co_return instruments_;
+    // A copy: QCoro moves a returned member, which would empty it.
+    InstrumentListPtr list = instruments_;
+    co_return list;
 }
 
 QCoro::Task<std::vector<Portfolio>> CcxtBrokerConnector::getPortfolios() {
@@ -300,7 +302,8 @@ QCoro::Task<std::vector<Portfolio>> CcxtBrokerConnector::getPortfolios() {
 
 QCoro::Task<std::optional<Portfolio>> CcxtBrokerConnector::getPortfolio() {
     if (!portfolio_) co_await getPortfolios();
-    co_return portfolio_;
+    std::optional<Portfolio> portfolio = portfolio_;
+    co_return portfolio;
 }
 
 QCoro::Task<> CcxtBrokerConnector::setPortfolio(Portfolio portfolio) {

@@ -66,13 +66,13 @@ struct ConnectedExchange {
 
     CcxtStubBundle bundle;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::unique_ptr<FakeKeyPrompt> prompt = std::make_unique<FakeKeyPrompt>();
+    std::unique_ptr<CcxtKeyPrompt> prompt = std::make_unique<CcxtKeyPrompt>();
     std::unique_ptr<CcxtBrokerConnector> connector;
 };
 
 TEST(CcxtBrokerConnector, ADialogLeftEmptyConnectsNothing) {
     CcxtStubBundle bundle;
-    FakeKeyPrompt prompt;
+    CcxtKeyPrompt prompt;
     CcxtBrokerConnector::Dependencies deps;
     deps.keyPrompt = [&] { return &prompt; };
     deps.bridge.bundlePath = bundle.path();

@@ -162,7 +162,7 @@ private:
     }
 };
 
-CcxtBrokerConnector::Dependencies okxDependencies(const OkxStandIn& okx, FakeKeyPrompt& prompt,
+CcxtBrokerConnector::Dependencies okxDependencies(const OkxStandIn& okx, CcxtKeyPrompt& prompt,
                                                   std::shared_ptr<Clock> clock) {
     CcxtBrokerConnector::Dependencies deps;
     deps.keyPrompt = [&prompt] { return &prompt; };
@@ -184,7 +184,7 @@ struct OkxSession {
     ~OkxSession() { disconnectOnFakeClock(*connector, *clock); }
 
     OkxStandIn okx;
-    FakeKeyPrompt prompt;
+    CcxtKeyPrompt prompt;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch());
     std::unique_ptr<CcxtBrokerConnector> connector;
 };

@@ -63,14 +63,14 @@ CcxtStubBundle::CcxtStubBundle() {
 
 QString CcxtStubBundle::path() const { return dir_.filePath(QStringLiteral("ccxt.stub.js")); }
 
-QCoro::Task<bool> FakeKeyPrompt::show(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey) {
+QCoro::Task<bool> CcxtKeyPrompt::show(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey) {
     ++shown;
     lastRequest = std::move(request);
     *apiKey = entered;
     co_return remember;
 }
 
-QCoro::Task<void> FakeKeyPrompt::secureSaveKeys(AuthAPIRequest, BrokerApiKey, bool) {
+QCoro::Task<void> CcxtKeyPrompt::secureSaveKeys(AuthAPIRequest, BrokerApiKey, bool) {
     ++saved;
     co_return;
 }

@@ -28,7 +28,7 @@ private:
 
 // The API-key dialog: fills the key it is given, answers the remember choice, and records
 // what it was asked.
-class FakeKeyPrompt final : public AuthApiPrompt {
+class CcxtKeyPrompt final : public AuthApiPrompt {
 public:
     BrokerApiKey entered;
     bool remember = false;
