@@ -23,13 +23,13 @@ CCXTBridgeOptions stubOptions(const CcxtStubBundle& bundle) {
 TEST(CCXTWrapper, CredentialsArriveIntactAndNeverComeBack) {
     CcxtStubBundle bundle;
     CCXTWrapper wrapper(QStringLiteral("okx"), stubOptions(bundle));
-    QCoro::waitFor(wrapper.initializeJSEngine());
+    awaitTask(wrapper.initializeJSEngine());
     configureStub(wrapper, {{"has", {{"fetchPositions", true}, {"createLimitOrder", true}}},
                             {"timeframes", {{"1m", "1m"}}}});
     clearCalls(wrapper);
 
     const QString secret = QStringLiteral("s'e\"c\\r\net");
-    const Json info = QCoro::waitFor(wrapper.connect(QStringLiteral("key\"1"), secret, QStringLiteral("pa'ss"), false));
+    const Json info = awaitTask(wrapper.connect(QStringLiteral("key\"1"), secret, QStringLiteral("pa'ss"), false));
 
     const Json constructed = callsOf(wrapper, "construct");
     ASSERT_EQ(constructed.size(), 1u);
@@ -51,22 +51,22 @@ TEST(CCXTWrapper, CredentialsArriveIntactAndNeverComeBack) {
     EXPECT_FALSE(info.contains("password"));
     EXPECT_EQ(info.dump().find("pa'ss"), std::string::npos);
     EXPECT_TRUE(callsOf(wrapper, "setSandboxMode").empty());
-    EXPECT_TRUE(QCoro::waitFor(wrapper.broker().supportPositions()));
+    EXPECT_TRUE(awaitTask(wrapper.broker().supportPositions()));
 }
 
 TEST(CCXTWrapper, EmptyPassphraseIsLeftOutAndSandboxFollowsCreation) {
     CcxtStubBundle bundle;
     CCXTWrapper wrapper(QStringLiteral("kraken"), stubOptions(bundle));
-    QCoro::waitFor(wrapper.initializeJSEngine());
+    awaitTask(wrapper.initializeJSEngine());
     clearCalls(wrapper);
-    QCoro::waitFor(wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), true));
+    awaitTask(wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), true));
     const Json calls = stubCalls(wrapper);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0][0], "construct");
     EXPECT_FALSE(calls[0][2].contains("password"));
     EXPECT_EQ(calls[1], Json({"setSandboxMode", true}));
     // has['fetchPositions'] missing: no positions.
-    EXPECT_FALSE(QCoro::waitFor(wrapper.broker().supportPositions()));
+    EXPECT_FALSE(awaitTask(wrapper.broker().supportPositions()));
 }
 
 TEST(CCXTWrapper, ABundleThatFailsToLoadIsTriedAgainAtTheNextUse) {
@@ -81,7 +81,7 @@ TEST(CCXTWrapper, ABundleThatFailsToLoadIsTriedAgainAtTheNextUse) {
     options.bundlePath = path;
     CCXTWrapper wrapper(QStringLiteral("okx"), options);
     try {
-        QCoro::waitFor(wrapper.initializeJSEngine());
+        awaitTask(wrapper.initializeJSEngine());
         FAIL() << "the broken bundle loaded";
     } catch (const ServerException& e) {
         EXPECT_TRUE(e.toString().contains(QStringLiteral("broken bundle"))) << e.what();
@@ -93,7 +93,7 @@ TEST(CCXTWrapper, ABundleThatFailsToLoadIsTriedAgainAtTheNextUse) {
         QFile::remove(path);
         ASSERT_TRUE(QFile::copy(bundle.path(), path));
     }
-    QCoro::waitFor(wrapper.initializeJSEngine());
+    awaitTask(wrapper.initializeJSEngine());
     EXPECT_TRUE(wrapper.isStarted());
     EXPECT_EQ(callsOf(wrapper, "construct").size(), 1u);  // the exchange without credentials
 }
@@ -104,15 +104,15 @@ TEST(CCXTWrapper, AfterATimedOutScriptTheExchangeIsMadeAgainWithTheSameCredentia
     options.runtime.requestTimeout = 1500ms;
     options.runtime.startupAllowance = 5000ms;
     CCXTWrapper wrapper(QStringLiteral("okx"), options);
-    QCoro::waitFor(wrapper.connect(QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("pass"), false));
+    awaitTask(wrapper.connect(QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("pass"), false));
     configureStub(wrapper, {{"responses", {{"fetchBalance", {{"$hang", true}}}}}});
 
-    const auto hung = QCoro::waitFor(wrapper.evaluate(QStringLiteral("return await globalThis.exchange.fetchBalance();")));
+    const auto hung = awaitTask(wrapper.evaluate(QStringLiteral("return await globalThis.exchange.fetchBalance();")));
     EXPECT_TRUE(hung.isError);
     EXPECT_TRUE(hung.text.contains(QStringLiteral("restarted"))) << hung.text.toStdString();
 
     // The new child has a fresh stub (its own globals) and an exchange with the same key.
-    const auto key = QCoro::waitFor(wrapper.evaluate(
+    const auto key = awaitTask(wrapper.evaluate(
         QStringLiteral("return [globalThis.exchange.apiKey, globalThis.exchange.secret, globalThis.exchange.password];")));
     ASSERT_FALSE(key.isError) << key.text.toStdString();
     EXPECT_EQ(key.value, Json({"key", "secret", "pass"}));

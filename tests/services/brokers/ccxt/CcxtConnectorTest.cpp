@@ -56,9 +56,9 @@ struct ConnectedExchange {
         deps.bridge.bundlePath = bundle.path();
         deps.bridge.clock = clock;
         connector = std::make_unique<CcxtBrokerConnector>(name, deps);
-        QCoro::waitFor(connector->ccxt().initializeJSEngine());
+        awaitTask(connector->ccxt().initializeJSEngine());
         configureStub(connector->ccxt(), stub);
-        EXPECT_TRUE(QCoro::waitFor(connector->connect()));
+        EXPECT_TRUE(awaitTask(connector->connect()));
     }
     ~ConnectedExchange() { disconnectOnFakeClock(*connector, *clock); }
 
@@ -77,7 +77,7 @@ TEST(CcxtBrokerConnector, ADialogLeftEmptyConnectsNothing) {
     deps.keyPrompt = [&] { return &prompt; };
     deps.bridge.bundlePath = bundle.path();
     CcxtBrokerConnector connector(QStringLiteral("KuCoin"), deps);
-    EXPECT_FALSE(QCoro::waitFor(connector.connect()));
+    EXPECT_FALSE(awaitTask(connector.connect()));
     EXPECT_EQ(prompt.shown, 1);
     EXPECT_TRUE(prompt.lastRequest.showPassphrase);
     EXPECT_FALSE(prompt.lastRequest.showSandboxSwitch);
@@ -107,7 +107,7 @@ TEST(CcxtBrokerConnector, ConnectionReadsCapabilitiesTimeframesAndTheAccount) {
                                             InstrumentFeaturesAction::useQuoteQuantity,
                                             InstrumentFeaturesAction::useBaseQuantity}));
 
-    const auto portfolio = QCoro::waitFor(connector.getPortfolio());
+    const auto portfolio = awaitTask(connector.getPortfolio());
     ASSERT_TRUE(portfolio);
     EXPECT_EQ(portfolio->name, "sandbox");
     EXPECT_TRUE(portfolio->isPaper);
@@ -174,7 +174,7 @@ TEST(CcxtBrokerConnector, MarketsBecomeInstrumentsOnce) {
     const InstrumentPtr early = connector.findOrCreateInstrument(
         tickerOf(QStringLiteral("OKX"), QStringLiteral("BTCUSDT")));
 
-    const InstrumentListPtr list = QCoro::waitFor(connector.initialize());
+    const InstrumentListPtr list = awaitTask(connector.initialize());
     ASSERT_TRUE(list);
     std::vector<QString> symbols;
     for (const InstrumentPtr& instrument : *list) symbols.push_back(instrument->ticker().symbol);
@@ -194,13 +194,13 @@ TEST(CcxtBrokerConnector, MarketsBecomeInstrumentsOnce) {
     EXPECT_EQ(features.allowedOrderTypes(),
               (std::vector<OrderType>{OrderType::market, OrderType::limit, OrderType::stop_limit}));
 
-    EXPECT_FALSE(QCoro::waitFor(connector.initialize()));  // once in the connector's life
+    EXPECT_FALSE(awaitTask(connector.initialize()));  // once in the connector's life
 }
 
 TEST(CcxtBrokerConnector, APollCycleUpdatesStatisticsAndTheLiveBarOfEachTimeframe) {
     ConnectedExchange exchange;
     CcxtBrokerConnector& connector = *exchange.connector;
-    QCoro::waitFor(connector.initialize());
+    awaitTask(connector.initialize());
     const InstrumentPtr btc = connector.findOrCreateInstrument(
         tickerOf(QStringLiteral("OKX"), QStringLiteral("BTC/USDT")));
     const qint64 now = exchange.clock->nowMs();
@@ -249,7 +249,7 @@ TEST(CcxtBrokerConnector, APollCycleUpdatesStatisticsAndTheLiveBarOfEachTimefram
 TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     ConnectedExchange exchange;
     CcxtBrokerConnector& connector = *exchange.connector;
-    QCoro::waitFor(connector.initialize());
+    awaitTask(connector.initialize());
     configureStub(exchange.ccxt(),
                   {{"responses",
                     {{"fetchOrders", Json::array({{{"id", "1"}, {"symbol", "BTC/USDT"}, {"type", "limit"}, {"side", "buy"},
@@ -271,7 +271,7 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
                                                     {{"id", "t2"}, {"symbol", "BTC/USDT"}, {"side", "buy"}, {"cost", 10},
                                                      {"fee", {{"cost", 0}, {"currency", "USDT"}}}}})}}}});
 
-    const auto orders = QCoro::waitFor(connector.fetchOrdersHistoric());
+    const auto orders = awaitTask(connector.fetchOrdersHistoric());
     ASSERT_EQ(orders.size(), 2u);  // XRP is not an instrument
     EXPECT_EQ(orders[0]->orderId(), "3");  // no time: first
     EXPECT_EQ(orders[0]->orderType(), OrderType::market);
@@ -286,14 +286,14 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(limit.timeInForce(), OrderTimeInForce::GTC);
     EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
 
-    const auto positions = QCoro::waitFor(connector.fetchPositions());
+    const auto positions = awaitTask(connector.fetchPositions());
     ASSERT_EQ(positions.size(), 1u);  // the swap position and the unreadable one are skipped
     EXPECT_EQ(positions[0]->side, PositionSide::short_);
     EXPECT_EQ(positions[0]->qty, BigFloat::num(2));
     EXPECT_EQ(positions[0]->avgEntryPrice, BigFloat::num(50));
     EXPECT_TRUE(positions[0]->id.startsWith(QStringLiteral("BTC/USDT_")));
 
-    const auto transactions = QCoro::waitFor(connector.getTransactions());
+    const auto transactions = awaitTask(connector.getTransactions());
     ASSERT_EQ(transactions.size(), 2u);  // the withdrawal has no time; the second trade no fee
     EXPECT_EQ(transactions[0].type, TransactionType::deposit);
     EXPECT_EQ(transactions[0].amount, BigFloat::num(10));
@@ -302,7 +302,7 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(transactions[1].amount, BigFloat::num(-0.1));
     EXPECT_EQ(transactions[1].notes, "Fees for the trade: t1");
 
-    EXPECT_THROW(QCoro::waitFor(connector.replaceOrderRequest(orders[1], nullptr)), ServerException);
+    EXPECT_THROW(awaitTask(connector.replaceOrderRequest(orders[1], nullptr)), ServerException);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct StubBridge {
         options.bundlePath = bundle.path();
         options.clock = clock;
         wrapper = std::make_shared<CCXTWrapper>(id, options);
-        QCoro::waitFor(wrapper->initializeJSEngine());
+        awaitTask(wrapper->initializeJSEngine());
         clearCalls(*wrapper);
     }
     CcxtStubBundle bundle;
@@ -35,7 +35,7 @@ TEST(CCXTMarketManager, TwelveSymbolsAskDailyCandlesInBatchesOfFive) {
     StubBridge bridge;
     QStringList symbols;
     for (int i = 0; i < 12; ++i) symbols << QStringLiteral("S%1/USDT").arg(i);
-    QCoro::waitFor(bridge.wrapper->markets().fetchOHLCVBatch(symbols));
+    awaitTask(bridge.wrapper->markets().fetchOHLCVBatch(symbols));
     const Json batches = callsOf(*bridge.wrapper, "fetchOHLCVBatch");
     ASSERT_EQ(batches.size(), 3u);
     EXPECT_EQ(batches[0][1].size(), 5u);
@@ -49,7 +49,7 @@ TEST(CCXTMarketManager, TwelveSymbolsAskDailyCandlesInBatchesOfFive) {
 TEST(CCXTMarketManager, MarketDatasJoinSnapshotsAndDailyCandles) {
     StubBridge bridge;
     MarketManager& markets = bridge.wrapper->markets();
-    EXPECT_TRUE(QCoro::waitFor(markets.fetchMarketDatas({})).empty());
+    EXPECT_TRUE(awaitTask(markets.fetchMarketDatas({})).empty());
     EXPECT_TRUE(stubCalls(*bridge.wrapper).empty());
 
     configureStub(*bridge.wrapper,
@@ -61,8 +61,8 @@ TEST(CCXTMarketManager, MarketDatasJoinSnapshotsAndDailyCandles) {
                                                                         Json::array({2, 8, 12, 7, 11, 0})}),  // B
                                                            {{"$error", "no candles"}}})}}}});  // C
     // Batch support is read from the exchange object made before this configuration.
-    QCoro::waitFor(bridge.wrapper->connect(QString(), QString(), QString(), false));
-    const auto datas = QCoro::waitFor(markets.fetchMarketDatas({QStringLiteral("A/U"), QStringLiteral("B/U"), QStringLiteral("C/U"),
+    awaitTask(bridge.wrapper->connect(QString(), QString(), QString(), false));
+    const auto datas = awaitTask(markets.fetchMarketDatas({QStringLiteral("A/U"), QStringLiteral("B/U"), QStringLiteral("C/U"),
                                                                 QStringLiteral("D/U")}));
     ASSERT_EQ(datas.size(), 3u);  // D has neither
     EXPECT_EQ(datas[0].first, "A/U");
@@ -111,7 +111,7 @@ TEST(CCXTCandleSticksIterator, PagesAskUtcWindowsOf200BarsAndEndOnAnEmptyPage) {
                                                            Json::array()})}}}});
     Ticker ticker = tickerOf(QStringLiteral("OKX"), QStringLiteral("BTC/USDT"));
     CCXTCandleSticksIterator iterator(QStringLiteral("OKX"), ticker, InstrumentTimeframe::m1, bridge.wrapper);
-    const auto bars = QCoro::waitFor(iterator.take(10));
+    const auto bars = awaitTask(iterator.take(10));
 
     const Json calls = callsOf(*bridge.wrapper, "fetchOHLCV");
     ASSERT_EQ(calls.size(), 2u);

@@ -192,16 +192,16 @@ struct OkxSession {
 TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
     OkxSession session;
     CcxtBrokerConnector& connector = *session.connector;
-    ASSERT_TRUE(QCoro::waitFor(connector.connect()));
+    ASSERT_TRUE(awaitTask(connector.connect()));
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
     EXPECT_TRUE(connector.support().supportPositions);
     EXPECT_FALSE(connector.support().timeframes.empty());
-    const auto portfolio = QCoro::waitFor(connector.getPortfolio());
+    const auto portfolio = awaitTask(connector.getPortfolio());
     ASSERT_TRUE(portfolio);
     ASSERT_EQ(portfolio->balances.size(), 1u);
     EXPECT_EQ(portfolio->balances[0], (Balance{QStringLiteral("USDT"), 100, 5, QString()}));
 
-    const InstrumentListPtr instruments = QCoro::waitFor(connector.initialize());
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
     ASSERT_TRUE(instruments);
     std::vector<QString> symbols;
     for (const InstrumentPtr& i : *instruments) symbols.push_back(i->ticker().symbol);
@@ -211,7 +211,7 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
 
     // A candle page.
     auto iterator = connector.createCandlesIterator(btc->ticker(), InstrumentTimeframe::m1);
-    const auto bars = QCoro::waitFor(iterator->take(3));
+    const auto bars = awaitTask(iterator->take(3));
     ASSERT_FALSE(bars.empty());
     EXPECT_GE(bars.front().time, bars.back().time);
 
@@ -231,7 +231,7 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
     fields.instrument = btc;
     fields.side = OrderSide::buy;
     fields.baseQuantity = BigFloat::parse("0.001");
-    QCoro::waitFor(connector.executeOrderRequest(
+    awaitTask(connector.executeOrderRequest(
         std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))));
     ASSERT_EQ(session.okx.orderBodies.size(), 1);
     const Json sent = Json::parse(session.okx.orderBodies[0].toStdString());
@@ -245,23 +245,23 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
                                            {"side", "buy"}, {"state", "live"}, {"accFillSz", "0"}, {"avgPx", ""},
                                            {"fee", "0"}, {"feeCcy", "USDT"}, {"cTime", "1700000000000"},
                                            {"uTime", "1700000000000"}, {"tdMode", "cash"}}});
-    const auto orders = QCoro::waitFor(connector.fetchOrdersHistoric());
+    const auto orders = awaitTask(connector.fetchOrdersHistoric());
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0]->orderId(), "312269865356374016");
     EXPECT_EQ(orders[0]->status(), OrderStatus::working);
     EXPECT_EQ(*orders[0]->limitPrice(), BigFloat::num(50000));
-    QCoro::waitFor(connector.cancelOrder(orders[0]));
+    awaitTask(connector.cancelOrder(orders[0]));
     EXPECT_TRUE(session.okx.paths().contains("POST /api/v5/trade/cancel-order"));
 
     // The swap position has no instrument here: left out, the fetch does not fail.
-    EXPECT_TRUE(QCoro::waitFor(connector.fetchPositions()).empty());
+    EXPECT_TRUE(awaitTask(connector.fetchPositions()).empty());
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 
 TEST(CcxtOkxStandIn, FaultsFailOneCallAndTheNextWorks) {
     OkxSession session;
     CcxtBrokerConnector& connector = *session.connector;
-    ASSERT_TRUE(QCoro::waitFor(connector.connect()));
+    ASSERT_TRUE(awaitTask(connector.connect()));
     PortfolioManager& portfolio = connector.ccxt().portfolio();
 
     ScriptedReply tooMany;
@@ -280,8 +280,8 @@ TEST(CcxtOkxStandIn, FaultsFailOneCallAndTheNextWorks) {
     hung.keepOpen = true;
     for (const ScriptedReply& fault : {tooMany, unavailable, cut, malformed, hung}) {
         session.okx.faults.push_back(fault);
-        EXPECT_THROW(QCoro::waitFor(portfolio.fetchBalances()), ServerException);
-        const CCXTAccount account = QCoro::waitFor(portfolio.fetchBalances());
+        EXPECT_THROW(awaitTask(portfolio.fetchBalances()), ServerException);
+        const CCXTAccount account = awaitTask(portfolio.fetchBalances());
         ASSERT_EQ(account.balances.size(), 1u);
         EXPECT_EQ(account.balances[0].first, "USDT");
     }

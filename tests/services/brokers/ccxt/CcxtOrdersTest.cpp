@@ -16,7 +16,7 @@ namespace {
 
 struct StubOrders {
     explicit StubOrders(const QString& id = QStringLiteral("okx")) : wrapper(id, options()) {
-        QCoro::waitFor(wrapper.initializeJSEngine());
+        awaitTask(wrapper.initializeJSEngine());
         clearCalls(wrapper);
     }
     CCXTBridgeOptions options() {
@@ -42,7 +42,7 @@ CCXTOrderRequest request(const char* type, std::optional<double> amount = 1.5) {
 template <typename E>
 std::string failureOf(StubOrders& stub, CCXTOrderRequest r) {
     try {
-        QCoro::waitFor(stub.orders().executeOrder(std::move(r)));
+        awaitTask(stub.orders().executeOrder(std::move(r)));
     } catch (const E& e) {
         return e.what();
     }
@@ -75,7 +75,7 @@ TEST(CCXTOrderManager, OrderKindsReachTheLibraryInItsTerms) {
     stop.takeProfitPrice = 120;
     stop.stopLossPrice = 80;
     stop.stopLossType = QStringLiteral("stop");
-    QCoro::waitFor(stub.orders().executeOrder(stop));
+    awaitTask(stub.orders().executeOrder(stop));
     CCXTOrderRequest stopLimit = request("stop_limit");
     stopLimit.side = QStringLiteral("sell");
     stopLimit.stopPrice = 90;
@@ -83,10 +83,10 @@ TEST(CCXTOrderManager, OrderKindsReachTheLibraryInItsTerms) {
     stopLimit.stopLossPrice = 100;
     stopLimit.stopLossLimitPrice = 101;
     stopLimit.stopLossType = QStringLiteral("stop_limit");
-    QCoro::waitFor(stub.orders().executeOrder(stopLimit));
+    awaitTask(stub.orders().executeOrder(stopLimit));
     CCXTOrderRequest cost = request("market", std::nullopt);
     cost.cost = 250;
-    QCoro::waitFor(stub.orders().executeOrder(cost));
+    awaitTask(stub.orders().executeOrder(cost));
 
     const Json calls = callsOf(stub.wrapper, "createOrder");
     ASSERT_EQ(calls.size(), 3u);
@@ -106,9 +106,9 @@ TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryT
     StubOrders stub;
     configureStub(stub.wrapper, {{"options", {{"createMarketBuyOrderRequiresPrice", true}}},
                                  {"responses", {{"fetchTicker", {{"last", 42.5}}}}}});
-    QCoro::waitFor(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
+    awaitTask(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
     clearCalls(stub.wrapper);
-    QCoro::waitFor(stub.orders().executeOrder(request("market")));
+    awaitTask(stub.orders().executeOrder(request("market")));
     const Json calls = stubCalls(stub.wrapper);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], Json({"fetchTicker", "BTC/USDT"}));
@@ -122,7 +122,7 @@ TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryT
 TEST(CCXTOrderManager, OkxCancelsTryTheVariantsInOrder) {
     StubOrders okx;
     configureStub(okx.wrapper, {{"queues", {{"cancelOrder", Json::array({{{"$error", "not found"}}, true})}}}});
-    QCoro::waitFor(okx.orders().cancelOrder(QStringLiteral("o-1"), QStringLiteral("BTC/USDT")));
+    awaitTask(okx.orders().cancelOrder(QStringLiteral("o-1"), QStringLiteral("BTC/USDT")));
     Json calls = callsOf(okx.wrapper, "cancelOrder");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], Json({"cancelOrder", "o-1", "BTC/USDT"}));
@@ -131,7 +131,7 @@ TEST(CCXTOrderManager, OkxCancelsTryTheVariantsInOrder) {
     clearCalls(okx.wrapper);
     configureStub(okx.wrapper, {{"queues", Json::object()}, {"responses", {{"cancelOrder", {{"$error", "no"}}}}}});
     try {
-        QCoro::waitFor(okx.orders().cancelOrder(QStringLiteral("o-2"), QStringLiteral("BTC/USDT")));
+        awaitTask(okx.orders().cancelOrder(QStringLiteral("o-2"), QStringLiteral("BTC/USDT")));
         FAIL();
     } catch (const ServerException& e) {
         EXPECT_EQ(e.toString(), "Failed to cancel the order: o-2");
@@ -143,7 +143,7 @@ TEST(CCXTOrderManager, OkxCancelsTryTheVariantsInOrder) {
 
     StubOrders kraken(QStringLiteral("kraken"));
     configureStub(kraken.wrapper, {{"responses", {{"cancelOrder", {{"$error", "no"}}}}}});
-    EXPECT_THROW(QCoro::waitFor(kraken.orders().cancelOrder(QStringLiteral("o"), QStringLiteral("X/Y"))), ServerException);
+    EXPECT_THROW(awaitTask(kraken.orders().cancelOrder(QStringLiteral("o"), QStringLiteral("X/Y"))), ServerException);
     EXPECT_EQ(callsOf(kraken.wrapper, "cancelOrder").size(), 1u);
 }
 
@@ -160,10 +160,10 @@ TEST(CCXTOrderManager, HistoryFollowsFullPagesAndListsEachOrderOnce) {
     second.push_back(order(100, 1100));
     configureStub(stub.wrapper, {{"has", {{"fetchOrders", true}}},
                                  {"queues", {{"fetchOrders", Json::array({first, second})}}}});
-    QCoro::waitFor(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
+    awaitTask(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
     clearCalls(stub.wrapper);
 
-    const auto orders = QCoro::waitFor(stub.orders().getOrderHistory());
+    const auto orders = awaitTask(stub.orders().getOrderHistory());
     const Json calls = callsOf(stub.wrapper, "fetchOrders");
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0], Json({"fetchOrders", "$undefined", "$undefined", 100, "$undefined"}));
@@ -178,9 +178,9 @@ TEST(CCXTOrderManager, AFullPageThatDoesNotMoveOnEndsTheVariant) {
     Json page = Json::array();
     for (int i = 0; i < 100; ++i) page.push_back(order(i, 5000));
     configureStub(stub.wrapper, {{"has", {{"fetchOrders", true}}}, {"responses", {{"fetchOrders", page}}}});
-    QCoro::waitFor(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
+    awaitTask(stub.wrapper.connect(QStringLiteral("k"), QStringLiteral("s"), QString(), false));
     clearCalls(stub.wrapper);
-    EXPECT_EQ(QCoro::waitFor(stub.orders().getOrderHistory()).size(), 100u);
+    EXPECT_EQ(awaitTask(stub.orders().getOrderHistory()).size(), 100u);
     EXPECT_EQ(callsOf(stub.wrapper, "fetchOrders").size(), 2u);
 }
 

@@ -97,19 +97,19 @@ void disconnectOnFakeClock(CcxtBrokerConnector& connector, FakeClock& clock) {
 }
 
 void configureStub(CCXTWrapper& wrapper, const Json& config) {
-    const auto result = QCoro::waitFor(wrapper.evaluate(QStringLiteral(
+    const auto result = awaitTask(wrapper.evaluate(QStringLiteral(
         "for (const [k, v] of Object.entries(args)) stub[k] = v; return true;"), config));
     if (result.isError) throw std::runtime_error(result.text.toStdString());
 }
 
 Json stubCalls(CCXTWrapper& wrapper) {
-    const auto result = QCoro::waitFor(wrapper.evaluate(QStringLiteral("return calls;")));
+    const auto result = awaitTask(wrapper.evaluate(QStringLiteral("return calls;")));
     if (result.isError) throw std::runtime_error(result.text.toStdString());
     return result.value;
 }
 
 void clearCalls(CCXTWrapper& wrapper) {
-    QCoro::waitFor(wrapper.evaluate(QStringLiteral("calls.length = 0; return true;")));
+    awaitTask(wrapper.evaluate(QStringLiteral("calls.length = 0; return true;")));
 }
 
 Json callsOf(CCXTWrapper& wrapper, const std::string& name) {

@@ -8,6 +8,7 @@
 #include "services/brokers/auth_api/BrokerApiKey.h"
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "support/AsyncTestSupport.h"
 #include "support/FakeClock.h"
 
 namespace zt::test {
@@ -39,6 +40,15 @@ public:
     QCoro::Task<bool> show(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey) override;
     QCoro::Task<void> secureSaveKeys(AuthAPIRequest request, BrokerApiKey apiKey, bool remember) override;
 };
+
+// Runs the task to its end on the event loop and gives its value or raises its error (also
+// when it raises before its first suspension, which QCoro::waitFor does not come back from).
+template <typename T>
+T awaitTask(QCoro::Task<T> task) {
+    auto outcome = startTask(std::move(task));
+    pumpUntil([&] { return outcome->done; }, 120000);
+    return outcome->get();
+}
 
 // A ticker of that broker and symbol, its other texts empty.
 Ticker tickerOf(const QString& broker, const QString& symbol);
