@@ -114,7 +114,8 @@ TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryT
     EXPECT_EQ(calls[0], Json({"fetchTicker", "BTC/USDT"}));
     EXPECT_EQ(calls[1][5], 42.5);
 
-    configureStub(stub.wrapper, {{"responses", {{"createOrder", {{"$error", "Insufficient balance"}}}}}});
+    configureStub(stub.wrapper, {{"responses", {{"fetchTicker", {{"last", 42.5}}},
+                                                {"createOrder", {{"$error", "Insufficient balance"}}}}}});
     EXPECT_EQ(failureOf<ServerException>(stub, request("market")),
               "Failed to create the order: Eval failed: Insufficient balance");
 }
