@@ -146,8 +146,11 @@ private:
             }
             return json(rows);
         }
-        if (path == "/api/v5/trade/order") {
-            orderBodies << r.body;
+        // The library sends a single order to the batch address (an array of one), as OKX allows.
+        if (path == "/api/v5/trade/order" || path == "/api/v5/trade/batch-orders") {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            for (const Json& order : body.is_array() ? body : Json::array({body}))
+                orderBodies << QByteArray::fromStdString(order.dump());
             return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"tag", ""}, {"sCode", "0"},
                                       {"sMsg", ""}}}));
         }
