@@ -8,8 +8,9 @@ namespace zt {
 const QString BrokerManager::invalidResponseMessage = QStringLiteral("Invalid response from broker connection: ");
 
 QCoro::Task<Json> BrokerManager::connectToBroker(QString apiKey, QString secret, QString passphrase, bool sandbox) {
-    const JsEvaluationResult result = co_await wrapper_.createExchange(
-        CCXTWrapper::Credentials{std::move(apiKey), std::move(secret), std::move(passphrase), sandbox});
+    // A named value: GCC 12 destroys a braced temporary inside a co_await twice.
+    CCXTWrapper::Credentials credentials{std::move(apiKey), std::move(secret), std::move(passphrase), sandbox};
+    const JsEvaluationResult result = co_await wrapper_.createExchange(std::move(credentials));
     CCXTWrapper::handleJSResult(result);
     if (!result.value.is_object()) throw ServerException(invalidResponseMessage + result.text);
     co_return result.value;
