@@ -1,6 +1,7 @@
 #include "app/ApplicationRoot.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 #include "addin_default/AddInDefault.h"
 #include "app/AppController.h"
