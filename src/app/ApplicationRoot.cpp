@@ -1,6 +1,7 @@
 #include "app/ApplicationRoot.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 
 #include "addin_default/AddInDefault.h"
 #include "app/AppController.h"
@@ -176,7 +177,15 @@ void ApplicationRoot::registerServices() {
     binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
         createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
-                             std::move(coinbase)));
+                             std::move(coinbase),
+                             [this](const QString& name) {
+                                 CcxtBrokerConnector::Dependencies ccxt;
+                                 ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
+                                 ccxt.bridge.apiUrl =
+                                     settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
+                                 ccxt.bridge.clock = clock_;
+                                 return ccxt;
+                             }));
     brokerReport_->setBrokers(&brokerService);
     brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
     BrokersServiceMarket& brokers = brokerService.market();

@@ -1,11 +1,493 @@
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 
+#include <cmath>
+#include <stdexcept>
+
+#include "core/log/LogService.h"
+#include "core/math/BigFloat.h"
+#include "core/result/ServerException.h"
+#include "models/common/ModelJson.h"
+#include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
+#include "services/brokers/ccxt/wrapper/BrokerManager.h"
+#include "services/brokers/ccxt/wrapper/CCXTCandleSticksIterator.h"
+#include "services/brokers/ccxt/wrapper/MarketManager.h"
+#include "services/brokers/ccxt/wrapper/OrderManager.h"
+#include "services/brokers/ccxt/wrapper/OrderRequestConverter.h"
+#include "services/brokers/ccxt/wrapper/PortfolioManager.h"
+#include "services/brokers/icons/TradingIconsService.h"
+
 namespace zt {
 
 const QStringList CcxtBrokerConnector::exchangeNames = {
     QStringLiteral("OKX"),    QStringLiteral("MyOKX"), QStringLiteral("KuCoin"),  QStringLiteral("Kraken"),
     QStringLiteral("Bitget"), QStringLiteral("Bybit"), QStringLiteral("Bitfinex")};
+const QString CcxtBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
+const QString CcxtBrokerConnector::noEditionMessage = QStringLiteral("This exchange does not support order edition");
+const QString CcxtBrokerConnector::tickerNotFoundMessage = QStringLiteral("Ticker not found for symbol: ");
+const QString CcxtBrokerConnector::feesNotesPrefix = QStringLiteral("Fees for the trade: ");
 
-CcxtBrokerConnector::CcxtBrokerConnector(QString displayName) : BasicBrokerConnector(std::move(displayName), false) {}
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+std::optional<InstrumentTimeframe> timeframeOf(const std::string& key) {
+    static const std::vector<std::pair<std::string, InstrumentTimeframe>> table = {
+        {"1m", InstrumentTimeframe::m1}, {"3m", InstrumentTimeframe::m3},   {"5m", InstrumentTimeframe::m5},
+        {"15m", InstrumentTimeframe::m15}, {"30m", InstrumentTimeframe::m30}, {"1h", InstrumentTimeframe::h1},
+        {"2h", InstrumentTimeframe::h2}, {"4h", InstrumentTimeframe::h4},   {"6h", InstrumentTimeframe::h6},
+        {"8h", InstrumentTimeframe::h8}, {"1d", InstrumentTimeframe::d1},   {"3d", InstrumentTimeframe::d3},
+        {"1w", InstrumentTimeframe::w1}, {"1M", InstrumentTimeframe::M1}};
+    for (const auto& [name, timeframe] : table)
+        if (name == key) return timeframe;
+    return std::nullopt;
+}
+
+bool flagIs(const Json& info, const char* key, bool value) {
+    const auto found = info.find(key);
+    return found != info.end() && found->is_boolean() && found->get<bool>() == value;
+}
+
+const Json& at(const Json& map, const char* key) {
+    static const Json none;
+    if (!map.is_object()) return none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : *found;
+}
+
+void addTimeInForce(const Json& flags, std::vector<OrderTimeInForce>& out) {
+    if (!flags.is_object()) return;
+    static const std::vector<OrderTimeInForce> order = {OrderTimeInForce::GTD, OrderTimeInForce::GTC,
+                                                       OrderTimeInForce::IOC, OrderTimeInForce::FOK,
+                                                       OrderTimeInForce::PO,  OrderTimeInForce::OPG,
+                                                       OrderTimeInForce::CLS, OrderTimeInForce::DAY};
+    for (OrderTimeInForce tif : order) {
+        const Json& flag = at(flags, enumName(tif).c_str());
+        if (flag.is_boolean() && flag.get<bool>() && std::find(out.begin(), out.end(), tif) == out.end())
+            out.push_back(tif);
+    }
+}
+
+OrderStatus statusOf(const QString& status) {
+    static const std::vector<std::pair<QString, OrderStatus>> table = {
+        {QStringLiteral("open"), OrderStatus::working},
+        {QStringLiteral("closed"), OrderStatus::filled},
+        {QStringLiteral("canceled"), OrderStatus::canceled},
+        {QStringLiteral("expired"), OrderStatus::expired},
+        {QStringLiteral("rejected"), OrderStatus::rejected},
+        {QStringLiteral("done_for_day"), OrderStatus::done_for_day},
+        {QStringLiteral("failed"), OrderStatus::failed},
+        {QStringLiteral("replaced"), OrderStatus::replaced},
+        {QStringLiteral("held"), OrderStatus::working},
+        {QStringLiteral("partially_filled"), OrderStatus::partially_filled}};
+    for (const auto& [name, value] : table)
+        if (name == status) return value;
+    return OrderStatus::undefined;
+}
+
+OrderType orderTypeOf(const QString& type) {
+    static const QStringList known = {QStringLiteral("limit"),      QStringLiteral("market"),
+                                      QStringLiteral("stop"),       QStringLiteral("stop_limit"),
+                                      QStringLiteral("take_profit"), QStringLiteral("take_profit_limit"),
+                                      QStringLiteral("trailing_stop")};
+    if (!known.contains(type)) return OrderType::market;
+    return *enumInfoOf<OrderType>().parse(type.toStdString());
+}
+
+}  // namespace
+
+const std::vector<CcxtBrokerInfo>& CcxtBrokerConnector::brokersInfo() {
+    static const std::vector<CcxtBrokerInfo> table = {
+        {QStringLiteral("Binance-ccxt"), QStringLiteral("binance"), false, true},
+        {QStringLiteral("Coinbase-ccxt"), QStringLiteral("coinbase"), false, false},
+        {QStringLiteral("OKX"), QStringLiteral("okx"), true, true},
+        {QStringLiteral("MyOKX"), QStringLiteral("myokx"), true, true},
+        {QStringLiteral("KuCoin"), QStringLiteral("kucoin"), true, false},
+        {QStringLiteral("Kraken"), QStringLiteral("kraken"), false, false},
+        {QStringLiteral("Bybit"), QStringLiteral("bybit"), false, false},
+        {QStringLiteral("Bitget"), QStringLiteral("bitget"), true, false},
+        {QStringLiteral("Alpaca-ccxt"), QStringLiteral("alpaca"), false, true},
+        {QStringLiteral("Bitfinex"), QStringLiteral("bitfinex"), false, false},
+        {QStringLiteral("HTX"), QStringLiteral("huobi"), false, false}};
+    return table;
+}
+
+QString CcxtBrokerConnector::apiUrlKey(const QString& name) {
+    return QStringLiteral("ccxt_") + name.toLower() + QStringLiteral("_api_url");
+}
+
+CcxtBrokerConnector::CcxtBrokerConnector(QString name, Dependencies dependencies)
+    : brokerName_(std::move(name)), deps_(std::move(dependencies)) {
+    if (!deps_.bridge.clock) deps_.bridge.clock = Clock::system();
+    support_.timeframes.clear();
+    support_.defaultTimeframe = InstrumentTimeframe::d1;
+    ccxt_ = std::make_shared<CCXTWrapper>(info().ccxtId, deps_.bridge);
+    periodicUpdater_ = std::make_unique<CcxtPeriodicUpdater>(*this, deps_.bridge.clock);
+}
+
+CcxtBrokerConnector::~CcxtBrokerConnector() = default;
+
+const CcxtBrokerInfo& CcxtBrokerConnector::info() const {
+    for (const CcxtBrokerInfo& row : brokersInfo())
+        if (row.name == brokerName_) return row;
+    throw std::invalid_argument("No CCXT exchange named " + brokerName_.toStdString());
+}
+
+HttpClient& CcxtBrokerConnector::client() {
+    throw UnsupportedOperationError("No http client");
+}
+
+QImage CcxtBrokerConnector::getBrokerIcon(int size) {
+    if (!brokerIcon_) {
+        QString name = brokerName_;
+        if (const qsizetype suffix = name.indexOf(QLatin1String("-ccxt")); suffix >= 0) name.remove(suffix, 5);
+        QImage logo = TradingIconsService::builtInImage(QStringLiteral("images/broker_logo_") + name +
+                                                        QStringLiteral("64.png"));
+        if (logo.isNull()) {
+            logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+            logo.fill(Qt::transparent);
+        }
+        brokerIcon_ = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (brokerIcon_->width() <= size && brokerIcon_->height() <= size) return *brokerIcon_;
+    return brokerIcon_->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QImage> CcxtBrokerConnector::getSymbolIcon(const Ticker&) {
+    return getBrokerIcon(16);
+}
+
+QCoro::Task<bool> CcxtBrokerConnector::connect() {
+    exchangeInfo_ = Json::object();
+    portfolio_.reset();
+    AuthApiPrompt* prompt = deps_.keyPrompt ? deps_.keyPrompt() : nullptr;
+    if (!prompt) co_return false;
+    const CcxtBrokerInfo& row = info();
+    const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase};
+    auto key = std::make_shared<BrokerApiKey>();
+    const bool remember = co_await prompt->show(request, key);
+    if (key->isEmpty()) co_return false;
+
+    std::exception_ptr failure;
+    try {
+        sandbox_ = key->isSandbox;
+        Json info = co_await ccxt_->connect(key->key, key->secret, key->passphrase, sandbox_);
+        for (const auto& item : info.items()) exchangeInfo_[item.key()] = item.value();
+        support_.supportPositions = co_await ccxt_->broker().supportPositions();
+        analyzeConnection();
+        co_await getPortfolios();
+        connected_ = true;
+        co_await prompt->secureSaveKeys(request, *key, remember);
+        key->clear();
+        periodicUpdater_->start();
+        co_return true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    key->clear();
+    co_await disconnect();
+    throw ServerException(unableToConnectMessage + errorText(failure));
+}
+
+QCoro::Task<> CcxtBrokerConnector::disconnect() {
+    if (!connected_) co_return;
+    co_await periodicUpdater_->stop();
+    connected_ = false;
+}
+
+void CcxtBrokerConnector::analyzeConnection() {
+    std::vector<InstrumentTimeframe> timeframes;
+    const Json& frames = at(exchangeInfo_, "timeframes");
+    if (frames.is_object())
+        for (const auto& [key, value] : frames.items())
+            if (const auto timeframe = timeframeOf(key)) timeframes.push_back(*timeframe);
+    support_.timeframes = std::move(timeframes);
+    support_.defaultTimeframe = InstrumentTimeframe::d1;
+
+    auto rule = std::make_shared<InstrumentFeaturesRule>();
+    if (flagIs(exchangeInfo_, "hasCreateMarketOrder", true)) rule->allowedOrderTypes.push_back(OrderType::market);
+    if (flagIs(exchangeInfo_, "hasCreateLimitOrder", true)) rule->allowedOrderTypes.push_back(OrderType::limit);
+    if (flagIs(exchangeInfo_, "hasCreateStopOrder", true)) rule->allowedOrderTypes.push_back(OrderType::stop);
+    if (flagIs(exchangeInfo_, "hasCreateStopLimitOrder", true))
+        rule->allowedOrderTypes.push_back(OrderType::stop_limit);
+    const char* legs = "hasCreateOrderWithTakeProfitAndStopLoss";
+    if (flagIs(exchangeInfo_, legs, true)) {
+        rule->allowedActionsList.push_back(InstrumentFeaturesAction::supportSL);
+        rule->allowedActionsList.push_back(InstrumentFeaturesAction::supportTP);
+    }
+    if (flagIs(exchangeInfo_, "hasCreateMarketBuyOrderWithCost", true) && flagIs(exchangeInfo_, legs, false))
+        rule->allowedActionsList.push_back(InstrumentFeaturesAction::useQuoteQuantity);
+    rule->allowedActionsList.push_back(InstrumentFeaturesAction::useBaseQuantity);
+    brokerRule_ = std::move(rule);
+}
+
+std::optional<double> CcxtBrokerConnector::stepOf(const std::optional<double>& precision) const {
+    if (!precision) return defaultStep;
+    const Json& mode = at(exchangeInfo_, "precisionMode");
+    const int precisionMode = mode.is_number() ? mode.get<int>() : tickSize;
+    if (precisionMode == decimalPlaces) return std::pow(10.0, -*precision);
+    if (precisionMode == significantDigits) return defaultStep;
+    return *precision;
+}
+
+RulePtr CcxtBrokerConnector::instrumentRule(const CCXTMarket& market) const {
+    std::vector<OrderTimeInForce> tifs;
+    const Json& features = at(exchangeInfo_, "features");
+    if (market.type == QLatin1String("spot")) {
+        addTimeInForce(at(at(at(features, "spot"), "createOrder"), "timeInForce"), tifs);
+    } else if (market.type == QLatin1String("future")) {
+        const Json& future = at(features, "future");
+        addTimeInForce(at(at(at(future, "linear"), "createOrder"), "timeInForce"), tifs);
+        addTimeInForce(at(at(at(future, "inverse"), "createOrder"), "timeInForce"), tifs);
+    }
+    auto rule = std::make_shared<InstrumentFeaturesRule>();
+    rule->quoteMinSize = market.minCost.value_or(defaultStep);
+    rule->baseMinSize = market.minAmount.value_or(defaultStep);
+    rule->baseStepSize = stepOf(market.amountPrecision);
+    rule->quoteStepSize = stepOf(market.pricePrecision);
+    rule->allowedTIFs = std::move(tifs);
+    return rule;
+}
+
+QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
+    if (!connected_ || instrumentsLoaded_) co_return InstrumentListPtr{};
+    instrumentsLoaded_ = true;
+    const std::vector<CCXTMarket> markets = co_await ccxt_->markets().fetchMarkets();
+    InstrumentList::NotificationsLock lock(*instruments_);
+    for (const CCXTMarket& market : markets) {
+        if (market.active == false) continue;
+        TickerTradingClass tradingClass;
+        if (market.marketType == QLatin1String("spot")) tradingClass = TickerTradingClass::spot;
+        else if (market.marketType == QLatin1String("margin")) tradingClass = TickerTradingClass::margin;
+        else if (market.marketType == QLatin1String("future")) tradingClass = TickerTradingClass::future;
+        else continue;
+        Ticker ticker{brokerName_, market.symbol, market.base, market.quote, brokerName_,
+                      TickerMarket::crypto, tradingClass, market.symbol};
+        InstrumentPtr instrument = findOrCreateInstrument(ticker);
+        Ticker renamed = instrument->ticker();
+        renamed.symbol = market.symbol;
+        renamed.baseAsset = market.base;
+        renamed.quoteAsset = market.quote;
+        // The same ticker (equality ignores the "/") in the exchange's spelling, which its
+        // scripts need. The instrument is shared, so it is renamed in place.
+        const_cast<Ticker&>(instrument->ticker()) = std::move(renamed);
+        instrument->setFeatures(std::make_shared<TickerFeatures>(brokerRule_, instrumentRule(market)));
+    }
+    // A copy: QCoro moves a returned member, which would empty it.
+    InstrumentListPtr list = instruments_;
+    co_return list;
+}
+
+QCoro::Task<std::vector<Portfolio>> CcxtBrokerConnector::getPortfolios() {
+    if (!portfolio_) {
+        const CCXTAccount account = co_await ccxt_->portfolio().fetchBalances();
+        Portfolio portfolio;
+        portfolio.name = portfolio.id = sandbox_ ? QStringLiteral("sandbox") : QStringLiteral("live");
+        portfolio.isPaper = sandbox_;
+        for (const auto& entry : account.balances)
+            portfolio.balances.push_back(Balance{entry.first, entry.second.free, entry.second.used, QString()});
+        portfolio_ = std::move(portfolio);
+    }
+    co_return std::vector<Portfolio>{*portfolio_};
+}
+
+QCoro::Task<std::optional<Portfolio>> CcxtBrokerConnector::getPortfolio() {
+    if (!portfolio_) co_await getPortfolios();
+    std::optional<Portfolio> portfolio = portfolio_;
+    co_return portfolio;
+}
+
+QCoro::Task<> CcxtBrokerConnector::setPortfolio(Portfolio portfolio) {
+    portfolio_ = std::move(portfolio);
+    co_return;
+}
+
+InstrumentPtr CcxtBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
+    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
+        return *found;
+    auto instrument = std::make_shared<Instrument>(ticker);
+    instruments_->add(instrument);
+    return instrument;
+}
+
+std::shared_ptr<AbstractCandleStickIterator> CcxtBrokerConnector::createCandlesIterator(const Ticker& ticker,
+                                                                                        InstrumentTimeframe timeframe) {
+    return std::make_shared<CCXTCandleSticksIterator>(brokerName_, ticker, timeframe, ccxt_);
+}
+
+StreamSubscription CcxtBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                                       CandlesCallback callback) {
+    return candlesChannelNotifier_.subscribe(key, std::move(callback));
+}
+
+void CcxtBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
+                                                           StreamSubscription& subscription) {
+    candlesChannelNotifier_.unsubscribe(key, subscription);
+}
+
+StreamSubscription CcxtBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                                      TickerStatsCallback callback) {
+    return tickersChannelNotifier_.subscribe(instrument, std::move(callback));
+}
+
+void CcxtBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
+                                                          StreamSubscription& subscription) {
+    tickersChannelNotifier_.unsubscribe(instrument, subscription);
+}
+
+QCoro::Task<> CcxtBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
+    co_await ccxt_->order().executeOrder(OrderRequestConverter::convertToCCXTOrderRequest(*request));
+}
+
+QCoro::Task<> CcxtBrokerConnector::replaceOrderRequest(OrderPtr, OrderRequestPtr) {
+    throw ServerException(noEditionMessage);
+    co_return;
+}
+
+QCoro::Task<> CcxtBrokerConnector::cancelOrder(OrderPtr order) {
+    co_await ccxt_->order().cancelOrder(order->orderId(), order->ticker().symbol);
+}
+
+QCoro::Task<> CcxtBrokerConnector::closePosition(PositionPtr position) {
+    const QString side = position->side == PositionSide::long_ ? QStringLiteral("sell") : QStringLiteral("buy");
+    co_await ccxt_->order().closePosition(position->ticker.symbol, side);
+}
+
+QCoro::Task<std::vector<PositionPtr>> CcxtBrokerConnector::fetchPositions() {
+    std::vector<PositionPtr> out;
+    if (!support_.supportPositions) co_return out;
+    for (const CCXTPosition& position : co_await ccxt_->order().getPositions()) {
+        try {
+            out.push_back(convertCCXTPosition(position));
+        } catch (const std::exception& e) {
+            // A position of a market this connector does not list (a swap) is left out.
+            LogService::error(e, QStringLiteral("Skipping a position of ") + brokerName_);
+        }
+    }
+    co_return out;
+}
+
+QCoro::Task<std::vector<OrderPtr>> CcxtBrokerConnector::fetchOrdersHistoric() {
+    std::vector<OrderPtr> out;
+    for (const CCXTOrder& order : co_await ccxt_->order().getOrderHistory())
+        if (auto converted = convertCCXTOrderToOrder(order)) out.push_back(std::move(*converted));
+    co_return out;
+}
+
+std::optional<OrderPtr> CcxtBrokerConnector::convertCCXTOrderToOrder(const CCXTOrder& order) const {
+    const auto instrument =
+        instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker().symbol == order.symbol; });
+    if (!instrument) return std::nullopt;
+    const QDateTime now = clock().now();
+    OrderData data;
+    data.ticker = (*instrument)->ticker();
+    data.orderId = order.id;
+    data.origBaseQty = BigFloat::num(order.amount.value_or(0.0));
+    data.origQuoteQty = BigFloat::zero();
+    data.filledBaseQty = BigFloat::num(order.filled.value_or(0.0));
+    data.filledQuoteQty = BigFloat::zero();
+    data.filledAvgPrice = BigFloat::num(order.price);
+    data.status = statusOf(order.status);
+    data.timeInForce = OrderTimeInForce::GTC;
+    data.orderType = orderTypeOf(order.type);
+    data.orderClass = OrderClass::simple;
+    data.side = order.side == QLatin1String("buy") ? OrderSide::buy : OrderSide::sell;
+    // The order's own trigger and limit prices where the library gives them: a working order
+    // has no average price yet.
+    if (order.type == QLatin1String("stop") || order.type == QLatin1String("stop_limit"))
+        data.stopPrice = BigFloat::num(order.triggerPrice.value_or(order.price));
+    if (order.type == QLatin1String("limit") || order.type == QLatin1String("stop_limit") ||
+        order.type == QLatin1String("take_profit_limit"))
+        data.limitPrice = BigFloat::num(order.limitPrice.value_or(order.price));
+    data.createdTime = order.timestamp.value_or(now);
+    data.updatedTime = order.lastUpdateTimestamp.value_or(order.timestamp.value_or(now));
+    return std::make_shared<const Order>(std::move(data));
+}
+
+PositionPtr CcxtBrokerConnector::convertCCXTPosition(const CCXTPosition& position) const {
+    Ticker asked;
+    asked.symbol = position.symbol;
+    const QString wanted = asked.comparableSymbol();
+    const auto instrument = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) {
+        return i->ticker().symbol == position.symbol || i->ticker().comparableSymbol() == wanted;
+    });
+    if (!instrument) throw ServerException(tickerNotFoundMessage + position.symbol);
+    auto out = std::make_shared<Position>();
+    out->id = position.symbol + QStringLiteral("_") + QString::number(clock().nowMs());
+    out->ticker = (*instrument)->ticker();
+    out->side = position.contracts >= 0 ? PositionSide::long_ : PositionSide::short_;
+    out->qty = BigFloat::num(std::fabs(position.contracts));
+    out->avgEntryPrice = BigFloat::num(position.entryPrice);
+    out->currentPrice = BigFloat::zero();
+    return out;
+}
+
+std::optional<Transaction> CcxtBrokerConnector::convertCCXTTradeToTransaction(const CCXTTrade& trade) {
+    if (!trade.feeCost || *trade.feeCost == 0) return std::nullopt;
+    if (!trade.feeCurrency) throw ServerException(QStringLiteral("A fee without currency in the trade ") + trade.id);
+    return Transaction{.type = TransactionType::feeOrCommission,
+                       .datetime = trade.timestamp.value_or(ModelJson::smallestDateTime()),
+                       .symbol = trade.symbol,
+                       .amount = BigFloat::num(-*trade.feeCost),
+                       .amountCurrency = *trade.feeCurrency,
+                       .notes = feesNotesPrefix + trade.id,
+                       .quantity = BigFloat::zero()};
+}
+
+namespace {
+
+Transaction transferOf(TransactionType type, const CCXTTransaction& t) {
+    return Transaction{.type = type,
+                       .datetime = t.timestamp,
+                       .symbol = t.currency,
+                       .amount = BigFloat::num(t.amount),
+                       .amountCurrency = t.currency,
+                       .notes = QString(),
+                       .quantity = BigFloat::zero()};
+}
+
+}  // namespace
+
+QCoro::Task<std::vector<Transaction>> CcxtBrokerConnector::fetchDeposits() {
+    std::vector<Transaction> out;
+    for (const CCXTTransaction& t : co_await ccxt_->portfolio().fetchDeposits())
+        out.push_back(transferOf(TransactionType::deposit, t));
+    co_return out;
+}
+
+QCoro::Task<std::vector<Transaction>> CcxtBrokerConnector::fetchWithdrawals() {
+    std::vector<Transaction> out;
+    for (const CCXTTransaction& t : co_await ccxt_->portfolio().fetchWithdrawals())
+        out.push_back(transferOf(TransactionType::withdrawal, t));
+    co_return out;
+}
+
+QCoro::Task<std::vector<Transaction>> CcxtBrokerConnector::fetchTradesFees() {
+    std::vector<Transaction> out;
+    for (const CCXTTrade& trade : co_await ccxt_->portfolio().fetchTrades()) {
+        try {
+            if (auto fee = convertCCXTTradeToTransaction(trade)) out.push_back(std::move(*fee));
+        } catch (const std::exception& e) {
+            LogService::error(e, QStringLiteral("Skipping a trade fee of ") + brokerName_);
+        }
+    }
+    co_return out;
+}
+
+QCoro::Task<std::vector<Transaction>> CcxtBrokerConnector::getTransactions() {
+    std::vector<Transaction> out = co_await fetchDeposits();
+    for (Transaction& t : co_await fetchWithdrawals()) out.push_back(std::move(t));
+    for (Transaction& t : co_await fetchTradesFees()) out.push_back(std::move(t));
+    co_return out;
+}
 
 }  // namespace zt

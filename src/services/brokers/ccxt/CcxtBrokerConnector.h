@@ -1,19 +1,141 @@
 #pragma once
 
-#include "services/brokers/BasicBrokerConnector.h"
-
 #include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/json/Json.h"
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/Notifier.h"
+#include "services/brokers/auth_api/BrokerApiKey.h"
+#include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTAccountModels.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTMarketModels.h"
 
 namespace zt {
 
-// One exchange of the CCXT library, named by its display name. Until it drives the library,
-// it keeps one instrument per ticker and cannot connect.
-class CcxtBrokerConnector final : public BasicBrokerConnector {
+class CcxtPeriodicUpdater;
+
+// One row of the exchange table.
+struct CcxtBrokerInfo {
+    QString name;    // display name and broker id
+    QString ccxtId;  // the library's exchange id
+    bool withPassphrase = false;
+    bool withSandbox = false;
+};
+
+// An exchange served through the CCXT library, which runs in a Node.js process of its own
+// (started at the first connection or the first candle page). It loads the exchange's markets
+// as instruments, polls ticker statistics and live bars, reads candle history, offers one
+// portfolio, places, cancels and lists orders, lists and closes positions where the exchange
+// has them, and lists deposits, withdrawals and trade fees.
+class CcxtBrokerConnector final : public BrokerConnector {
 public:
     // The exchanges, in registration order: OKX, MyOKX, KuCoin, Kraken, Bitget, Bybit, Bitfinex.
     static const QStringList exchangeNames;
+    static const QString unableToConnectMessage;    // "Unable to connect:"
+    static const QString noEditionMessage;          // editing is refused
+    static const QString tickerNotFoundMessage;     // "Ticker not found for symbol: "
+    static const QString feesNotesPrefix;           // "Fees for the trade: "
+    // The library's precision modes.
+    static constexpr int decimalPlaces = 2;
+    static constexpr int significantDigits = 3;
+    static constexpr int tickSize = 4;
+    // Step of a size the market does not give.
+    static constexpr double defaultStep = 1e-8;
 
-    explicit CcxtBrokerConnector(QString displayName);
+    struct Dependencies {
+        // The API-key dialog; none: connect answers false.
+        std::function<AuthApiPrompt*()> keyPrompt;
+        // The library bundle, the exchange's API address, the runtime's limits and the clock.
+        CCXTBridgeOptions bridge;
+    };
+
+    // The eleven rows of the exchange table, in order.
+    static const std::vector<CcxtBrokerInfo>& brokersInfo();
+    // The settings key of an exchange's API address ("ccxt_okx_api_url").
+    static QString apiUrlKey(const QString& name);
+
+    // Raises std::invalid_argument for a name outside the table. Starts nothing.
+    explicit CcxtBrokerConnector(QString name, Dependencies dependencies = {});
+    ~CcxtBrokerConnector() override;
+
+    QString getBrokerId() const override { return brokerName_; }
+    bool isConnected() const override { return connected_; }
+    BrokerSupport& support() override { return support_; }
+    HttpClient& client() override;
+
+    QImage getBrokerIcon(int size = 16) override;
+    std::optional<QImage> getSymbolIcon(const Ticker& ticker) override;
+
+    QCoro::Task<InstrumentListPtr> initialize() override;
+    QCoro::Task<bool> connect() override;
+    QCoro::Task<> disconnect() override;
+
+    QCoro::Task<std::vector<Portfolio>> getPortfolios() override;
+    QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
+    QCoro::Task<> setPortfolio(Portfolio portfolio) override;
+
+    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
+    std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
+                                                                       InstrumentTimeframe timeframe) override;
+
+    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
+    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
+    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
+    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
+
+    QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
+    QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
+    QCoro::Task<> cancelOrder(OrderPtr order) override;
+    QCoro::Task<> closePosition(PositionPtr position) override;
+    QCoro::Task<std::vector<PositionPtr>> fetchPositions() override;
+    QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override;
+    QCoro::Task<std::vector<Transaction>> getTransactions() override;
+
+    // Record conversions. An order of a symbol outside the instruments converts to none; a
+    // position raises when no instrument matches it.
+    std::optional<OrderPtr> convertCCXTOrderToOrder(const CCXTOrder& order) const;
+    PositionPtr convertCCXTPosition(const CCXTPosition& position) const;
+    static std::optional<Transaction> convertCCXTTradeToTransaction(const CCXTTrade& trade);
+
+    const InstrumentListPtr& instruments() const { return instruments_; }
+    const Json& exchangeInfo() const { return exchangeInfo_; }
+    const RulePtr& brokerRule() const { return brokerRule_; }
+    CCXTWrapper& ccxt() { return *ccxt_; }
+    TickerStatsNotifier& tickersChannelNotifier() { return tickersChannelNotifier_; }
+    CandlesNotifier& candlesChannelNotifier() { return candlesChannelNotifier_; }
+    CcxtPeriodicUpdater& periodicUpdater() { return *periodicUpdater_; }
+
+    // The broker rule, timeframes and instrument rules read from the exchange's properties.
+    void analyzeConnection();
+    // The rule of one market under the exchange's precision mode and time-in-force features.
+    RulePtr instrumentRule(const CCXTMarket& market) const;
+
+private:
+    const CcxtBrokerInfo& info() const;
+    Clock& clock() const { return *deps_.bridge.clock; }
+    QCoro::Task<std::vector<Transaction>> fetchDeposits();
+    QCoro::Task<std::vector<Transaction>> fetchWithdrawals();
+    QCoro::Task<std::vector<Transaction>> fetchTradesFees();
+    std::optional<double> stepOf(const std::optional<double>& precision) const;
+
+    QString brokerName_;
+    Dependencies deps_;
+    std::shared_ptr<CCXTWrapper> ccxt_;
+    bool connected_ = false;
+    bool instrumentsLoaded_ = false;
+    bool sandbox_ = false;
+    Json exchangeInfo_ = Json::object();
+    RulePtr brokerRule_;
+    InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
+    TickerStatsNotifier tickersChannelNotifier_;
+    CandlesNotifier candlesChannelNotifier_;
+    std::unique_ptr<CcxtPeriodicUpdater> periodicUpdater_;
+    std::optional<Portfolio> portfolio_;
+    std::optional<QImage> brokerIcon_;
+    BrokerSupport support_{false};
 };
 
 }  // namespace zt

@@ -1,0 +1,247 @@
+#include "services/brokers/ccxt/wrapper/OrderManager.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "core/json/JSonSupport.h"
+#include "core/math/BigFloat.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+
+namespace zt {
+
+const QString OrderManager::limitPriceMessage = QStringLiteral("Limit orders require a limit price.");
+const QString OrderManager::stopPriceMessage = QStringLiteral("Stop orders require a stop price.");
+const QString OrderManager::stopLimitPricesMessage =
+    QStringLiteral("Stop-limit orders require both a stop price and a limit price.");
+const QString OrderManager::quantityMessage =
+    QStringLiteral("Orders require either a quantity in base asset or a total cost in quote asset.");
+const QString OrderManager::legsInQuoteMessage =
+    QStringLiteral("Unsupported - SL & TP quantities can only be expressed in base asset");
+const QString OrderManager::unsupportedTypeMessage = QStringLiteral("Unsupported order type: ");
+const QString OrderManager::createFailedMessage = QStringLiteral("Failed to create the order: ");
+const QString OrderManager::cancelFailedMessage = QStringLiteral("Failed to cancel the order: ");
+
+namespace {
+
+const QString createScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
+let price = args.price === null ? undefined : args.price;
+try {
+  if (args.type === 'market' &&
+      ((args.side === 'buy' && exchange.options['createMarketBuyOrderRequiresPrice']) ||
+       (args.side === 'sell' && exchange.options['createMarketSellOrderRequiresPrice']))) {
+    price = (await exchange.fetchTicker(args.symbol)).last;
+  }
+  const order = await exchange.createOrder(args.symbol, args.type, args.side, args.amount, price, args.params);
+  return order ? order.id : null;
+} catch (e) {
+  console.error('Error creating order:', e);
+  throw e;
+}
+)JS");
+
+const QString cancelScript = QStringLiteral(R"JS(
+try {
+  if (args.params === null) await globalThis.exchange.cancelOrder(args.id, args.symbol);
+  else await globalThis.exchange.cancelOrder(args.id, args.symbol, args.params);
+  return true;
+} catch (e) {
+  console.error('Error cancelling order:', e);
+  throw e;
+}
+)JS");
+
+const QString historyScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
+const since = args.since === null ? undefined : args.since;
+const params = args.params === null ? undefined : args.params;
+const strip = (orders) => orders.map(({ info, ...rest }) => rest);
+try {
+  if (exchange.has['fetchOrders']) return strip(await exchange.fetchOrders(undefined, since, args.limit, params));
+  if (exchange.has['fetchOpenOrders'] && exchange.has['fetchClosedOrders']) {
+    const open = await exchange.fetchOpenOrders(undefined, since, args.limit, params);
+    const closed = await exchange.fetchClosedOrders(undefined, since, args.limit, params);
+    return strip(open.concat(closed));
+  }
+  throw new Error('Neither fetchOrders nor fetchOpenOrders and fetchClosedOrders are supported by this exchange.');
+} catch (e) {
+  console.error('Error fetching orders:', e);
+  throw e;
+}
+)JS");
+
+const QString positionsScript = QStringLiteral(R"JS(
+try {
+  if (!globalThis.exchange.has['fetchPositions']) throw new Error('fetchPositions is not supported by this exchange.');
+  const positions = await globalThis.exchange.fetchPositions();
+  return positions.map(({ info, ...rest }) => rest);
+} catch (e) {
+  console.error('Error fetching positions:', e);
+  throw e;
+}
+)JS");
+
+const QString closePositionScript = QStringLiteral(R"JS(
+try {
+  if (!globalThis.exchange.has['closePosition']) throw new Error('closePosition is not supported by this exchange.');
+  await globalThis.exchange.closePosition(args.symbol, args.side, {});
+  return true;
+} catch (e) {
+  console.error('Error closing position:', e);
+  throw e;
+}
+)JS");
+
+// Arguments are built outside the coroutines (GCC 12 cannot keep a braced list in a coroutine).
+Json createArgs(const CCXTOrderRequest& request, const QString& libraryType);
+
+Json cancelArgs(const QString& id, const QString& symbol, const Json& params) {
+    return Json{{"id", id.toStdString()}, {"symbol", symbol.toStdString()}, {"params", params}};
+}
+
+Json pageArgs(const Json& since, int limit, const Json& params) {
+    return Json{{"since", since}, {"limit", limit}, {"params", params}};
+}
+
+Json closeArgs(const QString& symbol, const QString& side) {
+    return Json{{"symbol", symbol.toStdString()}, {"side", side.toStdString()}};
+}
+
+Json optionalNumber(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
+
+Json createArgs(const CCXTOrderRequest& request, const QString& libraryType) {
+    return Json{{"symbol", request.symbol.toStdString()},
+                {"type", libraryType.toStdString()},
+                {"side", request.side.toStdString()},
+                {"amount", request.amount.value_or(0.0)},
+                {"price", optionalNumber(request.price)},
+                {"params", request.params}};
+}
+
+qint64 timeOf(const CCXTOrder& order) { return order.timestamp ? order.timestamp->toMSecsSinceEpoch() : 0; }
+
+}  // namespace
+
+std::vector<Json> OrderManager::variants() const {
+    if (!wrapper_.exchangeId().toLower().contains(QLatin1String("okx"))) return {Json()};
+    return {Json(), Json{{"trigger", true}}, Json{{"trailing", true}}, Json{{"marginMode", true}}};
+}
+
+QCoro::Task<> OrderManager::executeOrder(CCXTOrderRequest request) {
+    const QString& type = request.type;
+    if (type == QLatin1String("limit")) {
+        if (!request.price) throw std::invalid_argument(limitPriceMessage.toStdString());
+    } else if (type == QLatin1String("stop")) {
+        if (!request.stopPrice) throw std::invalid_argument(stopPriceMessage.toStdString());
+    } else if (type == QLatin1String("stop_limit")) {
+        if (!request.stopPrice || !request.price) throw std::invalid_argument(stopLimitPricesMessage.toStdString());
+    } else if (type != QLatin1String("market")) {
+        // Trailing stops and other kinds have no form here: refused, never dropped silently.
+        throw ServerException(unsupportedTypeMessage + type);
+    }
+    co_await executeGenericOrder(std::move(request));
+}
+
+void OrderManager::setTPSL(CCXTOrderRequest& request) {
+    if (!request.takeProfitPrice && !request.stopLossPrice) return;
+    if (!request.amount) throw UnsupportedOperationError(legsInQuoteMessage.toStdString());
+    if (request.takeProfitPrice)
+        request.params["takeProfit"] = {{"type", "market"},
+                                        {"priceType", "last"},
+                                        {"triggerPrice", *request.takeProfitPrice},
+                                        {"amount", *request.amount}};
+    if (request.stopLossPrice) {
+        const bool stopLimit = request.stopLossType == QStringLiteral("stop_limit");
+        Json leg = {{"type", request.stopLossType == QStringLiteral("stop") ? "market" : "limit"},
+                    {"priceType", "last"},
+                    {"triggerPrice", *request.stopLossPrice},
+                    {"amount", *request.amount}};
+        if (stopLimit) leg["price"] = optionalNumber(request.stopLossLimitPrice);
+        request.params["stopLoss"] = std::move(leg);
+    }
+}
+
+QCoro::Task<> OrderManager::executeGenericOrder(CCXTOrderRequest request) {
+    if (!request.amount && !request.cost) throw std::invalid_argument(quantityMessage.toStdString());
+    setTPSL(request);
+    if (!request.amount) request.params["cost"] = *request.cost;
+    if (request.stopPrice) request.params["stopPrice"] = *request.stopPrice;
+    QString libraryType = request.type;
+    if (request.type == QLatin1String("stop")) libraryType = QStringLiteral("market");
+    else if (request.type == QLatin1String("stop_limit")) libraryType = QStringLiteral("limit");
+    const JsEvaluationResult result = co_await wrapper_.evaluate(createScript, createArgs(request, libraryType));
+    if (result.isError) throw ServerException(createFailedMessage + result.text);
+}
+
+QCoro::Task<> OrderManager::cancelOrder(QString orderId, QString symbol) {
+    for (const Json& params : variants()) {
+        const JsEvaluationResult result = co_await wrapper_.evaluate(cancelScript, cancelArgs(orderId, symbol, params));
+        if (!result.isError) co_return;
+    }
+    throw ServerException(cancelFailedMessage + orderId);
+}
+
+QCoro::Task<std::vector<CCXTOrder>> OrderManager::getOrderHistory() {
+    std::vector<CCXTOrder> orders;
+    std::set<QString> seen;
+    for (const Json& params : variants()) {
+        Json since;
+        for (int page = 0; page < maxPages; ++page) {
+            const JsEvaluationResult result = co_await wrapper_.evaluate(historyScript, pageArgs(since, pageLimit, params));
+            if (result.isError) break;
+            const std::vector<CCXTOrder> read = parseOrders(result.value);
+            for (const CCXTOrder& order : read)
+                if (seen.insert(order.id).second) orders.push_back(order);
+            const qsizetype count = result.value.is_array() ? static_cast<qsizetype>(result.value.size()) : 0;
+            if (count < pageLimit || read.empty() || !read.back().timestamp) break;
+            // A full page whose last order does not move the start forward would repeat itself.
+            const qint64 next = read.back().timestamp->toMSecsSinceEpoch();
+            if (!since.is_null() && next <= since.get<qint64>()) break;
+            since = next;
+        }
+    }
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const CCXTOrder& a, const CCXTOrder& b) { return timeOf(a) < timeOf(b); });
+    co_return orders;
+}
+
+std::vector<CCXTOrder> OrderManager::parseOrders(const Json& list) {
+    std::vector<CCXTOrder> orders;
+    if (!list.is_array()) return orders;
+    for (const Json& item : list) {
+        try {
+            orders.push_back(CCXTOrder::fromJson(item));
+        } catch (const std::exception& e) {
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable order"));
+        }
+    }
+    return orders;
+}
+
+std::vector<CCXTPosition> OrderManager::parsePositions(const Json& list) {
+    std::vector<CCXTPosition> positions;
+    if (!list.is_array()) throw ServerException(QStringLiteral("Unexpected positions answer: ") + QString::fromStdString(list.dump()).left(200));
+    for (const Json& item : list) {
+        try {
+            positions.push_back(CCXTPosition::fromJson(item));
+        } catch (const std::exception& e) {
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable position"));
+        }
+    }
+    return positions;
+}
+
+QCoro::Task<std::vector<CCXTPosition>> OrderManager::getPositions() {
+    const JsEvaluationResult result = co_await wrapper_.evaluate(positionsScript);
+    CCXTWrapper::handleJSResult(result);
+    co_return parsePositions(result.value);
+}
+
+QCoro::Task<> OrderManager::closePosition(QString symbol, QString side) {
+    const JsEvaluationResult result = co_await wrapper_.evaluate(closePositionScript, closeArgs(symbol, side));
+    CCXTWrapper::handleJSResult(result);
+}
+
+}  // namespace zt

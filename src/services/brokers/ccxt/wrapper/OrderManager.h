@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/json/Json.h"
+#include "services/brokers/ccxt/wrapper/OrderRequestConverter.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTAccountModels.h"
+
+namespace zt {
+
+class CCXTWrapper;
+
+// Places and cancels orders, reads the order history, lists and closes positions.
+class OrderManager {
+public:
+    static const QString limitPriceMessage;        // "Limit orders require a limit price."
+    static const QString stopPriceMessage;         // "Stop orders require a stop price."
+    static const QString stopLimitPricesMessage;   // "Stop-limit orders require both ..."
+    static const QString quantityMessage;          // "Orders require either a quantity ..."
+    static const QString legsInQuoteMessage;       // "Unsupported - SL & TP quantities ..."
+    static const QString unsupportedTypeMessage;   // "Unsupported order type: "
+    static const QString createFailedMessage;      // "Failed to create the order: "
+    static const QString cancelFailedMessage;      // "Failed to cancel the order: "
+    // Orders per history page, and pages per variant at most.
+    static constexpr int pageLimit = 100;
+    static constexpr int maxPages = 50;
+
+    explicit OrderManager(CCXTWrapper& wrapper) : wrapper_(wrapper) {}
+
+    // Checks the request (std::invalid_argument, UnsupportedOperationError or ServerException
+    // before anything is sent), then sends it. A refusal raises ServerException
+    // "Failed to create the order: " + the script's error text.
+    QCoro::Task<> executeOrder(CCXTOrderRequest request);
+    // Tries the exchange's cancel variants in order; ServerException naming the order id when
+    // all fail.
+    QCoro::Task<> cancelOrder(QString orderId, QString symbol);
+    // Every variant's pages, each order once (by id), oldest first.
+    QCoro::Task<std::vector<CCXTOrder>> getOrderHistory();
+    // Raises ServerException when the exchange has no position listing.
+    QCoro::Task<std::vector<CCXTPosition>> getPositions();
+    QCoro::Task<> closePosition(QString symbol, QString side);
+
+    // The extra parameters tried in turn for cancels and history (four on OKX, one elsewhere).
+    std::vector<Json> variants() const;
+    // Adds the take-profit and stop-loss legs to the request's params.
+    static void setTPSL(CCXTOrderRequest& request);
+    // One item that cannot be read is logged and skipped.
+    static std::vector<CCXTOrder> parseOrders(const Json& list);
+    static std::vector<CCXTPosition> parsePositions(const Json& list);
+
+private:
+    QCoro::Task<> executeGenericOrder(CCXTOrderRequest request);
+
+    CCXTWrapper& wrapper_;
+};
+
+}  // namespace zt

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/json/Json.h"
+
+namespace zt {
+
+// One order as the library reports it. `type` is derived from the library's type and the
+// presence of a trigger price and a price ("limit" with a trigger price and a price reads as
+// "stop_limit", "market" with a trigger price as "stop").
+struct CCXTOrder {
+    QString id;
+    QString symbol;
+    QString type;
+    QString side;
+    std::optional<double> amount;
+    double price = 0;  // the average price, else the trigger price, else 0
+    std::optional<double> limitPrice;    // the library's "price"
+    std::optional<double> triggerPrice;  // the library's "triggerPrice"
+    std::optional<double> filled;
+    QString status;
+    std::optional<QDateTime> timestamp;
+    std::optional<QDateTime> lastUpdateTimestamp;
+
+    // "id", "symbol", "type", "side" and "status" must be texts; numbers must be numbers.
+    static CCXTOrder fromJson(const Json& map);
+};
+
+// One position; contracts are signed (negative for a short).
+struct CCXTPosition {
+    QString symbol;
+    double contracts = 0;
+    double entryPrice = 0;
+
+    static CCXTPosition fromJson(const Json& map);
+};
+
+// One of the user's trades, read for its fee.
+struct CCXTTrade {
+    QString id;
+    QString symbol;
+    std::optional<double> feeCost;
+    std::optional<QString> feeCurrency;
+    std::optional<QDateTime> timestamp;
+
+    static CCXTTrade fromJson(const Json& map);
+};
+
+// One deposit or withdrawal.
+struct CCXTTransaction {
+    QString currency;
+    double amount = 0;
+    QDateTime timestamp;
+
+    static CCXTTransaction fromJson(const Json& map);
+};
+
+// The free and used amounts of one currency.
+struct CCXTBalance {
+    double free = 0;
+    double used = 0;
+
+    static CCXTBalance fromJson(const Json& map);
+};
+
+// The balance answer: one entry per currency, in the answer's order ("info", "datetime",
+// "timestamp", "free", "used" and "total" are not currencies).
+struct CCXTAccount {
+    std::vector<std::pair<QString, CCXTBalance>> balances;
+
+    static CCXTAccount fromJson(const Json& map);
+};
+
+}  // namespace zt

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "core/json/Json.h"
+
+namespace zt::CCXTJson {
+
+// Readers of the library's JSON records. The required forms raise JsonFieldError when the key is
+// missing or of another type; the optional forms give none for a missing or null value and raise
+// for a value of another type. Any JSON number reads as a double.
+QString requiredText(const Json& map, const std::string& key);
+std::optional<QString> optionalText(const Json& map, const std::string& key);
+double requiredNumber(const Json& map, const std::string& key);
+std::optional<double> optionalNumber(const Json& map, const std::string& key);
+// An integer number of milliseconds since the epoch as a local date-time.
+std::optional<QDateTime> optionalTime(const Json& map, const std::string& key);
+// The value under key when map is an object holding it; null otherwise.
+const Json& child(const Json& map, const std::string& key);
+
+}  // namespace zt::CCXTJson

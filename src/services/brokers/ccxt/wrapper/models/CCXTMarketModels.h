@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/json/Json.h"
+
+namespace zt {
+
+// One market of the exchange as the library lists it.
+struct CCXTMarket {
+    QString symbol;
+    QString type;
+    QString marketType;  // "spot", "margin", "future", "swap", else "undefined"
+    QString base;
+    QString quote;
+    std::optional<double> amountPrecision;
+    std::optional<double> pricePrecision;
+    std::optional<double> minAmount;
+    std::optional<double> minCost;
+    std::optional<bool> active;
+
+    // "id", "symbol", "type", "base" and "quote" must be texts (JsonFieldError otherwise).
+    static CCXTMarket fromJson(const Json& map);
+};
+
+// The market snapshot of one symbol: the ticker's figures and the last two daily candles'.
+struct CCXTMarketData {
+    double volumeBaseAsset24h = 0;
+    double bestAskPrice = 0;
+    double bestAskQuantity = 0;
+    double bestBidPrice = 0;
+    double bestBidQuantity = 0;
+    double priceChange24h = 0;
+    double priceChangePercent24h = 0;
+    double previousDayHigh = 0;
+    double previousDayLow = 0;
+    double previousDayClose = 0;
+    double dayClose = 0;
+    double lastPrice = 0;
+    qint64 timestamp = 0;
+
+    // The ticker object of the tickers script; a missing or null number reads as 0.
+    static CCXTMarketData fromMap(const Json& map);
+};
+
+// One OHLCV row: [time ms, open, high, low, close, volume]; the volume is not kept.
+struct CCXTPrice {
+    QDateTime time;
+    double open = 0;
+    double high = 0;
+    double low = 0;
+    double close = 0;
+
+    // A row that is not a list of at least five values, or whose time is not a number, raises.
+    static CCXTPrice fromRow(const Json& row);
+};
+
+}  // namespace zt

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+#include "CcxtTestSupport.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/ccxt/CcxtBrokerConnector.h"
+#include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
+#include "support/AsyncTestSupport.h"
+#include "support/FakeClock.h"
+
+using namespace zt;
+using namespace zt::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+Json market(const std::string& symbol, const std::string& type, Json extra = Json::object()) {
+    const auto slash = symbol.find('/');
+    Json m = {{"id", symbol}, {"symbol", symbol}, {"type", type},
+              {"base", symbol.substr(0, slash)}, {"quote", symbol.substr(slash + 1, 4)}};
+    for (auto& [k, v] : extra.items()) m[k] = v;
+    return m;
+}
+
+Json exchangeStub() {
+    return {
+        {"has", {{"createMarketOrder", true}, {"createLimitOrder", true}, {"createStopOrder", false},
+                 {"createStopLimitOrder", true}, {"createOrderWithTakeProfitAndStopLoss", false},
+                 {"createMarketBuyOrderWithCost", true}, {"fetchPositions", true}, {"fetchOrders", true}}},
+        {"timeframes", {{"1m", "1m"}, {"12h", "12H"}, {"1h", "1H"}, {"1M", "1M"}}},
+        {"precisionMode", 2},
+        {"features", {{"spot", {{"createOrder", {{"timeInForce", {{"IOC", true}, {"FOK", false}, {"PO", true},
+                                                                  {"GTD", true}}}}}}}}},
+        {"responses",
+         {{"loadMarkets",
+           {{"BTC/USDT", market("BTC/USDT", "spot", {{"active", true},
+                                                   {"precision", {{"amount", 5}, {"price", 1}}},
+                                                   {"limits", {{"amount", {{"min", 0.0001}}}, {"cost", {{"min", 5}}}}}})},
+            {"ETH/USDT", market("ETH/USDT", "spot")},
+            {"OLD/USDT", market("OLD/USDT", "spot", {{"active", false}})},
+            {"BTC/USDT:USDT", market("BTC/USDT:USDT", "swap")},
+            {"BAD", {{"id", "BAD"}, {"symbol", 42}}}}},
+          {"fetchBalance",
+           {{"info", {{"raw", 1}}}, {"free", {{"BTC", 1}}}, {"used", {{"BTC", 0}}}, {"total", {{"BTC", 1}}},
+            {"timestamp", 1}, {"datetime", "x"},
+            {"BTC", {{"free", 0.5}, {"used", 0.25}, {"total", 0.75}}}, {"USDT", {{"free", 100}}}}}}}};
+}
+
+struct ConnectedExchange {
+    explicit ConnectedExchange(const QString& name = QStringLiteral("OKX"), Json stub = exchangeStub()) {
+        prompt->entered = BrokerApiKey{QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("pass"), true};
+        prompt->remember = true;
+        CcxtBrokerConnector::Dependencies deps;
+        deps.keyPrompt = [p = prompt.get()] { return p; };
+        deps.bridge.bundlePath = bundle.path();
+        deps.bridge.clock = clock;
+        connector = std::make_unique<CcxtBrokerConnector>(name, deps);
+        awaitTask(connector->ccxt().initializeJSEngine());
+        configureStub(connector->ccxt(), stub);
+        EXPECT_TRUE(awaitTask(connector->connect()));
+    }
+    ~ConnectedExchange() { disconnectOnFakeClock(*connector, *clock); }
+
+    CCXTWrapper& ccxt() { return connector->ccxt(); }
+
+    CcxtStubBundle bundle;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::unique_ptr<CcxtKeyPrompt> prompt = std::make_unique<CcxtKeyPrompt>();
+    std::unique_ptr<CcxtBrokerConnector> connector;
+};
+
+TEST(CcxtBrokerConnector, ADialogLeftEmptyConnectsNothing) {
+    CcxtStubBundle bundle;
+    CcxtKeyPrompt prompt;
+    CcxtBrokerConnector::Dependencies deps;
+    deps.keyPrompt = [&] { return &prompt; };
+    deps.bridge.bundlePath = bundle.path();
+    CcxtBrokerConnector connector(QStringLiteral("KuCoin"), deps);
+    EXPECT_FALSE(awaitTask(connector.connect()));
+    EXPECT_EQ(prompt.shown, 1);
+    EXPECT_TRUE(prompt.lastRequest.showPassphrase);
+    EXPECT_FALSE(prompt.lastRequest.showSandboxSwitch);
+    EXPECT_FALSE(connector.ccxt().isStarted());
+    EXPECT_FALSE(connector.isConnected());
+}
+
+TEST(CcxtBrokerConnector, ConnectionReadsCapabilitiesTimeframesAndTheAccount) {
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    EXPECT_TRUE(connector.isConnected());
+    EXPECT_EQ(exchange.prompt->saved, 1);
+    EXPECT_TRUE(exchange.prompt->lastRequest.showSandboxSwitch);
+    EXPECT_EQ(callsOf(exchange.ccxt(), "setSandboxMode").size(), 1u);
+
+    // "12h" has no timeframe; the map's order is kept; d1 stays the default.
+    EXPECT_EQ(connector.support().timeframes,
+              (std::vector<InstrumentTimeframe>{InstrumentTimeframe::m1, InstrumentTimeframe::h1, InstrumentTimeframe::M1}));
+    EXPECT_EQ(connector.support().defaultTimeframe, InstrumentTimeframe::d1);
+    EXPECT_TRUE(connector.support().supportPositions);
+
+    const RulePtr& rule = connector.brokerRule();
+    ASSERT_TRUE(rule);
+    EXPECT_EQ(rule->allowedOrderTypes,
+              (std::vector<OrderType>{OrderType::market, OrderType::limit, OrderType::stop_limit}));
+    EXPECT_EQ(rule->allowedActionsList, (std::vector<InstrumentFeaturesAction>{
+                                            InstrumentFeaturesAction::useQuoteQuantity,
+                                            InstrumentFeaturesAction::useBaseQuantity}));
+
+    const auto portfolio = awaitTask(connector.getPortfolio());
+    ASSERT_TRUE(portfolio);
+    EXPECT_EQ(portfolio->name, "sandbox");
+    EXPECT_TRUE(portfolio->isPaper);
+    EXPECT_EQ(portfolio->balances, (std::vector<Balance>{{QStringLiteral("BTC"), 0.5, 0.25, QString()},
+                                                        {QStringLiteral("USDT"), 100, 0, QString()}}));
+}
+
+TEST(CcxtBrokerConnector, CapabilityTable) {
+    struct Case {
+        Json has;
+        std::vector<OrderType> types;
+        std::vector<InstrumentFeaturesAction> actions;
+    };
+    using A = InstrumentFeaturesAction;
+    const std::vector<Case> cases = {
+        {Json::object(), {}, {A::useBaseQuantity}},
+        {{{"createStopOrder", true}, {"createOrderWithTakeProfitAndStopLoss", true},
+          {"createMarketBuyOrderWithCost", true}},
+         {OrderType::stop},
+         {A::supportSL, A::supportTP, A::useBaseQuantity}},
+        // Cost orders without the legs' flag: not offered.
+        {{{"createMarketBuyOrderWithCost", true}}, {}, {A::useBaseQuantity}},
+    };
+    CcxtStubBundle bundle;
+    CcxtBrokerConnector connector(QStringLiteral("Kraken"), stubDependencies(bundle));
+    for (const Case& c : cases) {
+        Json info = Json::object();
+        for (const auto& [key, value] : c.has.items())
+            info["has" + std::string(1, static_cast<char>(std::toupper(key[0]))) + key.substr(1)] = value;
+        const_cast<Json&>(connector.exchangeInfo()) = info;
+        connector.analyzeConnection();
+        EXPECT_EQ(connector.brokerRule()->allowedOrderTypes, c.types) << c.has.dump();
+        EXPECT_EQ(connector.brokerRule()->allowedActionsList, c.actions) << c.has.dump();
+    }
+}
+
+TEST(CcxtBrokerConnector, PrecisionFollowsThePrecisionMode) {
+    CcxtStubBundle bundle;
+    CcxtBrokerConnector connector(QStringLiteral("Kraken"), stubDependencies(bundle));
+    CCXTMarket market;
+    market.type = QStringLiteral("spot");
+    market.amountPrecision = 4;
+    market.pricePrecision = 0.5;
+    struct Case {
+        int mode;
+        double base;
+        double quote;
+    };
+    for (const Case& c : {Case{CcxtBrokerConnector::tickSize, 4, 0.5}, Case{CcxtBrokerConnector::decimalPlaces, 1e-4, std::pow(10, -0.5)},
+                          Case{CcxtBrokerConnector::significantDigits, 1e-8, 1e-8}}) {
+        const_cast<Json&>(connector.exchangeInfo()) = {{"precisionMode", c.mode}};
+        const RulePtr rule = connector.instrumentRule(market);
+        EXPECT_DOUBLE_EQ(*rule->baseStepSize, c.base) << c.mode;
+        EXPECT_DOUBLE_EQ(*rule->quoteStepSize, c.quote) << c.mode;
+        EXPECT_DOUBLE_EQ(*rule->baseMinSize, 1e-8);
+        EXPECT_DOUBLE_EQ(*rule->quoteMinSize, 1e-8);
+    }
+}
+
+TEST(CcxtBrokerConnector, MarketsBecomeInstrumentsOnce) {
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    // A chart opened before the connection made the instrument under the symbol without "/".
+    const InstrumentPtr early = connector.findOrCreateInstrument(
+        tickerOf(QStringLiteral("OKX"), QStringLiteral("BTCUSDT")));
+
+    const InstrumentListPtr list = awaitTask(connector.initialize());
+    ASSERT_TRUE(list);
+    std::vector<QString> symbols;
+    for (const InstrumentPtr& instrument : *list) symbols.push_back(instrument->ticker().symbol);
+    // Inactive, swap and unreadable markets are left out.
+    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("BTC/USDT"), QStringLiteral("ETH/USDT")}));
+    EXPECT_EQ(early->ticker().symbol, "BTC/USDT");
+    EXPECT_EQ(early->ticker().baseAsset, "BTC");
+
+    const TickerFeatures& features = early->features();
+    EXPECT_DOUBLE_EQ(*features.baseStepSize(), 1e-5);  // 5 decimal places
+    EXPECT_DOUBLE_EQ(*features.quoteStepSize(), 0.1);
+    EXPECT_DOUBLE_EQ(*features.baseMinSize(), 0.0001);
+    EXPECT_DOUBLE_EQ(*features.quoteMinSize(), 5);
+    EXPECT_EQ(features.allowedTimeInForces(), (std::vector<OrderTimeInForce>{OrderTimeInForce::GTD, OrderTimeInForce::IOC,
+                                                                            OrderTimeInForce::PO}));
+    EXPECT_FALSE(features.allows(InstrumentFeaturesAction::supportCancelReplace));
+    EXPECT_EQ(features.allowedOrderTypes(),
+              (std::vector<OrderType>{OrderType::market, OrderType::limit, OrderType::stop_limit}));
+
+    EXPECT_FALSE(awaitTask(connector.initialize()));  // once in the connector's life
+}
+
+TEST(CcxtBrokerConnector, APollCycleUpdatesStatisticsAndTheLiveBarOfEachTimeframe) {
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    const InstrumentPtr btc = connector.findOrCreateInstrument(
+        tickerOf(QStringLiteral("OKX"), QStringLiteral("BTC/USDT")));
+    const qint64 now = exchange.clock->nowMs();
+    const qint64 day = 86'400'000;
+    configureStub(exchange.ccxt(),
+                  {{"responses",
+                    {{"fetchTickers", {{"BTC/USDT", {{"baseVolume", 12.5}, {"ask", 101}, {"bid", 99}, {"last", 100.5},
+                                                     {"timestamp", now}, {"askVolume", nullptr}}}}},
+                     {"fetchOHLCVBatch", {{"BTC/USDT", Json::array({Json::array({now - day, 80, 95, 79, 90, 1}),
+                                                                  Json::array({now, 90, 102, 89, 100, 1})})}}}}}});
+    int stats = 0;
+    std::vector<CandleStick> m1Bars, h1Bars;
+    auto s1 = connector.subscribeToTickerStatsUpdates(btc, [&](const auto&) { ++stats; });
+    TickerWithTimeFrame m1{btc, InstrumentTimeframe::m1}, h1{btc, InstrumentTimeframe::h1};
+    auto s2 = connector.subscribeToCandlesticksUpdates(m1, [&](const auto& e) { m1Bars.push_back(*e.info); });
+    auto s3 = connector.subscribeToCandlesticksUpdates(h1, [&](const auto& e) { h1Bars.push_back(*e.info); });
+    clearCalls(exchange.ccxt());
+
+    ASSERT_TRUE(pumpUntil([&] { return exchange.clock->nextDueIn().has_value(); }));
+    exchange.clock->advance(100ms);  // the first cycle
+    ASSERT_TRUE(pumpUntil([&] { return stats > 0 && exchange.clock->hasPendingSleep(); }, 10000));
+
+    EXPECT_DOUBLE_EQ(btc->stats.volume24h, 12.5);
+    EXPECT_DOUBLE_EQ(btc->stats.ask, 101);
+    EXPECT_DOUBLE_EQ(btc->stats.reference.close, 90);
+    EXPECT_DOUBLE_EQ(btc->stats.current.close, 100);
+    EXPECT_DOUBLE_EQ(btc->stats.priceChange, 10);
+    ASSERT_EQ(m1Bars.size(), 1u);
+    ASSERT_EQ(h1Bars.size(), 1u);
+    EXPECT_EQ(m1Bars[0].time, now / 60'000 * 60'000);
+    EXPECT_EQ(h1Bars[0].time, now / 3'600'000 * 3'600'000);
+    for (const CandleStick& bar : {m1Bars[0], h1Bars[0]}) {
+        EXPECT_EQ(bar.open, 100.5);
+        EXPECT_EQ(bar.high, 100.5);
+        EXPECT_EQ(bar.low, 100.5);
+        EXPECT_EQ(bar.close, 100.5);
+    }
+    const Json tickers = callsOf(exchange.ccxt(), "fetchTickers");
+    ASSERT_EQ(tickers.size(), 1u);
+    EXPECT_EQ(tickers[0][1], Json({"BTC/USDT"}));
+    s1.cancel();
+    s2.cancel();
+    s3.cancel();
+}
+
+TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    configureStub(exchange.ccxt(),
+                  {{"responses",
+                    {{"fetchOrders", Json::array({{{"id", "1"}, {"symbol", "BTC/USDT"}, {"type", "limit"}, {"side", "buy"},
+                                                   {"amount", 2}, {"filled", 1}, {"price", 0}, {"triggerPrice", 95},
+                                                   {"status", "held"}, {"timestamp", 1000}},
+                                                  {{"id", "2"}, {"symbol", "XRP/USDT"}, {"type", "market"}, {"side", "sell"},
+                                                   {"status", "open"}, {"timestamp", 900}},
+                                                  {{"id", "3"}, {"symbol", "ETH/USDT"}, {"type", "trigger"}, {"side", "sell"},
+                                                   {"status", "weird"}, {"average", 7}}})},
+                     {"fetchPositions", Json::array({{{"symbol", "BTC/USDT"}, {"contracts", -2}, {"entryPrice", 50}},
+                                                     {{"symbol", "BTC/USDT:USDT"}, {"contracts", 1}},
+                                                     "unreadable"})},
+                     {"fetchDeposits", Json::array({{{"id", "d"}, {"type", "deposit"}, {"status", "ok"}, {"currency", "USDT"},
+                                                     {"amount", 10}, {"timestamp", 5000}}})},
+                     {"fetchWithdrawals", Json::array({{{"id", "w"}, {"type", "withdrawal"}, {"status", "ok"},
+                                                        {"currency", "BTC"}, {"amount", 1}}})},
+                     {"fetchMyTrades", Json::array({{{"id", "t1"}, {"symbol", "BTC/USDT"}, {"side", "buy"}, {"cost", 10},
+                                                     {"fee", {{"cost", 0.1}, {"currency", "USDT"}}}, {"timestamp", 7000}},
+                                                    {{"id", "t2"}, {"symbol", "BTC/USDT"}, {"side", "buy"}, {"cost", 10},
+                                                     {"fee", {{"cost", 0}, {"currency", "USDT"}}}}})}}}});
+
+    const auto orders = awaitTask(connector.fetchOrdersHistoric());
+    ASSERT_EQ(orders.size(), 2u);  // XRP is not an instrument
+    EXPECT_EQ(orders[0]->orderId(), "3");  // no time: first
+    EXPECT_EQ(orders[0]->orderType(), OrderType::market);
+    EXPECT_EQ(orders[0]->status(), OrderStatus::undefined);
+    const Order& limit = *orders[1];
+    EXPECT_EQ(limit.orderType(), OrderType::stop_limit);
+    EXPECT_EQ(limit.status(), OrderStatus::working);
+    EXPECT_EQ(limit.origBaseQty(), BigFloat::num(2));
+    EXPECT_EQ(limit.filledBaseQty(), BigFloat::num(1));
+    EXPECT_EQ(*limit.stopPrice(), BigFloat::num(95));
+    EXPECT_EQ(*limit.limitPrice(), BigFloat::num(0));  // the library's price
+    EXPECT_EQ(limit.timeInForce(), OrderTimeInForce::GTC);
+    EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
+
+    const auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 1u);  // the swap position and the unreadable one are skipped
+    EXPECT_EQ(positions[0]->side, PositionSide::short_);
+    EXPECT_EQ(positions[0]->qty, BigFloat::num(2));
+    EXPECT_EQ(positions[0]->avgEntryPrice, BigFloat::num(50));
+    EXPECT_TRUE(positions[0]->id.startsWith(QStringLiteral("BTC/USDT_")));
+
+    const auto transactions = awaitTask(connector.getTransactions());
+    ASSERT_EQ(transactions.size(), 2u);  // the withdrawal has no time; the second trade no fee
+    EXPECT_EQ(transactions[0].type, TransactionType::deposit);
+    EXPECT_EQ(transactions[0].amount, BigFloat::num(10));
+    EXPECT_EQ(transactions[0].amountCurrency, "USDT");
+    EXPECT_EQ(transactions[1].type, TransactionType::feeOrCommission);
+    EXPECT_EQ(transactions[1].amount, BigFloat::num(-0.1));
+    EXPECT_EQ(transactions[1].notes, "Fees for the trade: t1");
+
+    EXPECT_THROW(awaitTask(connector.replaceOrderRequest(orders[1], nullptr)), ServerException);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// The real exchange library against a stand-in of OKX's v5 REST interface on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QMessageAuthenticationCode>
+#include <QUrlQuery>
+#include <qcoro/qcorotask.h>
+
+#include "CcxtTestSupport.h"
+#include "core/result/ServerException.h"
+#include "services/brokers/ccxt/CcxtBrokerConnector.h"
+#include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
+#include "services/brokers/ccxt/wrapper/PortfolioManager.h"
+#include "support/AsyncTestSupport.h"
+#include "support/FakeClock.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestSupport.h"
+
+using namespace zt;
+using namespace zt::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray okxKey = "okx-key";
+const QByteArray okxSecret = "okx-secret";
+const QByteArray okxPassphrase = "okx pass'\"\\";
+
+QByteArray okxData(const Json& data) { return QByteArray::fromStdString(Json{{"code", "0"}, {"msg", ""}, {"data", data}}.dump()); }
+
+Json spotInstrument(const char* id, const char* base) {
+    return {{"instType", "SPOT"}, {"instId", id}, {"baseCcy", base}, {"quoteCcy", "USDT"}, {"settleCcy", ""},
+            {"ctVal", ""}, {"ctMult", ""}, {"ctValCcy", ""}, {"ctType", ""}, {"listTime", "1548133413000"},
+            {"lever", "10"}, {"tickSz", "0.1"}, {"lotSz", "0.00000001"}, {"minSz", "0.00001"}, {"state", "live"},
+            {"uly", ""}, {"instFamily", ""}, {"alias", ""}, {"category", "1"}};
+}
+
+Json swapInstrument() {
+    return {{"instType", "SWAP"}, {"instId", "BTC-USDT-SWAP"}, {"uly", "BTC-USDT"}, {"instFamily", "BTC-USDT"},
+            {"baseCcy", ""}, {"quoteCcy", ""}, {"settleCcy", "USDT"}, {"ctVal", "0.01"}, {"ctMult", "1"},
+            {"ctValCcy", "BTC"}, {"ctType", "linear"}, {"lever", "100"}, {"tickSz", "0.1"}, {"lotSz", "1"},
+            {"minSz", "1"}, {"state", "live"}, {"listTime", "1611916828000"}, {"alias", ""}, {"category", "1"}};
+}
+
+// OKX v5 as far as the connector's calls need it. Private calls are checked as OKX checks them:
+// key, passphrase, a timestamp within 30 s of the server's (drifted) clock, the HMAC-SHA256
+// signature of timestamp + method + path and query + body, and the simulated-trading header.
+class OkxStandIn {
+public:
+    OkxStandIn() {
+        server.respond = [this](const ReceivedRequest& request) { return route(request); };
+    }
+
+    QString url() const {
+        QString text = server.url().toString();
+        while (text.endsWith(QLatin1Char('/'))) text.chop(1);
+        return text;
+    }
+    qint64 serverNow() const { return QDateTime::currentMSecsSinceEpoch() + driftMs; }
+    QList<QByteArray> paths() const {
+        QList<QByteArray> out;
+        for (const auto& r : server.received()) out << r.method + " " + r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+        return out;
+    }
+
+    LocalHttpServer server;
+    qint64 driftMs = 0;
+    QStringList authFailures;
+    // Replies given in place of the next private requests.
+    std::deque<ScriptedReply> faults;
+    Json openOrders = Json::array();
+    QList<QByteArray> orderBodies;
+
+private:
+    std::optional<ScriptedReply> json(const Json& data) {
+        ScriptedReply reply;
+        reply.headers = {{"Content-Type", "application/json"}};
+        reply.body = okxData(data);
+        return reply;
+    }
+
+    QString checkAuth(const ReceivedRequest& r) const {
+        const auto header = [&](const char* name) { return findHttpHeader(r.headers, name).value_or(QByteArray()); };
+        if (header("OK-ACCESS-KEY") != okxKey) return QStringLiteral("key");
+        if (header("OK-ACCESS-PASSPHRASE") != okxPassphrase) return QStringLiteral("passphrase");
+        if (header("x-simulated-trading") != "1") return QStringLiteral("simulated trading");
+        const QByteArray timestamp = header("OK-ACCESS-TIMESTAMP");
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(timestamp), Qt::ISODateWithMs);
+        if (!when.isValid() || std::llabs(when.toMSecsSinceEpoch() - serverNow()) > 30'000)
+            return QStringLiteral("timestamp ") + QString::fromLatin1(timestamp);
+        const QByteArray expected = QMessageAuthenticationCode::hash(timestamp + r.method + r.target + r.body, okxSecret,
+                                                                     QCryptographicHash::Sha256).toBase64();
+        if (header("OK-ACCESS-SIGN") != expected) return QStringLiteral("signature");
+        return {};
+    }
+
+    std::optional<ScriptedReply> route(const ReceivedRequest& r) {
+        const qsizetype q = r.target.indexOf('?');
+        const QByteArray path = q < 0 ? r.target : r.target.left(q);
+        const QUrlQuery query(QString::fromLatin1(q < 0 ? QByteArray() : r.target.mid(q + 1)));
+        if (path == "/api/v5/public/time") return json(Json::array({{{"ts", std::to_string(serverNow())}}}));
+        const bool isPrivate = path.startsWith("/api/v5/account") || path.startsWith("/api/v5/trade") ||
+                               path.startsWith("/api/v5/asset");
+        if (isPrivate) {
+            if (!faults.empty()) {
+                ScriptedReply fault = std::move(faults.front());
+                faults.pop_front();
+                return fault;
+            }
+            if (const QString failure = checkAuth(r); !failure.isEmpty()) {
+                authFailures << failure;
+                ScriptedReply reply;
+                reply.status = 401;
+                reply.body = R"({"code":"50113","msg":"Invalid Sign","data":[]})";
+                return reply;
+            }
+        }
+        if (path == "/api/v5/public/instruments") {
+            const QString type = query.queryItemValue(QStringLiteral("instType"));
+            if (type == QLatin1String("SPOT"))
+                return json(Json::array({spotInstrument("BTC-USDT", "BTC"), spotInstrument("ETH-USDT", "ETH")}));
+            if (type == QLatin1String("SWAP")) return json(Json::array({swapInstrument()}));
+            return json(Json::array());
+        }
+        if (path == "/api/v5/account/balance")
+            return json(Json::array({{{"uTime", "1700000000000"}, {"totalEq", "105"},
+                                      {"details", Json::array({{{"ccy", "USDT"}, {"availBal", "100"}, {"availEq", "100"},
+                                                                {"cashBal", "105"}, {"eq", "105"}, {"frozenBal", "5"},
+                                                                {"uTime", "1700000000000"}}})}}}));
+        if (path == "/api/v5/market/tickers")
+            return json(Json::array({{{"instType", "SPOT"}, {"instId", "BTC-USDT"}, {"last", "100.5"}, {"lastSz", "0.1"},
+                                      {"askPx", "101"}, {"askSz", "1"}, {"bidPx", "99"}, {"bidSz", "2"},
+                                      {"open24h", "90"}, {"high24h", "105"}, {"low24h", "89"}, {"volCcy24h", "1000"},
+                                      {"vol24h", "12.5"}, {"ts", std::to_string(serverNow())}, {"sodUtc0", "95"},
+                                      {"sodUtc8", "96"}}}));
+        if (path == "/api/v5/market/candles" || path == "/api/v5/market/history-candles") {
+            const bool daily = query.queryItemValue(QStringLiteral("bar")).startsWith(QLatin1String("1D"));
+            const qint64 step = daily ? 86'400'000 : 60'000;
+            const qint64 last = QDateTime::currentMSecsSinceEpoch() / step * step;
+            Json rows = Json::array();
+            for (int i = 0; i < 3; ++i) {  // newest first, as OKX answers
+                const double close = 100 - i;
+                rows.push_back({std::to_string(last - i * step), std::to_string(close - 1), std::to_string(close + 1),
+                                std::to_string(close - 2), std::to_string(close), "10", "1000", "1000", "1"});
+            }
+            return json(rows);
+        }
+        // The library sends a single order to the batch address (an array of one), as OKX allows.
+        if (path == "/api/v5/trade/order" || path == "/api/v5/trade/batch-orders") {
+            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            for (const Json& order : body.is_array() ? body : Json::array({body}))
+                orderBodies << QByteArray::fromStdString(order.dump());
+            return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"tag", ""}, {"sCode", "0"},
+                                      {"sMsg", ""}}}));
+        }
+        if (path == "/api/v5/trade/cancel-order")
+            return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"sCode", "0"}, {"sMsg", ""}}}));
+        if (path == "/api/v5/trade/orders-pending") return json(openOrders);
+        if (path == "/api/v5/account/positions")
+            return json(Json::array({{{"instType", "SWAP"}, {"instId", "BTC-USDT-SWAP"}, {"pos", "1"}, {"posSide", "net"},
+                                      {"avgPx", "50000"}, {"mgnMode", "cross"}, {"ccy", "USDT"}, {"upl", "0"},
+                                      {"lever", "10"}, {"cTime", "1700000000000"}, {"uTime", "1700000000000"}}}));
+        return json(Json::array());
+    }
+};
+
+CcxtBrokerConnector::Dependencies okxDependencies(const OkxStandIn& okx, CcxtKeyPrompt& prompt,
+                                                  std::shared_ptr<Clock> clock) {
+    CcxtBrokerConnector::Dependencies deps;
+    deps.keyPrompt = [&prompt] { return &prompt; };
+    deps.bridge.bundlePath = QDir(npmDir()).filePath(QStringLiteral("node_modules/ccxt/dist/ccxt.browser.min.js"));
+    deps.bridge.apiUrl = okx.url();
+    deps.bridge.clock = std::move(clock);
+    deps.bridge.runtime.requestTimeout = 4000ms;
+    deps.bridge.runtime.startupAllowance = 30000ms;
+    return deps;
+}
+
+struct OkxSession {
+    OkxSession() {
+        prompt.entered = BrokerApiKey{QString::fromLatin1(okxKey), QString::fromLatin1(okxSecret),
+                                      QString::fromLatin1(okxPassphrase), true};
+        okx.driftMs = 3'600'000;  // the exchange's clock is an hour ahead of ours
+        connector = std::make_unique<CcxtBrokerConnector>(QStringLiteral("OKX"), okxDependencies(okx, prompt, clock));
+    }
+    ~OkxSession() { disconnectOnFakeClock(*connector, *clock); }
+
+    OkxStandIn okx;
+    CcxtKeyPrompt prompt;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime::currentMSecsSinceEpoch());
+    std::unique_ptr<CcxtBrokerConnector> connector;
+};
+
+TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+    EXPECT_TRUE(connector.support().supportPositions);
+    EXPECT_FALSE(connector.support().timeframes.empty());
+    const auto portfolio = awaitTask(connector.getPortfolio());
+    ASSERT_TRUE(portfolio);
+    ASSERT_EQ(portfolio->balances.size(), 1u);
+    EXPECT_EQ(portfolio->balances[0], (Balance{QStringLiteral("USDT"), 100, 5, QString()}));
+
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    std::vector<QString> symbols;
+    for (const InstrumentPtr& i : *instruments) symbols.push_back(i->ticker().symbol);
+    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("BTC/USDT"), QStringLiteral("ETH/USDT")}));
+    const InstrumentPtr btc = (*instruments)[0];
+    EXPECT_DOUBLE_EQ(*btc->features().quoteStepSize(), 0.1);
+
+    // A candle page.
+    auto iterator = connector.createCandlesIterator(btc->ticker(), InstrumentTimeframe::m1);
+    const auto bars = awaitTask(iterator->take(3));
+    ASSERT_FALSE(bars.empty());
+    EXPECT_GE(bars.front().time, bars.back().time);
+
+    // A poll cycle on the fake clock.
+    int stats = 0;
+    auto subscription = connector.subscribeToTickerStatsUpdates(btc, [&](const auto&) { ++stats; });
+    ASSERT_TRUE(pumpUntil([&] { return session.clock->nextDueIn().has_value(); }));
+    session.clock->advance(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return stats > 0; }, 30000));
+    EXPECT_DOUBLE_EQ(btc->stats.ask, 101);
+    EXPECT_DOUBLE_EQ(btc->stats.bid, 99);
+    EXPECT_DOUBLE_EQ(btc->stats.volume24h, 12.5);
+    subscription.cancel();
+
+    // A limit order placed, listed and cancelled.
+    OrderRequestFields fields;
+    fields.instrument = btc;
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("0.001");
+    awaitTask(connector.executeOrderRequest(
+        std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))));
+    ASSERT_EQ(session.okx.orderBodies.size(), 1);
+    const Json sent = Json::parse(session.okx.orderBodies[0].toStdString());
+    EXPECT_EQ(sent["instId"], "BTC-USDT");
+    EXPECT_EQ(sent["ordType"], "limit");
+    EXPECT_EQ(sent["px"], "50000");
+    EXPECT_EQ(sent["sz"], "0.001");
+
+    session.okx.openOrders = Json::array({{{"instType", "SPOT"}, {"instId", "BTC-USDT"}, {"ordId", "312269865356374016"},
+                                           {"clOrdId", ""}, {"px", "50000"}, {"sz", "0.001"}, {"ordType", "limit"},
+                                           {"side", "buy"}, {"state", "live"}, {"accFillSz", "0"}, {"avgPx", ""},
+                                           {"fee", "0"}, {"feeCcy", "USDT"}, {"cTime", "1700000000000"},
+                                           {"uTime", "1700000000000"}, {"tdMode", "cash"}}});
+    const auto orders = awaitTask(connector.fetchOrdersHistoric());
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]->orderId(), "312269865356374016");
+    EXPECT_EQ(orders[0]->status(), OrderStatus::working);
+    EXPECT_EQ(*orders[0]->limitPrice(), BigFloat::num(50000));
+    awaitTask(connector.cancelOrder(orders[0]));
+    EXPECT_TRUE(session.okx.paths().contains("POST /api/v5/trade/cancel-order"));
+
+    // The swap position has no instrument here: left out, the fetch does not fail.
+    EXPECT_TRUE(awaitTask(connector.fetchPositions()).empty());
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+TEST(CcxtOkxStandIn, FaultsFailOneCallAndTheNextWorks) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    PortfolioManager& portfolio = connector.ccxt().portfolio();
+
+    ScriptedReply tooMany;
+    tooMany.status = 429;
+    tooMany.body = R"({"code":"50011","msg":"Too Many Requests","data":[]})";
+    ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = "Service Unavailable";
+    ScriptedReply cut;
+    cut.kind = ScriptedReply::Kind::drop;
+    ScriptedReply malformed;
+    malformed.kind = ScriptedReply::Kind::malformed;  // a body that claims gzip and is not
+    ScriptedReply hung;
+    hung.kind = ScriptedReply::Kind::raw;
+    hung.body = "";
+    hung.keepOpen = true;
+    for (const ScriptedReply& fault : {tooMany, unavailable, cut, malformed, hung}) {
+        session.okx.faults.push_back(fault);
+        EXPECT_THROW(awaitTask(portfolio.fetchBalances()), ServerException);
+        const CCXTAccount account = awaitTask(portfolio.fetchBalances());
+        ASSERT_EQ(account.balances.size(), 1u);
+        EXPECT_EQ(account.balances[0].first, "USDT");
+    }
+    // After the hung request the child was replaced and the exchange made again with the key.
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+}  // namespace
