@@ -20,29 +20,23 @@ TEST(BrokersServiceSetup, TenConnectorsInStartUpOrder) {
     EXPECT_NO_THROW(service->market().findOrCreateInstrument(tickerOf("Bybit", "BTCUSDT")));
 }
 
-// Until their own connectors come (and Alpaca and Coinbase until their OAuth 2 front is given),
-// the brokers keep their instruments and cannot connect.
-TEST(BrokersServiceSetup, PlaceholderConnectorsKeepInstrumentsAndCannotConnect) {
+// Without their OAuth 2 front or exchange bridge (none is given here), the brokers keep their
+// instruments and cannot connect. A CCXT exchange knows its timeframes only once connected.
+TEST(BrokersServiceSetup, UnconfiguredConnectorsKeepInstrumentsAndCannotConnect) {
     auto service = createBrokersService({});
     for (const auto& connector : service->connectors()) {
         SCOPED_TRACE(connector->getBrokerId().toStdString());
-        if (connector->getBrokerId() == QLatin1String("Binance")) continue;  // a connector of its own
+        if (connector->getBrokerId() == QLatin1String("Binance")) continue;  // set up apart
         const Ticker btc = tickerOf(connector->getBrokerId(), "BTC/USD");
         auto created = connector->findOrCreateInstrument(btc);
         EXPECT_EQ(connector->findOrCreateInstrument(tickerOf(connector->getBrokerId(), "BTCUSD")), created);
         EXPECT_FALSE(await(connector->connect()));
         EXPECT_FALSE(connector->isConnected());
         EXPECT_EQ(await(connector->initialize()), nullptr);
-        const bool ownConnector = connector->getBrokerId() == QLatin1String("Alpaca") ||
-                                  connector->getBrokerId() == QLatin1String("Coinbase");
-        if (!ownConnector) {
-            EXPECT_NE(dynamic_cast<InvalidCandleSticksIterator*>(
-                          connector->createCandlesIterator(btc, InstrumentTimeframe::h1).get()),
-                      nullptr);
-        }
         EXPECT_THROW(connector->client(), UnsupportedOperationError);
-        EXPECT_EQ(connector->support().timeframes.size(),
-                  connector->getBrokerId() == QLatin1String("Coinbase") ? 8u : 14u);
+        const QString id = connector->getBrokerId();
+        const size_t timeframes = id == QLatin1String("Coinbase") ? 8u : id == QLatin1String("Alpaca") ? 14u : 0u;
+        EXPECT_EQ(connector->support().timeframes.size(), timeframes);
     }
     EXPECT_EQ(dynamic_cast<const CoinbaseInstrumentFeatures*>(
                   &service->market().findOrCreateInstrument(tickerOf("Coinbase", "ETH-USD"))->features()) != nullptr,
