@@ -12,6 +12,10 @@ void Instrument::setFeatures(FeaturesPtr features) {
     if (features) features_ = std::move(features);
 }
 
+void Instrument::respell(Ticker ticker) {
+    if (ticker == ticker_) ticker_ = std::move(ticker);
+}
+
 const InstrumentPtr& Instrument::invalid() {
     static const InstrumentPtr instrument = std::make_shared<Instrument>(Ticker::invalidTicker());
     return instrument;

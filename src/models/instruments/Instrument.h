@@ -24,6 +24,10 @@ public:
     const TickerFeatures& features() const { return *features_; }
     const FeaturesPtr& featuresPtr() const { return features_; }
     void setFeatures(FeaturesPtr features);
+    // Takes the same ticker in another spelling (an exchange writing "BTC/USDT" for a stored
+    // "BTCUSDT"); a ticker that is not equal to the current one is ignored, so the instrument's
+    // identity never changes.
+    void respell(Ticker ticker);
 
     InstrumentStats stats;
 

@@ -71,3 +71,13 @@ TEST(InstrumentTest, InvalidTickerAndUnknownBroker) {
         EXPECT_EQ(e.toString(), "Broker not supported");
     }
 }
+
+TEST(InstrumentTest, RespellingKeepsTheIdentity) {
+    Instrument instrument(ticker("OKX", "BTCUSDT", "BTC", "USDT"));
+    const std::size_t hash = instrument.hash();
+    instrument.respell(ticker("OKX", "BTC/USDT", "BTC", "USDT"));
+    EXPECT_EQ(instrument.ticker().symbol, "BTC/USDT");
+    EXPECT_EQ(instrument.hash(), hash);
+    instrument.respell(ticker("OKX", "ETH/USDT", "ETH", "USDT"));
+    EXPECT_EQ(instrument.ticker().symbol, "BTC/USDT") << "another ticker is not a respelling";
+}

@@ -279,7 +279,7 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
         renamed.quoteAsset = market.quote;
         // The same ticker (equality ignores the "/") in the exchange's spelling, which its
         // scripts need. The instrument is shared, so it is renamed in place.
-        const_cast<Ticker&>(instrument->ticker()) = std::move(renamed);
+        instrument->respell(std::move(renamed));
         instrument->setFeatures(std::make_shared<TickerFeatures>(brokerRule_, instrumentRule(market)));
     }
     // A copy: QCoro moves a returned member, which would empty it.
