@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <cmath>
+
 #include "DrawingChartFixture.h"
 #include "PaintBench.h"
 #include "addin_default/commands/DrawingCommandOrder.h"
@@ -259,6 +262,31 @@ TEST(PositionToolsTest, TheLongToolPaintsProfitAboveAndStopBelowAnEntryLine) {
     saveScreenshot(shortImage, "position_short_tool.png");
     EXPECT_TRUE(close(shortImage.pixelColor(245, 280), over(QColor(183, 28, 28, 153))));
     EXPECT_TRUE(close(shortImage.pixelColor(245, 390), over(QColor(27, 94, 32, 153))));
+}
+
+TEST(PositionToolsTest, ABubbleWidensToHoldItsWidestText) {
+    PaintBench bench;
+    bench.setCandles(dailyBars({{98, 99, 97, 98.5}}));
+    auto tool = placed<DrawingCommandOrderLong>(bench);
+    tool->points[3].time = tool->points[0].time + 40 * 1000;  // a tool 40 px wide
+    DrawingCommandOrderLongPainter painter;
+    const QImage image = bench.paint(painter, *tool, 400, 450);
+    saveScreenshot(image, "position_long_narrow.png");
+    // A row of the info bubble under its last text (the bubble ends 5 px above the entry at 300).
+    const int row = 293;
+    const QColor ground = image.pixelColor(0, row);
+    int left = -1, right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixelColor(x, row) == ground) continue;
+        if (left < 0) left = x;
+        right = x;
+    }
+    QFont font;
+    const double fontSize = tool->findValue<TextBasicStyleValue>(QStringLiteral("text"))->fontSize;
+    font.setPixelSize(static_cast<int>(std::lround(fontSize)));
+    const double text = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Position size: 19700 USDT"));
+    EXPECT_GE(right - left, text) << left << ".." << right;
+    EXPECT_NEAR((left + right) / 2.0, 120, 2) << "centred on the tool";
 }
 
 TEST(PositionToolsTest, AStoredDrawingIsPaintedOnTheChartBeforeAnyHover) {

@@ -1,8 +1,10 @@
 #include "addin_default/commands/DrawingCommandOrder.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "addin_default/panels/OrderEditionPanel.h"
@@ -265,16 +267,28 @@ struct BubblePainter {
     QPainter& canvas;
     TextPaintStyle style;
     double fs, x0, x3;
+    double left = 0, right = 0;
 
+    // The next box spans the tool less 15 px on each side, widened about its centre to hold the
+    // widest of its texts.
+    void fit(const QStringList& texts) {
+        const QFontMetricsF metrics(style.font);
+        double widest = 0;
+        for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+        const double centre = (x0 + x3) / 2;
+        const double half = std::max(std::abs(x3 - x0) / 2 - 15, widest / 2 + 8);
+        left = centre - half;
+        right = centre + half;
+    }
     void box(double top, double bottom) const {
         QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(x0 + 15, top), QPointF(x3 - 15, bottom)).normalized(), 5, 5);
+        path.addRoundedRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized(), 5, 5);
         canvas.fillPath(path, QColor::fromRgba(DrawingCommandOrderPainter::bubbleColor));
     }
-    // A line of text centred between x0 and x3 whose bottom lies at the given y.
+    // A line of text centred in the box whose bottom lies at the given y.
     void line(const QString& text, double bottom) const {
-        PainterHelper::drawText(canvas, text, style, TextHAlignValue::center, TextVAlignValue::bottom, x0, bottom - fs,
-                                x3, bottom);
+        PainterHelper::drawText(canvas, text, style, TextHAlignValue::center, TextVAlignValue::bottom, left,
+                                bottom - fs, right, bottom);
     }
 };
 
@@ -326,6 +340,7 @@ void DrawingCommandOrderPainter::draw(DrawingCommand& command, QPainter& canvas,
         lines << QStringLiteral("P&L: ") + fixedText(simulator->getPNL(close), 0) + quote;
     const double n = static_cast<double>(lines.size());
     double h = isLong ? y0 - 10 - n * fs : y0 + 50 - n * fs;
+    bubble.fit(lines);
     bubble.box(h - 5, isLong ? y0 - 5 : y0 + 55);
     for (const QString& line : lines) {
         bubble.line(line, h + fs);
@@ -335,8 +350,10 @@ void DrawingCommandOrderPainter::draw(DrawingCommand& command, QPainter& canvas,
     // The bubbles of the levels: the upper one above its line, the lower one below.
     const QString profitText = QStringLiteral("Profit: ") + amountText(simulator->getProfitAmount()) + quote;
     const QString lossText = QStringLiteral("Loss: ") + amountText(simulator->getLossAmount()) + quote;
+    bubble.fit({isLong ? profitText : lossText});
     bubble.box(y1 - 10 - fs - 5, y1 - 5);
     bubble.line(isLong ? profitText : lossText, y1 - 10);
+    bubble.fit({isLong ? lossText : profitText});
     bubble.box(y2 + 20 - fs - 5, y2 + 25);
     bubble.line(isLong ? lossText : profitText, y2 + 20);
 }
