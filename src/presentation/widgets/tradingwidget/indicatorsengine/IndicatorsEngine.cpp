@@ -62,6 +62,7 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     if (auto text = read(QString::fromLatin1(kIndicatorCoreScript))) coreScript_ = *text;
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     runtime_ = JSFactory::createSync(deps_.limits);
+    runtime_->installSeriesFunctions();
     registerHandlers();
 }
 
@@ -274,6 +275,7 @@ JsEvaluationResult IndicatorsEngine::compile(Indicator& indicator, const QString
     // A runtime of its own, without message handlers: the test run draws nowhere and leaves
     // the chart's runtime as it was.
     std::unique_ptr<JSRuntimeSync> runtime = JSFactory::createSync(deps_.limits);
+    runtime->installSeriesFunctions();
     report(runtime->loadLibrary(coreScript_));
     report(runtime->evaluate(QStringLiteral("var candles = [new Candle(0,2,3,5,1,10000)];")));
     JsEvaluationResult result;
