@@ -277,6 +277,20 @@ int interruptHandler(JSRuntime*, void* opaque) {
     return static_cast<Engine*>(opaque)->deadlinePassed() ? 1 : 0;
 }
 
+// Empties every list and object within the value, innermost first; the value stays nested no
+// deeper than a payload may be.
+void releaseLists(Json& value) {
+    if (value.is_array()) {
+        for (Json& item : value.get_ref<Json::array_t&>())
+            if (item.is_structured()) releaseLists(item);
+        value.get_ref<Json::array_t&>().clear();
+    } else if (value.is_object()) {
+        for (auto& member : value.get_ref<Json::object_t&>())
+            if (member.second.is_structured()) releaseLists(member.second);
+        value.get_ref<Json::object_t&>().clear();
+    }
+}
+
 // sendMessage(channel, jsonText): the handler's return value goes back to the script.
 JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
     Engine& engine = engineOf(ctx);
@@ -301,6 +315,12 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         }
     }
     const JsMessageHandler handler = found->second;  // may outlive a re-registration
+    // The payload's lists are emptied before it goes, leaves first: the library's own way of
+    // freeing a list first moves each of its elements aside.
+    struct Release {
+        Json& payload;
+        ~Release() { releaseLists(payload); }
+    } release{payload};
     try {
         return engine.fromJson(handler(payload));
     } catch (const std::exception& e) {
