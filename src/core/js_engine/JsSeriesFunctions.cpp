@@ -1,6 +1,8 @@
 #include "core/js_engine/JsSeriesFunctions.h"
 
+#include <algorithm>
 #include <array>
+#include <exception>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -118,7 +120,9 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
     const auto n = size_t(*length);
     std::vector<JSAtom> atoms;
     for (const char* field : fields) atoms.push_back(JS_NewAtom(ctx, field));
-    columns.assign(atoms.size(), std::vector<double>(n));
+    // A script can set any length on a sparse array: the columns grow with what is read.
+    columns.assign(atoms.size(), {});
+    for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
     Read outcome = Read::Done;
     for (size_t i = 0; i < n && outcome == Read::Done; ++i) {
         JSValue candle = JS_GetPropertyUint32(ctx, list, uint32_t(i));
@@ -132,7 +136,7 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
             if (JS_IsException(value)) {
                 outcome = Read::Failed;
             } else if (const auto number = numberOf(value)) {
-                columns[f][i] = *number;
+                columns[f].push_back(*number);
             } else {
                 outcome = Read::NotCandles;
             }
@@ -223,7 +227,7 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     return array;
 }
 
-JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int magic, JSValue* data) {
+JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
     if (argc < 1) return JS_UNDEFINED;
     if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data);
@@ -239,6 +243,7 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
         if (!mean || mean->size() < values->size()) return JS_UNDEFINED;
     }
     // The values stay alive with the arguments while the result is made.
+    std::vector<double> average(function == Stdev && !mean ? values->size() : 0);
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, values->size(), out);
     if (JS_IsException(array)) return array;
@@ -259,7 +264,6 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
             if (mean) {
                 finished = SeriesMath::stdev(*values, p, *mean, out, stop);
             } else {
-                std::vector<double> average(values->size());
                 finished = SeriesMath::sma(*values, p, average, stop) &&
                            SeriesMath::stdev(*values, p, average, out, stop);
             }
@@ -272,6 +276,15 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
         return JS_ThrowInternalError(ctx, "interrupted");
     }
     return array;
+}
+
+// No exception may cross the engine's frames: a failed allocation is the script's error.
+JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int magic, JSValue* data) {
+    try {
+        return compute(ctx, argc, argv, magic, data);
+    } catch (const std::exception& e) {
+        return JS_ThrowInternalError(ctx, "%s", e.what());
+    }
 }
 
 }  // namespace

@@ -130,6 +130,8 @@ TEST_F(SeriesHelpers, WhatTheNativeHelpersDoNotTakeFallsToTheScriptForms) {
         {"stdev", "plain, 3, single"},       {"source", "[{close: '5'}], 'close'"},
         {"source", "'bars', 'close'"},       {"trueRange", "[1, 2]"},
         {"plotPoints", "bars, [1, 2, 3]"},  {"plotPoints", "bars, single"},
+        // A sparse array of any length is read no further than its first hole.
+        {"source", "(function () { var a = [new Candle(1, 2, 3, 4, 1, 5)]; a.length = 4e9; return a; })(), 'close'"},
     };
     for (const auto& [function, arguments] : calls) {
         SCOPED_TRACE(std::string(function) + "(" + arguments + ")");
