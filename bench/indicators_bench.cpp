@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -48,6 +49,13 @@ std::vector<CandleStick> makeCandles() {
         price = close;
     }
     return {oldestFirst.rbegin(), oldestFirst.rend()};
+}
+
+// The processor time of this thread: on a busy machine it moves less than the clock.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 double median(std::vector<double> v) {
@@ -139,11 +147,13 @@ int main(int argc, char** argv) {
     };
     frame();  // warm-up: the core script is loaded once per runtime
     runMs = paintMs = 0;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int r = 0; r < kRuns; ++r) {
         image.fill(Qt::black);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         frame();
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const double ours = median(times);
@@ -180,6 +190,7 @@ int main(int argc, char** argv) {
     std::printf("indicators: 14 built-ins, %zu panes, %d visible candles\n", panes.size(), kVisible);
     std::printf("full recompute (run, extremes, paint): %.2f ms, ratio to a %.0f ms frame: %.2f (target <= 1)\n", ours,
                 kFrameMs, ours / kFrameMs);
+    std::printf("  processor time of the recompute: %.2f ms (%.2f frames)\n", median(cpuTimes), median(cpuTimes) / kFrameMs);
     std::printf("  of which runs and extremes %.2f ms, paints %.2f ms (means)\n", runMs / kRuns, paintMs / kRuns);
     std::printf("same scripts in Node.js: %.2f ms, ratio ours / Node.js: %.2f\n", nodeMs, ours / nodeMs);
     return 0;

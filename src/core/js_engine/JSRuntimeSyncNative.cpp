@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <QDebug>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <map>
 #include <stdexcept>
 
 #include <quickjs.h>
+
+#include "core/js_engine/JsSeriesFunctions.h"
 
 namespace zt {
 
@@ -29,8 +33,10 @@ struct JSRuntimeSync::Engine {
     qint64 deadline = -1;  // -1: no evaluation running
     bool interrupted = false;
     int depth = 0;
+    JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
 
     ~Engine() {
+        if (ctx) JS_FreeValue(ctx, float64Prototype);
         if (ctx) JS_FreeContext(ctx);
         if (rt) JS_FreeRuntime(rt);
     }
@@ -130,6 +136,7 @@ struct JSRuntimeSync::Engine {
         if (tag == JS_TAG_BOOL) return bool(JS_VALUE_GET_BOOL(value));
         if (tag == JS_TAG_STRING) return textOf(value).toStdString();
         if (tag != JS_TAG_OBJECT || JS_IsFunction(ctx, value)) return nullptr;
+        if (auto numbers = float64Values(value)) return std::move(*numbers);
         if (JS_IsArray(ctx, value) > 0) {
             int64_t length = 0;
             JSValue lengthValue = JS_GetPropertyStr(ctx, value, "length");
@@ -154,6 +161,9 @@ struct JSRuntimeSync::Engine {
             throw std::runtime_error("the payload's keys cannot be read");
         }
         Json out = Json::object();
+        // Room for every member up front: a member moved when the object grows is copied
+        // whole, since its key is constant.
+        out.get_ref<Json::object_t&>().reserve(count);
         std::exception_ptr failure;
         for (uint32_t i = 0; i < count; ++i) {
             if (!failure) {
@@ -174,6 +184,41 @@ struct JSRuntimeSync::Engine {
         }
         js_free(ctx, names);
         if (failure) std::rethrow_exception(failure);
+        return out;
+    }
+
+    // A Float64Array of the engine's own constructor as the list of its numbers, with the rule
+    // of other numbers (whole ones integers, non-finite ones null); none for any other value.
+    std::optional<Json> float64Values(JSValueConst value) {
+        // The prototype first: asking any other object for its buffer would raise an error.
+        JSValue proto = JS_GetPrototype(ctx, value);
+        const bool isFloat64 = JS_VALUE_GET_PTR(proto) == JS_VALUE_GET_PTR(float64Prototype);
+        JS_FreeValue(ctx, proto);
+        if (!isFloat64) return std::nullopt;
+        size_t offset = 0, bytes = 0, perElement = 0;
+        JSValue buffer = JS_GetTypedArrayBuffer(ctx, value, &offset, &bytes, &perElement);
+        if (JS_IsException(buffer)) {
+            clearException();
+            return std::nullopt;
+        }
+        size_t size = 0;
+        const uint8_t* data = JS_GetArrayBuffer(ctx, &size, buffer);
+        JS_FreeValue(ctx, buffer);  // the array keeps it
+        if (!data) clearException();
+        if (!data || perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
+        Json out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(bytes / sizeof(double));
+        for (size_t at = offset; at + sizeof(double) <= offset + bytes; at += sizeof(double)) {
+            double d;
+            std::memcpy(&d, data + at, sizeof d);
+            if (!std::isfinite(d))
+                items.emplace_back(nullptr);
+            else if (d == std::trunc(d) && std::abs(d) < 9.0e18)
+                items.emplace_back(static_cast<std::int64_t>(d));
+            else
+                items.emplace_back(d);
+        }
         return out;
     }
 
@@ -232,6 +277,20 @@ int interruptHandler(JSRuntime*, void* opaque) {
     return static_cast<Engine*>(opaque)->deadlinePassed() ? 1 : 0;
 }
 
+// Empties every list and object within the value, innermost first; the value stays nested no
+// deeper than a payload may be.
+void releaseLists(Json& value) {
+    if (value.is_array()) {
+        for (Json& item : value.get_ref<Json::array_t&>())
+            if (item.is_structured()) releaseLists(item);
+        value.get_ref<Json::array_t&>().clear();
+    } else if (value.is_object()) {
+        for (auto& member : value.get_ref<Json::object_t&>())
+            if (member.second.is_structured()) releaseLists(member.second);
+        value.get_ref<Json::object_t&>().clear();
+    }
+}
+
 // sendMessage(channel, jsonText): the handler's return value goes back to the script.
 JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
     Engine& engine = engineOf(ctx);
@@ -256,6 +315,12 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         }
     }
     const JsMessageHandler handler = found->second;  // may outlive a re-registration
+    // The payload's lists are emptied before it goes, leaves first: the library's own way of
+    // freeing a list first moves each of its elements aside.
+    struct Release {
+        Json& payload;
+        ~Release() { releaseLists(payload); }
+    } release{payload};
     try {
         return engine.fromJson(handler(payload));
     } catch (const std::exception& e) {
@@ -316,6 +381,11 @@ JSRuntimeSync::JSRuntimeSync(JsSyncLimits limits) : engine_(std::make_shared<Eng
     if (!e.ctx) throw std::runtime_error("Could not create the script context");
     JS_SetContextOpaque(e.ctx, &e);
     installGlobals(e.ctx);
+    JSValue global = JS_GetGlobalObject(e.ctx);
+    JSValue float64Array = JS_GetPropertyStr(e.ctx, global, "Float64Array");
+    e.float64Prototype = JS_GetPropertyStr(e.ctx, float64Array, "prototype");
+    JS_FreeValue(e.ctx, float64Array);
+    JS_FreeValue(e.ctx, global);
 }
 
 JSRuntimeSync::~JSRuntimeSync() = default;
@@ -399,6 +469,10 @@ void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const d
     JS_FreeValue(e.ctx, global);
     JS_FreeValue(e.ctx, buffer);
     e.setGlobal(name, array);
+}
+
+void JSRuntimeSync::installSeriesFunctions() {
+    ::zt::installSeriesFunctions(engine_->ctx, [](JSContext* ctx) { return engineOf(ctx).deadlinePassed(); });
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {

@@ -41,8 +41,9 @@ private:
 // Runs scripts in an embedded QuickJS engine: one runtime and one context per instance, with
 // a global `sendMessage(channel, jsonText)` that reaches the handlers registered with
 // `onMessage` (a value other than a text is taken as the JSON it stands for, read without
-// writing it as text: large lists of numbers cross quickly), and a `console` that writes to the debug output. Scripts get no file, process
-// or module access.
+// writing it as text: large lists of numbers cross quickly; a Float64Array is read as the list
+// of its numbers), and a `console` that writes to the debug output. Scripts get no file,
+// process or module access.
 class JSRuntimeSync : public IJSRuntimeSync {
 public:
     explicit JSRuntimeSync(JsSyncLimits limits = {});
@@ -62,6 +63,9 @@ public:
     // Sets a global variable to a new Float64Array holding a copy of the values. Raises
     // std::runtime_error when the engine cannot hold it.
     void setGlobalFloat64Array(const QString& name, std::span<const double> values);
+    // Defines the global `__seriesNative`: the scripts' series helpers done natively (see
+    // JsSeriesFunctions.h). They stop with the evaluation's time limit as scripts do.
+    void installSeriesFunctions();
 
     struct Engine;
 

@@ -165,6 +165,41 @@ TEST(JSRuntimeSync, AValuePayloadCrossesAsTheJsonItStandsFor) {
     EXPECT_EQ(received.size(), 1u);
 }
 
+TEST(JSRuntimeSync, AFloat64ArrayPayloadCrossesAsTheListOfItsNumbers) {
+    auto js = JSFactory::createSync();
+    std::vector<Json> received;
+    js->onMessage("m", [&](const Json& payload) {
+        received.push_back(payload);
+        return Json();
+    });
+    // A view into part of a buffer crosses as its own numbers; other typed arrays keep the
+    // form JSON gives them.
+    const auto r = js->evaluate("var b = new Float64Array([7, 1.5, NaN, -Infinity, 1700000000000, -0.25]);"
+                                "sendMessage('m', {whole: b, part: new Float64Array(b.buffer, 8, 2),"
+                                "                  none: new Float64Array(0), ints: new Int32Array([1, 2])})");
+    ASSERT_FALSE(r.isError) << r.message.toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], Json::parse(R"({"whole":[7,1.5,null,null,1700000000000,-0.25],"part":[1.5,null],)"
+                                       R"("none":[],"ints":{"0":1,"1":2}})"));
+    EXPECT_TRUE(received[0]["whole"][4].is_number_integer());
+    EXPECT_TRUE(received[0]["whole"][1].is_number_float());
+}
+
+TEST(JSRuntimeSync, NativeSeriesFunctionsStopAtTheDeadline) {
+    // Infinite values make each weighted sum start afresh: a long run, which the clock stops.
+    qint64 now = 0;
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(500);
+    limits.clockMs = [&] { return now += 10; };
+    auto js = JSFactory::createSync(limits);
+    js->installSeriesFunctions();
+    const auto r = js->evaluate("__seriesNative.wma(new Float64Array(200000).fill(Infinity), 5000)");
+    EXPECT_TRUE(r.isError);
+    EXPECT_TRUE(r.limitExceeded);
+    EXPECT_EQ(r.text, "InternalError: interrupted");
+    EXPECT_EQ(js->evaluate("__seriesNative.sma(new Float64Array([1, 2, 3]), 2).join()").text, "NaN,1.5,2.5");
+}
+
 TEST(JSRuntimeSync, GlobalsTakeValuesAndNumberArraysWithoutCode) {
     auto js = JSFactory::createSync();
     js->setGlobal("settings", Json{{"name", "');sendMessage('x"}, {"n", 2}});

@@ -249,7 +249,11 @@ function yToPrice(y) {
   return chartView.low + (chartView.height - y) * chartView.pricePerPixel;
 }
 
-// Series helpers.
+// Series helpers. The runtime may do them natively: its `__seriesNative` gives the same numbers
+// for series held in Float64Arrays and candles with number fields, and undefined for anything
+// else, which the script forms below then take.
+
+var _native = typeof __seriesNative === 'object' && __seriesNative !== null ? __seriesNative : null;
 
 function _series(length) {
   var out = new Float64Array(length);
@@ -264,6 +268,10 @@ function _firstDefined(values) {
 
 // A price of every candle: open, high, low, close, hl2, hlc3, ohlc4 or volume.
 function source(list, name) {
+  return (_native && _native.source(list, name)) || _source(list, name);
+}
+
+function _source(list, name) {
   var n = list.length, out = new Float64Array(n), i, c;
   switch (name) {
     case 'open': for (i = 0; i < n; i++) out[i] = list[i].open; break;
@@ -280,6 +288,10 @@ function source(list, name) {
 
 // Simple moving average over the last `period` values.
 function sma(values, period) {
+  return (_native && _native.sma(values, period)) || _sma(values, period);
+}
+
+function _sma(values, period) {
   var out = _series(values.length), sum = 0, count = 0;
   for (var i = 0; i < values.length; i++) {
     var v = values[i];
@@ -300,6 +312,10 @@ function sma(values, period) {
 // weighted sum and the plain sum of the window follow it from one value to the next; both are
 // summed afresh now and then, and wherever a value that is not finite is in the window.
 function wma(values, period) {
+  return (_native && _native.wma(values, period)) || _wma(values, period);
+}
+
+function _wma(values, period) {
   var out = _series(values.length), denominator = period * (period + 1) / 2;
   var weighted = NaN, plain = NaN;
   for (var i = _firstDefined(values) + period - 1; i < values.length; i++) {
@@ -339,12 +355,12 @@ function _smoothed(values, period, alpha) {
 
 // Exponential moving average (alpha 2 / (period + 1)).
 function ema(values, period) {
-  return _smoothed(values, period, 2 / (period + 1));
+  return (_native && _native.ema(values, period)) || _smoothed(values, period, 2 / (period + 1));
 }
 
 // Wilder's moving average (alpha 1 / period).
 function rma(values, period) {
-  return _smoothed(values, period, 1 / period);
+  return (_native && _native.rma(values, period)) || _smoothed(values, period, 1 / period);
 }
 
 // Population standard deviation of the last `period` values, where their average is defined
@@ -353,6 +369,10 @@ function rma(values, period) {
 // window; they start afresh from the newest value every `period` values, so that the distances
 // stay as small as the window's spread and the variance keeps its digits.
 function stdev(values, period, mean) {
+  return (_native && _native.stdev(values, period, mean)) || _stdev(values, period, mean);
+}
+
+function _stdev(values, period, mean) {
   var out = _series(values.length);
   if (!mean) mean = sma(values, period);
   var origin = NaN, linear = 0, square = 0, fresh = 0;
@@ -380,6 +400,10 @@ function stdev(values, period, mean) {
 // Sum of the last `period` values: followed from one value to the next, and summed afresh now and
 // then and wherever a value that is not finite is in the window.
 function sum(values, period) {
+  return (_native && _native.sum(values, period)) || _sum(values, period);
+}
+
+function _sum(values, period) {
   var out = _series(values.length), s = NaN;
   for (var i = period - 1; i < values.length; i++) {
     var next = s + values[i] - values[i - period];
@@ -413,16 +437,20 @@ function _extreme(values, period, sign) {
 
 // Highest and lowest of the last `period` values.
 function highest(values, period) {
-  return _extreme(values, period, 1);
+  return (_native && _native.highest(values, period)) || _extreme(values, period, 1);
 }
 
 function lowest(values, period) {
-  return _extreme(values, period, -1);
+  return (_native && _native.lowest(values, period)) || _extreme(values, period, -1);
 }
 
 // True range: the largest of high - low and the distances of high and low from the previous
 // close; not defined on the first candle, which has no previous close.
 function trueRange(list) {
+  return (_native && _native.trueRange(list)) || _trueRange(list);
+}
+
+function _trueRange(list) {
   var out = _series(list.length);
   for (var i = 1; i < list.length; i++) {
     var c = list[i], prevClose = list[i - 1].close;
@@ -438,6 +466,10 @@ function atr(list, period) {
 
 // Relative strength index with Wilder's averages of gains and losses.
 function rsi(values, period) {
+  return (_native && _native.rsi(values, period)) || _rsi(values, period);
+}
+
+function _rsi(values, period) {
   var out = _series(values.length), start = _firstDefined(values);
   if (start + period >= values.length) return out;
   var gain = 0, loss = 0;
@@ -460,13 +492,18 @@ function rsi(values, period) {
 // Draws the defined values of a series as one line through the candles' times.
 function plot(list, values, paint) {
   if (!paint || !(paint.strokeWidth > 0)) return;
-  var path = new Path(CoordinatesType.priceAndTime), points = path.points, k = 0;
-  for (var i = 0; i < list.length; i++) {
-    var v = values[i];
-    if (v === v && v !== Infinity && v !== -Infinity) {
-      points[k++] = list[i].time;
-      points[k++] = v;
+  var path = new Path(CoordinatesType.priceAndTime), points = _native && _native.plotPoints(list, values);
+  if (points) {
+    path.points = points;
+  } else {
+    points = path.points;
+    for (var i = 0, k = 0; i < list.length; i++) {
+      var v = values[i];
+      if (v === v && v !== Infinity && v !== -Infinity) {
+        points[k++] = list[i].time;
+        points[k++] = v;
+      }
     }
   }
-  if (k >= 4) drawPath(path, paint);
+  if (path.points.length >= 4) drawPath(path, paint);
 }

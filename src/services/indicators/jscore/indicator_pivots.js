@@ -7,10 +7,13 @@ var highPaint = Property.color("Pivot high", {color: rgb(239, 83, 80), group: "s
 var lowPaint = Property.color("Pivot low", {color: rgb(38, 166, 154), group: "style", description: "Marks of pivot lows"});
 
 // Indices of the pivots of one kind: sign 1 for highs (above every neighbour), -1 for lows.
+// A candle beyond which its window reaches is none; only the others are compared one by one.
 function pivots(values, left, right, sign) {
-  var found = [];
+  var found = [], span = left + right + 1;
+  var reach = sign === 1 ? highest(values, span) : lowest(values, span);
   for (var i = left; i + right < values.length; i++) {
     var v = values[i] * sign, pivot = true;
+    if (v < reach[i + right] * sign) continue;
     for (var k = i - left; k <= i + right; k++) {
       if (k !== i && !(v > values[k] * sign)) { pivot = false; break; }
     }

@@ -80,36 +80,46 @@ struct Span {
     double top, bottom, share;
 };
 
-// Sets the spans into one image and paints it: each pixel takes the colour with the alpha of
-// the part of it a span covers (the larger where two spans meet in one pixel).
+// Columns of device pixels set into one image each time: a line that travels the height of the
+// pane then blends only the rows around it, band by band.
+constexpr int bandColumns = 64;
+
+// Sets the spans into images of bands of columns and paints them: each pixel takes the colour
+// with the alpha of the part of it a span covers (the larger where two spans meet in one pixel).
+// The spans come column by column.
 void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span>& spans, const QColor& color) {
-    int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();
-    double lowest = grid.rows, highest = 0;
-    for (const Span& span : spans) {
-        left = std::min(left, span.column);
-        right = std::max(right, span.column + 1);
-        lowest = std::min(lowest, span.top);
-        highest = std::max(highest, span.bottom);
-    }
-    const int y0 = int(std::floor(std::max(0.0, lowest))), y1 = int(std::ceil(std::min(grid.rows, highest)));
-    if (left >= right || y0 >= y1) return;
-    QImage image(right - left, y1 - y0, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
     const QRgb opaque = color.rgba();
-    for (const Span& span : spans) {
-        const double top = std::max(span.top, double(y0)), bottom = std::min(span.bottom, double(y1));
-        for (int row = int(std::floor(top)); row < bottom; ++row) {
-            const double share = (std::min(bottom, row + 1.0) - std::max(top, double(row))) * span.share;
-            const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
-            QRgb& pixel = reinterpret_cast<QRgb*>(bits + (row - y0) * stride)[span.column - left];
-            if (alpha > qAlpha(pixel))
-                pixel = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+    std::vector<QRgb> bits;  // one band's pixels, reused from band to band
+    for (size_t first = 0, last = 0; first < spans.size(); first = last) {
+        const int left = spans[first].column;
+        int right = left + 1;
+        double lowest = grid.rows, highest = 0;
+        for (last = first; last < spans.size() && spans[last].column >= left && spans[last].column < left + bandColumns;
+             ++last) {
+            right = std::max(right, spans[last].column + 1);
+            lowest = std::min(lowest, spans[last].top);
+            highest = std::max(highest, spans[last].bottom);
         }
+        const int y0 = int(std::floor(std::max(0.0, lowest))), y1 = int(std::ceil(std::min(grid.rows, highest)));
+        if (y0 >= y1) continue;
+        const int width = right - left;
+        bits.assign(size_t(width) * size_t(y1 - y0), 0u);
+        for (size_t i = first; i < last; ++i) {
+            const Span& span = spans[i];
+            const double top = std::max(span.top, double(y0)), bottom = std::min(span.bottom, double(y1));
+            for (int row = int(std::floor(top)); row < bottom; ++row) {
+                const double share = (std::min(bottom, row + 1.0) - std::max(top, double(row))) * span.share;
+                const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
+                QRgb& pixel = bits[size_t(row - y0) * size_t(width) + size_t(span.column - left)];
+                if (alpha > qAlpha(pixel))
+                    pixel = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+            }
+        }
+        QImage image(reinterpret_cast<const uchar*>(bits.data()), width, y1 - y0, qsizetype(width) * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(grid.ratio);
+        canvas.drawImage(QPointF(left, y0) / grid.ratio - grid.shift, image);
     }
-    image.setDevicePixelRatio(grid.ratio);
-    canvas.drawImage(QPointF(left, y0) / grid.ratio - grid.shift, image);
 }
 
 // Paints a dense left-to-right run column by column of device pixels: in each column the heights

@@ -118,9 +118,9 @@ void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapp
 void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
     if (tops_.size() < 2) return;
     // Each bar is a stroke of width candle width - 1 (a hairline below 1 pixel), that is the
-    // rectangle it covers. Bars are set into an image of their extent, a later bar over an earlier
-    // one, and the image is painted once: thousands of bars narrower than a pixel then blend
-    // once per pixel instead of once per bar and row.
+    // rectangle it covers. Bars are set into images of bands of columns, a later bar over an
+    // earlier one, and each image is painted once: thousands of bars narrower than a pixel then
+    // blend once per pixel instead of once per bar and row.
     const double width = std::max(1.0, snapshot.candleWidth - 1);
     const int columns = int(std::ceil(std::max(0.0, snapshot.width)));
     const int rows = int(std::ceil(std::max(0.0, std::max(snapshot.maxHeight, snapshot.height))));
@@ -130,9 +130,10 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
         int left, right, top, bottom;
         QRgb pixel;
     };
-    std::vector<Bar> bars;
-    bars.reserve(tops_.size());
-    QRect bounds;  // of the bars, within the pane
+    constexpr int bandColumns = 64;
+    // The bars of each band of columns, in the order they were sent; a bar across the edge of a
+    // band is in both.
+    std::vector<std::vector<Bar>> bands(size_t((columns + bandColumns - 1) / bandColumns));
     for (size_t i = 0; i < tops_.size(); ++i) {
         const double x = tops_[i].x(), y = tops_[i].y();
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
@@ -141,22 +142,30 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
         const int top = std::max(0, int(std::lround(std::min(zeroLine_, y))));
         const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
         if (left >= right || top >= bottom) continue;
-        bars.push_back({left, right, top, bottom, qPremultiply(colors[i])});
-        bounds |= QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        for (int band = left / bandColumns; band <= (right - 1) / bandColumns; ++band)
+            bands[size_t(band)].push_back({left, right, top, bottom, qPremultiply(colors[i])});
     }
-    if (bars.empty()) return;
-    // The image covers the bars only; it is painted where they lie in the pane.
-    QImage image(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    for (const Bar& bar : bars) {
-        for (int row = bar.top; row < bar.bottom; ++row) {
-            QRgb* line = reinterpret_cast<QRgb*>(bits + (row - bounds.top()) * stride);
-            std::fill(line + (bar.left - bounds.left()), line + (bar.right - bounds.left()), bar.pixel);
+    std::vector<QRgb> bits;  // one band's pixels, reused from band to band
+    for (size_t band = 0; band < bands.size(); ++band) {
+        if (bands[band].empty()) continue;
+        const int bandLeft = int(band) * bandColumns, bandRight = std::min(columns, bandLeft + bandColumns);
+        QRect bounds;  // of the band's bars, within the band
+        for (const Bar& bar : bands[band])
+            bounds |= QRect(QPoint(std::max(bar.left, bandLeft), bar.top),
+                            QPoint(std::min(bar.right, bandRight) - 1, bar.bottom - 1));
+        const int stride = bounds.width();
+        bits.assign(size_t(stride) * size_t(bounds.height()), 0u);
+        for (const Bar& bar : bands[band]) {
+            const int from = std::max(bar.left, bandLeft) - bounds.left(), to = std::min(bar.right, bandRight) - bounds.left();
+            for (int row = bar.top; row < bar.bottom; ++row) {
+                QRgb* line = bits.data() + size_t(row - bounds.top()) * size_t(stride);
+                std::fill(line + from, line + to, bar.pixel);
+            }
         }
+        const QImage image(reinterpret_cast<const uchar*>(bits.data()), stride, bounds.height(), qsizetype(stride) * 4,
+                           QImage::Format_ARGB32_Premultiplied);
+        canvas.drawImage(QPointF(bounds.topLeft()), image);
     }
-    canvas.drawImage(QPointF(bounds.topLeft()), image);
 }
 
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& extremes) const {

@@ -62,6 +62,7 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     if (auto text = read(QString::fromLatin1(kIndicatorCoreScript))) coreScript_ = *text;
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     runtime_ = JSFactory::createSync(deps_.limits);
+    runtime_->installSeriesFunctions();
     registerHandlers();
 }
 
@@ -127,12 +128,14 @@ void IndicatorsEngine::setCandles(const SubWindowSnapshot& snapshot, size_t cand
     const qint64 oldest = std::min(to + kWarmUpCandles, count - 1);
     const std::optional<qint64> replayTime =
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
-    series.reserve(size_t(std::max<qint64>(0, oldest - from + 1)) * 6);
+    series.resize(size_t(std::max<qint64>(0, oldest - std::max<qint64>(from, 0) + 1)) * 6);
+    size_t at = 0;
     for (qint64 i = oldest; i >= std::max<qint64>(from, 0); --i) {
         const CandleStick& c = candleAt(size_t(i));
         if (c.isFiller || (replayTime && c.time > *replayTime)) continue;
-        series.insert(series.end(), {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)});
+        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) series[at++] = v;
     }
+    series.resize(at);
     // The panes of one chart build with the same candles: the array is made once for them.
     if (!candlesSeries_ || *candlesSeries_ != series) {
         runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), series);
@@ -274,6 +277,7 @@ JsEvaluationResult IndicatorsEngine::compile(Indicator& indicator, const QString
     // A runtime of its own, without message handlers: the test run draws nowhere and leaves
     // the chart's runtime as it was.
     std::unique_ptr<JSRuntimeSync> runtime = JSFactory::createSync(deps_.limits);
+    runtime->installSeriesFunctions();
     report(runtime->loadLibrary(coreScript_));
     report(runtime->evaluate(QStringLiteral("var candles = [new Candle(0,2,3,5,1,10000)];")));
     JsEvaluationResult result;

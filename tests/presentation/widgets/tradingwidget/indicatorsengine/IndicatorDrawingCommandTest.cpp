@@ -87,6 +87,27 @@ TEST(IndicatorDrawingCommand, HistogramBarsStandOnTheirZeroLineOnePixelNarrowerT
     }
 }
 
+TEST(IndicatorDrawingCommand, HistogramBarsAcrossTheImageBandsKeepTheirWidthAndOrder) {
+    // Bars 10 pixels wide at candle width 11: columns 59..68 (red, up to row 40) and 63..72
+    // (blue, up to row 20, sent later and so over the red), across the column 64 where the
+    // painter's images of bands of columns meet.
+    IndicatorDrawingCommandHistogram bars;
+    bars.coordinatesType = SDKCoordinatesType::screen;
+    bars.points = {64, 68, 200};
+    bars.highs = {40, 20, 30};
+    bars.colors = {0xffff0000, 0xff0000ff, 0xff00ff00};
+    const QImage image = paintOne(bars, pane({.candleWidth = 11}));
+    struct Pixel {
+        int x, y;
+        QColor color;
+    };
+    for (const Pixel& p : std::vector<Pixel>{{58, 10, Qt::white}, {59, 10, Qt::red}, {62, 10, Qt::red},
+                                             {63, 10, Qt::blue}, {64, 10, Qt::blue}, {72, 10, Qt::blue},
+                                             {73, 10, Qt::white}, {64, 30, Qt::red}, {68, 30, Qt::red},
+                                             {69, 30, Qt::white}, {64, 40, Qt::white}, {200, 29, Qt::green}})
+        EXPECT_EQ(image.pixelColor(p.x, p.y), p.color) << p.x << ", " << p.y;
+}
+
 TEST(IndicatorDrawingCommand, AHistogramOfOneBarDrawsNothingAndUnequalListsGiveTheShortest) {
     IndicatorDrawingCommandHistogram one;
     one.coordinatesType = SDKCoordinatesType::screen;

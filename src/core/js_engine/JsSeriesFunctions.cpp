@@ -1,0 +1,309 @@
+#include "core/js_engine/JsSeriesFunctions.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <quickjs.h>
+
+#include "core/math/SeriesMath.h"
+
+#if defined(JS_NAN_BOXING)
+#error "The series functions keep a pointer in a value, which needs values wider than a pointer"
+#endif
+
+namespace zt {
+
+namespace {
+
+enum Function { Sma, Wma, Ema, Rma, Sum, Highest, Lowest, Rsi, Stdev, Source, TrueRange, PlotPoints };
+
+struct Entry {
+    const char* name;
+    int length;
+    Function function;
+};
+
+constexpr std::array<Entry, 12> kFunctions = {{{"sma", 2, Sma},
+                                               {"wma", 2, Wma},
+                                               {"ema", 2, Ema},
+                                               {"rma", 2, Rma},
+                                               {"sum", 2, Sum},
+                                               {"highest", 2, Highest},
+                                               {"lowest", 2, Lowest},
+                                               {"rsi", 2, Rsi},
+                                               {"stdev", 3, Stdev},
+                                               {"source", 2, Source},
+                                               {"trueRange", 1, TrueRange},
+                                               {"plotPoints", 2, PlotPoints}}};
+
+// What each function holds: the engine's own Float64Array constructor and prototype, whatever
+// a script later does to the global of that name, and the interruption check.
+enum Data { Constructor, Prototype, InterruptCheck, DataCount };
+
+// A number value as a double; none for any other value.
+std::optional<double> numberOf(JSValueConst value) {
+    const auto tag = JS_VALUE_GET_TAG(value);
+    if (tag == JS_TAG_INT) return double(JS_VALUE_GET_INT(value));
+    if (JS_TAG_IS_FLOAT64(tag)) return JS_VALUE_GET_FLOAT64(value);
+    return std::nullopt;
+}
+
+// A whole number from 1 to 2^31 - 1; none for anything else.
+std::optional<std::int64_t> periodOf(JSValueConst value) {
+    const auto number = numberOf(value);
+    if (!number || !(*number >= 1 && *number <= 2147483647.0) || std::trunc(*number) != *number) return std::nullopt;
+    return std::int64_t(*number);
+}
+
+// The doubles of a Float64Array made by the engine's constructor; none for any other value.
+std::optional<std::span<const double>> float64Values(JSContext* ctx, JSValueConst value, JSValueConst prototype) {
+    if (!JS_IsObject(value)) return std::nullopt;
+    // The prototype first: asking any other object for its buffer would raise an error.
+    JSValue proto = JS_GetPrototype(ctx, value);
+    const bool isFloat64 = JS_VALUE_GET_PTR(proto) == JS_VALUE_GET_PTR(prototype);
+    JS_FreeValue(ctx, proto);
+    if (!isFloat64) return std::nullopt;
+    size_t offset = 0, bytes = 0, perElement = 0;
+    JSValue buffer = JS_GetTypedArrayBuffer(ctx, value, &offset, &bytes, &perElement);
+    if (JS_IsException(buffer)) {
+        JS_FreeValue(ctx, JS_GetException(ctx));
+        return std::nullopt;
+    }
+    size_t size = 0;
+    const uint8_t* data = JS_GetArrayBuffer(ctx, &size, buffer);
+    JS_FreeValue(ctx, buffer);  // the array keeps it
+    if (!data) {
+        JS_FreeValue(ctx, JS_GetException(ctx));
+        return std::nullopt;
+    }
+    if (perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
+    return std::span<const double>(reinterpret_cast<const double*>(data + offset), bytes / sizeof(double));
+}
+
+// A new Float64Array of the engine's constructor, `length` long, and its doubles.
+JSValue newFloat64Array(JSContext* ctx, JSValue* data, size_t length, std::span<double>& values) {
+    JSValue size = JS_NewInt64(ctx, int64_t(length));
+    JSValue array = JS_CallConstructor(ctx, data[Constructor], 1, &size);
+    JS_FreeValue(ctx, size);
+    if (JS_IsException(array)) return array;
+    size_t offset = 0, bytes = 0, bufferSize = 0;
+    JSValue buffer = JS_GetTypedArrayBuffer(ctx, array, &offset, &bytes, nullptr);
+    uint8_t* bits = JS_IsException(buffer) ? nullptr : JS_GetArrayBuffer(ctx, &bufferSize, buffer);
+    JS_FreeValue(ctx, buffer);
+    if (!bits || bytes != length * sizeof(double)) {
+        JS_FreeValue(ctx, array);
+        return JS_ThrowInternalError(ctx, "the series could not be made");
+    }
+    values = std::span<double>(reinterpret_cast<double*>(bits + offset), length);
+    return array;
+}
+
+// The outcome of reading the candles.
+enum class Read { Done, NotCandles, Failed };
+
+// Reads the named number fields of every element of an array, in the order named, into one
+// column per field. NotCandles when the value is not an array or an element or field is not an
+// object or a number; Failed when the engine raised an exception (a getter threw).
+Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const char*> fields,
+                 std::vector<std::vector<double>>& columns) {
+    if (JS_IsArray(ctx, list) <= 0) return Read::NotCandles;
+    JSValue lengthValue = JS_GetPropertyStr(ctx, list, "length");
+    const auto length = numberOf(lengthValue);
+    JS_FreeValue(ctx, lengthValue);
+    if (!length || *length < 0 || *length > 4294967295.0) return Read::NotCandles;
+    const auto n = size_t(*length);
+    std::vector<JSAtom> atoms;
+    for (const char* field : fields) atoms.push_back(JS_NewAtom(ctx, field));
+    // A script can set any length on a sparse array: the columns grow with what is read.
+    columns.assign(atoms.size(), {});
+    for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
+    Read outcome = Read::Done;
+    for (size_t i = 0; i < n && outcome == Read::Done; ++i) {
+        JSValue candle = JS_GetPropertyUint32(ctx, list, uint32_t(i));
+        if (JS_IsException(candle)) {
+            outcome = Read::Failed;
+            break;
+        }
+        if (!JS_IsObject(candle)) outcome = Read::NotCandles;
+        for (size_t f = 0; f < atoms.size() && outcome == Read::Done; ++f) {
+            JSValue value = JS_GetProperty(ctx, candle, atoms[f]);
+            if (JS_IsException(value)) {
+                outcome = Read::Failed;
+            } else if (const auto number = numberOf(value)) {
+                columns[f].push_back(*number);
+            } else {
+                outcome = Read::NotCandles;
+            }
+            JS_FreeValue(ctx, value);
+        }
+        JS_FreeValue(ctx, candle);
+    }
+    for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
+    return outcome;
+}
+
+// The price of every candle that source(list, name) gives.
+JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValue* data) {
+    std::string name;
+    if (JS_IsString(nameValue)) {
+        size_t len = 0;
+        const char* text = JS_ToCStringLen(ctx, &len, nameValue);
+        if (!text) return JS_EXCEPTION;
+        name.assign(text, len);
+        JS_FreeCString(ctx, text);
+    }
+    std::vector<std::vector<double>> c;
+    Read read;
+    if (name == "open" || name == "high" || name == "low" || name == "volume")
+        read = readCandles(ctx, list, {name.c_str()}, c);
+    else if (name == "hl2")
+        read = readCandles(ctx, list, {"high", "low"}, c);
+    else if (name == "hlc3")
+        read = readCandles(ctx, list, {"high", "low", "close"}, c);
+    else if (name == "ohlc4")
+        read = readCandles(ctx, list, {"open", "high", "low", "close"}, c);
+    else
+        read = readCandles(ctx, list, {"close"}, c);
+    if (read == Read::Failed) return JS_EXCEPTION;
+    if (read == Read::NotCandles) return JS_UNDEFINED;
+    const size_t n = c[0].size();
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, n, out);
+    if (JS_IsException(array)) return array;
+    for (size_t i = 0; i < n; ++i) {
+        if (name == "hl2")
+            out[i] = (c[0][i] + c[1][i]) / 2;
+        else if (name == "hlc3")
+            out[i] = (c[0][i] + c[1][i] + c[2][i]) / 3;
+        else if (name == "ohlc4")
+            out[i] = (c[0][i] + c[1][i] + c[2][i] + c[3][i]) / 4;
+        else
+            out[i] = c[0][i];
+    }
+    return array;
+}
+
+JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data) {
+    std::vector<std::vector<double>> c;
+    const Read read = readCandles(ctx, list, {"high", "low", "close"}, c);
+    if (read == Read::Failed) return JS_EXCEPTION;
+    if (read == Read::NotCandles) return JS_UNDEFINED;
+    const std::vector<double>&high = c[0], &low = c[1], &close = c[2];
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, high.size(), out);
+    if (JS_IsException(array)) return array;
+    if (!out.empty()) out[0] = std::nan("");
+    for (size_t i = 1; i < out.size(); ++i) {
+        const double prevClose = close[i - 1];
+        out[i] = SeriesMath::jsMax(high[i] - low[i], std::abs(high[i] - prevClose), std::abs(low[i] - prevClose));
+    }
+    return array;
+}
+
+// Time and value of each candle whose value is finite, flat.
+JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JSValue* data) {
+    const auto values = float64Values(ctx, valuesArg, data[Prototype]);
+    if (!values) return JS_UNDEFINED;
+    std::vector<std::vector<double>> c;
+    const Read read = readCandles(ctx, list, {"time"}, c);
+    if (read == Read::Failed) return JS_EXCEPTION;
+    if (read == Read::NotCandles || values->size() < c[0].size()) return JS_UNDEFINED;
+    std::vector<double> pairs;
+    pairs.reserve(c[0].size() * 2);
+    for (size_t i = 0; i < c[0].size(); ++i) {
+        const double v = (*values)[i];
+        if (std::isfinite(v)) pairs.insert(pairs.end(), {c[0][i], v});
+    }
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, pairs.size(), out);
+    if (JS_IsException(array)) return array;
+    std::copy(pairs.begin(), pairs.end(), out.begin());
+    return array;
+}
+
+JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
+    const auto function = Function(magic);
+    if (argc < 1) return JS_UNDEFINED;
+    if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data);
+    if (function == TrueRange) return trueRange(ctx, argv[0], data);
+    if (function == PlotPoints) return argc > 1 ? plotPoints(ctx, argv[0], argv[1], data) : JS_UNDEFINED;
+
+    const auto values = float64Values(ctx, argv[0], data[Prototype]);
+    const auto period = argc > 1 ? periodOf(argv[1]) : std::nullopt;
+    if (!values || !period) return JS_UNDEFINED;
+    std::optional<std::span<const double>> mean;
+    if (function == Stdev && argc > 2 && !JS_IsUndefined(argv[2]) && !JS_IsNull(argv[2])) {
+        mean = float64Values(ctx, argv[2], data[Prototype]);
+        if (!mean || mean->size() < values->size()) return JS_UNDEFINED;
+    }
+    // The values stay alive with the arguments while the result is made.
+    std::vector<double> average(function == Stdev && !mean ? values->size() : 0);
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, values->size(), out);
+    if (JS_IsException(array)) return array;
+    auto interrupted = reinterpret_cast<bool (*)(JSContext*)>(JS_VALUE_GET_PTR(data[InterruptCheck]));
+    const SeriesMath::StopCheck stop = [ctx, interrupted] { return interrupted && interrupted(ctx); };
+    const std::int64_t p = *period;
+    bool finished = true;
+    switch (function) {
+        case Sma: finished = SeriesMath::sma(*values, p, out, stop); break;
+        case Wma: finished = SeriesMath::wma(*values, p, out, stop); break;
+        case Ema: SeriesMath::smoothed(*values, p, 2 / (double(p) + 1), out); break;
+        case Rma: SeriesMath::smoothed(*values, p, 1 / double(p), out); break;
+        case Sum: finished = SeriesMath::sum(*values, p, out, stop); break;
+        case Highest: SeriesMath::extreme(*values, p, 1, out); break;
+        case Lowest: SeriesMath::extreme(*values, p, -1, out); break;
+        case Rsi: SeriesMath::rsi(*values, p, out); break;
+        case Stdev: {
+            if (mean) {
+                finished = SeriesMath::stdev(*values, p, *mean, out, stop);
+            } else {
+                finished = SeriesMath::sma(*values, p, average, stop) &&
+                           SeriesMath::stdev(*values, p, average, out, stop);
+            }
+            break;
+        }
+        default: break;
+    }
+    if (!finished) {
+        JS_FreeValue(ctx, array);
+        return JS_ThrowInternalError(ctx, "interrupted");
+    }
+    return array;
+}
+
+// No exception may cross the engine's frames: a failed allocation is the script's error.
+JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int magic, JSValue* data) {
+    try {
+        return compute(ctx, argc, argv, magic, data);
+    } catch (const std::exception& e) {
+        return JS_ThrowInternalError(ctx, "%s", e.what());
+    }
+}
+
+}  // namespace
+
+void installSeriesFunctions(JSContext* ctx, bool (*interrupted)(JSContext* ctx)) {
+    JSValue global = JS_GetGlobalObject(ctx);
+    JSValue data[DataCount];
+    data[Constructor] = JS_GetPropertyStr(ctx, global, "Float64Array");
+    data[Prototype] = JS_GetPropertyStr(ctx, data[Constructor], "prototype");
+    // A function pointer rides in the data as an opaque pointer value, never seen by scripts.
+    data[InterruptCheck] = JS_MKPTR(JS_TAG_NULL, reinterpret_cast<void*>(interrupted));
+    JSValue object = JS_NewObject(ctx);
+    for (const Entry& entry : kFunctions)
+        JS_SetPropertyStr(ctx, object, entry.name,
+                          JS_NewCFunctionData(ctx, call, entry.length, int(entry.function), DataCount, data));
+    JS_SetPropertyStr(ctx, global, kSeriesFunctionsGlobal, object);
+    JS_FreeValue(ctx, data[Constructor]);
+    JS_FreeValue(ctx, data[Prototype]);
+    JS_FreeValue(ctx, global);
+}
+
+}  // namespace zt

@@ -1,0 +1,22 @@
+#pragma once
+
+struct JSContext;
+
+namespace zt {
+
+// The global object of the runtime's native series functions.
+inline constexpr const char* kSeriesFunctionsGlobal = "__seriesNative";
+
+// Defines the global object `__seriesNative` with the series helpers of the indicator scripts
+// done natively: sma, wma, ema, rma, sum, highest, lowest, rsi (values, period), stdev (values,
+// period, mean), source (candles, name), trueRange (candles) and plotPoints (candles, values),
+// the flat time and value pairs of the values that are finite.
+//
+// Each takes its series as Float64Arrays and its candles as an array of objects with number
+// fields, with a whole period of at least 1, and returns a new Float64Array with the numbers
+// the scripts' own helper would give. For any other argument it returns undefined, and the
+// script's helper runs instead. Long computations poll `interrupted` and stop with an error
+// when it answers true.
+void installSeriesFunctions(JSContext* ctx, bool (*interrupted)(JSContext* ctx));
+
+}  // namespace zt

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace zt {
+
+// Moving statistics of series of doubles, one value per bar, oldest first. Each computes the
+// same numbers as the indicator scripts' own helpers of the same name, operation for operation,
+// so that the two agree to the last bit: NaN marks an undefined value, in the input as in the
+// output, and the warm-up of each window is NaN.
+//
+// `out` has the length of the input and is written whole. A period is at least 1. The long
+// sums that a window needs afresh now and then poll `stop` first; when it answers true the
+// computation ends there and returns false, leaving `out` partly written.
+namespace SeriesMath {
+
+using StopCheck = std::function<bool()>;
+
+// Simple moving average; a NaN starts the window over.
+bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop);
+// Linearly weighted moving average (the newest value weighs `period`), from the first defined
+// value on.
+bool wma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop);
+// Moving average with the weight alpha on the newest value, started from the simple average
+// of the first `period` values from the first defined one: alpha 2 / (period + 1) gives the
+// exponential average, 1 / period Wilder's.
+void smoothed(std::span<const double> values, std::int64_t period, double alpha, std::span<double> out);
+// Population standard deviation of the last `period` values wherever `mean` (the simple
+// average over the period, as long as the values) is defined.
+bool stdev(std::span<const double> values, std::int64_t period, std::span<const double> mean, std::span<double> out,
+           const StopCheck& stop);
+// Sum of the last `period` values.
+bool sum(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop);
+// Highest (sign 1) or lowest (sign -1) of the last `period` values: the newest value when it
+// is NaN, else the extreme of the defined ones.
+void extreme(std::span<const double> values, std::int64_t period, int sign, std::span<double> out);
+// Relative strength index with Wilder's averages of gains and losses.
+void rsi(std::span<const double> values, std::int64_t period, std::span<double> out);
+
+// ECMAScript's Math.max of three numbers: NaN if any is, +0 over -0.
+double jsMax(double a, double b, double c);
+
+}  // namespace SeriesMath
+
+}  // namespace zt

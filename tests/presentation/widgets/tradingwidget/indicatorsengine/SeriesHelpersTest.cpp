@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "core/js_engine/JSFactory.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
+#include "services/indicators/BuiltInIndicators.h"
+#include "support/QtPrinters.h"
+
+namespace zt {
+namespace {
+
+// Series and candles defined alike in both runtimes. `wave` is long enough for the running sums
+// to be summed afresh (every 1024 values) and holds a NaN after the first refresh.
+const char* kFixtures = R"JS(
+var plain = new Float64Array([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+var gaps = new Float64Array([NaN, NaN, 1, 2, NaN, 4, 5.5, 6, 7, NaN, 9, 10, 11.25]);
+var infinite = new Float64Array([1, Infinity, 3, 4, -Infinity, 6, 7, 8]);
+var flat = new Float64Array([2, 2, 2, 2, 2, 2]);
+var single = new Float64Array([5]);
+var none = new Float64Array(0);
+var wave = new Float64Array(2100);
+for (var i = 0; i < wave.length; i++) wave[i] = 100 + 10 * Math.sin(i / 7) + i * 0.013;
+wave[1500] = NaN;
+function candlesOf(n) {
+  var out = [];
+  for (var i = 0; i < n; i++) {
+    var close = 100 + 5 * Math.sin(i / 3) + (i % 4) * 0.37, open = close - 1 + (i % 3);
+    out.push(new Candle(1700000000000 + i * 60000, open, close, Math.max(open, close) + 0.5 + (i % 2),
+                        Math.min(open, close) - 0.25, 1000 + i));
+  }
+  return out;
+}
+var bars = candlesOf(60), oneBar = candlesOf(1), noBars = [];
+// Every value of a series as text: -0 apart from 0, NaN and the infinities by name.
+function show(series) {
+  return Array.from(series, function (v) { return Object.is(v, -0) ? '-0' : String(v); }).join(',');
+}
+)JS";
+
+// The core script in a runtime with the native helpers and in one without, over the same
+// fixtures, with what each draws kept.
+class SeriesHelpers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString core = readResourceAsset(QString::fromLatin1(kIndicatorCoreScript)).value_or(QString());
+        ASSERT_FALSE(core.isEmpty());
+        native_->installSeriesFunctions();
+        for (auto* runtime : {native_.get(), script_.get()}) {
+            auto& drawn = runtime == native_.get() ? nativeDrawn_ : scriptDrawn_;
+            runtime->onMessage(QStringLiteral("drawPath"), [&drawn](const Json& payload) {
+                drawn.push_back(payload);
+                return Json();
+            });
+            ASSERT_FALSE(runtime->loadLibrary(core).isError);
+            ASSERT_FALSE(runtime->evaluate(QString::fromLatin1(kFixtures)).isError);
+        }
+        ASSERT_EQ(script_->evaluate(QStringLiteral("_native === null")).text, QStringLiteral("true"));
+    }
+
+    // The call in both runtimes gives the same numbers, and the native helper made them.
+    void expectSame(const QString& function, const QString& arguments) {
+        const QString call = function + QLatin1Char('(') + arguments + QLatin1Char(')');
+        SCOPED_TRACE(call.toStdString());
+        const auto nativeResult = native_->evaluate(QStringLiteral("show(%1)").arg(call));
+        const auto scriptResult = script_->evaluate(QStringLiteral("show(%1)").arg(call));
+        ASSERT_FALSE(nativeResult.isError) << nativeResult.message.toStdString();
+        ASSERT_FALSE(scriptResult.isError) << scriptResult.message.toStdString();
+        EXPECT_EQ(nativeResult.text, scriptResult.text);
+        EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.%1(%2) instanceof Float64Array").arg(function, arguments)).text,
+                  QStringLiteral("true"));
+    }
+
+    std::unique_ptr<JSRuntimeSync> native_ = JSFactory::createSync();
+    std::unique_ptr<JSRuntimeSync> script_ = JSFactory::createSync();
+    std::vector<Json> nativeDrawn_, scriptDrawn_;
+};
+
+TEST_F(SeriesHelpers, AveragesAndWindowsGiveTheScriptFormsNumbersToTheLastBit) {
+    const QStringList series = {"plain", "gaps", "infinite", "flat", "single", "none", "wave"};
+    const QStringList periods = {"1", "2", "3", "5", "20", "1024"};
+    const QStringList functions = {"sma", "wma", "ema", "rma", "sum", "highest", "lowest", "rsi", "stdev"};
+    for (const QString& values : series)
+        for (const QString& period : periods)
+            for (const QString& function : functions) expectSame(function, values + QLatin1Char(',') + period);
+    // The deviation around an average the caller has already.
+    for (const QString& values : series) expectSame(QStringLiteral("stdev"), values + QStringLiteral(", 4, sma(") + values + QStringLiteral(", 4)"));
+}
+
+TEST_F(SeriesHelpers, CandleSeriesGiveTheScriptFormsNumbers) {
+    for (const char* list : {"bars", "oneBar", "noBars"}) {
+        for (const char* name : {"'open'", "'high'", "'low'", "'close'", "'hl2'", "'hlc3'", "'ohlc4'", "'volume'",
+                                 "'other'", "undefined"})
+            expectSame(QStringLiteral("source"), QStringLiteral("%1, %2").arg(QLatin1String(list), QLatin1String(name)));
+        expectSame(QStringLiteral("trueRange"), QLatin1String(list));
+    }
+    EXPECT_EQ(native_->evaluate(QStringLiteral("show(atr(bars, 5))")).text,
+              script_->evaluate(QStringLiteral("show(atr(bars, 5))")).text);
+}
+
+TEST_F(SeriesHelpers, PlotSendsTheScriptFormsPoints) {
+    // Defined values only, at their candles' times; a line of fewer than two points is not sent.
+    for (const char* call : {"plot(bars, sma(source(bars, 'close'), 5), new Paint(1, 2))",
+                             "plot(bars, new Float64Array([1, NaN, Infinity, 4].concat(new Array(56).fill(2))), new Paint(1, 1))",
+                             "plot(oneBar, single, new Paint(1, 1))", "plot(bars, rsi(source(bars), 70), new Paint(1, 1))"}) {
+        SCOPED_TRACE(call);
+        nativeDrawn_.clear();
+        scriptDrawn_.clear();
+        ASSERT_FALSE(native_->evaluate(QString::fromLatin1(call)).isError);
+        ASSERT_FALSE(script_->evaluate(QString::fromLatin1(call)).isError);
+        EXPECT_EQ(nativeDrawn_, scriptDrawn_);
+    }
+    EXPECT_EQ(nativeDrawn_.size(), 0u);  // the last has no defined value
+    native_->evaluate(QStringLiteral("plot(bars, sma(source(bars), 5), new Paint(1, 2))"));
+    ASSERT_EQ(nativeDrawn_.size(), 1u);
+    EXPECT_EQ(nativeDrawn_[0]["path"]["points"].size(), 2u * 56);
+    EXPECT_EQ(nativeDrawn_[0]["path"]["points"][0], 1700000000000 + 4 * 60000);
+}
+
+TEST_F(SeriesHelpers, WhatTheNativeHelpersDoNotTakeFallsToTheScriptForms) {
+    // A plain array, a period that is not a whole number from 1, a mean too short, candles that
+    // are not objects with number fields: the script forms give their own answers.
+    const char* calls[][2] = {
+        {"sma", "[1, 2, 3, 4], 2"},          {"sma", "plain, 0"},
+        {"wma", "plain, 2.5"},               {"ema", "plain, '3'"},
+        {"rsi", "plain, NaN"},               {"highest", "new Int32Array([1, 2, 3]), 2"},
+        {"stdev", "plain, 3, single"},       {"source", "[{close: '5'}], 'close'"},
+        {"source", "'bars', 'close'"},       {"trueRange", "[1, 2]"},
+        {"plotPoints", "bars, [1, 2, 3]"},  {"plotPoints", "bars, single"},
+        // A sparse array of any length is read no further than its first hole.
+        {"source", "(function () { var a = [new Candle(1, 2, 3, 4, 1, 5)]; a.length = 4e9; return a; })(), 'close'"},
+    };
+    for (const auto& [function, arguments] : calls) {
+        SCOPED_TRACE(std::string(function) + "(" + arguments + ")");
+        EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.%1(%2) === undefined")
+                                        .arg(QLatin1String(function), QLatin1String(arguments)))
+                      .text,
+                  QStringLiteral("true"));
+    }
+    for (const char* call : {"show(sma([1, 2, 3, 4], 2))", "show(wma(plain, 2.5))", "show(stdev(plain, 3, single))",
+                             "show(source([{close: '5'}], 'close'))"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(native_->evaluate(QString::fromLatin1(call)).text, script_->evaluate(QString::fromLatin1(call)).text);
+    }
+}
+
+}  // namespace
+}  // namespace zt
