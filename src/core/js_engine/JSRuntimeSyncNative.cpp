@@ -192,6 +192,10 @@ struct JSRuntimeSync::Engine {
     std::optional<Json> float64Values(JSValueConst value) {
         // The prototype first: asking any other object for its buffer would raise an error.
         JSValue proto = JS_GetPrototype(ctx, value);
+        if (JS_IsException(proto)) {  // a proxy's trap threw
+            clearException();
+            return std::nullopt;
+        }
         const bool isFloat64 = JS_VALUE_GET_PTR(proto) == JS_VALUE_GET_PTR(float64Prototype);
         JS_FreeValue(ctx, proto);
         if (!isFloat64) return std::nullopt;
@@ -277,16 +281,17 @@ int interruptHandler(JSRuntime*, void* opaque) {
     return static_cast<Engine*>(opaque)->deadlinePassed() ? 1 : 0;
 }
 
-// Empties every list and object within the value, innermost first; the value stays nested no
-// deeper than a payload may be.
-void releaseLists(Json& value) {
+// Empties every list and object within the value, innermost first, down to a depth that the
+// stack bears; deeper levels are left to the library, which frees them without recursing.
+void releaseLists(Json& value, int depth = 0) {
+    if (depth > 64) return;
     if (value.is_array()) {
         for (Json& item : value.get_ref<Json::array_t&>())
-            if (item.is_structured()) releaseLists(item);
+            if (item.is_structured()) releaseLists(item, depth + 1);
         value.get_ref<Json::array_t&>().clear();
     } else if (value.is_object()) {
         for (auto& member : value.get_ref<Json::object_t&>())
-            if (member.second.is_structured()) releaseLists(member.second);
+            if (member.second.is_structured()) releaseLists(member.second, depth + 1);
         value.get_ref<Json::object_t&>().clear();
     }
 }

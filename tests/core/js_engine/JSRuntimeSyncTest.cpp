@@ -165,6 +165,18 @@ TEST(JSRuntimeSync, AValuePayloadCrossesAsTheJsonItStandsFor) {
     EXPECT_EQ(received.size(), 1u);
 }
 
+TEST(JSRuntimeSync, ADeeplyNestedTextPayloadIsHandledAndFreedWithoutExhaustingTheStack) {
+    auto js = JSFactory::createSync();
+    int received = 0;
+    js->onMessage("m", [&](const Json& payload) {
+        received += payload.is_array();
+        return Json();
+    });
+    const auto r = js->evaluate("sendMessage('m', '['.repeat(200000) + ']'.repeat(200000))");
+    ASSERT_FALSE(r.isError) << r.message.toStdString();
+    EXPECT_EQ(received, 1);
+}
+
 TEST(JSRuntimeSync, AFloat64ArrayPayloadCrossesAsTheListOfItsNumbers) {
     auto js = JSFactory::createSync();
     std::vector<Json> received;
