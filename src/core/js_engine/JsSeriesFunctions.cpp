@@ -65,7 +65,12 @@ std::optional<std::int64_t> periodOf(JSValueConst value) {
 std::optional<std::span<const double>> float64Values(JSContext* ctx, JSValueConst value, JSValueConst prototype) {
     if (!JS_IsObject(value)) return std::nullopt;
     // The prototype first: asking any other object for its buffer would raise an error.
+    // A proxy's trap may throw: then the value is not taken, and the script form meets the error.
     JSValue proto = JS_GetPrototype(ctx, value);
+    if (JS_IsException(proto)) {
+        JS_FreeValue(ctx, JS_GetException(ctx));
+        return std::nullopt;
+    }
     const bool isFloat64 = JS_VALUE_GET_PTR(proto) == JS_VALUE_GET_PTR(prototype);
     JS_FreeValue(ctx, proto);
     if (!isFloat64) return std::nullopt;
@@ -112,7 +117,9 @@ enum class Read { Done, NotCandles, Failed };
 // object or a number; Failed when the engine raised an exception (a getter threw).
 Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const char*> fields,
                  std::vector<std::vector<double>>& columns) {
-    if (JS_IsArray(ctx, list) <= 0) return Read::NotCandles;
+    const int isArray = JS_IsArray(ctx, list);  // a revoked proxy raises
+    if (isArray < 0) return Read::Failed;
+    if (isArray == 0) return Read::NotCandles;
     JSValue lengthValue = JS_GetPropertyStr(ctx, list, "length");
     const auto length = numberOf(lengthValue);
     JS_FreeValue(ctx, lengthValue);

@@ -147,5 +147,16 @@ TEST_F(SeriesHelpers, WhatTheNativeHelpersDoNotTakeFallsToTheScriptForms) {
     }
 }
 
+TEST_F(SeriesHelpers, AProxyThatThrowsRaisesInTheScriptThatPassedIt) {
+    // The error is the script's own, raised where it passed the value; none is left pending.
+    const char* calls[] = {
+        "var r = Proxy.revocable([], {}); r.revoke(); __seriesNative.source(r.proxy, 'close')",
+        "__seriesNative.sma(new Proxy([], {getPrototypeOf() { throw new Error('trap'); }}), 2) === undefined",
+    };
+    EXPECT_TRUE(native_->evaluate(QString::fromLatin1(calls[0])).isError);
+    EXPECT_EQ(native_->evaluate(QString::fromLatin1(calls[1])).text, QStringLiteral("true"));
+    EXPECT_EQ(native_->evaluate(QStringLiteral("1 + 1")).text, QStringLiteral("2"));
+}
+
 }  // namespace
 }  // namespace zt
