@@ -6,8 +6,7 @@
 #include <vector>
 
 // Every expression below keeps the order of operations of the scripts' helpers; nothing may
-// be contracted or reordered, or the last bits would differ.
-#pragma GCC optimize("fp-contract=off")
+// be contracted or reordered, or the last bits would differ (the build turns contraction off).
 
 namespace zt::SeriesMath {
 
