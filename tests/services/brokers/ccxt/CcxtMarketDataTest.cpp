@@ -6,6 +6,8 @@
 #include "CcxtTestSupport.h"
 #include "services/brokers/ccxt/wrapper/CCXTCandleSticksIterator.h"
 #include "services/brokers/ccxt/wrapper/MarketManager.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTMarketModels.h"
 #include "support/FakeClock.h"
 
 using namespace zt;
@@ -146,3 +148,17 @@ TEST(CCXTCandleSticksIterator, WindowsPerTimeframe) {
 }
 
 }  // namespace
+
+TEST(CCXTJson, TimesAreWholeMillisecondsWithinTheDatesScriptsHold) {
+    const struct {
+        Json value;
+        std::optional<qint64> ms;
+    } cases[] = {{1700000000000, 1700000000000}, {1700000000000.0, 1700000000000}, {-86400000, -86400000},
+                 {8.64e15, 8640000000000000}, {1e20, std::nullopt}, {-1e300, std::nullopt},
+                 {1.5, std::nullopt}, {"1700000000000", std::nullopt}, {nullptr, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(CCXTJson::milliseconds(c.value), c.ms) << c.value.dump();
+    EXPECT_THROW(CCXTPrice::fromRow(Json::array({1e20, 1, 2, 0.5, 1.5})), JsonFieldError);
+    EXPECT_THROW(CCXTJson::optionalTime(Json{{"t", 1e19}}, "t"), JsonFieldError);
+    EXPECT_EQ(CCXTPrice::fromRow(Json::array({1700000000000, 1, 2, 0.5, 1.5})).time.toMSecsSinceEpoch(),
+              1700000000000);
+}

@@ -1,5 +1,7 @@
 #include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
 
+#include <cmath>
+
 #include "core/json/JSonSupport.h"
 
 namespace zt::CCXTJson {
@@ -45,12 +47,18 @@ std::optional<double> optionalNumber(const Json& map, const std::string& key) {
     return value.get<double>();
 }
 
+std::optional<qint64> milliseconds(const Json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double number = value.get<double>();
+    if (!(std::abs(number) <= 8.64e15) || std::trunc(number) != number) return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
 std::optional<QDateTime> optionalTime(const Json& map, const std::string& key) {
     const Json& value = child(map, key);
     if (value.is_null()) return std::nullopt;
-    if (value.is_number_float() && value.get<double>() == static_cast<double>(static_cast<qint64>(value.get<double>())))
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(value.get<double>()));
-    return QDateTime::fromMSecsSinceEpoch(json_detail::integerValue<qint64>(key, value));
+    if (const auto ms = milliseconds(value)) return QDateTime::fromMSecsSinceEpoch(*ms);
+    json_detail::fail(key, "time in milliseconds", value);
 }
 
 }  // namespace zt::CCXTJson

@@ -18,6 +18,8 @@ double requiredNumber(const Json& map, const std::string& key);
 std::optional<double> optionalNumber(const Json& map, const std::string& key);
 // An integer number of milliseconds since the epoch as a local date-time.
 std::optional<QDateTime> optionalTime(const Json& map, const std::string& key);
+// A whole number of milliseconds within the dates JavaScript can hold (±8.64e15); none otherwise.
+std::optional<qint64> milliseconds(const Json& value);
 // The value under key when map is an object holding it; null otherwise.
 const Json& child(const Json& map, const std::string& key);
 

@@ -50,16 +50,16 @@ CCXTMarketData CCXTMarketData::fromMap(const Json& map) {
     data.priceChangePercent24h = numberOrZero(map, "priceChangePercent24h");
     data.lastPrice = numberOrZero(map, "lastPrice");
     const Json& timestamp = child(map, "timestamp");
-    if (timestamp.is_number()) data.timestamp = static_cast<qint64>(timestamp.get<double>());
+    if (const auto ms = CCXTJson::milliseconds(timestamp)) data.timestamp = *ms;
     return data;
 }
 
 CCXTPrice CCXTPrice::fromRow(const Json& row) {
-    if (!row.is_array() || row.size() < 5 || !row[0].is_number())
-        throw JsonFieldError("An OHLCV row is not [time, open, high, low, close, ...]: " + row.dump());
+    const auto time = row.is_array() && row.size() >= 5 ? CCXTJson::milliseconds(row[0]) : std::nullopt;
+    if (!time) throw JsonFieldError("An OHLCV row is not [time, open, high, low, close, ...]: " + row.dump());
     const auto value = [&](size_t i) { return row[i].is_number() ? row[i].get<double>() : 0.0; };
     CCXTPrice price;
-    price.time = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(row[0].get<double>()));
+    price.time = QDateTime::fromMSecsSinceEpoch(*time);
     price.open = value(1);
     price.high = value(2);
     price.low = value(3);
