@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -35,15 +37,29 @@ public:
                (portfolio.isPaper ? QStringLiteral("true") : QStringLiteral("false"));
     }
 
-    // Merges the items into the account's list (created, even for no items).
+    // Merges the items into the account's list (created, even for no items). A key index per
+    // account keeps a merge linear however often it is called; it is checked against the list on
+    // every use, so a list replaced or resized by its holders is indexed again.
     void upsert(const QString& brokerId, const Portfolio& portfolio, const List& incoming) {
-        const ListPtr& list = listOf(portfolioKey(brokerId, portfolio), true);
+        const QString account = portfolioKey(brokerId, portfolio);
+        const ListPtr& list = listOf(account, true);
+        KeyIndex& index = indexes_[account];
+        if (index.list != list.get() || index.size != list->size()) reindex(index, *list);
         for (const T& item : incoming) {
             const QString key = keyOf_(item);
-            auto it = std::find_if(list->begin(), list->end(), [&](const T& known) { return keyOf_(known) == key; });
-            if (it == list->end()) list->push_back(item);
-            else *it = item;
+            auto found = index.positions.constFind(key);
+            if (found != index.positions.cend() && (*found >= list->size() || keyOf_((*list)[*found]) != key)) {
+                reindex(index, *list);
+                found = index.positions.constFind(key);
+            }
+            if (found != index.positions.cend()) {
+                (*list)[*found] = item;
+            } else {
+                index.positions.insert(key, list->size());
+                list->push_back(item);
+            }
         }
+        index.size = list->size();
     }
 
     // The account's own list (later upserts show in it), or a new empty list; creates no key.
@@ -99,6 +115,22 @@ public:
     }
 
 private:
+    // Where each key first stands in one account's list, and which list of what length it read.
+    struct KeyIndex {
+        QHash<QString, size_t> positions;
+        const List* list = nullptr;
+        size_t size = 0;
+    };
+
+    void reindex(KeyIndex& index, const List& list) const {
+        index.positions.clear();
+        index.positions.reserve(qsizetype(list.size()));
+        // The first of equal keys is the one merged into, so earlier positions win.
+        for (size_t i = list.size(); i-- > 0;) index.positions.insert(keyOf_(list[i]), i);
+        index.list = &list;
+        index.size = list.size();
+    }
+
     ListPtr& listOf(const QString& key, bool create) {
         for (auto& entry : items_)
             if (entry.first == key) return entry.second;
@@ -111,6 +143,7 @@ private:
     ListReader readList_;
     ItemWriter writeItem_;
     std::vector<std::pair<QString, ListPtr>> items_;
+    std::map<QString, KeyIndex> indexes_;
 };
 
 }  // namespace zt

@@ -53,6 +53,30 @@ TEST(UserTradingContextTest, UpsertReplacesKnownOrdersInPlaceAndAppendsNewOnesPe
     EXPECT_EQ(ids(context.orders.allItems()), (QStringList{"1/filled", "2/working", "3/working", "1/working"}));
 }
 
+TEST(UserTradingContextTest, MergesOneAtATimeIntoTheFirstOfEqualKeysAfterReadsAndOutsideAppends) {
+    UserTradingContext context;
+    for (int i = 0; i < 3000; ++i)
+        context.orders.upsert(QStringLiteral("Binance"), live, {order(QString::number(i % 1500))});
+    EXPECT_EQ(context.orders.allItems().size(), 1500u);
+
+    // A stored list may hold a key twice: the first is the one merged into.
+    Json json = context.toJson(QStringLiteral("2.3.0"));
+    auto& stored = json["orders"]["items"]["Binance_0000_false"];
+    stored.push_back(stored[0]);
+    UserTradingContext read = UserTradingContext::fromJson(json);
+    read.orders.upsert(QStringLiteral("Binance"), live, {order("0", OrderStatus::filled)});
+    const auto list = read.findOrders(QStringLiteral("Binance"), live);
+    ASSERT_EQ(list->size(), 1501u);
+    EXPECT_EQ(list->front()->status(), OrderStatus::filled);
+    EXPECT_EQ(list->back()->status(), OrderStatus::working);
+
+    // An order its holder appended is found by the next merge.
+    list->push_back(order("x"));
+    read.orders.upsert(QStringLiteral("Binance"), live, {order("x", OrderStatus::filled)});
+    EXPECT_EQ(list->size(), 1502u);
+    EXPECT_EQ(list->back()->status(), OrderStatus::filled);
+}
+
 TEST(UserTradingContextTest, FindCreatesNoKeyWhileAnEmptyUpsertDoes) {
     UserTradingContext context;
     EXPECT_TRUE(context.transactions.find(QStringLiteral("Alpaca"), live)->empty());
