@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/log/LogService.h"
 #include "core/math/BigFloat.h"
@@ -263,6 +264,9 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
     instrumentsLoaded_ = true;
     const std::vector<CCXTMarket> markets = co_await ccxt_->markets().fetchMarkets();
     InstrumentList::NotificationsLock lock(*instruments_);
+    // Thousands of markets: the instruments made so far are looked up by hash, not one by one.
+    std::unordered_map<Ticker, InstrumentPtr> known;
+    for (const InstrumentPtr& instrument : *instruments_) known.emplace(instrument->ticker(), instrument);
     for (const CCXTMarket& market : markets) {
         if (market.active == false) continue;
         TickerTradingClass tradingClass;
@@ -272,7 +276,11 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
         else continue;
         Ticker ticker{brokerName_, market.symbol, market.base, market.quote, brokerName_,
                       TickerMarket::crypto, tradingClass, market.symbol};
-        InstrumentPtr instrument = findOrCreateInstrument(ticker);
+        InstrumentPtr& instrument = known[ticker];
+        if (!instrument) {
+            instrument = std::make_shared<Instrument>(ticker);
+            instruments_->add(instrument);
+        }
         Ticker renamed = instrument->ticker();
         renamed.symbol = market.symbol;
         renamed.baseAsset = market.base;
@@ -440,7 +448,8 @@ std::optional<Transaction> CcxtBrokerConnector::convertCCXTTradeToTransaction(co
                        .amount = BigFloat::num(-*trade.feeCost),
                        .amountCurrency = *trade.feeCurrency,
                        .notes = feesNotesPrefix + trade.id,
-                       .quantity = BigFloat::zero()};
+                       .quantity = BigFloat::zero(),
+                       .sourceId = std::nullopt};
 }
 
 namespace {
@@ -452,7 +461,8 @@ Transaction transferOf(TransactionType type, const CCXTTransaction& t) {
                        .amount = BigFloat::num(t.amount),
                        .amountCurrency = t.currency,
                        .notes = QString(),
-                       .quantity = BigFloat::zero()};
+                       .quantity = BigFloat::zero(),
+                       .sourceId = std::nullopt};
 }
 
 }  // namespace
