@@ -20,10 +20,10 @@ std::unique_ptr<BackgroundSyncWorker> BackgroundSyncServer::startServer(SyncStar
 
 void BackgroundSyncServer::init(const SyncStartArgs& args) {
     mainSendPort_ = args.mainSendPort;
-    isolateReceivePort_ = std::make_unique<SyncPort>();
-    QObject::connect(isolateReceivePort_.get(), &SyncPort::messageReceived, isolateReceivePort_.get(),
+    workerReceivePort_ = std::make_unique<SyncPort>();
+    QObject::connect(workerReceivePort_.get(), &SyncPort::messageReceived, workerReceivePort_.get(),
                      [this](const SyncMessage& message) { onMessageFromClient(message); });
-    post(SyncMessage{Json{{"type", initType}}, isolateReceivePort_->handle()});
+    post(SyncMessage{Json{{"type", initType}}, workerReceivePort_->handle()});
 }
 
 void BackgroundSyncServer::onMessageFromClient(const SyncMessage& message) {
@@ -33,7 +33,7 @@ void BackgroundSyncServer::onMessageFromClient(const SyncMessage& message) {
 void BackgroundSyncServer::stop() {
     running_ = false;
     sendEvent(QString::fromLatin1(stoppedType));
-    if (isolateReceivePort_) isolateReceivePort_->close();
+    if (workerReceivePort_) workerReceivePort_->close();
     interrupt();
 }
 

@@ -79,7 +79,7 @@ private:
 
     std::shared_ptr<StoppableClock> clock_;
     std::shared_ptr<SyncSendPort> mainSendPort_;
-    std::unique_ptr<SyncPort> isolateReceivePort_;
+    std::unique_ptr<SyncPort> workerReceivePort_;
     std::vector<std::shared_ptr<HttpTransport>> transports_;
     bool running_ = true;
 };

@@ -18,7 +18,8 @@ const QString CCXTWrapper::noExchangeMessage = QStringLiteral("No exchange objec
 namespace {
 
 // Makes the exchange object from args {id, apiUrl, sandbox, credentials?} and answers what the
-// connector reads of it. Key, secret and password stay in the child.
+// connector reads of it. Key, secret and password never come back from the child; the wrapper's
+// own copy serves only to make the object again in a restarted child.
 const QString makeExchangeScript = QStringLiteral(R"JS(
 (() => {
   const config = {};
