@@ -23,4 +23,18 @@ private:
     std::string text_;
 };
 
+// The text of a caught error: a ServerException's message, another exception's what(), or
+// "Unknown error".
+inline QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
 }  // namespace zt

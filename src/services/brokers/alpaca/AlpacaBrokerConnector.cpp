@@ -25,22 +25,6 @@ const QString AlpacaBrokerConnector::failedToDeleteOrderMessage = QStringLiteral
 const QString AlpacaBrokerConnector::failedToClosePositionMessage = QStringLiteral("Failed to close the position");
 const QString AlpacaBrokerConnector::failedToListOrdersMessage = QStringLiteral("Failed to the list of orders");
 
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-}  // namespace
-
 AlpacaBrokerConnector::AlpacaBrokerConnector() : AlpacaBrokerConnector(Dependencies{}) {}
 
 AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {

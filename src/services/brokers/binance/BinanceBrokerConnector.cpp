@@ -32,18 +32,6 @@ private:
     std::function<ServerFunctions*()> lookup_;
 };
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 }  // namespace
 
 BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {

@@ -29,18 +29,6 @@ const QString CcxtBrokerConnector::feesNotesPrefix = QStringLiteral("Fees for th
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 std::optional<InstrumentTimeframe> timeframeOf(const std::string& key) {
     static const std::vector<std::pair<std::string, InstrumentTimeframe>> table = {
         {"1m", InstrumentTimeframe::m1}, {"3m", InstrumentTimeframe::m3},   {"5m", InstrumentTimeframe::m5},

@@ -34,27 +34,11 @@ namespace J = AlpacaJson;
 
 namespace {
 
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServerException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 // The list under the key of a reply; a missing or null list is empty.
 Json listOf(const Json& reply, const char* key) {
     if (!reply.contains(key) || reply.at(key).is_null()) return Json::array();
     if (!reply.at(key).is_array()) json_detail::fail(key, "List", reply.at(key));
     return reply.at(key);
-}
-
-bool isTrue(const Json& object, const char* key) {
-    return object.is_object() && object.contains(key) && object.at(key).is_boolean() && object.at(key).get<bool>();
 }
 
 }  // namespace
@@ -135,7 +119,7 @@ QCoro::Task<std::vector<Json>> CoinbaseBrokerConnector::getCursorPages(QString p
     for (int page = 0; page < maxPages; ++page) {
         const Json reply = co_await getObject(restUrl(target), failure);
         for (const Json& item : listOf(reply, listKey)) items.push_back(item);
-        if (!isTrue(reply, "has_next")) break;
+        if (!CoinbaseDecoder::isTrue(reply, "has_next")) break;
         const std::string cursor = J::textOrEmpty(reply, "cursor").toStdString();
         // A cursor seen before would only bring the same pages again.
         if (cursor.empty() || !seen.insert(cursor).second) break;
@@ -214,7 +198,7 @@ QCoro::Task<std::vector<Portfolio>> CoinbaseBrokerConnector::getPortfolios() {
     std::optional<QString> defaultId;
     for (const Json& item : listOf(reply, "portfolios")) {
         try {
-            if (isTrue(item, "deleted")) continue;
+            if (CoinbaseDecoder::isTrue(item, "deleted")) continue;
             Portfolio portfolio;
             portfolio.id = J::text(item, "uuid");
             portfolio.name = J::text(item, "name");
@@ -244,8 +228,8 @@ QCoro::Task<> CoinbaseBrokerConnector::updatePortfolioBalances(std::vector<Portf
             const QString portfolioId = J::textOrEmpty(account, "retail_portfolio_id");
             const auto owner = std::find_if(portfolios.begin(), portfolios.end(),
                                             [&](const Portfolio& p) { return p.id == portfolioId; });
-            if (owner == portfolios.end() || !isTrue(account, "active") ||
-                !isTrue(account, "ready") || !J::has(account, "hold") ||
+            if (owner == portfolios.end() || !CoinbaseDecoder::isTrue(account, "active") ||
+                !CoinbaseDecoder::isTrue(account, "ready") || !J::has(account, "hold") ||
                 !J::has(account, "available_balance"))
                 continue;
             Balance balance;

@@ -19,10 +19,6 @@ bool flag(const Json& object, const char* key) {
     return object.at(key).get<bool>();
 }
 
-bool isTrue(const Json& object, const char* key) {
-    return object.is_object() && object.contains(key) && object.at(key).is_boolean() && object.at(key).get<bool>();
-}
-
 const Json& objectAt(const Json& object, const char* key) {
     if (!object.is_object() || !object.contains(key) || !object.at(key).is_object())
         json_detail::fail(key, "Map", object.is_object() && object.contains(key) ? object.at(key) : Json());
@@ -170,7 +166,8 @@ Order CoinbaseDecoder::decodeOrder(const Instrument& instrument, const Json& ord
                 .notes = QStringLiteral("Fees for order ") + d.ticker.symbol + QStringLiteral(" at ") +
                          noteTime(d.createdTime) + QStringLiteral(" quantity: ") +
                          QString::fromStdString(NumberText::real(d.filledBaseQty.toDouble())),
-                .quantity = BigFloat::zero()});
+                .quantity = BigFloat::zero(),
+                .sourceId = std::nullopt});
     }
     return Order(std::move(d));
 }
@@ -188,7 +185,8 @@ std::vector<Transaction> CoinbaseDecoder::decodeTransfer(const Json& item, bool 
                               .amount = deposit ? value : -value,
                               .amountCurrency = currency,
                               .notes = QString(),
-                              .quantity = BigFloat::zero()});
+                              .quantity = BigFloat::zero(),
+                              .sourceId = std::nullopt});
     if (item.contains("fee")) {
         const Json& fee = objectAt(item, "fee");
         const BigFloat feeValue = J::decimal(fee, "amount");
@@ -200,7 +198,8 @@ std::vector<Transaction> CoinbaseDecoder::decodeTransfer(const Json& item, bool 
                                       .amount = -feeValue,
                                       .amountCurrency = feeCurrency,
                                       .notes = QString(),
-                                      .quantity = BigFloat::zero()});
+                                      .quantity = BigFloat::zero(),
+                                      .sourceId = std::nullopt});
     }
     return out;
 }
@@ -250,6 +249,10 @@ QString CoinbaseDecoder::decimalText(double value) {
     else if (point >= length) out += digits + std::string(static_cast<size_t>(point - length), '0') + ".0";
     else out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
     return QString::fromStdString(out);
+}
+
+bool CoinbaseDecoder::isTrue(const Json& object, const char* key) {
+    return object.is_object() && object.contains(key) && object.at(key).is_boolean() && object.at(key).get<bool>();
 }
 
 }  // namespace zt

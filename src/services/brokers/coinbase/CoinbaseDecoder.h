@@ -25,6 +25,8 @@ public:
     // The reply body as a JSON object; anything else raises ServerException
     // "Malformed reply from Coinbase: " and the reason.
     static Json parseObject(const QByteArray& body);
+    // Whether the object holds true under the key (a missing or other value is false).
+    static bool isTrue(const Json& object, const char* key);
 
     // The instrument of a product; none when it is disabled or its trading is.
     static InstrumentPtr decodeProduct(const Json& product);
