@@ -370,7 +370,8 @@ TEST(OrderCalculatorTest, RequestsForEachKind) {
     {
         Ticket t(OrderType::stop);
         t.calc.setStopPrice(dec("102"));
-        auto* stop = dynamic_cast<OrderRequestStop*>(OrderRequest::fromCalculator(t.calc).get());
+        const auto request = OrderRequest::fromCalculator(t.calc);
+        auto* stop = dynamic_cast<OrderRequestStop*>(request.get());
         ASSERT_NE(stop, nullptr);
         EXPECT_EQ(stop->stopPrice(), dec("102"));
     }

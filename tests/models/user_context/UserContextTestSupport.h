@@ -53,6 +53,8 @@ struct Workspace {
     AnyBrokerInstrumentProvider instruments;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
     UserContextEnvironment environment() { return {&instruments, sink}; }
+    // Recorded events hold their charts, which hold the sink: the records go first.
+    ~Workspace() { sink->events.clear(); }
 };
 
 inline QByteArray fixtureText(const QString& name) {

@@ -40,7 +40,7 @@ void ChartingPanel::build() {
     auto* next = new TradingWidget(toolbar, controller_, options_.services, options_.clock, this);
     controller_->snapshot->selectionEnabled = true;
     if (tradingWidget_) {
-        layout()->replaceWidget(tradingWidget_, next);
+        delete layout()->replaceWidget(tradingWidget_, next);  // the old widget's layout item
         tradingWidget_->deleteLater();
         tradingWidget_->hide();
     } else {

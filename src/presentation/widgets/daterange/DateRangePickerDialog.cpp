@@ -150,7 +150,7 @@ void DateRangePickerDialog::setPending(const std::optional<DateRange>& range) {
 void DateRangePickerDialog::rebuildFooter() {
     QWidget* footer = footerBuilder_(this, pending_);
     if (footer_) {
-        column_->replaceWidget(footer_, footer);
+        delete column_->replaceWidget(footer_, footer);  // the old widget's layout item
         footer_->hide();
         footer_->deleteLater();
     } else {
