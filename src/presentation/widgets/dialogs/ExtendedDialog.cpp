@@ -353,8 +353,11 @@ void ExtendedDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ExtendedDialog::handleDrag(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
+    switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton) return false;
             state_.dragging = true;

@@ -365,7 +365,8 @@ TEST_F(OAuthFixture, DisconnectDeletesTheTokenAndRevokesItWhenTheBrokerRevokes) 
     ASSERT_EQ(revoke.size(), 1u);
     EXPECT_EQ(Json::parse(revoke[0]["body"].get<std::string>()),
               (Json{{"token", token.accessToken()->toStdString()}, {"provider", "Coinbase"}}));
-    for (const Json& live : standIn.oauth()["tokens"]) EXPECT_NE(live, token.accessToken()->toStdString());
+    const Json oauth = standIn.oauth();  // the loop reads into it
+    for (const Json& live : oauth.at("tokens")) EXPECT_NE(live, token.accessToken()->toStdString());
 
     connect(QStringLiteral("Coinbase"), coinbase);
     standIn.fault(QStringLiteral("/functions/v1/oauth2_token_revoke"), 502, Json{{"error", "broker down"}});
