@@ -66,24 +66,12 @@ QString AlpacaBrokerConnector::tradingUrl(const QString& path) const {
 }
 
 QImage AlpacaBrokerConnector::getBrokerIcon(int size) {
-    if (!brokerIcon_) {
-        QImage logo = TradingIconsService::builtInImage(QString::fromLatin1(logoImage));
-        if (logo.isNull()) {
-            logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
-            logo.fill(Qt::transparent);
-        }
-        brokerIcon_ = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
+    if (!brokerIcon_) brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), size);
     return *brokerIcon_;
 }
 
 std::optional<QImage> AlpacaBrokerConnector::getSymbolIcon(const Ticker& ticker) {
-    const QImage logo = getBrokerIcon(16);
-    if (!deps_.icons) return logo;
-    const TickerIconPtr icon = deps_.icons->getIcon(ticker, TickerIcon::fromImage(logo));
-    if (!icon) return std::nullopt;
-    if (icon->kind() == TickerIcon::Kind::image) return icon->image();
-    return logo;  // a coin picture is drawn by the icon views as it arrives
+    return TradingIconsService::symbolImage(deps_.icons, ticker, getBrokerIcon(16));
 }
 
 QCoro::Task<bool> AlpacaBrokerConnector::connect() {

@@ -139,13 +139,8 @@ QImage CcxtBrokerConnector::getBrokerIcon(int size) {
     if (!brokerIcon_) {
         QString name = brokerName_;
         if (const qsizetype suffix = name.indexOf(QLatin1String("-ccxt")); suffix >= 0) name.remove(suffix, 5);
-        QImage logo = TradingIconsService::builtInImage(QStringLiteral("images/broker_logo_") + name +
-                                                        QStringLiteral("64.png"));
-        if (logo.isNull()) {
-            logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
-            logo.fill(Qt::transparent);
-        }
-        brokerIcon_ = logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        brokerIcon_ =
+            TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_") + name + QStringLiteral("64.png"), size);
     }
     if (brokerIcon_->width() <= size && brokerIcon_->height() <= size) return *brokerIcon_;
     return brokerIcon_->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -40,6 +40,24 @@ TickerIconPtr TradingIconsService::storedIcon(const QString& key) const {
 
 QImage TradingIconsService::builtInImage(const QString& path) { return QImage(QStringLiteral(":/") + path); }
 
+QImage TradingIconsService::brokerLogo(const QString& path, int size) {
+    QImage logo = builtInImage(path);
+    if (logo.isNull()) {
+        logo = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
+        logo.fill(Qt::transparent);
+    }
+    return logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+std::optional<QImage> TradingIconsService::symbolImage(TradingIconsService* icons, const Ticker& ticker,
+                                                       const QImage& logo) {
+    if (!icons) return logo;
+    const TickerIconPtr icon = icons->getIcon(ticker, TickerIcon::fromImage(logo));
+    if (!icon) return std::nullopt;
+    if (icon->kind() == TickerIcon::Kind::image) return icon->image();
+    return logo;
+}
+
 TickerIconPtr TradingIconsService::getIcon(const Ticker& ticker, const TickerIconPtr& fallback) {
     const QString key = keyOf(ticker);
     if (TickerIconPtr stored = storedIcon(key)) return stored;

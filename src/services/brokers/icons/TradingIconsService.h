@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "models/instruments/Ticker.h"
 #include "services/brokers/icons/CoinIconFetcher.h"
@@ -63,6 +64,13 @@ public:
     TickerIconPtr storedIcon(const QString& key) const;
     // A built-in image asset ("images/symbols/generic.png"); a null image when there is none.
     static QImage builtInImage(const QString& path);
+    // A broker's built-in logo scaled into a size × size square; a transparent square when the
+    // asset is missing.
+    static QImage brokerLogo(const QString& path, int size);
+    // A ticker's picture for a broker that shows coin pictures: the icon's image when it has one,
+    // else the broker logo (a coin picture arrives later in the icon views); none for a ticker of
+    // no known market. Without an icon service, the logo.
+    static std::optional<QImage> symbolImage(TradingIconsService* icons, const Ticker& ticker, const QImage& logo);
 
 private:
     struct State {
