@@ -43,6 +43,13 @@ struct JSRuntimeSync::Engine {
 
     qint64 now() const { return limits.clockMs ? limits.clockMs() : steadyNowMs(); }
 
+    // Outside an evaluation the engine may be on another thread than at its last use: its
+    // stack check must measure this thread's stack.
+    Engine& onThisThread() {
+        if (depth == 0) JS_UpdateStackTop(rt);
+        return *this;
+    }
+
     bool deadlinePassed() {
         if (deadline < 0) return false;
         if (now() >= deadline) interrupted = true;
@@ -450,7 +457,7 @@ JsEvaluationResult JSRuntimeSync::loadLibrary(const QString& code) {
 }
 
 void JSRuntimeSync::setGlobal(const QString& name, const Json& value) {
-    Engine& e = *engine_;
+    Engine& e = engine_->onThisThread();
     if (value.is_null()) {
         e.setGlobal(name, JS_NULL);
         return;
@@ -460,7 +467,7 @@ void JSRuntimeSync::setGlobal(const QString& name, const Json& value) {
 }
 
 void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const double> values) {
-    Engine& e = *engine_;
+    Engine& e = engine_->onThisThread();
     JSValue buffer = JS_NewArrayBufferCopy(e.ctx, reinterpret_cast<const uint8_t*>(values.data()),
                                            values.size_bytes());
     if (JS_IsException(buffer)) {

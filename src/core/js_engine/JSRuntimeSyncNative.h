@@ -18,7 +18,8 @@ struct JsSyncLimits {
     std::chrono::milliseconds timeLimit{3000};
     std::size_t memoryLimit = 256u * 1024u * 1024u;
     std::size_t maxStackSize = 1024u * 1024u;
-    // Monotonic milliseconds the time limit is measured with (a steady clock when empty).
+    // Monotonic milliseconds the time limit is measured with (a steady clock when empty);
+    // called on the thread that evaluates.
     std::function<qint64()> clockMs;
 };
 
@@ -43,7 +44,8 @@ private:
 // `onMessage` (a value other than a text is taken as the JSON it stands for, read without
 // writing it as text: large lists of numbers cross quickly; a Float64Array is read as the list
 // of its numbers), and a `console` that writes to the debug output. Scripts get no file,
-// process or module access.
+// process or module access. An instance may move between threads from one call to the next,
+// but is used by one thread at a time; its handlers run on the thread that evaluates.
 class JSRuntimeSync : public IJSRuntimeSync {
 public:
     explicit JSRuntimeSync(JsSyncLimits limits = {});

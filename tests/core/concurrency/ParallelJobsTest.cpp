@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "core/concurrency/ParallelJobs.h"
+
+using namespace zt;
+
+namespace {
+
+struct Recorder {
+    std::mutex mutex;
+    std::set<Qt::HANDLE> threads;
+    std::atomic<int> ran{0};
+
+    std::function<void()> job() {
+        return [this] {
+            QThread::usleep(2000);
+            ++ran;
+            std::lock_guard lock(mutex);
+            threads.insert(QThread::currentThreadId());
+        };
+    }
+};
+
+}  // namespace
+
+TEST(ParallelJobs, EveryJobRunsOnThePoolAndTheCallerBeforeTheCallReturns) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    Recorder recorder;
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 40; ++i) jobs.push_back(recorder.job());
+    runInParallel(pool, std::move(jobs));
+    EXPECT_EQ(recorder.ran, 40);
+    EXPECT_GT(recorder.threads.size(), 1u);
+    EXPECT_LE(recorder.threads.size(), 4u);  // three of the pool's and the caller
+}
+
+TEST(ParallelJobs, WithoutPoolThreadsTheCallerRunsEverything) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(0);
+    Recorder recorder;
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 5; ++i) jobs.push_back(recorder.job());
+    runInParallel(pool, std::move(jobs));
+    EXPECT_EQ(recorder.ran, 5);
+    EXPECT_EQ(recorder.threads, std::set<Qt::HANDLE>{QThread::currentThreadId()});
+    runInParallel(pool, {});  // nothing to run returns at once
+}
+
+TEST(ParallelJobs, TheFirstFailureInJobOrderIsRaisedOnceAllHaveEnded) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    std::atomic<int> ran{0};
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 12; ++i) {
+        jobs.push_back([i, &ran] {
+            QThread::usleep(1000);
+            ++ran;
+            if (i == 3 || i == 8) throw std::runtime_error(std::to_string(i));
+        });
+    }
+    try {
+        runInParallel(pool, std::move(jobs));
+        FAIL() << "no failure raised";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "3");
+    }
+    EXPECT_EQ(ran, 12);
+}
