@@ -1,5 +1,7 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
 
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorGlyphs.h"
+
 #include <cmath>
 
 #include "models/addin/SubWindowSnapshot.h"
@@ -34,14 +36,19 @@ QPointF IndicatorPixelMapping::applyOffset(QPointF point, const std::optional<SD
     return {point.x() + dx, point.y() - dy};
 }
 
-void IndicatorDrawingCommand::draw(const SubWindowSnapshot& snapshot, QPainter& canvas) {
+void IndicatorDrawingCommand::draw(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs* glyphs) {
     const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
     if (!mapping_ || !(*mapping_ == mapping)) {
         convert(mapping);
         mapping_ = mapping;
         ++conversions_;
     }
-    paint(snapshot, canvas);
+    if (glyphs) {
+        paint(snapshot, canvas, *glyphs);
+        return;
+    }
+    IndicatorGlyphs own;
+    paint(snapshot, canvas, own);
 }
 
 IndicatorDrawingCommand::Extremes IndicatorDrawingCommand::getExtremes(double from) {

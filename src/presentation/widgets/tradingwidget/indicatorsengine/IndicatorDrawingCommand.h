@@ -16,6 +16,7 @@ class QPainter;
 
 namespace zt {
 
+class IndicatorGlyphs;
 class SubWindowSnapshot;
 
 // The kinds of coordinates a script draws in: pixels of the pane's chart area (x to the right
@@ -94,8 +95,9 @@ public:
     std::optional<QString> indicatorKey;  // the pane the run was for; none for the main pane
     bool ownSpace = false;                // the needOwnSpace of the indicator that drew it
 
-    // Converts when the pane's mapping differs from the last one, then paints.
-    void draw(const SubWindowSnapshot& snapshot, QPainter& canvas);
+    // Converts when the pane's mapping differs from the last one, then paints; texts and icons
+    // with the glyphs' fonts when given (one set per painting thread).
+    void draw(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs* glyphs = nullptr);
     // The lowest and highest price of what lies strictly later than `from` (epoch
     // milliseconds), cached once something counted; (+inf, -inf) when nothing does. A NaN price
     // makes the pair NaN.
@@ -107,7 +109,7 @@ public:
 protected:
     // Fills the pixel cache from the source coordinates.
     virtual void convert(const IndicatorPixelMapping& mapping) = 0;
-    virtual void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const = 0;
+    virtual void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const = 0;
     // Merges the prices of the source coordinates later than `from` into the accumulator.
     virtual void computeExtremes(double from, Extremes& extremes) const = 0;
 

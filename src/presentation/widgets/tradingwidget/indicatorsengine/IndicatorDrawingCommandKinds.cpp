@@ -12,6 +12,7 @@
 #include "core/drawing/IconFonts.h"
 #include "core/drawing/PainterHelper.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/DensePolyline.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorGlyphs.h"
 #include "models/addin/SubWindowSnapshot.h"
 
 namespace zt {
@@ -56,7 +57,7 @@ void IndicatorDrawingCommandLine::convert(const IndicatorPixelMapping& mapping) 
     end_ = mapping.applyOffset(mapping.point(x2, y2), offset2);
 }
 
-void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
     if (!strokes(paintStyle)) return;
     canvas.setPen(strokeOf(paintStyle));
     canvas.drawLine(start_, end_);
@@ -73,7 +74,7 @@ void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) 
     drawn_ = DensePolyline::columnExtremes(pixels_);
 }
 
-void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
     if (!strokes(paintStyle) || drawn_.size() < 2) return;
     if (paintStyle.strokeWidth > 1) {
         DensePolyline::strokeWide(canvas, drawn_, paintStyle.strokeWidth, paintStyle.qColor());
@@ -91,7 +92,7 @@ void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extreme
         if (p.x() > from) merge(extremes, p.y(), p.y());
 }
 
-void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
     if (pixels_.size() < 3) return;
     if (DensePolyline::fillDense(canvas, pixels_, paintStyle.qColor())) return;
     canvas.setPen(Qt::NoPen);
@@ -115,7 +116,7 @@ void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapp
     zeroLine_ = screen ? 0 : mapping.y(0);
 }
 
-void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
+void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs&) const {
     if (tops_.size() < 2) return;
     // Each bar is a stroke of width candle width - 1 (a hairline below 1 pixel), that is the
     // rectangle it covers. Bars are set into images of bands of columns, a later bar over an
@@ -178,7 +179,7 @@ void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& ex
 
 void IndicatorDrawingCommandHLine::convert(const IndicatorPixelMapping& mapping) { pixelY_ = mapping.y(y); }
 
-void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const {
+void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs&) const {
     if (!strokes(paintStyle)) return;
     canvas.setPen(strokeOf(paintStyle));
     canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
@@ -193,7 +194,7 @@ void IndicatorDrawingCommandRectangle::convert(const IndicatorPixelMapping& mapp
     second_ = mapping.applyOffset(mapping.point(x2, y2), offset2);
 }
 
-void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(paintStyle.qColor());
     canvas.drawRect(QRectF(first_, second_).normalized());
@@ -209,12 +210,14 @@ void IndicatorDrawingCommandTextAt::convert(const IndicatorPixelMapping& mapping
     anchor_ = mapping.applyOffset(mapping.point(x, y), offset);
 }
 
-void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot&, QPainter& canvas) const {
-    TextPaintStyle style;
-    style.font.setPixelSize(std::max(1, int(std::lround(textStyle.fontSize.value_or(14)))));
-    style.font.setWeight(textStyle.bold ? QFont::Bold : QFont::Normal);
-    style.font.setItalic(textStyle.italic);
-    style.color = QColor::fromRgba(textStyle.color.value_or(0xff000000u));
+void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs& glyphs) const {
+    const int pixelSize = std::max(1, int(std::lround(textStyle.fontSize.value_or(14))));
+    const TextPaintStyle style{glyphs.font(QString(), pixelSize, textStyle.bold, textStyle.italic),
+                               QColor::fromRgba(textStyle.color.value_or(0xff000000u))};
+    // The text's line ends at the anchor: its baseline lies the font's descent above it.
+    if (const auto metrics = glyphs.metrics(style.font);
+        metrics && glyphs.paint(canvas, style.font, style.color, text, anchor_ - QPointF(0, metrics->descent)))
+        return;
     PainterHelper::drawTextAt(canvas, text, style, anchor_.x(), anchor_.y());
 }
 
@@ -233,11 +236,15 @@ void IndicatorDrawingCommandIcon::convert(const IndicatorPixelMapping& mapping) 
     centre_ = mapping.applyOffset(mapping.point(x, y), offset);
 }
 
-void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot&, QPainter& canvas) const {
+void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs& glyphs) const {
     if (codepoint <= 0 || codepoint > 0x10FFFF || !(iconStyle.size > 0)) return;
     const char32_t glyph = char32_t(codepoint);
-    QFont font(IconFonts::materialIconsFamily());
-    font.setPixelSize(std::max(1, int(std::lround(iconStyle.size))));
+    const QFont& font = glyphs.font(IconFonts::materialIconsFamily(), std::max(1, int(std::lround(iconStyle.size))));
+    // The glyph's line starts at the box's top left corner.
+    if (const auto metrics = glyphs.metrics(font);
+        metrics && glyphs.paint(canvas, font, QColor::fromRgba(iconStyle.color), QString::fromUcs4(&glyph, 1),
+                                box().topLeft() + QPointF(0, metrics->ascent)))
+        return;
     canvas.save();
     canvas.setFont(font);
     canvas.setPen(QColor::fromRgba(iconStyle.color));

@@ -26,7 +26,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:
@@ -44,7 +44,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
     std::vector<QPointF> pixels_;
@@ -54,7 +54,7 @@ protected:
 // A closed polygon, filled whatever the paint's width.
 class IndicatorDrawingCommandFill final : public IndicatorDrawingCommandPath {
 protected:
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
 };
 
 // Bars from the zero line (price 0, or the top edge in screen coordinates) to each height, in
@@ -73,7 +73,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:
@@ -91,7 +91,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:
@@ -110,7 +110,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:
@@ -129,7 +129,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:
@@ -150,7 +150,7 @@ public:
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
-    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas) const override;
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, Extremes& extremes) const override;
 
 private:

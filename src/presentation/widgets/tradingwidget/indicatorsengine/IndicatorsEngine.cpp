@@ -2,14 +2,18 @@
 
 #include <QDebug>
 #include <QPainter>
+#include <QThread>
 #include <cmath>
 
+#include "core/concurrency/ParallelJobs.h"
+#include "core/drawing/IconFonts.h"
 #include "core/js_engine/JSFactory.h"
 #include "core/log/LogService.h"
 #include "core/math/NumberText.h"
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/addin/dynamic/PropertyValues.h"
 #include "models/candles/CandleStickList.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
 
 namespace zt {
 
@@ -18,8 +22,6 @@ namespace {
 // Candles older than the oldest shown that a run passes for the scripts' warm-up (41 at most,
 // the one at `to` included).
 constexpr qint64 kWarmUpCandles = 40;
-// The global that carries the candles into the runtime: six numbers per candle.
-constexpr const char* kCandleSeriesGlobal = "__candleSeries";
 
 // A text as a JavaScript string literal: JSON with every character outside ASCII escaped, so
 // that no character of it can end the literal or the line.
@@ -53,17 +55,14 @@ JsSyncLimits indicatorScriptLimits() {
     return limits;
 }
 
-IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
-    : deps_(std::move(dependencies)),
-      decoder_(IndicatorMessageDecoder::Reporting{
-          [this](const QString& channel, const QString& error) { logNumberError(channel, error); },
-          [this](const QString& line) { print(line); }}) {
+IndicatorsEngine::IndicatorsEngine(Dependencies dependencies) : deps_(std::move(dependencies)) {
     const AssetReader read = deps_.readAsset ? deps_.readAsset : AssetReader(readResourceAsset);
     if (auto text = read(QString::fromLatin1(kIndicatorCoreScript))) coreScript_ = *text;
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
-    runtime_ = JSFactory::createSync(deps_.limits);
-    runtime_->installSeriesFunctions();
-    registerHandlers();
+    // The calling thread takes part in every batch.
+    pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    // Fonts are registered here, on this thread, before any paint needs them elsewhere.
+    IconFonts::materialIconsFamily();
 }
 
 IndicatorsEngine::~IndicatorsEngine() = default;
@@ -73,6 +72,8 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
     activeIndicators_.clear();
     stopped_.clear();
     numberErrorsLogged_.clear();
+    std::vector<std::shared_ptr<IndicatorLane>> previous = std::move(lanes_);
+    lanes_.clear();
     const std::vector<IndicatorPtr> catalogue = deps_.catalogue ? deps_.catalogue() : std::vector<IndicatorPtr>{};
     for (const IndicatorContextPtr& placed : context.contexts) {
         if (!placed || !placed->isVisible) continue;
@@ -80,6 +81,14 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
                                         [&](const IndicatorPtr& i) { return i && i->key == placed->key; });
         if (found == catalogue.end()) continue;
         activeIndicators_.push_back(*found);
+        // An indicator that stays keeps its runtime, and with it the candles it was given.
+        const auto kept = std::find_if(previous.begin(), previous.end(), [&](const auto& lane) {
+            return lane && lane->indicator() == *found;
+        });
+        if (kept != previous.end())
+            lanes_.push_back(std::move(*kept));
+        else
+            lanes_.push_back(std::make_shared<IndicatorLane>(*found, deps_.limits, coreScript_));
         try {
             propertiesParser_.parse(**found, (*found)->code);
         } catch (const std::exception& e) {
@@ -97,88 +106,86 @@ void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, cons
 
 void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                                          size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) {
-    clearDrawingCommandsFor(indicatorKey);
-    if (activeIndicators_.empty() || coreScript_.isEmpty()) return;
-    try {
-        loadCore();
-        setCandles(snapshot, candleCount, candleAt, from, to);
-    } catch (const std::exception& e) {
-        print(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
-        return;
-    }
-    for (const IndicatorPtr& indicator : activeIndicators_) {
-        const bool belongs = indicatorKey ? indicator->key == *indicatorKey : !indicator->needOwnSpace;
-        if (!belongs || stopped_.count(indicator.get())) continue;
-        try {
-            runIndicator(indicator, indicatorKey);
-        } catch (const std::exception& e) {
-            print(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
-        }
-    }
-    currentIndicator_.clear();
-    runtime_->complete();
+    executePanes({PaneRun{&snapshot, indicatorKey, from, to}}, candleCount, candleAt);
 }
 
-void IndicatorsEngine::loadCore() { report(runtime_->loadLibrary(coreScript_)); }
+void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt) {
+    for (const PaneRun& pane : panes) {
+        clearDrawingCommandsFor(pane.indicatorKey);
+        segments_[pane.indicatorKey].clear();
+    }
+    if (activeIndicators_.empty() || coreScript_.isEmpty()) return;
+    std::vector<IndicatorLane::Run> runs;
+    runs.reserve(panes.size());
+    for (const PaneRun& pane : panes) {
+        const SubWindowSnapshot& s = *pane.snapshot;
+        CandleSeries series = candleSeries(candleCount, candleAt, pane.from, pane.to);
+        // Panes over the same candles share one copy.
+        for (const IndicatorLane::Run& earlier : runs)
+            if (*earlier.candles == *series) series = earlier.candles;
+        runs.push_back({series,
+                        Json{{"leftTime", s.leftTime()},
+                             {"msPerPixel", s.pixelToTimeRatio()},
+                             {"low", s.low},
+                             {"pricePerPixel", s.pricePerPixel},
+                             {"height", s.height},
+                             {"width", s.width},
+                             {"candleWidth", s.candleWidth}},
+                        QString(), pane.indicatorKey});
+    }
+    std::vector<std::pair<size_t, std::shared_ptr<IndicatorLane>>> ran;  // pane, lane
+    std::vector<std::function<void()>> jobs;
+    for (size_t p = 0; p < panes.size(); ++p) {
+        const bool repeated = std::any_of(panes.begin(), panes.begin() + qsizetype(p),
+                                          [&](const PaneRun& earlier) { return earlier.indicatorKey == panes[p].indicatorKey; });
+        if (repeated) continue;
+        for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
+            const Indicator& indicator = *lane->indicator();
+            const bool belongs = panes[p].indicatorKey ? indicator.key == *panes[p].indicatorKey : !indicator.needOwnSpace;
+            if (!belongs || stopped_.count(&indicator)) continue;
+            IndicatorLane::Run run = runs[p];
+            run.propertyValues = propertyValuesScript(indicator);
+            ran.emplace_back(p, lane);
+            jobs.push_back([lane, run = std::move(run)] { lane->run(run); });
+        }
+    }
+    runInParallel(pool_, std::move(jobs));
+    for (const auto& [p, lane] : ran) file(panes[p].indicatorKey, lane);
+}
 
-void IndicatorsEngine::setCandles(const SubWindowSnapshot& snapshot, size_t candleCount, const CandleAt& candleAt,
-                                  qint64 from, qint64 to) {
-    std::vector<double> series;
+CandleSeries IndicatorsEngine::candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const {
+    auto series = std::make_shared<std::vector<double>>();
     const qint64 count = qint64(candleCount);
     const qint64 oldest = std::min(to + kWarmUpCandles, count - 1);
     const std::optional<qint64> replayTime =
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
-    series.resize(size_t(std::max<qint64>(0, oldest - std::max<qint64>(from, 0) + 1)) * 6);
+    series->resize(size_t(std::max<qint64>(0, oldest - std::max<qint64>(from, 0) + 1)) * 6);
     size_t at = 0;
     for (qint64 i = oldest; i >= std::max<qint64>(from, 0); --i) {
         const CandleStick& c = candleAt(size_t(i));
         if (c.isFiller || (replayTime && c.time > *replayTime)) continue;
-        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) series[at++] = v;
+        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) (*series)[at++] = v;
     }
-    series.resize(at);
-    // The panes of one chart build with the same candles: the array is made once for them.
-    if (!candlesSeries_ || *candlesSeries_ != series) {
-        runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), series);
-        report(runtime_->evaluate(
-            QStringLiteral("var candles = Candle.fromSeries(%1);\n").arg(QLatin1String(kCandleSeriesGlobal))));
-        candlesSeries_ = std::move(series);
-    }
-    runtime_->setGlobal(QStringLiteral("chartView"),
-                        Json{{"leftTime", snapshot.leftTime()},
-                             {"msPerPixel", snapshot.pixelToTimeRatio()},
-                             {"low", snapshot.low},
-                             {"pricePerPixel", snapshot.pricePerPixel},
-                             {"height", snapshot.height},
-                             {"width", snapshot.width},
-                             {"candleWidth", snapshot.candleWidth}});
+    series->resize(at);
+    return series;
 }
 
-void IndicatorsEngine::registerHandlers() {
-    for (const QString& channel : IndicatorChannel::all())
-        runtime_->onMessage(channel, [this, channel](const Json& payload) { return onMessage(channel, payload); });
-}
-
-Json IndicatorsEngine::onMessage(const QString& channel, const Json& payload) {
-    IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload);
-    if (command) {
-        command->indicatorKey = currentIndicatorKey_;
-        command->ownSpace = currentOwnSpace_;
-        getDrawingCommandsFor(currentIndicatorKey_).push_back(std::move(command));
+// Passes on what a lane's run printed and logged, and files what it drew under the pane.
+void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane) {
+    const Indicator& indicator = *lane->indicator();
+    for (const IndicatorLane::Report& r : lane->takeReports()) {
+        if (r.kind == IndicatorLane::Report::Kind::print)
+            print(r.text);
+        else
+            logNumberError(indicator.key, r.channel, r.text);
     }
-    return nullptr;
-}
-
-void IndicatorsEngine::runIndicator(const IndicatorPtr& indicator, const std::optional<QString>& indicatorKey) {
-    currentIndicator_ = indicator->key;
-    report(runtime_->evaluate(propertyValuesScript(*indicator)));
-    currentIndicatorKey_ = indicatorKey;
-    currentOwnSpace_ = indicator->needOwnSpace;
-    const JsEvaluationResult result = runtime_->evaluate(indicator->code, false);
-    report(result);
-    if (result.limitExceeded) {
-        stopped_.insert(indicator.get());
-        print(QStringLiteral("%1 is stopped until the chart's indicators change").arg(indicator->name));
+    if (lane->limitExceeded()) {
+        stopped_.insert(&indicator);
+        print(QStringLiteral("%1 is stopped until the chart's indicators change").arg(indicator.name));
     }
+    std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
+    for (IndicatorDrawingCommandPtr& command : lane->takeCommands()) commands.push_back(std::move(command));
+    segments_[indicatorKey].push_back({commands.size(), lane});
 }
 
 QString IndicatorsEngine::propertyValuesScript(const Indicator& indicator) const {
@@ -264,13 +271,41 @@ void IndicatorsEngine::clearDrawingCommandsFor(const std::optional<QString>& ind
 }
 
 void IndicatorsEngine::draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const {
-    const auto found = drawingCommands_.find(snapshot.indicatorKey);
-    if (found == drawingCommands_.end()) return;
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    for (const IndicatorDrawingCommandPtr& command : found->second)
-        if (command->indicatorKey == snapshot.indicatorKey) command->draw(snapshot, canvas);
-    canvas.restore();
+    drawPanes({PaneCanvas{&canvas, &snapshot}});
+}
+
+void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
+    std::vector<IndicatorLayerPainter::Canvas> canvases;
+    std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
+    for (const PaneCanvas& pane : panes) {
+        const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
+        if (found == drawingCommands_.end() || found->second.empty()) continue;
+        const std::vector<IndicatorDrawingCommandPtr>& commands = found->second;
+        IndicatorLayerPainter::Canvas canvas{pane.canvas, pane.snapshot, {}};
+        std::vector<std::shared_ptr<IndicatorLane>> partLanes;
+        size_t begin = 0;
+        auto addPart = [&](size_t end, std::shared_ptr<IndicatorLane> lane) {
+            if (end <= begin) return;
+            canvas.parts.push_back({std::span(commands).subspan(begin, end - begin), lane ? lane->paintCost() : 0.0});
+            partLanes.push_back(std::move(lane));
+            begin = end;
+        };
+        if (const auto s = segments_.find(pane.snapshot->indicatorKey); s != segments_.end())
+            for (const Segment& segment : s->second) addPart(std::min(segment.end, commands.size()), segment.lane.lock());
+        addPart(commands.size(), nullptr);  // what was filed by other means
+        canvases.push_back(std::move(canvas));
+        lanes.push_back(std::move(partLanes));
+    }
+    for (IndicatorLayerPainter::Canvas& c : canvases) {
+        c.canvas->save();
+        c.canvas->setRenderHint(QPainter::Antialiasing, true);
+    }
+    layerPainter_.paint(pool_, canvases);
+    for (size_t c = 0; c < canvases.size(); ++c) {
+        canvases[c].canvas->restore();
+        for (size_t p = 0; p < canvases[c].parts.size(); ++p)
+            if (lanes[c][p]) lanes[c][p]->setPaintCost(canvases[c].parts[p].measured);
+    }
 }
 
 JsEvaluationResult IndicatorsEngine::compile(Indicator& indicator, const QString& code) {
@@ -303,8 +338,8 @@ void IndicatorsEngine::report(const JsEvaluationResult& result) {
     if (result.isError && !result.message.isEmpty()) print(result.message);
 }
 
-void IndicatorsEngine::logNumberError(const QString& channel, const QString& error) {
-    if (!numberErrorsLogged_.insert({currentIndicator_, channel}).second) return;
+void IndicatorsEngine::logNumberError(const QString& indicatorKey, const QString& channel, const QString& error) {
+    if (!numberErrorsLogged_.insert({indicatorKey, channel}).second) return;
     if (deps_.logError) {
         deps_.logError(QString::fromLatin1(kIndicatorExecutionError));
         deps_.logError(error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "models/candles/CandleStick.h"
 #include "models/user_context/IndicatorsContext.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 #include "services/indicators/BuiltInIndicators.h"
 #include "services/indicators/Indicator.h"
@@ -32,16 +35,21 @@ inline constexpr const char* kIndicatorCoreScript = "jscore/core.js";
 JsSyncLimits indicatorScriptLimits();
 
 // Runs the indicator scripts of one chart. A run of a pane feeds the pane's candles and each
-// indicator's property values into the engine's script runtime and evaluates the scripts that
-// belong to the pane; what they draw arrives as messages and is filed as drawing primitives
-// under the pane's key (none for the main pane, else the key of the indicator it shows).
+// indicator's property values into the indicator's script runtime and evaluates the scripts
+// that belong to the pane; what they draw arrives as messages and is filed as drawing
+// primitives under the pane's key (none for the main pane, else the key of the indicator it
+// shows), in the order of the chart's indicators.
 //
 // Every script runs under the runtime's time and memory limits: one that exceeds them is
 // stopped, its error printed, and it is left out of the runs until the next initialize. Property
 // names and values reach scripts as JSON literals, the candles as a Float64Array: nothing a value
 // holds can change the code that runs.
 //
-// Everything runs on the user-interface thread.
+// The engine is used from the user-interface thread. Each indicator has a runtime of its own,
+// so the scripts of a run (of one pane or of several) run side by side on a pool of threads, and
+// the primitives of different indicators paint side by side into layers that are then laid
+// over the canvas in order. What scripts print or log is passed on from the calling thread, in
+// the indicators' order, once the run has ended.
 class IndicatorsEngine {
 public:
     struct Dependencies {
@@ -78,6 +86,16 @@ public:
     void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                            size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to);
 
+    // Runs of several panes of the chart over the same candles, all scripts side by side.
+    struct PaneRun {
+        const SubWindowSnapshot* snapshot = nullptr;
+        std::optional<QString> indicatorKey;
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    // A pane named twice runs once.
+    void executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt);
+
     // The starting pair merged with the price extremes of the pane's primitives later than
     // `from`; NaN on either side gives NaN.
     std::pair<double, double> getExtremes(qint64 from, const std::optional<QString>& indicatorKey, double minimum,
@@ -88,6 +106,12 @@ public:
 
     // Paints the primitives of the snapshot's pane, in the order they were sent.
     void draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const;
+    // Paints several panes, each onto its own canvas, side by side.
+    struct PaneCanvas {
+        QPainter* canvas = nullptr;
+        const SubWindowSnapshot* snapshot = nullptr;
+    };
+    void drawPanes(const std::vector<PaneCanvas>& panes) const;
 
     // The editor's test run: the script in a fresh runtime over one test candle, then the parse
     // of its declarations. A faulty declaration gives an error with line 0 and the parser's text.
@@ -99,30 +123,30 @@ public:
     bool isStopped(const Indicator& indicator) const;
 
 private:
-    void loadCore();
-    void setCandles(const SubWindowSnapshot& snapshot, size_t candleCount, const CandleAt& candleAt, qint64 from,
-                    qint64 to);
-    void registerHandlers();
-    Json onMessage(const QString& channel, const Json& payload);
-    void runIndicator(const IndicatorPtr& indicator, const std::optional<QString>& indicatorKey);
+    // The primitives of one lane within a pane's list: up to `end`.
+    struct Segment {
+        size_t end = 0;
+        std::weak_ptr<IndicatorLane> lane;
+    };
+
+    CandleSeries candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const;
+    void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane);
     void report(const JsEvaluationResult& result);
-    void logNumberError(const QString& channel, const QString& error);
+    void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
     void print(const QString& line) const;
 
     Dependencies deps_;
     QString coreScript_;
-    std::unique_ptr<JSRuntimeSync> runtime_;
     PropertiesParser propertiesParser_;
-    IndicatorMessageDecoder decoder_;
     std::vector<IndicatorPtr> activeIndicators_;
+    std::vector<std::shared_ptr<IndicatorLane>> lanes_;  // one per active indicator, same order
     IndicatorsContext indicatorsContext_;
     std::map<std::optional<QString>, std::vector<IndicatorDrawingCommandPtr>> drawingCommands_;
-    std::optional<QString> currentIndicatorKey_;
-    bool currentOwnSpace_ = false;
-    QString currentIndicator_;  // catalogue key of the script being evaluated
-    std::optional<std::vector<double>> candlesSeries_;  // what `candles` was made of
+    std::map<std::optional<QString>, std::vector<Segment>> segments_;
     std::set<const Indicator*> stopped_;
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
+    mutable QThreadPool pool_;
+    mutable IndicatorLayerPainter layerPainter_;
 };
 
 }  // namespace zt

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -155,8 +157,14 @@ TEST(IndicatorsEngine, AnOptionValueReachesTheScriptAsTextAndNeverAsCode) {
 
 TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize) {
     JsSyncLimits limits = indicatorScriptLimits();
-    auto now = std::make_shared<qint64>(0);
-    limits.clockMs = [now] { return *now += 50; };  // time runs on with each look at the clock
+    // Time runs on with each look at the clock, for each script on the thread it runs on (the
+    // scripts of a run run side by side); the looks are counted over all of them.
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    limits.clockMs = [looks] {
+        thread_local qint64 now = 0;
+        ++*looks;
+        return now += 50;
+    };
     auto endless = scriptIndicator("endless", "drawHLine(7, new Paint(0xff000000, 1)); while (true) {}");
     auto next = scriptIndicator("next", kHLineAt5);
     EngineHarness h({endless, next}, limits);
@@ -171,10 +179,10 @@ TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize)
     ASSERT_FALSE(h.printed.isEmpty());
     EXPECT_TRUE(h.printed.front().contains(QStringLiteral("stopped"))) << h.printed.front().toStdString();
 
-    const qint64 before = *now;
+    const int before = *looks;
     h.run(candles, 0, 4, pane());
     EXPECT_EQ(h.commands().size(), 1u);
-    EXPECT_LT(*now - before, 1000);  // not waited for again
+    EXPECT_LT(*looks - before, 20);  // not waited for again: a second wait would look 20 times
 
     h.initializeAll();
     EXPECT_FALSE(h.engine->isStopped(*endless));

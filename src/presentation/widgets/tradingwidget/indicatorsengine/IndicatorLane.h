@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/js_engine/JSRuntimeSyncNative.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
+#include "services/indicators/Indicator.h"
+
+namespace zt {
+
+// The candles of a run as the scripts receive them: six numbers per candle (time, open,
+// close, high, low, volume), oldest first.
+using CandleSeries = std::shared_ptr<const std::vector<double>>;
+
+// One chart indicator with a script runtime of its own, so that the chart's indicators can run
+// side by side on several threads. A lane is used by one thread at a time. What it would print
+// or log while it runs is kept, in order, until the engine passes it on from its own thread.
+class IndicatorLane {
+public:
+    struct Report {
+        enum class Kind { print, numberError };
+        Kind kind;
+        QString text;
+        QString channel;  // of a number error
+    };
+    // What one run of the script needs, prepared on the engine's thread.
+    struct Run {
+        CandleSeries candles;
+        Json chartView;
+        QString propertyValues;  // the script that fills the property stores
+        std::optional<QString> paneKey;
+    };
+
+    IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QString coreScript);
+    ~IndicatorLane();
+    IndicatorLane(const IndicatorLane&) = delete;
+    IndicatorLane& operator=(const IndicatorLane&) = delete;
+
+    const IndicatorPtr& indicator() const { return indicator_; }
+
+    // Runs the script over the candles (the runtime is made at the first run, and the candles
+    // are handed to it again only when they change). Any thread; raises nothing.
+    void run(const Run& run);
+
+    // What the last run drew, printed and logged, handed over once.
+    std::vector<IndicatorDrawingCommandPtr> takeCommands();
+    std::vector<Report> takeReports();
+    // Whether the last run was stopped by the time or memory limit.
+    bool limitExceeded() const { return limitExceeded_; }
+
+    // The processor time the lane's primitives took to paint, last time: how heavy it is.
+    double paintCost() const { return paintCost_; }
+    void setPaintCost(double milliseconds) { paintCost_ = milliseconds; }
+
+private:
+    void prepareRuntime();
+    void setCandles(const CandleSeries& candles);
+    Json onMessage(const QString& channel, const Json& payload);
+    void report(const JsEvaluationResult& result);
+    void print(const QString& line);
+
+    IndicatorPtr indicator_;
+    JsSyncLimits limits_;
+    QString coreScript_;
+    std::unique_ptr<JSRuntimeSync> runtime_;
+    IndicatorMessageDecoder decoder_;
+    CandleSeries candles_;  // what the runtime's `candles` were made of
+    std::optional<QString> paneKey_;
+    std::vector<IndicatorDrawingCommandPtr> commands_;
+    std::vector<Report> reports_;
+    bool limitExceeded_ = false;
+    double paintCost_ = 0;
+};
+
+}  // namespace zt

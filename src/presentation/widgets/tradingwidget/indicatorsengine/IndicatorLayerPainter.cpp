@@ -1,0 +1,173 @@
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numeric>
+
+#include "core/concurrency/ParallelJobs.h"
+#include "models/addin/SubWindowSnapshot.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorGlyphs.h"
+
+namespace zt {
+
+namespace {
+
+bool paintsAlongside(const QPainter& canvas) {
+    return canvas.device() && canvas.device()->devType() == QInternal::Image &&
+           canvas.compositionMode() == QPainter::CompositionMode_SourceOver && canvas.opacity() == 1.0;
+}
+
+// A piece of a part: the whole part, or a share of a part too heavy for one run.
+struct Piece {
+    size_t part = 0;
+    std::span<const IndicatorDrawingCommandPtr> commands;
+    double cost = 0;
+    double measured = 0;
+};
+
+double costOf(const IndicatorLayerPainter::Canvas& canvas) {
+    double total = 0;
+    for (const IndicatorLayerPainter::Part& part : canvas.parts) total += std::max(0.0, part.cost);
+    return total;
+}
+
+// The canvas's parts as pieces, a part that costs more than a thread's share cut into pieces of
+// about that share by their number of primitives.
+std::vector<Piece> piecesOf(const IndicatorLayerPainter::Canvas& canvas, double share) {
+    std::vector<Piece> pieces;
+    for (size_t p = 0; p < canvas.parts.size(); ++p) {
+        const IndicatorLayerPainter::Part& part = canvas.parts[p];
+        const size_t n = part.commands.size();
+        const size_t cuts = share > 0 && part.cost > share ? std::min<size_t>(n, size_t(std::ceil(part.cost / share))) : 1;
+        for (size_t k = 0; k < std::max<size_t>(1, cuts); ++k) {
+            const size_t begin = n * k / cuts, end = n * (k + 1) / cuts;
+            pieces.push_back({p, part.commands.subspan(begin, end - begin), part.cost / double(cuts), 0});
+        }
+    }
+    return pieces;
+}
+
+// A run of pieces over one canvas: onto the canvas itself, or into a layer of its own.
+struct Run {
+    IndicatorLayerPainter::Canvas* target = nullptr;
+    std::span<Piece> pieces;
+    QImage* layer = nullptr;  // none: straight onto the canvas
+
+    void paint() {
+        QPainter& canvas = *target->canvas;
+        if (!layer) {
+            paintPieces(canvas);
+            return;
+        }
+        const auto& device = static_cast<const QImage&>(*canvas.device());
+        if (layer->size() != device.size()) *layer = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        layer->setDevicePixelRatio(device.devicePixelRatio());
+        layer->fill(Qt::transparent);
+        QPainter painter(layer);
+        painter.setRenderHints(canvas.renderHints());
+        painter.setTransform(canvas.transform());
+        if (canvas.hasClipping()) painter.setClipPath(canvas.clipPath());
+        paintPieces(painter);
+    }
+
+    void paintPieces(QPainter& canvas) {
+        const SubWindowSnapshot& snapshot = *target->snapshot;
+        IndicatorGlyphs glyphs;
+        for (Piece& piece : pieces) {
+            const auto start = std::chrono::steady_clock::now();
+            for (const IndicatorDrawingCommandPtr& command : piece.commands)
+                if (command->indicatorKey == snapshot.indicatorKey) command->draw(snapshot, canvas, &glyphs);
+            piece.measured = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+
+    void layOver() const {
+        QPainter& canvas = *target->canvas;
+        canvas.save();
+        canvas.resetTransform();
+        canvas.setClipping(false);
+        canvas.drawImage(QPointF(0, 0), *layer);
+        canvas.restore();
+    }
+};
+
+}  // namespace
+
+std::vector<size_t> IndicatorLayerPainter::runStarts(const std::vector<double>& costs, size_t runs) {
+    std::vector<size_t> starts;
+    if (costs.empty() || runs == 0) return starts;
+    const bool known = std::any_of(costs.begin(), costs.end(), [](double c) { return c > 0; });
+    auto costAt = [&](size_t i) { return known ? std::max(0.0, costs[i]) : 1.0; };
+    double left = 0;
+    for (size_t i = 0; i < costs.size(); ++i) left += costAt(i);
+    starts.push_back(0);
+    double current = 0;
+    for (size_t i = 0; i < costs.size(); ++i) {
+        const size_t runsLeft = runs - starts.size();
+        // A new run starts when this part would take the current one past an equal share of
+        // what is left, and parts remain for every run still to come.
+        if (current > 0 && runsLeft > 0 && current + costAt(i) / 2 > (current + left) / double(runsLeft + 1)) {
+            starts.push_back(i);
+            current = 0;
+        }
+        current += costAt(i);
+        left -= costAt(i);
+    }
+    return starts;
+}
+
+void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvases) {
+    const size_t threads = size_t(std::max(0, pool.maxThreadCount())) + 1;
+    // A thread's share of the whole paint, as the last one went.
+    double total = 0;
+    for (const Canvas& c : canvases)
+        if (paintsAlongside(*c.canvas)) total += costOf(c);
+    const double share = total / double(threads);
+    std::vector<std::vector<Piece>> pieces;  // of each canvas
+    std::vector<Run> runs;
+    pieces.reserve(canvases.size());
+    for (Canvas& c : canvases) {
+        const bool alongside = paintsAlongside(*c.canvas);
+        const size_t most = !alongside || share <= 0 ? 1 : std::clamp<size_t>(size_t(std::ceil(costOf(c) / share)), 1, kMaxRuns);
+        pieces.push_back(piecesOf(c, most > 1 ? share : 0));
+        std::vector<Piece>& own = pieces.back();
+        if (own.empty()) continue;
+        std::vector<double> costs;
+        for (const Piece& piece : own) costs.push_back(piece.cost);
+        const std::vector<size_t> starts = runStarts(costs, most);
+        for (size_t r = 0; r < starts.size(); ++r) {
+            const size_t end = r + 1 < starts.size() ? starts[r + 1] : own.size();
+            runs.push_back({&c, std::span(own).subspan(starts[r], end - starts[r]), nullptr});
+        }
+    }
+    // Layers are kept from one paint to the next: a fresh one costs its memory's first touch.
+    size_t layers = 0;
+    for (size_t r = 1; r < runs.size(); ++r) layers += runs[r].target == runs[r - 1].target;
+    spare_.resize(layers);
+    for (size_t r = 1, next = 0; r < runs.size(); ++r)
+        if (runs[r].target == runs[r - 1].target) runs[r].layer = &spare_[next++];
+    // Canvases that cannot be painted from another thread are painted here, in turn.
+    std::vector<std::function<void()>> jobs;
+    for (Run& run : runs)
+        if (paintsAlongside(*run.target->canvas)) jobs.push_back([&run] { run.paint(); });
+    runInParallel(pool, std::move(jobs));
+    for (Run& run : runs) {
+        if (!paintsAlongside(*run.target->canvas))
+            run.paint();
+        else if (run.layer)
+            run.layOver();
+    }
+    for (size_t c = 0; c < canvases.size(); ++c) {
+        for (Part& part : canvases[c].parts) part.measured = 0;
+        for (const Piece& piece : pieces[c]) canvases[c].parts[piece.part].measured += piece.measured;
+    }
+}
+
+}  // namespace zt

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QThreadPool>
+#include <algorithm>
+#include <cstdlib>
+
+#include "IndicatorsEngineTestSupport.h"
+#include "core/drawing/IconFonts.h"
+#include "core/drawing/PainterHelper.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorGlyphs.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
+
+namespace zt {
+namespace {
+
+using test::candleFixture;
+using test::EngineHarness;
+using test::pane;
+using test::scriptIndicator;
+
+// Overlapping translucent fills, wide lines, texts and icons: what layers laid over one
+// another must give exactly as painting in turn does, up to the rounding of blending.
+std::vector<IndicatorPtr> overlapping() {
+    return {
+        scriptIndicator("fill", "var p = new Path(); for (var i = 0; i < candles.length; i++) p.add(candles[i].time, candles[i].high);"
+                                "for (var i = candles.length - 1; i >= 0; i--) p.add(candles[i].time, candles[i].low - 3);"
+                                "drawFill(p, new Paint(0x6000a0ff, 0));"),
+        scriptIndicator("lines", "var p = new Path(); for (var i = 0; i < candles.length; i++) p.add(candles[i].time, candles[i].close);"
+                                 "drawPath(p, new Paint(0xc0ff4000, 3)); drawHLine(101, new Paint(0x80008000, 5));"),
+        scriptIndicator("marks", "for (var i = 0; i < candles.length; i += 4) {"
+                                 " drawIcon(candles[i].time, candles[i].high, 0xe5c5, new IconStyle(0xffef5350, 16), new Offset(0, 8));"
+                                 " drawTextAt(candles[i].time, candles[i].low, String(candles[i].low.toFixed(2)), new TextStyle(0xff26a69a, 10), new Offset(-12, -20)); }"),
+        scriptIndicator("band", "drawRectangle(candles[30].time, 104, candles[10].time, 96, new Paint(0x70ffff00, 0));"),
+    };
+}
+
+struct Painted {
+    EngineHarness harness{overlapping()};
+    SubWindowSnapshot snapshot = pane({.low = 85, .pricePerPixel = 0.1, .height = 300, .leftTime = 0, .msPerPixel = 0,
+                                       .candleWidth = 6, .width = 400});
+    std::vector<CandleStick> candles = candleFixture(60);
+
+    Painted() {
+        // 60 hourly candles over the 400 pixels of the pane.
+        snapshot.controller = std::make_shared<test::FixedTimeMapping>(candles.back().time, 3'600'000.0 * 60 / 400);
+        harness.initializeAll();
+        harness.run(candles, 0, 59, snapshot);
+    }
+
+    static QImage blank() {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 30, 40));
+        return image;
+    }
+
+    // Every primitive painted in turn on this thread.
+    QImage inTurn() {
+        QImage image = blank();
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        for (const auto& command : harness.commands()) command->draw(snapshot, canvas);
+        return image;
+    }
+};
+
+int largestDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return most;
+}
+
+TEST(IndicatorLayerPainter, RunsAreNeighboursOfAboutEqualCost) {
+    struct Case {
+        std::vector<double> costs;
+        size_t runs;
+        std::vector<size_t> starts;
+    };
+    const std::vector<Case> cases = {
+        {{}, 4, {}},
+        {{1, 2, 3}, 1, {0}},
+        {{1, 1, 1, 1}, 2, {0, 2}},
+        {{5, 1, 1, 1, 1, 1}, 2, {0, 1}},  // the heavy part alone
+        {{1, 1, 1, 1, 1, 5}, 2, {0, 5}},
+        {{0, 0, 0, 0, 0, 0}, 3, {0, 2, 4}},  // unknown costs count alike
+        {{1, 1}, 4, {0, 1}},                 // never more runs than parts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IndicatorLayerPainter::runStarts(c.costs, c.runs), c.starts) << ::testing::PrintToString(c.costs);
+}
+
+TEST(IndicatorLayerPainter, LayersLaidOverInOrderGiveWhatPaintingInTurnGives) {
+    Painted painted;
+    const QImage reference = painted.inTurn();
+    const auto commands = painted.harness.commands();
+    ASSERT_GT(commands.size(), 20u);
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    IndicatorLayerPainter painter;
+    QImage image = Painted::blank();
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<IndicatorLayerPainter::Canvas> canvases(1);
+    canvases[0].canvas = &canvas;
+    canvases[0].snapshot = &painted.snapshot;
+    for (size_t i = 0; i < commands.size(); ++i)
+        canvases[0].parts.push_back({std::span(commands).subspan(i, 1), 1.0});  // known and equal: four runs
+    painter.paint(pool, canvases);
+    canvas.end();
+    EXPECT_LE(largestDifference(image, reference), 2);
+    for (const auto& part : canvases[0].parts) EXPECT_GE(part.measured, 0.0);
+}
+
+// A pixmap is no image, and a half-opaque painter blends: both are painted in turn, here.
+TEST(IndicatorLayerPainter, CanvasesThatCannotTakeLayersArePaintedInTurn) {
+    Painted painted;
+    auto inTurn = [&](QPaintDevice& device, double opacity) {
+        QPainter canvas(&device);
+        canvas.setOpacity(opacity);
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        for (const auto& command : painted.harness.commands()) command->draw(painted.snapshot, canvas);
+    };
+    auto byEngine = [&](QPaintDevice& device, double opacity) {
+        QPainter canvas(&device);
+        canvas.setOpacity(opacity);
+        painted.harness.engine->draw(canvas, painted.snapshot);
+    };
+    {
+        // A first paint gives every part its cost, so that the next ones could be cut into layers.
+        QImage warm = Painted::blank();
+        QPainter canvas(&warm);
+        painted.harness.engine->draw(canvas, painted.snapshot);
+    }
+    for (double opacity : {1.0, 0.5}) {
+        QPixmap engineDrawn = QPixmap::fromImage(Painted::blank()), reference = engineDrawn;
+        byEngine(engineDrawn, opacity);
+        inTurn(reference, opacity);
+        EXPECT_EQ(engineDrawn.toImage(), reference.toImage()) << opacity;
+    }
+    QImage engineDrawn = Painted::blank(), reference = Painted::blank();
+    byEngine(engineDrawn, 0.5);
+    inTurn(reference, 0.5);
+    EXPECT_EQ(engineDrawn, reference);
+}
+
+TEST(IndicatorsEngine, PanesRunAndPaintedTogetherMatchEachAlone) {
+    auto price = scriptIndicator("price", "drawHLine(candles[0].close, new Paint(0xffff0000, 2));");
+    auto own = scriptIndicator("own", "var p = new Path(); for (var i = 0; i < candles.length; i++) p.add(candles[i].time, candles[i].volume);"
+                                      "drawPath(p, new Paint(0xff00ff00, 1));", true);
+    EngineHarness together({price, own}), alone({price, own});
+    together.initializeAll();
+    alone.initializeAll();
+    const auto candles = candleFixture(50);
+    const SubWindowSnapshot main = pane({.low = 90, .pricePerPixel = 0.1, .height = 300, .leftTime = candles.back().time,
+                                         .msPerPixel = 3'600'000.0 * 50 / 400});
+    SubWindowSnapshot volume = main;
+    volume.indicatorKey = QStringLiteral("own");
+    volume.low = 900;
+    volume.pricePerPixel = 3;
+    const auto at = [&candles](size_t i) -> const CandleStick& { return candles[i]; };
+    together.engine->executePanes({{&main, std::nullopt, 0, 49}, {&volume, volume.indicatorKey, 0, 49}, {&main, std::nullopt, 0, 49}},
+                                  candles.size(), at);
+    alone.run(candles, 0, 49, main);
+    alone.run(candles, 0, 49, volume);
+    for (const std::optional<QString>& key : {std::optional<QString>(), volume.indicatorKey}) {
+        ASSERT_EQ(together.commands(key).size(), alone.commands(key).size());
+        EXPECT_EQ(together.engine->getExtremes(0, key, 1e9, -1e9), alone.engine->getExtremes(0, key, 1e9, -1e9));
+    }
+    EXPECT_EQ(together.commands().size(), 1u);  // the pane named twice ran once
+
+    QImage a1 = Painted::blank(), a2 = Painted::blank(), b1 = Painted::blank(), b2 = Painted::blank();
+    {
+        QPainter p1(&a1), p2(&a2);
+        together.engine->drawPanes({{&p1, &main}, {&p2, &volume}});
+        QPainter q1(&b1), q2(&b2);
+        alone.engine->draw(q1, main);
+        alone.engine->draw(q2, volume);
+    }
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+}
+
+TEST(IndicatorsEngine, WhatScriptsRunTogetherPrintArrivesInTheIndicatorsOrder) {
+    // The first takes longest; its lines still come first.
+    auto slow = scriptIndicator("slow", "var t = Date.now(); while (Date.now() - t < 40) {} debugDataframe(['slow 1', 'slow 2']);");
+    auto quick = scriptIndicator("quick", "debugDataframe(['quick']);");
+    auto failing = scriptIndicator("failing", "null.x;");
+    EngineHarness h({slow, quick, failing});
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    ASSERT_EQ(h.printed.size(), 4);
+    EXPECT_EQ(h.printed.mid(0, 3), (QStringList{"slow 1", "slow 2", "quick"}));
+    EXPECT_TRUE(h.printed[3].contains(QStringLiteral("null"))) << h.printed[3].toStdString();
+}
+
+// Texts and icons painted glyph by glyph give the pixels of a laid-out text.
+TEST(IndicatorGlyphs, TextsAndIconsMatchTheirLaidOutForms) {
+    IndicatorGlyphs glyphs;
+    const QFont& text = glyphs.font(QString(), 10);
+    const QFont& icon = glyphs.font(IconFonts::materialIconsFamily(), 16);
+    auto image = [] {
+        QImage i(120, 60, QImage::Format_ARGB32_Premultiplied);
+        i.fill(Qt::white);
+        return i;
+    };
+    QImage fast = image(), laidOut = image();
+    {
+        QPainter canvas(&fast);
+        const auto metrics = glyphs.metrics(text);
+        ASSERT_TRUE(metrics);
+        ASSERT_TRUE(glyphs.paint(canvas, text, Qt::black, QStringLiteral("101.25"), QPointF(10, 30 - metrics->descent)));
+        const auto iconMetrics = glyphs.metrics(icon);
+        ASSERT_TRUE(iconMetrics);
+        ASSERT_TRUE(glyphs.paint(canvas, icon, Qt::black, QString(QChar(0xe5c5)), QPointF(80, 20 + iconMetrics->ascent)));
+    }
+    {
+        QPainter canvas(&laidOut);
+        PainterHelper::drawTextAt(canvas, QStringLiteral("101.25"), TextPaintStyle{text, Qt::black}, 10, 30);
+        canvas.setFont(icon);
+        canvas.setPen(Qt::black);
+        canvas.setLayoutDirection(Qt::RightToLeft);
+        canvas.drawText(QRectF(80, 20, 16, 16), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString(QChar(0xe5c5)));
+    }
+    EXPECT_EQ(fast, laidOut);
+
+    // What needs a layout is left to the caller.
+    QImage unused = image();
+    QPainter canvas(&unused);
+    EXPECT_FALSE(glyphs.paint(canvas, text, Qt::black, QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), QPointF(10, 30)));
+    EXPECT_FALSE(glyphs.paint(canvas, text, Qt::black, QStringLiteral("e\u0301"), QPointF(10, 30)));
+    EXPECT_TRUE(glyphs.paint(canvas, text, Qt::black, QString(), QPointF(10, 30)));
+}
+
+}  // namespace
+}  // namespace zt
