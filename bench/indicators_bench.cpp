@@ -1,6 +1,7 @@
 // Puts the fourteen built-in indicators on one chart of 5,000 visible candles and times a full
-// recompute: every pane's run, its extremes and its paint. Prints the median time, its ratio to
-// a 16 ms frame, and its ratio to the same scripts over the same candles in Node.js.
+// recompute: every pane's run, its extremes and its paint, the panes together as the chart
+// rebuilds them, each into an image of its own. Prints the median time, its ratio to a 16 ms
+// frame, and its ratio to the same scripts over the same candles in Node.js.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -51,10 +52,10 @@ std::vector<CandleStick> makeCandles() {
     return {oldestFirst.rbegin(), oldestFirst.rend()};
 }
 
-// The processor time of this thread: on a busy machine it moves less than the clock.
-double threadCpuMs() {
+// The processor time of the process, all threads: on a busy machine it moves less than the clock.
+double processCpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -115,45 +116,56 @@ int main(int argc, char** argv) {
 
     const std::vector<CandleStick> candles = makeCandles();
     auto mapping = std::make_shared<Mapping>();
-    QImage image(1270, 400, QImage::Format_ARGB32_Premultiplied);
+    // Each pane paints into an image of its own, as the chart's panes do.
+    std::vector<QImage> images(panes.size(), QImage(1270, 400, QImage::Format_ARGB32_Premultiplied));
     double runMs = 0, paintMs = 0;
     auto since = [](std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
     auto frame = [&] {
-        for (const auto& key : panes) {
-            const auto runStart = std::chrono::steady_clock::now();
-            SubWindowSnapshot s;
-            s.indicatorKey = key;
+        const auto runStart = std::chrono::steady_clock::now();
+        std::vector<SubWindowSnapshot> snapshots(panes.size());
+        std::vector<IndicatorsEngine::PaneRun> runs;
+        for (size_t p = 0; p < panes.size(); ++p) {
+            SubWindowSnapshot& s = snapshots[p];
+            s.indicatorKey = panes[p];
             s.controller = mapping;
             s.height = s.maxHeight = 400;
             s.width = 1200;
             s.candleWidth = 1;
-            engine.executeIndicators(s, key, candles.size(),
-                                     [&candles](size_t i) -> const CandleStick& { return candles[i]; }, 0, kVisible - 1);
+            runs.push_back({&s, panes[p], 0, kVisible - 1});
+        }
+        engine.executePanes(runs, candles.size(), [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+        for (size_t p = 0; p < panes.size(); ++p) {
+            const auto& key = panes[p];
             auto [low, high] = engine.getExtremes(candles[kVisible - 1].time, key,
                                                   key ? std::numeric_limits<double>::infinity() : 50,
                                                   key ? -std::numeric_limits<double>::infinity() : 200);
             const double span = high - low;
-            s.low = low - span * 0.1;
-            s.pricePerPixel = (span * 1.2) / s.height;
-            runMs += since(runStart);
-            const auto paintStart = std::chrono::steady_clock::now();
-            QPainter painter(&image);
-            engine.draw(painter, s);
-            painter.end();
-            paintMs += since(paintStart);
+            snapshots[p].low = low - span * 0.1;
+            snapshots[p].pricePerPixel = (span * 1.2) / snapshots[p].height;
         }
+        runMs += since(runStart);
+        const auto paintStart = std::chrono::steady_clock::now();
+        std::vector<std::unique_ptr<QPainter>> painters;
+        std::vector<IndicatorsEngine::PaneCanvas> canvases;
+        for (size_t p = 0; p < panes.size(); ++p) {
+            painters.push_back(std::make_unique<QPainter>(&images[p]));
+            canvases.push_back({painters.back().get(), &snapshots[p]});
+        }
+        engine.drawPanes(canvases);
+        painters.clear();
+        paintMs += since(paintStart);
     };
     frame();  // warm-up: the core script is loaded once per runtime
     runMs = paintMs = 0;
     std::vector<double> times, cpuTimes;
     for (int r = 0; r < kRuns; ++r) {
-        image.fill(Qt::black);
+        for (QImage& image : images) image.fill(Qt::black);
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = processCpuMs();
         frame();
-        cpuTimes.push_back(threadCpuMs() - cpuStart);
+        cpuTimes.push_back(processCpuMs() - cpuStart);
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     const double ours = median(times);
@@ -190,7 +202,7 @@ int main(int argc, char** argv) {
     std::printf("indicators: 14 built-ins, %zu panes, %d visible candles\n", panes.size(), kVisible);
     std::printf("full recompute (run, extremes, paint): %.2f ms, ratio to a %.0f ms frame: %.2f (target <= 1)\n", ours,
                 kFrameMs, ours / kFrameMs);
-    std::printf("  processor time of the recompute: %.2f ms (%.2f frames)\n", median(cpuTimes), median(cpuTimes) / kFrameMs);
+    std::printf("  processor time of the recompute, all threads: %.2f ms\n", median(cpuTimes));
     std::printf("  of which runs and extremes %.2f ms, paints %.2f ms (means)\n", runMs / kRuns, paintMs / kRuns);
     std::printf("same scripts in Node.js: %.2f ms, ratio ours / Node.js: %.2f\n", nodeMs, ours / nodeMs);
     return 0;
