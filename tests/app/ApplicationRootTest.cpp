@@ -398,6 +398,14 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     for (const auto& pane : view->desktopChart()->subWindows())
         EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
+
+    // A change that rebuilds every pane runs all their indicators when the first one paints.
+    DesktopChart& chart = *view->desktopChart();
+    for (const auto& pane : chart.subWindows()) engine.clearDrawingCommandsFor(pane->snapshot().indicatorKey);
+    chart.invalidate(InvalidationLevel::full);
+    chart.subWindows().front()->repaint();
+    for (const auto& pane : chart.subWindows())
+        EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
 }
 
 namespace {

@@ -111,6 +111,25 @@ void DesktopChart::ensureTimeMapping() {
     timeMappingDirty_ = false;
 }
 
+void DesktopChart::prepareSubWindows() {
+    ensureTimeMapping();
+    std::vector<SubWindowWidget*> pending;
+    std::vector<IndicatorsEngine::PaneRun> runs;
+    for (SubWindowWidget* subWindow : subWindows_) {
+        if (!subWindow->isVisible()) continue;
+        if (auto run = subWindow->pendingIndicatorRun()) {
+            pending.push_back(subWindow);
+            runs.push_back(*run);
+        }
+    }
+    // A sub-window alone runs its own indicators as it computes its view.
+    if (runs.size() < 2) return;
+    const CandleStickList& candles = *controller_->candles;
+    engines_.indicators.executePanes(runs, candles.length(),
+                                     [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+    for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
+}
+
 void DesktopChart::syncSubWindows() {
     const ChartingContextPtr& chart = controller_->chartingContext();
     const std::vector<SubWindowContextPtr> contexts = chart ? chart->subWindowsContext : std::vector<SubWindowContextPtr>{};

@@ -65,6 +65,9 @@ public:
     // Lays the time mapping out again when a change asked for it: the snapshot's chart area
     // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
     void ensureTimeMapping();
+    // Before a sub-window paints: the time mapping, then the indicators of every sub-window
+    // whose view must be computed again, run together, and those views.
+    void prepareSubWindows();
 
     const std::vector<SubWindowWidget*>& subWindows() const { return subWindows_; }
     TimeRowWidget* timeRow() const { return timeRow_; }

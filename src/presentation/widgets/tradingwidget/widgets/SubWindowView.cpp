@@ -31,18 +31,24 @@ void visibleBars(const SubWindowViewInputs& in, SubWindowView& view) {
 
 }  // namespace
 
-SubWindowView computeSubWindowView(const SubWindowViewInputs& in, SubWindowSnapshot& snapshot) {
+SubWindowView subWindowBars(const SubWindowViewInputs& in, SubWindowSnapshot& snapshot) {
     SubWindowView view;
     if (!in.candles || in.candles->isEmpty()) return view;
     view.hasBars = true;
-    const double w = in.width, h = in.height;
     snapshot.indicatorKey = in.indicatorKey;
-    snapshot.width = w - priceColumn;
-    snapshot.maxHeight = h;
-
+    snapshot.width = in.width - priceColumn;
+    snapshot.maxHeight = in.height;
     visibleBars(in, view);
+    return view;
+}
+
+SubWindowView computeSubWindowView(const SubWindowViewInputs& in, SubWindowSnapshot& snapshot) {
+    SubWindowView view = subWindowBars(in, snapshot);
+    if (!view.hasBars) return view;
+    const double h = in.height;
     const std::vector<CandleStick> visible = in.candles->getRange(view.first, view.last + 1);
-    if (in.indicators) in.indicators->executeIndicators(snapshot, in.indicatorKey, *in.candles, view.first, view.last + 1);
+    if (in.indicators && !in.indicatorsRan)
+        in.indicators->executeIndicators(snapshot, in.indicatorKey, *in.candles, view.first, view.last + 1);
 
     double low = 0, high = 0;
     if (in.fixedLow && in.fixedHigh) {

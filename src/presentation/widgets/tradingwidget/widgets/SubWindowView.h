@@ -21,6 +21,8 @@ struct SubWindowViewInputs {
     IndicatorsEngine* indicators = nullptr;
     double width = 0;   // the whole sub-window, price column included
     double height = 0;
+    // The indicators already ran over the visible bars (the chart ran its panes together).
+    bool indicatorsRan = false;
 };
 
 // The visible bars and the price range of a sub-window.
@@ -33,6 +35,10 @@ struct SubWindowView {
     double low = 0;
     double high = 0;
 };
+
+// The visible bars (the replay time cutting off newer bars) and what the chart area of the
+// snapshot holds, as the indicators' run over them needs it; nothing else is set.
+SubWindowView subWindowBars(const SubWindowViewInputs& in, SubWindowSnapshot& snapshot);
 
 // The visible bars (the replay time cutting off newer bars), the indicators run over them, the
 // price range (fixed, or fitted to the visible bars and the indicator drawings with a 10 %

@@ -50,6 +50,7 @@ SubWindowWidget::~SubWindowWidget() = default;
 void SubWindowWidget::invalidate(InvalidationLevel level) {
     if (level == InvalidationLevel::none) return;
     level_ = mostOf(level_, level);
+    if (level >= InvalidationLevel::full) viewValid_ = false;
     update();
 }
 
@@ -67,7 +68,7 @@ void SubWindowWidget::appearanceChanged() { invalidate(InvalidationLevel::light)
 
 // ---- view
 
-void SubWindowWidget::computeView() {
+SubWindowViewInputs SubWindowWidget::viewInputs() const {
     TradingWidgetController& controller = chart_.controller();
     SubWindowViewInputs in;
     in.candles = controller.candles.get();
@@ -83,6 +84,23 @@ void SubWindowWidget::computeView() {
     in.indicators = &chart_.engines().indicators;
     in.width = width();
     in.height = height();
+    return in;
+}
+
+std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::pendingIndicatorRun() {
+    if (viewValid_) return std::nullopt;
+    const SubWindowView bars = subWindowBars(viewInputs(), snapshot_);
+    if (!bars.hasBars) return std::nullopt;
+    return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, bars.first, bars.last + 1};
+}
+
+void SubWindowWidget::ensureView(bool indicatorsRan) {
+    if (!viewValid_) computeView(indicatorsRan);
+}
+
+void SubWindowWidget::computeView(bool indicatorsRan) {
+    SubWindowViewInputs in = viewInputs();
+    in.indicatorsRan = indicatorsRan;
     view_ = computeSubWindowView(in, snapshot_);
     viewValid_ = true;
     if (!view_.hasBars || view_.empty) return;
@@ -161,8 +179,8 @@ void SubWindowWidget::paintOverlay(QPainter& painter) {
 
 void SubWindowWidget::paintEvent(QPaintEvent*) {
     ++paintCount_;
-    chart_.ensureTimeMapping();
-    if (level_ >= InvalidationLevel::full || !viewValid_) computeView();
+    chart_.prepareSubWindows();
+    ensureView();
     const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
     if (baseNeedsPaint(palette)) {
         const qreal dpr = devicePixelRatioF();

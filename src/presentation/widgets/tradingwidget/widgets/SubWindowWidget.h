@@ -12,6 +12,7 @@
 #include "models/user_context/SubWindowContext.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
 #include "presentation/widgets/tradingwidget/widgets/PointerGestures.h"
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
@@ -42,6 +43,13 @@ public:
 
     void invalidate(InvalidationLevel level);
 
+    // What a run of this sub-window's indicators takes, when its view must be computed again
+    // and it shows bars; the chart runs such runs of its sub-windows together, then has each
+    // compute its view with `indicatorsRan`.
+    std::optional<IndicatorsEngine::PaneRun> pendingIndicatorRun();
+    // Computes the view again when a change asked for it.
+    void ensureView(bool indicatorsRan = false);
+
     const SubWindowContextPtr& subWindowContext() const { return context_; }
     SubWindowSnapshot& snapshot() { return snapshot_; }
     bool isMain() const { return isMain_; }
@@ -64,7 +72,8 @@ protected:
     void appearanceChanged() override;
 
 private:
-    void computeView();
+    SubWindowViewInputs viewInputs() const;
+    void computeView(bool indicatorsRan);
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
     bool baseNeedsPaint(const ChartPalette& palette);
