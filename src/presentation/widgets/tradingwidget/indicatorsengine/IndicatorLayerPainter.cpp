@@ -4,12 +4,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThreadPool>
+#include <QTransform>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "core/concurrency/ParallelJobs.h"
 #include "models/addin/SubWindowSnapshot.h"
@@ -55,25 +57,40 @@ std::vector<Piece> piecesOf(const IndicatorLayerPainter::Canvas& canvas, double 
 }
 
 // A run of pieces over one canvas: onto the canvas itself, or into a layer of its own.
+// What a layer copies of its canvas, read before any run paints onto the canvas.
+struct LayerSetup {
+    QSize size;
+    qreal ratio = 1;
+    QPainter::RenderHints hints;
+    QTransform transform;
+    std::optional<QPainterPath> clip;
+
+    static LayerSetup of(const QPainter& canvas) {
+        const auto& device = static_cast<const QImage&>(*canvas.device());
+        LayerSetup setup{device.size(), device.devicePixelRatio(), canvas.renderHints(), canvas.transform(), std::nullopt};
+        if (canvas.hasClipping()) setup.clip = canvas.clipPath();
+        return setup;
+    }
+};
+
 struct Run {
     IndicatorLayerPainter::Canvas* target = nullptr;
     std::span<Piece> pieces;
     QImage* layer = nullptr;  // none: straight onto the canvas
+    LayerSetup setup;
 
     void paint() {
-        QPainter& canvas = *target->canvas;
         if (!layer) {
-            paintPieces(canvas);
+            paintPieces(*target->canvas);
             return;
         }
-        const auto& device = static_cast<const QImage&>(*canvas.device());
-        if (layer->size() != device.size()) *layer = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
-        layer->setDevicePixelRatio(device.devicePixelRatio());
+        if (layer->size() != setup.size) *layer = QImage(setup.size, QImage::Format_ARGB32_Premultiplied);
+        layer->setDevicePixelRatio(setup.ratio);
         layer->fill(Qt::transparent);
         QPainter painter(layer);
-        painter.setRenderHints(canvas.renderHints());
-        painter.setTransform(canvas.transform());
-        if (canvas.hasClipping()) painter.setClipPath(canvas.clipPath());
+        painter.setRenderHints(setup.hints);
+        painter.setTransform(setup.transform);
+        if (setup.clip) painter.setClipPath(*setup.clip);
         paintPieces(painter);
     }
 
@@ -144,15 +161,18 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
         const std::vector<size_t> starts = runStarts(costs, most);
         for (size_t r = 0; r < starts.size(); ++r) {
             const size_t end = r + 1 < starts.size() ? starts[r + 1] : own.size();
-            runs.push_back({&c, std::span(own).subspan(starts[r], end - starts[r]), nullptr});
+            runs.push_back({&c, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
         }
     }
     // Layers are kept from one paint to the next: a fresh one costs its memory's first touch.
     size_t layers = 0;
     for (size_t r = 1; r < runs.size(); ++r) layers += runs[r].target == runs[r - 1].target;
     spare_.resize(layers);
-    for (size_t r = 1, next = 0; r < runs.size(); ++r)
-        if (runs[r].target == runs[r - 1].target) runs[r].layer = &spare_[next++];
+    for (size_t r = 1, next = 0; r < runs.size(); ++r) {
+        if (runs[r].target != runs[r - 1].target) continue;
+        runs[r].layer = &spare_[next++];
+        runs[r].setup = LayerSetup::of(*runs[r].target->canvas);
+    }
     // Canvases that cannot be painted from another thread are painted here, in turn.
     std::vector<std::function<void()>> jobs;
     for (Run& run : runs)
