@@ -275,6 +275,20 @@ void IndicatorsEngine::draw(QPainter& canvas, const SubWindowSnapshot& snapshot)
 }
 
 void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
+    // A pane's primitives paint on one thread at a time: a pane named again waits for a later
+    // round.
+    std::vector<PaneCanvas> round, later;
+    for (const PaneCanvas& pane : panes) {
+        const bool taken = std::any_of(round.begin(), round.end(), [&](const PaneCanvas& p) {
+            return p.snapshot->indicatorKey == pane.snapshot->indicatorKey;
+        });
+        (taken ? later : round).push_back(pane);
+    }
+    drawRound(round);
+    if (!later.empty()) drawPanes(later);
+}
+
+void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
     for (const PaneCanvas& pane : panes) {

@@ -106,7 +106,8 @@ public:
 
     // Paints the primitives of the snapshot's pane, in the order they were sent.
     void draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const;
-    // Paints several panes, each onto its own canvas, side by side.
+    // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
+    // onto both canvases).
     struct PaneCanvas {
         QPainter* canvas = nullptr;
         const SubWindowSnapshot* snapshot = nullptr;
@@ -131,6 +132,7 @@ private:
 
     CandleSeries candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const;
     void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane);
+    void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
     void print(const QString& line) const;

@@ -187,6 +187,15 @@ TEST(IndicatorsEngine, PanesRunAndPaintedTogetherMatchEachAlone) {
     }
     EXPECT_EQ(a1, b1);
     EXPECT_EQ(a2, b2);
+
+    // A pane named twice paints onto both of its canvases.
+    QImage c1 = Painted::blank(), c2 = Painted::blank();
+    {
+        QPainter p1(&c1), p2(&c2);
+        together.engine->drawPanes({{&p1, &main}, {&p2, &main}});
+    }
+    EXPECT_EQ(c1, b1);
+    EXPECT_EQ(c2, b1);
 }
 
 TEST(IndicatorsEngine, WhatScriptsRunTogetherPrintArrivesInTheIndicatorsOrder) {
