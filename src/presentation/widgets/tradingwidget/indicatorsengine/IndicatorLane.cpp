@@ -1,5 +1,7 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
+#include <chrono>
+
 #include "core/js_engine/JSFactory.h"
 
 namespace zt {
@@ -24,6 +26,7 @@ IndicatorLane::IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QStrin
 IndicatorLane::~IndicatorLane() = default;
 
 void IndicatorLane::run(const Run& run) {
+    const auto start = std::chrono::steady_clock::now();
     commands_.clear();
     limitExceeded_ = false;
     try {
@@ -39,6 +42,7 @@ void IndicatorLane::run(const Run& run) {
     } catch (const std::exception& e) {
         print(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
     }
+    runCost_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void IndicatorLane::prepareRuntime() {

@@ -52,7 +52,9 @@ public:
     // Whether the last run was stopped by the time or memory limit.
     bool limitExceeded() const { return limitExceeded_; }
 
-    // The processor time the lane's primitives took to paint, last time: how heavy it is.
+    // The time the last run took, in ms: how long the next one may take.
+    double runCost() const { return runCost_; }
+    // The time the lane's primitives took to paint, last time: how heavy they are.
     double paintCost() const { return paintCost_; }
     void setPaintCost(double milliseconds) { paintCost_ = milliseconds; }
 
@@ -73,6 +75,7 @@ private:
     std::vector<IndicatorDrawingCommandPtr> commands_;
     std::vector<Report> reports_;
     bool limitExceeded_ = false;
+    double runCost_ = 0;
     double paintCost_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QThread>
 #include <cmath>
+#include <numeric>
 
 #include "core/concurrency/ParallelJobs.h"
 #include "core/drawing/IconFonts.h"
@@ -149,7 +150,14 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
             jobs.push_back([lane, run = std::move(run)] { lane->run(run); });
         }
     }
-    runInParallel(pool_, std::move(jobs));
+    // The longest first, as the last runs went, so that none is left to start last.
+    std::vector<size_t> order(jobs.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ran[a].second->runCost() > ran[b].second->runCost(); });
+    std::vector<std::function<void()>> longestFirst;
+    for (size_t i : order) longestFirst.push_back(std::move(jobs[i]));
+    runInParallel(pool_, std::move(longestFirst));
     for (const auto& [p, lane] : ran) file(panes[p].indicatorKey, lane);
 }
 
