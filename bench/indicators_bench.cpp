@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kVisible = 5000;
 constexpr int kCandles = kVisible + 100;
-constexpr int kRuns = 9;
+constexpr int kRuns = 21;
 constexpr double kFrameMs = 16.0;
 
 class Mapping final : public ChartTimeMapping {
@@ -199,7 +200,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("indicators: 14 built-ins, %zu panes, %d visible candles\n", panes.size(), kVisible);
+    std::printf("indicators: 14 built-ins, %zu panes, %d visible candles, %d processor threads\n", panes.size(), kVisible,
+                QThread::idealThreadCount());
     std::printf("full recompute (run, extremes, paint): %.2f ms, ratio to a %.0f ms frame: %.2f (target <= 1)\n", ours,
                 kFrameMs, ours / kFrameMs);
     std::printf("  processor time of the recompute, all threads: %.2f ms\n", median(cpuTimes));
