@@ -45,8 +45,9 @@ endfunction()
 
 # A test executable per layer; each test case is its own CTest test so they run in parallel.
 # OWN_MAIN: the folder holds its own main() instead of the common test main.
+# TEST_PROPERTIES: more CTest properties for each of its tests.
 function(zt_add_layer_tests name dir)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;EXCLUDE;TEST_PROPERTIES" ${ARGN})
   zt_glob_sources(srcs ${dir} EXCLUDE ${ARG_EXCLUDE})
   if(NOT srcs)
     return()
@@ -60,5 +61,5 @@ function(zt_add_layer_tests name dir)
   zt_precompile(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})
 endfunction()

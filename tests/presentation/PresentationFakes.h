@@ -6,6 +6,7 @@
 #include "presentation/theming/ThemeScheme.h"
 #include "presentation/theming/ThemeScope.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -51,7 +52,12 @@ struct ScopedWindow {
         scope = new ThemeScope(ThemeBuilder::root(), &texts);
         scope->resize(400, 300);
     }
-    ~ScopedWindow() { delete scope; }
+    ~ScopedWindow() {
+        delete scope;
+        // A dialog closed with the window resumes its waiting task on the next loop turn; the task
+        // finishes here rather than stay suspended (and unfreed) once the test is over.
+        QCoreApplication::sendPostedEvents();
+    }
     void show() {
         scope->show();
         scope->activateWindow();

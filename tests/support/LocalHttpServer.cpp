@@ -20,6 +20,10 @@ QUrl LocalHttpServer::url(const QString& pathAndQuery) const {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(pathAndQuery));
 }
 
+void LocalHttpServer::closeOpenConnections() {
+    for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) socket->disconnectFromHost();
+}
+
 void LocalHttpServer::enqueue(ScriptedReply reply) { script_.push_back(std::move(reply)); }
 
 void LocalHttpServer::enqueueStatus(int status, HttpHeaders headers) {

@@ -43,6 +43,8 @@ public:
     void enqueueStatus(int status, HttpHeaders headers = {});
 
     const QList<ReceivedRequest>& received() const { return received_; }
+    // Hangs up every connection still open (those a stalling reply kept).
+    void closeOpenConnections();
     // Runs when a request has been read, before its reply is written.
     std::function<void(const ReceivedRequest&)> onRequest;
     // Answers a request in place of the script when it gives a reply (a routing stand-in).

@@ -2,6 +2,9 @@
 
 #include "core/log/LogService.h"
 
+#include <coroutine>
+#include <utility>
+
 namespace zt {
 
 // What the timers and a running save need; they hold it, so nothing reaches into a destroyed
@@ -11,8 +14,32 @@ struct ApplicationService::State {
     QString version;
     SaveCallback callback;
     std::unique_ptr<ClockTimer> timer;
-    quint64 generation = 0;  // a stop moves it on, so a first wait that ends later does nothing
+    // The first wait: its timer and the periodic save suspended on it. A stop ends the wait at
+    // once, so no coroutine is left suspended on a timer that is gone.
+    std::unique_ptr<ClockTimer> firstWaitTimer;
+    std::coroutine_handle<> firstWaiter;
+    quint64 generation = 0;  // a stop moves it on, so a first wait that a stop ended does nothing
     bool saving = false;
+
+    // Awaited by periodicSave, which holds the state meanwhile. A reference, not a copy: under
+    // GCC 12 a shared_ptr member of this awaited temporary released the state once too often.
+    struct FirstWait {
+        const std::shared_ptr<State>& state;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiter) {
+            state->firstWaiter = waiter;
+            std::weak_ptr<State> weak = state;
+            state->firstWaitTimer = state->clock->startTimer(savePeriod, [weak] {
+                if (auto alive = weak.lock()) endFirstWait(alive);
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+
+    static void endFirstWait(const std::shared_ptr<State>& state) {
+        state->firstWaitTimer.reset();
+        if (const std::coroutine_handle<> waiter = std::exchange(state->firstWaiter, nullptr)) waiter.resume();
+    }
 
     static void arm(const std::shared_ptr<State>& state) {
         std::weak_ptr<State> weak = state;
@@ -62,9 +89,9 @@ QCoro::Task<void> ApplicationService::initialize(ApplicationProxy::CloseHandler 
 
 QCoro::Task<void> ApplicationService::periodicSave(SaveCallback callback) {
     std::shared_ptr<State> state = state_;
-    const quint64 generation = ++state->generation;
-    state->timer.reset();
-    co_await state->clock->sleep(savePeriod);
+    stopPeriodicSave();  // an earlier periodic save ends here
+    const quint64 generation = state->generation;
+    co_await State::FirstWait{state};
     if (state->generation != generation) co_return;  // stopped during the first wait
     state->callback = std::move(callback);
     State::arm(state);
@@ -73,6 +100,7 @@ QCoro::Task<void> ApplicationService::periodicSave(SaveCallback callback) {
 void ApplicationService::stopPeriodicSave() {
     ++state_->generation;
     state_->timer.reset();
+    State::endFirstWait(state_);
 }
 
 }  // namespace zt

@@ -84,6 +84,7 @@ TEST_F(PeriodicSaveFixture, AStopDuringTheFirstWaitStartsNoTimer) {
     auto started = startTask(service.periodicSave(callback()));
     clock->advance(30s);
     service.stopPeriodicSave();
+    EXPECT_TRUE(started->done);  // at once, not when the first minute is over
     clock->advance(10min);
     EXPECT_TRUE(started->done);
     EXPECT_FALSE(service.isPeriodicSaveRunning());

@@ -149,7 +149,7 @@ TEST_F(UpdaterFixture, ChecksAskedDuringACheckAnswerTheLastOutcomeEachTime) {
     stalled.body = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<?xml";
     stalled.keepOpen = true;
     site.enqueue(stalled);
-    auto underWay = checker->check();
+    auto underWay = startTask(checker->check());
     ASSERT_TRUE(pumpUntil([&] { return site.received().size() == 3; }));
     for (int i = 0; i < 2; ++i) {
         const UpdateCheckOutcome again = run(checker->check());
@@ -158,6 +158,11 @@ TEST_F(UpdaterFixture, ChecksAskedDuringACheckAnswerTheLastOutcomeEachTime) {
         EXPECT_EQ(again.item->version, "1.1.0");
     }
     ASSERT_TRUE(checker->lastOutcome().item);
+
+    // Once the stalled peer hangs up, the check under way ends as a failure.
+    site.closeOpenConnections();
+    ASSERT_TRUE(pumpUntil([&] { return underWay->done; }));
+    EXPECT_EQ(underWay->get().status, UpdateCheckStatus::failed);
 }
 
 TEST_F(UpdaterFixture, ChecksAgainOnItsHourlySchedule) {

@@ -16,12 +16,14 @@ MonthSelectorAndDoubleIndicator::MonthSelectorAndDoubleIndicator(const CalendarT
                                                                  CalendarWidgetController* controller,
                                                                  QWidget* parent)
     : QWidget(parent), theme_(theme), controller_(controller) {
-    auto arrow = [this](IconData icon, auto move) {
+    // The tap holds its own copy of the controller. Named as a member inside a generic helper
+    // lambda, GCC 12 reached it through the helper's closure, gone once the constructor returns.
+    auto arrow = [this](IconData icon, void (CalendarWidgetController::*move)()) {
         ClickableItemOptions options;
         options.leftIcon = icon;
         options.iconSize = arrowIconSize;
         options.backgroundColor = Color{};  // the picker's background shows through
-        options.onTap = [this, move](QPointF) { (controller_->*move)(); };
+        options.onTap = [controller = controller_, move](QPointF) { (controller->*move)(); };
         return new ClickableItem(std::move(options), this);
     };
     previous_ = arrow(Icons::keyboardArrowLeft, &CalendarWidgetController::previous);

@@ -249,6 +249,9 @@ TEST(ChartView, DraggingAnOrderLabelProposesTheUnroundedPriceAtItsCentre) {
     EXPECT_EQ(*command.price, BigFloat::num(s.low + (s.height - centre) * s.pricePerPixel));
     EXPECT_EQ(f.data.controller->scrollIndex, scrollBefore);  // the chart did not pan
     EXPECT_FALSE(engine.isReplacing());
+    // The pan's end refreshes the cursor once its pause is over; the pause ends within the test.
+    EXPECT_TRUE(f.clock->advanceToNextSleep());
+    EXPECT_FALSE(f.clock->hasPendingSleep());
 }
 
 TEST(ChartView, TappingAPositionButtonClosesIt) {

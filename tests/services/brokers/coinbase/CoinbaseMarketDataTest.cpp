@@ -55,6 +55,8 @@ TEST(CoinbasePoller, EachCycleSetsTheReferencePriceOfEveryTickerSubscriptionOneA
     EXPECT_EQ(events["ETH-USD"], 0);
     EXPECT_EQ(eth->stats.reference.close, 0);
     EXPECT_EQ(f.rest.targets()[1], candlesTarget("ETH-USD", start + 1, start + 61, "ONE_MINUTE"));
+    // The cycle still pauses after ETH; disconnecting lets it end.
+    f.disconnect();
 }
 
 TEST(CoinbasePoller, WithoutTickerSubscriptionsNothingIsAsked) {
