@@ -5,6 +5,7 @@
 #include "services/brokers/Notifier.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -38,6 +39,15 @@ public:
 protected:
     // One poll of the broker; implementations notify the hubs.
     virtual QCoro::Task<> update() = 0;
+
+    // What an update holds across its waits: false once the updater is gone, when the update
+    // must end without touching it (or its connector) again.
+    std::function<bool()> alive() const {
+        return [state = std::weak_ptr<const State>(state_)] {
+            const auto held = state.lock();
+            return held && !held->destroyed;
+        };
+    }
 
     BrokerConnector& connector() const { return connector_; }
     TickerStatsNotifier& tickerStats() const { return tickerStats_; }

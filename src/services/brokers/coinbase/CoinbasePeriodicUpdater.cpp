@@ -15,12 +15,15 @@ CoinbasePeriodicUpdater::CoinbasePeriodicUpdater(BrokerConnector& connector, Tic
       clock_(clock ? std::move(clock) : Clock::system()) {}
 
 QCoro::Task<> CoinbasePeriodicUpdater::update() {
+    const std::function<bool()> alive = this->alive();
+    const std::shared_ptr<Clock> clock = clock_;
     const auto channels = tickerStats().channels();
     for (const auto& channel : channels) {
         co_await updatePricePercents(channel->key);
-        co_await clock_->sleep(pauseBetweenInstruments);
-        // A stopped poller or a changed set of subscriptions ends the cycle.
-        if (!running() || tickerStats().channels() != channels) co_return;
+        if (!alive()) co_return;
+        co_await clock->sleep(pauseBetweenInstruments);
+        // A poller gone or stopped, or a changed set of subscriptions, ends the cycle.
+        if (!alive() || !running() || tickerStats().channels() != channels) co_return;
     }
 }
 
@@ -30,8 +33,9 @@ QCoro::Task<> CoinbasePeriodicUpdater::updatePricePercents(InstrumentPtr instrum
     const QUrl url(settings_.coinbase().restUrl +
                    CoinbaseCandleSticksIterator::candlesPath(instrument->ticker().symbol, start, start + 60,
                                                              QStringLiteral("ONE_MINUTE")));
+    const std::function<bool()> alive = this->alive();
     const HttpResponse response = co_await connector().client().get(url);
-    if (response.statusCode != 200) co_return;
+    if (!alive() || response.statusCode != 200) co_return;
     const Json reply = CoinbaseDecoder::parseObject(response.body);
     const Json candles = reply.value("candles", Json::array());
     if (!candles.is_array() || candles.empty()) co_return;

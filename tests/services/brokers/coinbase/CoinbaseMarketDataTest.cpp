@@ -59,6 +59,28 @@ TEST(CoinbasePoller, EachCycleSetsTheReferencePriceOfEveryTickerSubscriptionOneA
     f.disconnect();
 }
 
+TEST(CoinbasePoller, AConnectorGoneDuringThePauseEndsTheCycleWithoutTouchingIt) {
+    CoinbaseFixture f;
+    f.connect();
+    f.loadProducts(Json::array({product("BTC-EUR"), product("ETH-USD")}));
+    bool notified = false;
+    auto b = f.connector->subscribeToTickerStatsUpdates(f.instrument("BTC-EUR"), [&](const auto&) { notified = true; });
+    auto e = f.connector->subscribeToTickerStatsUpdates(f.instrument("ETH-USD"), [](const auto&) {});
+    f.rest.clearReceived();
+    const qint64 start = f.clock->nowMs() / 1000 - 24 * 3600;
+    f.rest.route(candlesTarget("BTC-EUR", start, start + 60, "ONE_MINUTE"), 200, candlesReply({{start, 60000}}));
+    f.clock->advance(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return notified && f.clock->hasPendingSleep(); }));
+
+    // Gone without a disconnect while the cycle pauses before ETH.
+    b = {};
+    e = {};
+    f.connector.reset();
+    f.clock->advanceToNextSleep();
+    test::deliver();
+    EXPECT_EQ(f.rest.targets().size(), 1);  // BTC only
+}
+
 TEST(CoinbasePoller, WithoutTickerSubscriptionsNothingIsAsked) {
     CoinbaseFixture f;
     f.connect();
