@@ -44,7 +44,9 @@ QCoro::Task<> AlpacaPeriodicUpdater::update() {
         if (instrument->ticker().market == TickerMarket::crypto) appendSymbol(crypto, instrument->ticker().symbol);
         else if (instrument->ticker().market == TickerMarket::stock) appendSymbol(stocks, instrument->ticker().symbol);
     }
+    const std::function<bool()> alive = this->alive();
     co_await fetchMultiples(crypto, Market::crypto);
+    if (!alive()) co_return;  // gone during the request
     co_await fetchMultiples(stocks, Market::stock);
 }
 
@@ -53,8 +55,9 @@ QCoro::Task<> AlpacaPeriodicUpdater::fetchMultiples(QString symbols, Market mark
     const QString path = market == Market::crypto ? QStringLiteral("v1beta3/crypto/us/snapshots?symbols=")
                                                   : QStringLiteral("v2/stocks/snapshots?symbols=");
     const QUrl url = QUrl::fromEncoded((settings_.alpaca().dataUrl + path + symbols).toUtf8(), QUrl::StrictMode);
+    const std::function<bool()> alive = this->alive();
     const HttpResponse response = co_await connector().client().get(url);
-    if (response.statusCode == misdirectedRequest) co_return;
+    if (!alive() || response.statusCode == misdirectedRequest) co_return;
     if (response.statusCode != 200) throw ServerException(failedToUpdateMessage);
     const Json reply = AlpacaJson::parseObject(response.body);
     if (reply.empty()) co_return;

@@ -39,15 +39,20 @@ QCoro::Task<> CcxtPeriodicUpdater::update() {
     };
     for (const auto& channel : tickerStats().channels()) add(channel->key);
     for (const auto& channel : candles().channels()) add(channel->key.instrument);
+    const std::function<bool()> alive = this->alive();
+    const std::shared_ptr<Clock> clock = clock_;
     co_await updateTickers(std::move(instruments));
-    co_await clock_->sleep(pauseAfterCycle);
+    if (!alive()) co_return;  // gone during the request
+    co_await clock->sleep(pauseAfterCycle);
 }
 
 QCoro::Task<> CcxtPeriodicUpdater::updateTickers(std::vector<InstrumentPtr> instruments) {
     if (instruments.empty()) co_return;
     QStringList symbols;
     for (const InstrumentPtr& instrument : instruments) symbols << instrument->ticker().symbol;
+    const std::function<bool()> alive = this->alive();
     const SymbolMap<CCXTMarketData> datas = co_await ccxtConnector_.ccxt().markets().fetchMarketDatas(symbols);
+    if (!alive()) co_return;
     for (const auto& entry : datas) {
         for (const InstrumentPtr& instrument : instruments) {
             if (instrument->ticker().symbol != entry.first) continue;
