@@ -164,10 +164,11 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
             runs.push_back({&c, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
         }
     }
-    // Layers are kept from one paint to the next: a fresh one costs its memory's first touch.
+    // Layers are kept from one paint to the next (as many as the most a paint took): a fresh
+    // one costs its memory's first touch.
     size_t layers = 0;
     for (size_t r = 1; r < runs.size(); ++r) layers += runs[r].target == runs[r - 1].target;
-    spare_.resize(layers);
+    if (spare_.size() < layers) spare_.resize(layers);
     for (size_t r = 1, next = 0; r < runs.size(); ++r) {
         if (runs[r].target != runs[r - 1].target) continue;
         runs[r].layer = &spare_[next++];

@@ -111,19 +111,25 @@ void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, cons
 }
 
 void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt) {
+    // The panes' earlier primitives are let go of beside the scripts, on the pool.
+    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
     for (const PaneRun& pane : panes) {
-        clearDrawingCommandsFor(pane.indicatorKey);
+        std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(pane.indicatorKey);
+        std::move(commands.begin(), commands.end(), std::back_inserter(*retired));
+        commands.clear();
         segments_[pane.indicatorKey].clear();
     }
     if (activeIndicators_.empty() || coreScript_.isEmpty()) return;
     std::vector<IndicatorLane::Run> runs;
     runs.reserve(panes.size());
-    for (const PaneRun& pane : panes) {
+    for (size_t p = 0; p < panes.size(); ++p) {
+        const PaneRun& pane = panes[p];
         const SubWindowSnapshot& s = *pane.snapshot;
-        CandleSeries series = candleSeries(candleCount, candleAt, pane.from, pane.to);
-        // Panes over the same candles share one copy.
-        for (const IndicatorLane::Run& earlier : runs)
-            if (*earlier.candles == *series) series = earlier.candles;
+        // Panes over the same bars share one copy of their candles.
+        CandleSeries series;
+        for (size_t earlier = 0; earlier < p && !series; ++earlier)
+            if (panes[earlier].from == pane.from && panes[earlier].to == pane.to) series = runs[earlier].candles;
+        if (!series) series = candleSeries(candleCount, candleAt, pane.from, pane.to);
         runs.push_back({series,
                         Json{{"leftTime", s.leftTime()},
                              {"msPerPixel", s.pixelToTimeRatio()},
@@ -157,6 +163,7 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
                      [&](size_t a, size_t b) { return ran[a].second->runCost() > ran[b].second->runCost(); });
     std::vector<std::function<void()>> longestFirst;
     for (size_t i : order) longestFirst.push_back(std::move(jobs[i]));
+    longestFirst.push_back([retired] { retired->clear(); });
     runInParallel(pool_, std::move(longestFirst));
     for (const auto& [p, lane] : ran) file(panes[p].indicatorKey, lane);
 }
