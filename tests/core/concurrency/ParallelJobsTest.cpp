@@ -27,32 +27,34 @@ struct Recorder {
             threads.insert(QThread::currentThreadId());
         };
     }
+
+    // Runs `count` jobs on a pool of `poolThreads` threads and the caller.
+    void run(int poolThreads, int count) {
+        QThreadPool pool;
+        pool.setMaxThreadCount(poolThreads);
+        std::vector<std::function<void()>> jobs;
+        for (int i = 0; i < count; ++i) jobs.push_back(job());
+        runInParallel(pool, std::move(jobs));
+    }
 };
 
 }  // namespace
 
 TEST(ParallelJobs, EveryJobRunsOnThePoolAndTheCallerBeforeTheCallReturns) {
-    QThreadPool pool;
-    pool.setMaxThreadCount(3);
     Recorder recorder;
-    std::vector<std::function<void()>> jobs;
-    for (int i = 0; i < 40; ++i) jobs.push_back(recorder.job());
-    runInParallel(pool, std::move(jobs));
+    recorder.run(3, 40);
     EXPECT_EQ(recorder.ran, 40);
     EXPECT_GT(recorder.threads.size(), 1u);
     EXPECT_LE(recorder.threads.size(), 4u);  // three of the pool's and the caller
 }
 
 TEST(ParallelJobs, WithoutPoolThreadsTheCallerRunsEverything) {
-    QThreadPool pool;
-    pool.setMaxThreadCount(0);
     Recorder recorder;
-    std::vector<std::function<void()>> jobs;
-    for (int i = 0; i < 5; ++i) jobs.push_back(recorder.job());
-    runInParallel(pool, std::move(jobs));
+    recorder.run(0, 5);
     EXPECT_EQ(recorder.ran, 5);
     EXPECT_EQ(recorder.threads, std::set<Qt::HANDLE>{QThread::currentThreadId()});
-    runInParallel(pool, {});  // nothing to run returns at once
+    recorder.run(2, 0);  // nothing to run returns at once
+    EXPECT_EQ(recorder.ran, 5);
 }
 
 TEST(ParallelJobs, TheFirstFailureInJobOrderIsRaisedOnceAllHaveEnded) {
