@@ -146,7 +146,8 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     double total = 0;
     for (const Canvas& c : canvases)
         if (paintsAlongside(*c.canvas)) total += costOf(c);
-    const double share = total / double(threads);
+    // A layer costs its clearing and its laying over: a run is worth one from about a ms on.
+    const double share = std::max(total / double(threads), kLeastRunMs);
     std::vector<std::vector<Piece>> pieces;  // of each canvas
     std::vector<Run> runs;
     pieces.reserve(canvases.size());

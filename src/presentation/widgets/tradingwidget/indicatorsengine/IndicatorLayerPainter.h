@@ -36,6 +36,8 @@ public:
 
     // At most this many runs per canvas.
     static constexpr size_t kMaxRuns = 4;
+    // The least share of a run, in ms of painting.
+    static constexpr double kLeastRunMs = 1.0;
 
     // Paints every canvas; each part's `measured` is filled in.
     void paint(QThreadPool& pool, std::vector<Canvas>& canvases);
