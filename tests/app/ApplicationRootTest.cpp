@@ -399,13 +399,24 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
         EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
 
-    // A change that rebuilds every pane runs all their indicators when the first one paints.
+    // A change that rebuilds every pane runs all their indicators when the first one paints,
+    // and paints every pane's kept picture then, their indicators together, once.
     DesktopChart& chart = *view->desktopChart();
-    for (const auto& pane : chart.subWindows()) engine.clearDrawingCommandsFor(pane->snapshot().indicatorKey);
+    std::vector<int> basePaints;
+    for (const auto& pane : chart.subWindows()) {
+        engine.clearDrawingCommandsFor(pane->snapshot().indicatorKey);
+        basePaints.push_back(pane->basePaintCount());
+    }
     chart.invalidate(InvalidationLevel::full);
     chart.subWindows().front()->repaint();
-    for (const auto& pane : chart.subWindows())
-        EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
+    for (size_t i = 0; i < chart.subWindows().size(); ++i) {
+        SubWindowWidget& pane = *chart.subWindows()[i];
+        EXPECT_FALSE(engine.getDrawingCommandsFor(pane.snapshot().indicatorKey).empty());
+        EXPECT_EQ(pane.basePaintCount(), basePaints[i] + 1);
+    }
+    for (const auto& pane : chart.subWindows()) pane->repaint();
+    for (size_t i = 0; i < chart.subWindows().size(); ++i)
+        EXPECT_EQ(chart.subWindows()[i]->basePaintCount(), basePaints[i] + 1);
 }
 
 namespace {

@@ -7,11 +7,17 @@
 
 namespace zt {
 
-void IndicatorsEngineWidget::paint(QPainter& painter) {
-    painter.save();
-    painter.setClipRect(QRectF(0, 0, subWindow_.width, subWindow_.maxHeight), Qt::IntersectClip);
-    engine_.draw(painter, subWindow_);
-    painter.restore();
+void IndicatorsEngineWidget::paint(QPainter& painter) { paintTogether(engine_, {{&painter, &subWindow_}}); }
+
+void IndicatorsEngineWidget::paintTogether(const IndicatorsEngine& engine, const std::vector<Pane>& panes) {
+    std::vector<IndicatorsEngine::PaneCanvas> canvases;
+    for (const Pane& pane : panes) {
+        pane.painter->save();
+        pane.painter->setClipRect(QRectF(0, 0, pane.subWindow->width, pane.subWindow->maxHeight), Qt::IntersectClip);
+        canvases.push_back({pane.painter, pane.subWindow});
+    }
+    engine.drawPanes(canvases);
+    for (const Pane& pane : panes) pane.painter->restore();
 }
 
 }  // namespace zt

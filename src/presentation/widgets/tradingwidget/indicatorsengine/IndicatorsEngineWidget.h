@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "presentation/widgets/tradingwidget/utils/ChartLayer.h"
 
 class QPainter;
@@ -18,6 +20,13 @@ public:
     IndicatorsEngineWidget(const SubWindowSnapshot& subWindow, const IndicatorsEngine& engine)
         : subWindow_(subWindow), engine_(engine) {}
     void paint(QPainter& painter) override;
+
+    // The indicator layers of several panes painted together, each onto its own painter.
+    struct Pane {
+        QPainter* painter = nullptr;
+        const SubWindowSnapshot* subWindow = nullptr;
+    };
+    static void paintTogether(const IndicatorsEngine& engine, const std::vector<Pane>& panes);
 
 private:
     const SubWindowSnapshot& subWindow_;

@@ -8,6 +8,7 @@
 #include "models/addin/ChartingSnapshot.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngineWidget.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
 #include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
@@ -123,11 +124,27 @@ void DesktopChart::prepareSubWindows() {
         }
     }
     // A sub-window alone runs its own indicators as it computes its view.
-    if (runs.size() < 2) return;
-    const CandleStickList& candles = *controller_->candles;
-    engines_.indicators.executePanes(runs, candles.length(),
-                                     [&candles](size_t i) -> const CandleStick& { return candles[i]; });
-    for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
+    if (runs.size() >= 2) {
+        const CandleStickList& candles = *controller_->candles;
+        engines_.indicators.executePanes(runs, candles.length(),
+                                         [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+        for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
+    }
+    paintSubWindowBases();
+}
+
+void DesktopChart::paintSubWindowBases() {
+    std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
+    for (SubWindowWidget* subWindow : subWindows_) {
+        if (!subWindow->isVisible()) continue;
+        subWindow->ensureView();
+        if (auto base = subWindow->beginBase()) bases.emplace_back(subWindow, std::move(*base));
+    }
+    std::vector<IndicatorsEngineWidget::Pane> panes;
+    for (auto& [subWindow, base] : bases)
+        if (base.layers) panes.push_back({base.painter.get(), &subWindow->snapshot()});
+    IndicatorsEngineWidget::paintTogether(engines_.indicators, panes);
+    for (auto& [subWindow, base] : bases) subWindow->endBase(base);
 }
 
 void DesktopChart::syncSubWindows() {

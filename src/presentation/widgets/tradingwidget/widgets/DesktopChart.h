@@ -66,7 +66,8 @@ public:
     // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
     void ensureTimeMapping();
     // Before a sub-window paints: the time mapping, then the indicators of every sub-window
-    // whose view must be computed again, run together, and those views.
+    // whose view must be computed again, run together, and those views; then the kept pictures
+    // of every sub-window that must paint its own again, their indicators painted together.
     void prepareSubWindows();
 
     const std::vector<SubWindowWidget*>& subWindows() const { return subWindows_; }
@@ -81,6 +82,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void paintSubWindowBases();
+
+protected:
     void appearanceChanged() override;
 
 private:

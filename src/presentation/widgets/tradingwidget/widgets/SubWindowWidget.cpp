@@ -50,6 +50,7 @@ SubWindowWidget::~SubWindowWidget() = default;
 void SubWindowWidget::invalidate(InvalidationLevel level) {
     if (level == InvalidationLevel::none) return;
     level_ = mostOf(level_, level);
+    if (level >= InvalidationLevel::light) baseFresh_ = false;
     if (level >= InvalidationLevel::full) viewValid_ = false;
     update();
 }
@@ -156,18 +157,37 @@ bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
     return needs;
 }
 
-void SubWindowWidget::paintBase(QPainter& painter, const ChartPalette& palette) {
+std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
+    if (baseFresh_ || size().isEmpty()) return std::nullopt;
+    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
+    if (!baseNeedsPaint(palette)) return std::nullopt;
     ++basePaintCount_;
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // Opaque: it is copied onto the widget, not blended.
+    if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
+    base_.setDevicePixelRatio(dpr);
+    BasePaint paint{std::make_unique<QPainter>(&base_), palette, view_.hasBars && !view_.empty};
+    QPainter& painter = *paint.painter;
     painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-    if (!view_.hasBars || view_.empty) return;
+    if (!paint.layers) return paint;
     // The price column sits beneath the layers (the last-price label lies over it).
     if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
     if (isMain_) candleLayer_.paint(painter);
-    IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-    // The layers' right border, between the chart area and the price column.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(palette.neutral, 1));
-    painter.drawLine(QPointF(snapshot_.width - 0.5, 0), QPointF(snapshot_.width - 0.5, height()));
+    return paint;
+}
+
+void SubWindowWidget::endBase(BasePaint& paint) {
+    if (paint.layers) {
+        // The layers' right border, between the chart area and the price column.
+        QPainter& painter = *paint.painter;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(paint.palette.neutral, 1));
+        painter.drawLine(QPointF(snapshot_.width - 0.5, 0), QPointF(snapshot_.width - 0.5, height()));
+    }
+    paint.painter.reset();
+    baseValid_ = true;
+    baseFresh_ = true;
 }
 
 void SubWindowWidget::paintOverlay(QPainter& painter) {
@@ -181,17 +201,11 @@ void SubWindowWidget::paintEvent(QPaintEvent*) {
     ++paintCount_;
     chart_.prepareSubWindows();
     ensureView();
-    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
-    if (baseNeedsPaint(palette)) {
-        const qreal dpr = devicePixelRatioF();
-        const QSize pixels = (QSizeF(size()) * dpr).toSize();
-        // Opaque: it is copied onto the widget, not blended.
-        if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
-        base_.setDevicePixelRatio(dpr);
-        QPainter basePainter(&base_);
-        paintBase(basePainter, palette);
-        baseValid_ = true;
+    if (std::optional<BasePaint> base = beginBase()) {
+        if (base->layers) IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(*base->painter);
+        endBase(*base);
     }
+    baseFresh_ = false;
     level_ = InvalidationLevel::none;
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), base_);

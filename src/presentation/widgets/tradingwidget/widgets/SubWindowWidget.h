@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <functional>
@@ -50,6 +51,18 @@ public:
     // Computes the view again when a change asked for it.
     void ensureView(bool indicatorsRan = false);
 
+    // The kept picture painted again, when it must be, in two halves around its indicator
+    // layer, so that the chart can paint the indicators of several sub-windows together:
+    // beginBase paints what lies beneath (none when the picture is current), endBase what lies
+    // over and keeps the picture for this sub-window's next paint.
+    struct BasePaint {
+        std::unique_ptr<QPainter> painter;
+        ChartPalette palette;
+        bool layers = false;  // the sub-window shows bars: its layers are painted
+    };
+    std::optional<BasePaint> beginBase();
+    void endBase(BasePaint& paint);
+
     const SubWindowContextPtr& subWindowContext() const { return context_; }
     SubWindowSnapshot& snapshot() { return snapshot_; }
     bool isMain() const { return isMain_; }
@@ -77,7 +90,6 @@ private:
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
     bool baseNeedsPaint(const ChartPalette& palette);
-    void paintBase(QPainter& painter, const ChartPalette& palette);
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
 
@@ -110,6 +122,7 @@ private:
     CandleStickRenderObject candleLayer_;
     QImage base_;
     bool baseValid_ = false;
+    bool baseFresh_ = false;  // painted by the chart for the coming paint
     int basePaintCount_ = 0;
     int paintCount_ = 0;
 
