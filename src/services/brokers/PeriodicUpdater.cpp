@@ -47,13 +47,15 @@ QCoro::Task<> PeriodicUpdater::onUpdate() {
         co_return;
     }
     if (connector_.isConnected()) {
+        // Named before the poll: a poll that fails after the updater is gone must not reach it.
+        const QString source = connector_.toString();
         try {
             co_await update();
         } catch (const std::exception& error) {
             // A failed poll is tried again at the next cycle.
-            LogService::error(error, connector_.toString());
+            LogService::error(error, source);
         } catch (...) {
-            LogService::error(QStringLiteral("Poll failed"), connector_.toString());
+            LogService::error(QStringLiteral("Poll failed"), source);
         }
     }
     if (state->destroyed) co_return;

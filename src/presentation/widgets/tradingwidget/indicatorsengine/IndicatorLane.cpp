@@ -39,6 +39,11 @@ void IndicatorLane::run(const Run& run) {
         report(result);
         limitExceeded_ = result.limitExceeded;
         runtime_->complete();
+        // A script stopped by a limit runs no more until the next initialize: what it holds goes.
+        if (limitExceeded_) {
+            runtime_.reset();
+            candles_.reset();
+        }
     } catch (const std::exception& e) {
         print(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
     }

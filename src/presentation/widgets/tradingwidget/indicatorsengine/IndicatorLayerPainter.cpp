@@ -167,13 +167,21 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     }
     // Layers are kept from one paint to the next (as many as the most a paint took): a fresh
     // one costs its memory's first touch.
+    // A layer of the canvas's size is taken first, then any other.
     size_t layers = 0;
     for (size_t r = 1; r < runs.size(); ++r) layers += runs[r].target == runs[r - 1].target;
     if (spare_.size() < layers) spare_.resize(layers);
-    for (size_t r = 1, next = 0; r < runs.size(); ++r) {
+    std::vector<bool> taken(spare_.size(), false);
+    for (size_t r = 1; r < runs.size(); ++r) {
         if (runs[r].target != runs[r - 1].target) continue;
-        runs[r].layer = &spare_[next++];
         runs[r].setup = LayerSetup::of(*runs[r].target->canvas);
+        size_t pick = spare_.size();
+        for (size_t i = 0; i < spare_.size() && pick == spare_.size(); ++i)
+            if (!taken[i] && spare_[i].size() == runs[r].setup.size) pick = i;
+        for (size_t i = 0; i < spare_.size() && pick == spare_.size(); ++i)
+            if (!taken[i]) pick = i;
+        taken[pick] = true;
+        runs[r].layer = &spare_[pick];
     }
     // Canvases that cannot be painted from another thread are painted here, in turn.
     std::vector<std::function<void()>> jobs;

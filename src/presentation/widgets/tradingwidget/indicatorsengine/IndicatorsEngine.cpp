@@ -62,6 +62,8 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies) : deps_(std::move(
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     // The calling thread takes part in every batch.
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    // Room for a script's own stack limit and the painting beside it, whatever the platform's default.
+    pool_.setStackSize(uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u));
     // Fonts are registered here, on this thread, before any paint needs them elsewhere.
     IconFonts::materialIconsFamily();
 }
@@ -140,8 +142,9 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
                              {"candleWidth", s.candleWidth}},
                         QString(), pane.indicatorKey});
     }
-    std::vector<std::pair<size_t, std::shared_ptr<IndicatorLane>>> ran;  // pane, lane
-    std::vector<std::function<void()>> jobs;
+    // Each pane's runs, in the chart's order of indicators. A lane runs once per round: an
+    // indicator that two panes take runs in a second round.
+    std::vector<std::vector<std::pair<size_t, std::shared_ptr<IndicatorLane>>>> rounds;  // pane, lane
     for (size_t p = 0; p < panes.size(); ++p) {
         const bool repeated = std::any_of(panes.begin(), panes.begin() + qsizetype(p),
                                           [&](const PaneRun& earlier) { return earlier.indicatorKey == panes[p].indicatorKey; });
@@ -150,22 +153,29 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
             const Indicator& indicator = *lane->indicator();
             const bool belongs = panes[p].indicatorKey ? indicator.key == *panes[p].indicatorKey : !indicator.needOwnSpace;
             if (!belongs || stopped_.count(&indicator)) continue;
-            IndicatorLane::Run run = runs[p];
-            run.propertyValues = propertyValuesScript(indicator);
-            ran.emplace_back(p, lane);
-            jobs.push_back([lane, run = std::move(run)] { lane->run(run); });
+            size_t round = 0;
+            while (round < rounds.size() && std::any_of(rounds[round].begin(), rounds[round].end(),
+                                                         [&](const auto& taken) { return taken.second == lane; }))
+                ++round;
+            if (round == rounds.size()) rounds.emplace_back();
+            rounds[round].emplace_back(p, lane);
         }
     }
-    // The longest first, as the last runs went, so that none is left to start last.
-    std::vector<size_t> order(jobs.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return ran[a].second->runCost() > ran[b].second->runCost(); });
-    std::vector<std::function<void()>> longestFirst;
-    for (size_t i : order) longestFirst.push_back(std::move(jobs[i]));
-    longestFirst.push_back([retired] { retired->clear(); });
-    runInParallel(pool_, std::move(longestFirst));
-    for (const auto& [p, lane] : ran) file(panes[p].indicatorKey, lane);
+    for (const auto& round : rounds) {
+        std::vector<std::pair<double, std::function<void()>>> jobs;  // the last run's time, the job
+        for (const auto& [p, lane] : round) {
+            IndicatorLane::Run run = runs[p];
+            run.propertyValues = propertyValuesScript(*lane->indicator());
+            jobs.emplace_back(lane->runCost(), [lane, run = std::move(run)] { lane->run(run); });
+        }
+        // The longest first, as the last runs went, so that none is left to start last.
+        std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::function<void()>> longestFirst;
+        for (auto& job : jobs) longestFirst.push_back(std::move(job.second));
+        if (&round == &rounds.front()) longestFirst.push_back([retired] { retired->clear(); });
+        runInParallel(pool_, std::move(longestFirst));
+        for (const auto& [p, lane] : round) file(panes[p].indicatorKey, lane);
+    }
 }
 
 CandleSeries IndicatorsEngine::candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const {
@@ -290,12 +300,12 @@ void IndicatorsEngine::draw(QPainter& canvas, const SubWindowSnapshot& snapshot)
 }
 
 void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
-    // A pane's primitives paint on one thread at a time: a pane named again waits for a later
-    // round.
+    // A pane's primitives, and a canvas, take one thread at a time: a pane or a canvas named
+    // again waits for a later round.
     std::vector<PaneCanvas> round, later;
     for (const PaneCanvas& pane : panes) {
         const bool taken = std::any_of(round.begin(), round.end(), [&](const PaneCanvas& p) {
-            return p.snapshot->indicatorKey == pane.snapshot->indicatorKey;
+            return p.snapshot->indicatorKey == pane.snapshot->indicatorKey || p.canvas == pane.canvas;
         });
         (taken ? later : round).push_back(pane);
     }

@@ -107,7 +107,7 @@ public:
     // Paints the primitives of the snapshot's pane, in the order they were sent.
     void draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const;
     // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
-    // onto both canvases).
+    // onto both canvases, a canvas named twice takes both panes in turn).
     struct PaneCanvas {
         QPainter* canvas = nullptr;
         const SubWindowSnapshot* snapshot = nullptr;

@@ -198,6 +198,27 @@ TEST(IndicatorsEngine, PanesRunAndPaintedTogetherMatchEachAlone) {
     EXPECT_EQ(c2, b1);
 }
 
+// A chart whose pane names an indicator that draws over the price too (a stored layout from
+// before the indicator changed): the indicator runs for both panes, one run after the other.
+TEST(IndicatorsEngine, AnIndicatorTwoPanesTakeRunsForEachInTurn) {
+    auto both = scriptIndicator("both", "drawHLine(chartView.height, new Paint(0xff000000, 1));");
+    EngineHarness h({both});
+    h.initializeAll();
+    const auto candles = candleFixture(20);
+    const SubWindowSnapshot main = pane({.height = 300});
+    const SubWindowSnapshot own = pane({.height = 120, .key = QStringLiteral("both")});
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        h.engine->executePanes({{&main, std::nullopt, 0, 19}, {&own, own.indicatorKey, 0, 19}}, candles.size(),
+                               [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+        const auto mainLines = h.commandsOf<IndicatorDrawingCommandHLine>();
+        const auto ownLines = h.commandsOf<IndicatorDrawingCommandHLine>(own.indicatorKey);
+        ASSERT_EQ(mainLines.size(), 1u);
+        ASSERT_EQ(ownLines.size(), 1u);
+        EXPECT_EQ(mainLines[0]->y, 300);
+        EXPECT_EQ(ownLines[0]->y, 120);
+    }
+}
+
 TEST(IndicatorsEngine, WhatScriptsRunTogetherPrintArrivesInTheIndicatorsOrder) {
     // The first takes longest; its lines still come first.
     auto slow = scriptIndicator("slow", "var t = Date.now(); while (Date.now() - t < 40) {} debugDataframe(['slow 1', 'slow 2']);");
