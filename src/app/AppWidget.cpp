@@ -42,18 +42,6 @@ QCoro::Task<void> loadWorkspace(AppWidget::Dependencies deps) {
         deps.analytics->createSession().userId = *userId;
 }
 
-QString failureText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const ServerException& error) {
-        return error.toString();
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 }  // namespace
 
 AppWidget::AppWidget(Dependencies dependencies, QWidget* parent) : QWidget(parent), deps_(std::move(dependencies)) {
@@ -161,7 +149,7 @@ QCoro::Task<void> AppWidget::initializeApp() {
     emit initialLoadFinished();
     if (!failure) co_return;
 
-    const QString error = failureText(failure);
+    const QString error = errorText(failure);
     LogService::error(error, QStringLiteral("Unable to load the workspace"));
     YesNoDialogOptions question;
     question.text = error + QStringLiteral("\n\n") + QLatin1String(resetQuestion) + QStringLiteral("\n\n") +

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
-#include <memory>
-#include <numeric>
 #include <optional>
 
 #include "core/concurrency/ParallelJobs.h"
@@ -47,8 +45,9 @@ std::vector<Piece> piecesOf(const IndicatorLayerPainter::Canvas& canvas, double 
     for (size_t p = 0; p < canvas.parts.size(); ++p) {
         const IndicatorLayerPainter::Part& part = canvas.parts[p];
         const size_t n = part.commands.size();
+        // Parts hold one primitive at least, so every piece does too.
         const size_t cuts = share > 0 && part.cost > share ? std::min<size_t>(n, size_t(std::ceil(part.cost / share))) : 1;
-        for (size_t k = 0; k < std::max<size_t>(1, cuts); ++k) {
+        for (size_t k = 0; k < cuts; ++k) {
             const size_t begin = n * k / cuts, end = n * (k + 1) / cuts;
             pieces.push_back({p, part.commands.subspan(begin, end - begin), part.cost / double(cuts), 0});
         }
@@ -56,7 +55,6 @@ std::vector<Piece> piecesOf(const IndicatorLayerPainter::Canvas& canvas, double 
     return pieces;
 }
 
-// A run of pieces over one canvas: onto the canvas itself, or into a layer of its own.
 // What a layer copies of its canvas, read before any run paints onto the canvas.
 struct LayerSetup {
     QSize size;
@@ -73,8 +71,10 @@ struct LayerSetup {
     }
 };
 
+// A run of pieces over one canvas: onto the canvas itself, or into a layer of its own.
 struct Run {
     IndicatorLayerPainter::Canvas* target = nullptr;
+    bool alongside = false;  // painted on a pool thread, not in turn here
     std::span<Piece> pieces;
     QImage* layer = nullptr;  // none: straight onto the canvas
     LayerSetup setup;
@@ -153,7 +153,7 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     pieces.reserve(canvases.size());
     for (Canvas& c : canvases) {
         const bool alongside = paintsAlongside(*c.canvas);
-        const size_t most = !alongside || share <= 0 ? 1 : std::clamp<size_t>(size_t(std::ceil(costOf(c) / share)), 1, kMaxRuns);
+        const size_t most = alongside ? std::clamp<size_t>(size_t(std::ceil(costOf(c) / share)), 1, kMaxRuns) : 1;
         pieces.push_back(piecesOf(c, most > 1 ? share : 0));
         std::vector<Piece>& own = pieces.back();
         if (own.empty()) continue;
@@ -162,12 +162,11 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
         const std::vector<size_t> starts = runStarts(costs, most);
         for (size_t r = 0; r < starts.size(); ++r) {
             const size_t end = r + 1 < starts.size() ? starts[r + 1] : own.size();
-            runs.push_back({&c, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
+            runs.push_back({&c, alongside, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
         }
     }
-    // Layers are kept from one paint to the next (as many as the most a paint took): a fresh
-    // one costs its memory's first touch.
-    // A layer of the canvas's size is taken first, then any other.
+    // Layers are kept from one paint to the next (as many as the most a paint took), since a
+    // fresh one costs its memory's first touch; one of the canvas's size is taken first.
     size_t layers = 0;
     for (size_t r = 1; r < runs.size(); ++r) layers += runs[r].target == runs[r - 1].target;
     if (spare_.size() < layers) spare_.resize(layers);
@@ -186,10 +185,10 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     // Canvases that cannot be painted from another thread are painted here, in turn.
     std::vector<std::function<void()>> jobs;
     for (Run& run : runs)
-        if (paintsAlongside(*run.target->canvas)) jobs.push_back([&run] { run.paint(); });
+        if (run.alongside) jobs.push_back([&run] { run.paint(); });
     runInParallel(pool, std::move(jobs));
     for (Run& run : runs) {
-        if (!paintsAlongside(*run.target->canvas))
+        if (!run.alongside)
             run.paint();
         else if (run.layer)
             run.layOver();

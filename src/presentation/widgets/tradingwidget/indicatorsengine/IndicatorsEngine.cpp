@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QThread>
 #include <cmath>
-#include <numeric>
 
 #include "core/concurrency/ParallelJobs.h"
 #include "core/drawing/IconFonts.h"
@@ -162,18 +161,18 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
         }
     }
     for (const auto& round : rounds) {
-        std::vector<std::pair<double, std::function<void()>>> jobs;  // the last run's time, the job
-        for (const auto& [p, lane] : round) {
+        // The longest first, as the last runs went, so that none is left to start last.
+        auto longestFirst = round;
+        std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                         [](const auto& a, const auto& b) { return a.second->runCost() > b.second->runCost(); });
+        std::vector<std::function<void()>> jobs;
+        for (const auto& [p, lane] : longestFirst) {
             IndicatorLane::Run run = runs[p];
             run.propertyValues = propertyValuesScript(*lane->indicator());
-            jobs.emplace_back(lane->runCost(), [lane, run = std::move(run)] { lane->run(run); });
+            jobs.push_back([lane, run = std::move(run)] { lane->run(run); });
         }
-        // The longest first, as the last runs went, so that none is left to start last.
-        std::stable_sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-        std::vector<std::function<void()>> longestFirst;
-        for (auto& job : jobs) longestFirst.push_back(std::move(job.second));
-        if (&round == &rounds.front()) longestFirst.push_back([retired] { retired->clear(); });
-        runInParallel(pool_, std::move(longestFirst));
+        if (&round == &rounds.front()) jobs.push_back([retired] { retired->clear(); });
+        runInParallel(pool_, std::move(jobs));
         for (const auto& [p, lane] : round) file(panes[p].indicatorKey, lane);
     }
 }

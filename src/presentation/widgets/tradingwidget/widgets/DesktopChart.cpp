@@ -135,8 +135,10 @@ void DesktopChart::prepareSubWindows() {
 
 void DesktopChart::paintSubWindowBases() {
     std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
+    // Only those a change asked to paint again: a pointer move leaves the others to check
+    // their own pictures as they paint.
     for (SubWindowWidget* subWindow : subWindows_) {
-        if (!subWindow->isVisible()) continue;
+        if (!subWindow->isVisible() || !subWindow->baseInvalidated()) continue;
         subWindow->ensureView();
         if (auto base = subWindow->beginBase()) bases.emplace_back(subWindow, std::move(*base));
     }

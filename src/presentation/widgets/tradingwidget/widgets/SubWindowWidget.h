@@ -61,6 +61,8 @@ public:
         bool layers = false;  // the sub-window shows bars: its layers are painted
     };
     std::optional<BasePaint> beginBase();
+    // Whether a change beyond the pointer's layers asked for the kept picture to be painted again.
+    bool baseInvalidated() const { return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_); }
     void endBase(BasePaint& paint);
 
     const SubWindowContextPtr& subWindowContext() const { return context_; }
