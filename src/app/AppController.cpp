@@ -119,7 +119,7 @@ QCoro::Task<void> AppController::onApplicationStart() {
     }
     if (authConnection_) co_return;
     authConnection_ = connect(&deps_.authentication, &AuthenticationService::authEvents, this,
-                              [this](AuthEvent event) { launch(onAuthEvent(event), QStringLiteral("Authentication")); });
+                              [this](AuthEvent event) { launch(this, onAuthEvent(event), QStringLiteral("Authentication")); });
 }
 
 QCoro::Task<void> AppController::onAuthEvent(AuthEvent event) {

@@ -124,7 +124,7 @@ void AppWidget::showEvent(QShowEvent* event) {
 
 void AppWidget::onFirstFrame() {
     if (deps_.afterFirstFrame) deps_.afterFirstFrame();
-    launch(initializeApp(), QStringLiteral("Initial load"));
+    launch(this, initializeApp(), QStringLiteral("Initial load"));
 }
 
 QCoro::Task<void> AppWidget::initializeApp() {

@@ -337,7 +337,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         },
         .onDisconnect = [controller] { return controller->onDisconnect(); },
         .onApplicationStarted = [controller] { return controller->onApplicationStarted(); },
-        .afterFirstFrame = [controller] { launch(controller->onApplicationStart(), QStringLiteral("Start")); },
+        .afterFirstFrame =
+            [controller] { launch(controller, controller->onApplicationStart(), QStringLiteral("Start")); },
         .analytics = &services_.get<GA4Service>(),
         .metrics = &services_.get<MetricsService>(),
         .tour = &services_.get<FeaturesTourService>(),
@@ -375,12 +376,13 @@ void ApplicationRoot::createController() {
 QCoro::Task<void> ApplicationRoot::showApplication() {
     ApplicationService& application = services_.get<ApplicationService>();
     AppController* controller = controller_.get();
-    launch(application.initialize([controller]() -> QCoro::Task<bool> {
+    launch(this,
+           application.initialize([controller]() -> QCoro::Task<bool> {
                co_await controller->onApplicationExit();
                co_return true;
            }),
            QStringLiteral("Application"));
-    launch(application.periodicSave([controller]() -> QCoro::Task<> { return controller->onSaveAccount(); }),
+    launch(this, application.periodicSave([controller]() -> QCoro::Task<> { return controller->onSaveAccount(); }),
            QStringLiteral("Periodic save"));
 
     if (options_.window && options_.displays) {
@@ -409,7 +411,7 @@ QCoro::Task<void> ApplicationRoot::shutdown() {
 
 void ApplicationRoot::onLinkReceived(const QUrl& link) {
     if (!services_.isRegistered<AuthenticationService>()) return;
-    launch(services_.get<AuthenticationService>().handleLoginCallback(link), QStringLiteral("Sign-in link"));
+    launch(this, services_.get<AuthenticationService>().handleLoginCallback(link), QStringLiteral("Sign-in link"));
 }
 
 }  // namespace zt

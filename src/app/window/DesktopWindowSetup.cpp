@@ -38,11 +38,11 @@ class DesktopWindowSetup::WindowStateListener final : public WindowListener {
 public:
     explicit WindowStateListener(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-    void onWindowMoved() override { launch(throttledSave(state_), QStringLiteral("Window state")); }
-    void onWindowResized() override { launch(throttledSave(state_), QStringLiteral("Window state")); }
-    void onWindowMaximize() override { launch(State::saveState(state_), QStringLiteral("Window state")); }
-    void onWindowUnmaximize() override { launch(State::saveState(state_), QStringLiteral("Window state")); }
-    void onWindowClose() override { launch(saveAndDestroy(state_), QStringLiteral("Window close")); }
+    void onWindowMoved() override { launch(state_, throttledSave(state_), QStringLiteral("Window state")); }
+    void onWindowResized() override { launch(state_, throttledSave(state_), QStringLiteral("Window state")); }
+    void onWindowMaximize() override { launch(state_, State::saveState(state_), QStringLiteral("Window state")); }
+    void onWindowUnmaximize() override { launch(state_, State::saveState(state_), QStringLiteral("Window state")); }
+    void onWindowClose() override { launch(state_, saveAndDestroy(state_), QStringLiteral("Window close")); }
 
 private:
     static QCoro::Task<void> throttledSave(std::shared_ptr<State> state) {
@@ -98,7 +98,7 @@ QCoro::Task<void> DesktopWindowSetup::maximizeOnLargestScreen(std::vector<Displa
     const Display primary = co_await state->displays.getPrimaryDisplay();
     // A named task: g++ 12 destroys the temporaries of a co_await expression twice.
     std::function<void()> onReady = [state, chosen, primary] {
-        launch(State::showOn(state, chosen, primary), QStringLiteral("Window placement"));
+        launch(state, State::showOn(state, chosen, primary), QStringLiteral("Window placement"));
     };
     QCoro::Task<void> ready = state->window.waitUntilReadyToShow(WindowOptions{}, std::move(onReady));
     co_await std::move(ready);

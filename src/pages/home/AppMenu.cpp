@@ -45,7 +45,7 @@ DropdownMenuPopup* AppMenu::openMenu() {
     account.textColor = red;
     account.onTap = [self, signedIn] {
         if (!self) return;
-        launch(signedIn ? self->onDisconnect() : self->onConnect(), QStringLiteral("Account menu"));
+        launch(self, signedIn ? self->onDisconnect() : self->onConnect(), QStringLiteral("Account menu"));
     };
     items.push_back(account);
 

@@ -207,7 +207,7 @@ ClickableItem* AppToolbar::buildLayoutsItem() {
             DropdownMenuItem item = entry(LayoutChoice::Role::layout, layout->name, layout->name);
             item.trailingIcon = deleteIcon;
             item.onTrailingTap = [self, layout] {
-                if (self) launch(self->deleteDockingLayout(layout), QStringLiteral("Deleting a layout"));
+                if (self) launch(self, self->deleteDockingLayout(layout), QStringLiteral("Deleting a layout"));
             };
             options.dropdownItems.push_back(item);
         }
@@ -215,7 +215,7 @@ ClickableItem* AppToolbar::buildLayoutsItem() {
     options.dropdownWidth = 220;
     QPointer<AppToolbar> self(this);
     options.onDropdownItemSelected = [self](const QVariant& value) {
-        if (self) launch(self->selectDockingLayout(value.value<LayoutChoice>()), QStringLiteral("Layouts"));
+        if (self) launch(self, self->selectDockingLayout(value.value<LayoutChoice>()), QStringLiteral("Layouts"));
     };
     return new ClickableItem(options);
 }

@@ -64,7 +64,7 @@ void SectionsSelectorWidget::showEvent(QShowEvent* event) {
     if (!deps_.onApplicationStarted) return;
     // After the first frame: once the event loop has painted it.
     QTimer::singleShot(0, this, [start = deps_.onApplicationStarted] {
-        launch(start(), QStringLiteral("Application started"));
+        launch(this, start(), QStringLiteral("Application started"));
     });
 }
 
@@ -72,7 +72,7 @@ void SectionsSelectorWidget::onNetworkDisconnected() {
     if (networkStatus() == NetworkServiceStateStatus::disconnected) return;
     setNetworkStatus(NetworkServiceStateStatus::disconnected);
     rememberedBroker_ = deps_.brokers.currentBrokerId();
-    launch(disconnectBroker(), QStringLiteral("Network disconnection"));
+    launch(this, disconnectBroker(), QStringLiteral("Network disconnection"));
 }
 
 QCoro::Task<void> SectionsSelectorWidget::disconnectBroker() {
@@ -86,9 +86,9 @@ QCoro::Task<void> SectionsSelectorWidget::disconnectBroker() {
     if (self) self->rebuild();
 }
 
-void SectionsSelectorWidget::onNetworkConnected() { launch(reconnect(), QStringLiteral("Network connection")); }
+void SectionsSelectorWidget::onNetworkConnected() { launch(this, reconnect(), QStringLiteral("Network connection")); }
 
-void SectionsSelectorWidget::onNetworkTryReconnect() { launch(reconnect(), QStringLiteral("Network reconnection")); }
+void SectionsSelectorWidget::onNetworkTryReconnect() { launch(this, reconnect(), QStringLiteral("Network reconnection")); }
 
 QCoro::Task<void> SectionsSelectorWidget::reconnect() {
     QPointer<SectionsSelectorWidget> self(this);

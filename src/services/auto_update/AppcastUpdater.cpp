@@ -49,7 +49,7 @@ struct AppcastUpdater::State {
         schedule = deps.clock->startTimer(std::chrono::seconds(interval), [weak] {
             if (auto alive = weak.lock()) {
                 alive->arm(alive);
-                launch(discardResult(run(alive)), QStringLiteral("Update check"));
+                launch(alive, discardResult(run(alive)), QStringLiteral("Update check"));
             }
         });
     }
@@ -141,7 +141,7 @@ QCoro::Task<void> AppcastUpdater::setScheduledCheckInterval(int seconds) {
 
 QCoro::Task<void> AppcastUpdater::checkForUpdates(bool inBackground) {
     if (inBackground) {
-        launch(discardResult(State::run(state_)), QStringLiteral("Update check"));
+        launch(state_, discardResult(State::run(state_)), QStringLiteral("Update check"));
         co_return;
     }
     co_await State::run(state_);

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
 
@@ -31,8 +31,8 @@ void ChartingPanel::resetView() { controller_->resetView(); }
 void ChartingPanel::loadCandles() {
     const ChartingContextPtr& chart = controller_->chartingContext();
     if (!chart) return;
-    launchTask(controller_->setCandles(chart->currentInstrument(), chart->currentTimeframe()),
-               QStringLiteral("Chart series"));
+    launch(this, controller_->setCandles(chart->currentInstrument(), chart->currentTimeframe()),
+                 QStringLiteral("Chart series"));
 }
 
 void ChartingPanel::build() {

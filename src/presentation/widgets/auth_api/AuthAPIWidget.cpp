@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/Divider.h"
@@ -239,7 +239,7 @@ void AuthAPIWidget::showEvent(QShowEvent* event) {
     if (loadedOnce_) return;
     loadedOnce_ = true;
     // After the first frame.
-    QTimer::singleShot(0, this, [this] { launchTask(secureLoadKeys(), QStringLiteral("API keys")); });
+    QTimer::singleShot(0, this, [this] { launch(this, secureLoadKeys(), QStringLiteral("API keys")); });
 }
 
 QCoro::Task<void> AuthAPIWidget::secureLoadKeys() {
@@ -265,7 +265,7 @@ QCoro::Task<void> AuthAPIWidget::secureLoadKeys() {
 void AuthAPIWidget::switchSandboxLive() {
     isSandbox_ = !isSandbox_;
     refreshSwitch();
-    launchTask(secureLoadKeys(), QStringLiteral("API keys"));
+    launch(this, secureLoadKeys(), QStringLiteral("API keys"));
 }
 
 void AuthAPIWidget::onConnected() {

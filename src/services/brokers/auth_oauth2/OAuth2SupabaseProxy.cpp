@@ -31,7 +31,7 @@ void OAuth2SupabaseProxy::cancel() {
 void OAuth2SupabaseProxy::startPolling(const QString& requestState) {
     if (isPending()) throw OAuth2Exception(QLatin1String(pollingInProgressText));
     state_->pendingCode.emplace();
-    launch(pollForCode(state_, requestState), QStringLiteral("OAuth code poll"));
+    launch(state_, pollForCode(state_, requestState), QStringLiteral("OAuth code poll"));
 }
 
 QCoro::Task<QString> OAuth2SupabaseProxy::waitForCode() {

@@ -101,7 +101,7 @@ void BinanceSpotWs::armKeepAlive() {
     keepAliveTimer_ = clock()->startTimer(keepAlivePeriod, [this, alive] {
         if (!alive.lock()) return;
         armKeepAlive();
-        launch(keepAliveUserDataStream(), QStringLiteral("Unable to keep the Binance user data stream alive"));
+        launch(alive_, keepAliveUserDataStream(), QStringLiteral("Unable to keep the Binance user data stream alive"));
     });
 }
 
@@ -151,7 +151,7 @@ void BinanceSpotWs::handleUserDataStreamMessage(const QString& text) {
         return;
     }
     if (type == "listenKeyExpired") {
-        launch(keepAliveUserDataStream(), QStringLiteral("Unable to renew the Binance user data stream"));
+        launch(alive_, keepAliveUserDataStream(), QStringLiteral("Unable to renew the Binance user data stream"));
         return;
     }
     if (type != "executionReport") return;

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "models/user_context/IndicatorContext.h"
 #include "pages/workspace/charting/indicators/IndicatorCodeEditorPanel.h"
 #include "pages/workspace/charting/indicators/IndicatorSettingsPanel.h"
@@ -103,16 +103,16 @@ ExtCellPtr IndicatorCellBuilder::build(const QWidget* context, const ExtDataColu
     if (id == IndicatorsColumns::settings) {
         if (!placed) return std::make_unique<EmptyCell>();
         return button(IndicatorIcons::settings, TextId::indicatorSettingsTooltip, [this, indicator] {
-            launchTask(onEditIndicatorSettings(indicator), QStringLiteral("Indicator settings"));
+            launch(panel_.data(), onEditIndicatorSettings(indicator), QStringLiteral("Indicator settings"));
         });
     }
     if (id == IndicatorsColumns::edit)
         return button(IndicatorIcons::code, TextId::indicatorEditTooltip, [this, indicator] {
-            launchTask(onEditIndicatorCode(indicator), QStringLiteral("Indicator script editor"));
+            launch(panel_.data(), onEditIndicatorCode(indicator), QStringLiteral("Indicator script editor"));
         });
     if (id == IndicatorsColumns::remove)
         return button(IndicatorIcons::deleteIcon, TextId::indicatorDeleteTooltip, [this, indicator] {
-            launchTask(onDeleteIndicator(indicator), QStringLiteral("Indicator deletion"));
+            launch(panel_.data(), onDeleteIndicator(indicator), QStringLiteral("Indicator deletion"));
         });
     return nullptr;
 }

@@ -6,7 +6,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "core/system/Uuid.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/charting/indicators/IndicatorCellBuilder.h"
@@ -121,7 +121,7 @@ QWidget* IndicatorsPanel::buildRightToolbar() {
     };
     QPointer<IndicatorsPanel> self(this);
     newButton_ = toolbarButton(IndicatorIcons::add, TextId::indicatorsNew, TextId::indicatorsNewTooltip, [self](QPointF) {
-        if (self) launchTask(self->onNewIndicator(), QStringLiteral("New indicator"));
+        if (self) launch(self, self->onNewIndicator(), QStringLiteral("New indicator"));
     });
     activesGroup_ = std::make_shared<ClickableItemToggleGroup>();
     activesGroup_->setToggleIndex(-1);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "models/addin/dynamic/PropertyValues.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "presentation/ports/DialogHostPort.h"
@@ -248,7 +248,8 @@ std::vector<DropdownMenuItem> DrawingToolbar::templateEntries() {
             entry.text = t->name();
             entry.trailingIcon = deleteIcon;
             entry.onTrailingTap = [this, weak = std::weak_ptr<DynamicObjectTemplate>(t)] {
-                if (const auto target = weak.lock()) launchTask(deleteTemplate(target), QStringLiteral("Deleting a template"));
+                if (const auto target = weak.lock())
+                    launch(this, deleteTemplate(target), QStringLiteral("Deleting a template"));
             };
             entries.push_back(std::move(entry));
         }
@@ -273,8 +274,8 @@ void DrawingToolbar::setThickness(const Property& property, int thickness) {
 
 void DrawingToolbar::deleteDrawing() {
     if (!services_.commands || !selection_) return;
-    launchTask(services_.commands->execute(ChartCommand::deleteDrawings(*selection_), this),
-               QStringLiteral("Deleting drawings"));
+    launch(this, services_.commands->execute(ChartCommand::deleteDrawings(*selection_), this),
+                 QStringLiteral("Deleting drawings"));
 }
 
 void DrawingToolbar::swapLock() {
@@ -290,7 +291,7 @@ void DrawingToolbar::swapVisibility() {
 void DrawingToolbar::selectTemplate(const QVariant& value) {
     const QString chosen = value.toString();
     if (chosen == appLocalizationsOf(this).text(TextId::saveAs)) {
-        launchTask(saveTemplate(), QStringLiteral("Saving a template"));
+        launch(this, saveTemplate(), QStringLiteral("Saving a template"));
         return;
     }
     if (chosen == QLatin1String(dividerValue)) return;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/widgets/tradingwidget/drawing_toolbar/DrawingToolbar.h"
@@ -116,7 +116,8 @@ void TradingWidgetState::initializeState() {
     // The first load of the series, after the view's first frame.
     QPointer<TradingWidgetState> self(this);
     QTimer::singleShot(0, this, [this] {
-        if (controller_->candles) launchTask(controller_->candles->initialize(), QStringLiteral("Chart first load"));
+        if (const auto candles = controller_->candles)
+            launch(candles, candles->initialize(), QStringLiteral("Chart first load"));
     });
     actionSubscription_ = controller_->snapshot->actionStream().listen([self](const DrawingCommandAction&) {
         if (self) self->refresh(InvalidationLevel::cursor);
@@ -236,8 +237,8 @@ bool TradingWidgetState::onKeyEvent(const QKeyEvent& event) {
 void TradingWidgetState::onDeleteKeyPressed() {
     const ChartingContextPtr& chart = controller_->chartingContext();
     if (!services_.commands || !chart) return;
-    launchTask(services_.commands->execute(ChartCommand::deleteDrawings(chart->findSelection()), context),
-               QStringLiteral("Deleting drawings"));
+    launch(this, services_.commands->execute(ChartCommand::deleteDrawings(chart->findSelection()), context),
+                 QStringLiteral("Deleting drawings"));
 }
 
 void TradingWidgetState::onEscKeyPressed() {

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "core/async/LaunchTask.h"
+#include "core/async/Launch.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
@@ -37,11 +37,11 @@ SubWindowWidget::SubWindowWidget(DesktopChart& chart, SubWindowContextPtr contex
     PointerGestures::Handlers handlers;
     handlers.onPanDown = [this](QPointF p) { onPanDown(p); };
     handlers.onPanUpdate = [this](QPointF p, QPointF d) { onPanUpdate(p, d); };
-    handlers.onPanEnd = [this] { launchTask(onPanEnd(), QStringLiteral("Chart pan end")); };
-    handlers.onTapDown = [this] { launchTask(onTapDown(), QStringLiteral("Chart tap")); };
+    handlers.onPanEnd = [this] { launch(this, onPanEnd(), QStringLiteral("Chart pan end")); };
+    handlers.onTapDown = [this] { launch(this, onTapDown(), QStringLiteral("Chart tap")); };
     handlers.onTapUp = [this] { onTapUp(); };
     handlers.onTap = [this] { onTap(); };
-    handlers.onDoubleTapDown = [this] { launchTask(onDoubleTapDown(), QStringLiteral("Chart double tap")); };
+    handlers.onDoubleTapDown = [this] { launch(this, onDoubleTapDown(), QStringLiteral("Chart double tap")); };
     gestures_ = std::make_unique<PointerGestures>(chart_.clock(), std::move(handlers));
 }
 
@@ -115,7 +115,7 @@ void SubWindowWidget::computeView(bool indicatorsRan) {
         // Once per build that shows the oldest loaded bar, as a task of its own.
         loadMorePending_ = true;
         QMetaObject::invokeMethod(
-            this, [this] { launchTask(loadMore(), QStringLiteral("Loading older bars")); }, Qt::QueuedConnection);
+            this, [this] { launch(this, loadMore(), QStringLiteral("Loading older bars")); }, Qt::QueuedConnection);
     }
 }
 
