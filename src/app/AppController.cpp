@@ -27,7 +27,7 @@ namespace zt {
 AppController::AppController(Dependencies dependencies, QObject* parent)
     : AppControllerPort(parent), deps_(std::move(dependencies)) {}
 
-AppController::~AppController() { QObject::disconnect(authConnection_); }
+AppController::~AppController() = default;
 
 QWidget* AppController::rootWindow() const { return deps_.appKey.rootWindow(); }
 
@@ -117,9 +117,9 @@ QCoro::Task<void> AppController::onApplicationStart() {
     } catch (const std::exception& error) {
         LogService::error(error, QStringLiteral("Application start"));
     }
-    if (authConnection_) co_return;
-    authConnection_ = connect(&deps_.authentication, &AuthenticationService::authEvents, this,
-                              [this](AuthEvent event) { launch(this, onAuthEvent(event), QStringLiteral("Authentication")); });
+    if (authEvents_.isActive()) co_return;
+    authEvents_ = deps_.authentication.authEvents().listen(
+        [this](const AuthEvent& event) { launch(this, onAuthEvent(event), QStringLiteral("Authentication")); });
 }
 
 QCoro::Task<void> AppController::onAuthEvent(AuthEvent event) {
@@ -165,8 +165,7 @@ QCoro::Task<void> AppController::onApplicationExit() {
         LogService::error(*failure, QStringLiteral("Unable to save the workspace"));
         if (rootWindow()) co_await showErrorDialog(*this, LocalizedText(TextId::unexpectedError), *failure);
     }
-    QObject::disconnect(authConnection_);
-    authConnection_ = {};
+    authEvents_.cancel();
     try {
         co_await deps_.experience.onApplicationExit();
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/stream/BroadcastStream.h"
 #include "models/user/UserAccount.h"
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/ports/DialogHostPort.h"
@@ -83,7 +84,7 @@ public:
     // Saves, then quits normally and starts the application again.
     QCoro::Task<void> restartApplication();
 
-    bool isListeningToAuthEvents() const { return static_cast<bool>(authConnection_); }
+    bool isListeningToAuthEvents() const { return authEvents_.isActive(); }
 
 private:
     QCoro::Task<void> setupDefaultWatchlist();
@@ -93,7 +94,7 @@ private:
 
     Dependencies deps_;
     QString locale_ = QStringLiteral("en");
-    QMetaObject::Connection authConnection_;
+    StreamSubscription authEvents_;
 };
 
 }  // namespace zt

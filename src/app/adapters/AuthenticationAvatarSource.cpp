@@ -6,7 +6,7 @@ namespace zt {
 
 AuthenticationAvatarSource::AuthenticationAvatarSource(AuthenticationService& authentication, QObject* parent)
     : AvatarSourcePort(parent), authentication_(authentication) {
-    connect(&authentication_, &AuthenticationService::authEvents, this, [this](AuthEvent event) {
+    authEvents_ = authentication_.authEvents().listen([this](const AuthEvent& event) {
         if (event.type == AuthEventType::avatarChanged) emit avatarChanged();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stream/BroadcastStream.h"
 #include "presentation/ports/AvatarSourcePort.h"
 
 namespace zt {
@@ -16,6 +17,7 @@ public:
 
 private:
     AuthenticationService& authentication_;
+    StreamSubscription authEvents_;
 };
 
 }  // namespace zt

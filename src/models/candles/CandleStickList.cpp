@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/log/LogService.h"
+
 namespace zt {
 
 std::shared_ptr<CandleStickList> CandleStickList::create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
@@ -51,8 +53,9 @@ QCoro::Task<> CandleStickList::load() {
     std::vector<CandleStick> batch;
     try {
         batch = co_await loadBatch();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // An unserved broker or a failed source leaves the series as it is; a later load retries.
+        LogService::error(error, QStringLiteral("Unable to load the history of ") + instrument_->ticker().toString());
         batch.clear();
     }
     if (!batch.empty()) {

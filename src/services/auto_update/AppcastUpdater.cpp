@@ -32,15 +32,9 @@ struct AppcastUpdater::State {
     QUrl feed;
     int interval = 0;
     std::unique_ptr<ClockTimer> schedule;
-    std::vector<std::shared_ptr<UpdaterListener>> listeners;
+    BroadcastStream<UpdaterEvent> events;
     UpdateCheckOutcome last;
     bool checking = false;
-
-    template <typename F>
-    void notify(F&& call) {
-        const auto copy = listeners;
-        for (const auto& listener : copy) call(*listener);
-    }
 
     void arm(const std::shared_ptr<State>& self) {
         schedule.reset();
@@ -85,7 +79,7 @@ struct AppcastUpdater::State {
     static QCoro::Task<UpdateCheckOutcome> run(std::shared_ptr<State> self) {
         if (self->checking) co_return UpdateCheckOutcome(self->last);  // a copy: the last outcome stays
         self->checking = true;
-        self->notify([](UpdaterListener& l) { l.onUpdaterCheckingForUpdate(); });
+        self->events.post({UpdaterEventType::checkingForUpdate, std::nullopt, {}});
         UpdateCheckOutcome outcome;
         try {
             if (!self->feed.isValid() || self->feed.isEmpty()) throw std::runtime_error("No update feed is set");
@@ -101,14 +95,14 @@ struct AppcastUpdater::State {
         self->last = outcome;
         switch (outcome.status) {
         case UpdateCheckStatus::available:
-            self->notify([&](UpdaterListener& l) { l.onUpdaterUpdateAvailable(*outcome.item); });
+            self->events.post({UpdaterEventType::updateAvailable, outcome.item, {}});
             break;
         case UpdateCheckStatus::upToDate:
-            self->notify([](UpdaterListener& l) { l.onUpdaterUpdateNotAvailable(); });
+            self->events.post({UpdaterEventType::updateNotAvailable, std::nullopt, {}});
             break;
         default:
             LogService::error(outcome.message, QStringLiteral("Update check"));
-            self->notify([&](UpdaterListener& l) { l.onUpdaterError(outcome.message); });
+            self->events.post({UpdaterEventType::error, std::nullopt, outcome.message});
             break;
         }
         co_return outcome;
@@ -123,10 +117,7 @@ AppcastUpdater::AppcastUpdater(Dependencies dependencies) : state_(std::make_sha
 
 AppcastUpdater::~AppcastUpdater() { state_->schedule.reset(); }
 
-QCoro::Task<void> AppcastUpdater::addListener(std::shared_ptr<UpdaterListener> listener) {
-    if (listener) state_->listeners.push_back(std::move(listener));
-    co_return;
-}
+BroadcastStream<UpdaterEvent>& AppcastUpdater::events() { return state_->events; }
 
 QCoro::Task<void> AppcastUpdater::setFeedURL(QUrl url) {
     state_->feed = std::move(url);

@@ -21,7 +21,7 @@ struct UpdateCheckOutcome {
 
 // Our appcast-driven updater. A release counts only when the feed and its file come over https
 // and the file's Ed25519 signature verifies under the public key; it is then reported to the
-// listeners, never run: installing is left to the user.
+// event stream, never run: installing is left to the user.
 class AppcastUpdater final : public UpdaterProxy {
 public:
     // The public half of the key that signs our releases (raw, base64).
@@ -41,7 +41,7 @@ public:
     explicit AppcastUpdater(Dependencies dependencies);
     ~AppcastUpdater() override;
 
-    QCoro::Task<void> addListener(std::shared_ptr<UpdaterListener> listener) override;
+    BroadcastStream<UpdaterEvent>& events() override;
     QCoro::Task<void> setFeedURL(QUrl url) override;
     QCoro::Task<void> setScheduledCheckInterval(int seconds) override;
     QCoro::Task<void> checkForUpdates(bool inBackground) override;

@@ -21,7 +21,7 @@ QCoro::Task<void> AutoUpdateService::autoUpdate() {
     const std::optional<QUrl> feed = feedUrl(deps_.vendorSite);
     if (!feed || !deps_.updater) co_return;
     std::shared_ptr<UpdaterProxy> updater = deps_.updater;
-    co_await updater->addListener(std::make_shared<AutoUpdateListener>());
+    updates_ = updater->events().listen([](const UpdaterEvent&) {});
     co_await updater->setFeedURL(*feed);
     co_await updater->setScheduledCheckInterval(checkIntervalSeconds);
     co_await updater->checkForUpdates(true);

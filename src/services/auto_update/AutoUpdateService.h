@@ -9,9 +9,6 @@
 
 namespace zt {
 
-// The listener given to the updater; it reacts to none of its events.
-class AutoUpdateListener final : public UpdaterListener {};
-
 // The update check run once per run after the first frame; the updater repeats it hourly.
 // Without a vendor site nothing is checked.
 class AutoUpdateService {
@@ -29,12 +26,14 @@ public:
     // The feed address on the vendor's site; none when the site is unset or not a web address.
     static std::optional<QUrl> feedUrl(const std::optional<QUrl>& vendorSite);
 
-    // Adds the listener, sets the feed address and the hourly schedule, then starts a check in
+    // Listens to the updater, sets the feed address and the hourly schedule, then starts a check in
     // the background; completes once the check has started.
     QCoro::Task<void> autoUpdate();
 
 private:
     Dependencies deps_;
+    // The updater's events; none of them is acted on.
+    StreamSubscription updates_;
 };
 
 }  // namespace zt

@@ -36,8 +36,7 @@ struct AuthClient::State {
     std::shared_ptr<SecureStore> store;
     UrlOpener urlOpener;
     std::optional<AuthSession> session;
-    std::vector<std::pair<int, Listener>> listeners;
-    int nextSubscription = 1;
+    BroadcastStream<AuthStateChange> changes;
     bool closed = false;  // the client was destroyed
 };
 
@@ -80,7 +79,6 @@ AuthClient::AuthClient(std::shared_ptr<BackendConnection> connection, std::share
 AuthClient::~AuthClient() {
     // Operations still in flight finish on the state; nobody is told of their outcome.
     state_->closed = true;
-    state_->listeners.clear();
 }
 
 const std::optional<AuthSession>& AuthClient::currentSession() const { return state_->session; }
@@ -418,26 +416,10 @@ QCoro::Task<void> AuthClient::Ops::clearSession(StatePtr s) {
     if (hadSession) notify(*s, AuthChangeEvent::signedOut);
 }
 
-int AuthClient::onAuthStateChange(Listener listener) {
-    const int id = state_->nextSubscription++;
-    state_->listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void AuthClient::unsubscribe(int subscription) {
-    std::erase_if(state_->listeners, [subscription](const auto& entry) { return entry.first == subscription; });
-}
+BroadcastStream<AuthStateChange>& AuthClient::authStateChanges() { return state_->changes; }
 
 void AuthClient::Ops::notify(State& s, AuthChangeEvent event) {
-    const auto listeners = s.listeners;  // listeners may subscribe or unsubscribe while notified
-    const std::optional<AuthSession> session = s.session;
-    for (const auto& [id, listener] : listeners) {
-        try {
-            listener(event, session);
-        } catch (const std::exception& e) {
-            LogService::error(e, QStringLiteral("Authentication listener failed"));
-        }
-    }
+    if (!s.closed) s.changes.post(AuthStateChange{event, s.session});
 }
 
 }  // namespace zt

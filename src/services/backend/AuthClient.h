@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
+#include "core/stream/BroadcastStream.h"
 #include "services/backend/AuthSession.h"
 #include "services/backend/BackendConnection.h"
 #include "services/local_vault/SecureStore.h"
@@ -22,12 +23,17 @@ struct UserAttributes {
     std::optional<Json> data;
 };
 
+// A change of the authentication state and the session it left (none once signed out).
+struct AuthStateChange {
+    AuthChangeEvent event;
+    std::optional<AuthSession> session;
+};
+
 // The authentication part of the backend client: password and social sign-in with PKCE,
 // sign-up, password reset, code exchange, user attributes, session refresh and sign-out.
 // The session is kept in the secure session store between runs; tokens never reach the log.
 class AuthClient {
 public:
-    using Listener = std::function<void(AuthChangeEvent, const std::optional<AuthSession>&)>;
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     static constexpr const char* sessionKey = "backend_session";
@@ -68,9 +74,8 @@ public:
     // Ends the session at the backend (when it still knows it) and forgets it here.
     QCoro::Task<void> signOut();
 
-    // Subscribes to authentication-state changes; answers the subscription's number.
-    int onAuthStateChange(Listener listener);
-    void unsubscribe(int subscription);
+    // The authentication-state changes; a destroyed client's operations post none.
+    BroadcastStream<AuthStateChange>& authStateChanges();
 
     // base64url(SHA-256(verifier)) without padding.
     static QString codeChallengeOf(const QString& verifier);

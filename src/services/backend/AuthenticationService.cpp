@@ -225,12 +225,11 @@ QCoro::Task<void> AuthenticationService::signOut() {
 }
 
 void AuthenticationService::initializeAuthEvents() {
-    if (authSubscription_) return;
-    authSubscription_ = supabase_.client().auth().onAuthStateChange(
-        [this](AuthChangeEvent event, const std::optional<AuthSession>& session) {
-            if (event == AuthChangeEvent::signedOut) emit authEvents(AuthEvent{AuthEventType::disconnected});
-            else if (session) emit authEvents(AuthEvent{AuthEventType::connected});
-        });
+    if (authSubscription_.isActive()) return;
+    authSubscription_ = supabase_.client().auth().authStateChanges().listen([this](const AuthStateChange& change) {
+        if (change.event == AuthChangeEvent::signedOut) authEvents_.post(AuthEvent{AuthEventType::disconnected});
+        else if (change.session) authEvents_.post(AuthEvent{AuthEventType::connected});
+    });
 }
 
 QCoro::Task<void> AuthenticationService::wordpressSyncUser(std::optional<QString> oldEmail) {

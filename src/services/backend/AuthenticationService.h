@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QImage>
-#include <QObject>
 #include <QUrl>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/stream/BroadcastStream.h"
 #include "models/user/UserAccount.h"
 #include "services/backend/AuthClient.h"
 #include "services/backend/AuthEvent.h"
@@ -19,14 +19,15 @@ class SupabaseService;
 // Signs users in and out, keeps the signed-in account and announces authentication changes.
 // Every failed sign-in, sign-up, reset, code exchange or update reaches the caller as
 // ServerException with a message.
-class AuthenticationService : public QObject {
-    Q_OBJECT
+class AuthenticationService {
 public:
     // Loads a picture from an https address.
     using PictureLoader = std::function<QCoro::Task<QByteArray>(QUrl)>;
     static constexpr const char* loginCallback = "zentrel.trading://login-callback";
 
     explicit AuthenticationService(SupabaseService& supabase, PictureLoader pictureLoader = {});
+    AuthenticationService(const AuthenticationService&) = delete;
+    AuthenticationService& operator=(const AuthenticationService&) = delete;
 
     // Pictures stored in the backend are handled by the remote storage service.
     void setRemoteStorage(RemoteStorageService* storage) { remoteStorage_ = storage; }
@@ -59,8 +60,8 @@ public:
     // folder ("<user id>\..." or "<user id>/..."), without "." or ".." parts.
     static bool isOwnStoragePath(const QString& path, const QString& userId);
 
-signals:
-    void authEvents(zt::AuthEvent event);
+    // Signs in and out, as the backend session changes.
+    BroadcastStream<AuthEvent>& authEvents() { return authEvents_; }
 
 private:
     void checkUserAccount();
@@ -75,7 +76,8 @@ private:
     RemoteStorageService* remoteStorage_ = nullptr;
     std::optional<UserAccount> userAccount_;
     std::optional<QImage> avatarImage_;
-    std::optional<int> authSubscription_;
+    BroadcastStream<AuthEvent> authEvents_;
+    StreamSubscription authSubscription_;
 };
 
 }  // namespace zt

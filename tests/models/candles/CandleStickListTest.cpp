@@ -2,6 +2,7 @@
 
 #include "models/candles/CandleTestSupport.h"
 #include "support/AsyncTestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,19 @@ TEST_F(CandleStickListTest, UnservedBrokerRecordsNoDataAndRetriesOnEachLoad) {
     run(list->loadMore());
     EXPECT_EQ(broker->subscribeCalls, 2);
     EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(CandleStickListTest, AFailedHistoryLoadLeavesALogLineAndGoesNoFurther) {
+    test::TempSupportFolder folder;
+    broker->refuseSubscription = true;
+    broker->connected = "Binance";
+    auto list = series(TF::h1);
+    EXPECT_NO_THROW(run(list->loadMore()));
+    const QString log = folder.logText();
+    EXPECT_EQ(log.count('\n'), 2) << log.toStdString();  // the error and the load it failed
+    EXPECT_TRUE(log.contains("The broker Binance is not supported."));
+    EXPECT_TRUE(log.contains("Unable to load the history of ")) << log.toStdString();
+    EXPECT_TRUE(list->noData());
 }
 
 TEST_F(CandleStickListTest, LiveBarsMergeAppendWithFillersOrAreIgnored) {

@@ -217,9 +217,10 @@ namespace {
 class RecordingUpdater final : public UpdaterProxy {
 public:
     QStringList calls;
-    QCoro::Task<void> addListener(std::shared_ptr<UpdaterListener>) override {
+    BroadcastStream<UpdaterEvent> updates;
+    BroadcastStream<UpdaterEvent>& events() override {
         calls << QStringLiteral("listener");
-        co_return;
+        return updates;
     }
     QCoro::Task<void> setFeedURL(QUrl url) override {
         calls << QStringLiteral("feed ") + url.toString();

@@ -182,7 +182,7 @@ TEST_F(AuthFixture, EmailChangeSynchronisesWithTheOldAddress) {
 
 TEST_F(AuthFixture, SocialSignInArrivesThroughTheCallbackAndIsAnnounced) {
     std::vector<AuthEventType> events;
-    QObject::connect(&auth(), &AuthenticationService::authEvents, [&](AuthEvent e) { events.push_back(e.type); });
+    const StreamSubscription listening = auth().authEvents().listen([&](const AuthEvent& e) { events.push_back(e.type); });
     run(auth().signInWithSocial(AuthenticationProvider::linkedin));
     ASSERT_EQ(services->opened.size(), 1);
     EXPECT_TRUE(services->opened[0].query().contains("provider=linkedin_oidc"));

@@ -49,7 +49,8 @@ TEST_F(ClientFixture, RefusedSignInRaisesTheBackendsMessageAndKeepsNoSession) {
 
 TEST_F(ClientFixture, PasswordSignInKeepsTheSessionAndSignOutEndsItAtTheBackend) {
     std::vector<AuthChangeEvent> events;
-    auth().onAuthStateChange([&](AuthChangeEvent e, const std::optional<AuthSession>&) { events.push_back(e); });
+    const StreamSubscription listening =
+        auth().authStateChanges().listen([&](const AuthStateChange& change) { events.push_back(change.event); });
     signIn();
     ASSERT_TRUE(auth().currentSession());
     const AuthSession session = *auth().currentSession();
@@ -89,7 +90,8 @@ TEST_F(ClientFixture, SignUpSignsTheNewUserInAndRefusesAKnownAddress) {
 
 TEST_F(ClientFixture, PasswordResetCodeIsExchangedWithTheKeptVerifierOnce) {
     std::vector<AuthChangeEvent> events;
-    auth().onAuthStateChange([&](AuthChangeEvent e, const std::optional<AuthSession>&) { events.push_back(e); });
+    const StreamSubscription listening =
+        auth().authStateChanges().listen([&](const AuthStateChange& change) { events.push_back(change.event); });
     run(auth().resetPasswordForEmail(BackendStandIn::email));
     const QString code = standIn.lastCode(BackendStandIn::email);
     ASSERT_FALSE(code.isEmpty());
@@ -347,7 +349,7 @@ TEST_F(ClientFixture, DestroyingTheClientWhileARequestIsInFlightIsSafe) {
         store = std::make_shared<MemorySecureStore>();
         client = makeClient();
         int heard = 0;
-        auth().onAuthStateChange([&heard](AuthChangeEvent, const std::optional<AuthSession>&) { ++heard; });
+        const StreamSubscription listening = auth().authStateChanges().listen([&heard](const AuthStateChange&) { ++heard; });
         c.prepare(*this);
         const int heardBefore = heard;
         standIn.hold("POST", "/auth/v1/token");

@@ -60,11 +60,14 @@ private:
     QUrl url_;
 };
 
-// Runs a coroutine to its end while processing events, and gives its result or error.
+// Runs a coroutine to its end while processing events, and gives its result or error. The events
+// it posted are delivered first, as are those their listeners passed on (the client's changes
+// reach the authentication service's listeners in two turns).
 template <typename T>
 T run(QCoro::Task<T> task, int limitMs = 20000) {
     auto outcome = startTask(std::move(task));
     if (!pumpUntil([&] { return outcome->done; }, limitMs)) throw std::runtime_error("The task did not end in time");
+    for (int turn = 0; turn < 2; ++turn) QCoreApplication::sendPostedEvents();
     return outcome->get();
 }
 
