@@ -84,9 +84,8 @@ QCoro::Task<void> initializeLogged(QCoro::Task<void> step, QString what) {
 
 }  // namespace
 
-std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::createOAuth2Manager(LocalVaultService& vault,
-                                                                          SupabaseClient& backend,
-                                                                          const SmartHttpClient::Options& http) {
+std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::makeOAuth2Manager(LocalVaultService& vault,
+                                                                        SupabaseClient& backend) {
     BrokersOAuth2Connector::Dependencies connector;
     connector.functions = backendFunctions_;
     connector.rows = &backend.rows();
@@ -97,7 +96,7 @@ std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::createOAuth2Manager(Local
     };
     connector.clock = clock_;
     connector.urlOpener = options_.urlOpener;
-    connector.httpOptions = http;
+    connector.httpOptions = httpClients_->options();
     connector.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
     return std::make_unique<BrokersOAuth2Manager>(BrokersOAuth2Manager::Dependencies{vault, std::move(connector)});
 }
@@ -128,35 +127,79 @@ QCoro::Task<void> ApplicationRoot::start() {
 }
 
 void ApplicationRoot::registerServices() {
-    // Created in the order of their dependencies, registered in the start-up order below.
-    auto local = std::make_unique<LocalStorageService>(std::make_unique<LocalStorageProxy>(options_.supportFolder), clock_);
-    std::shared_ptr<SecureStore> secrets = options_.secureStore;
-    if (!secrets) secrets = std::make_shared<KeychainSecureStore>();
-    auto vault = std::make_unique<LocalVaultService>(secrets);
-    LocalStorageService& localRef = services_.registerSingleton(std::move(local));
-    LocalVaultService& vaultRef = services_.registerSingleton(std::move(vault));
+    // The services in start-up order, each made from its Dependencies. The backend is made before
+    // the brokers, whose OAuth 2 connection and relay go through it, and takes its place in the
+    // registry after the commands.
+    LocalStorageService& local = services_.registerSingleton(
+        std::make_unique<LocalStorageService>(std::make_unique<LocalStorageProxy>(options_.supportFolder), clock_));
+    LocalVaultService& vault = services_.registerSingleton(std::make_unique<LocalVaultService>(secrets()));
     LogService::initialize(options_.supportFolder);
-
-    std::shared_ptr<ApplicationProxy> proxy = options_.applicationProxy;
-    if (!proxy) proxy = std::make_shared<WindowlessApplicationProxy>();
-    services_.registerSingleton(std::make_unique<ApplicationService>(ApplicationService::Dependencies{proxy, clock_}));
-    NetworkService& network = services_.registerSingleton(
-        std::make_unique<NetworkService>(options_.connectivity, clock_));
+    services_.registerSingleton(
+        std::make_unique<ApplicationService>(ApplicationService::Dependencies{applicationProxy(), clock_}));
+    NetworkService& network =
+        services_.registerSingleton(std::make_unique<NetworkService>(options_.connectivity, clock_));
     SmartHttpClient::Options http;
     http.clock = clock_;
     http.reporter = [&network]() -> HttpHealthReporter* { return &network; };
     httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
+    Backend backend = makeBackend(vault);
+    BrokersService& brokers = services_.registerSingleton(makeBrokers());
+    services_.registerSingleton(makeAssets(local));
+    services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
+    IndicatorsService& indicators =
+        services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{local, {}}));
+    DrawingCommandService& drawing = services_.registerSingleton(std::make_unique<DrawingCommandService>());
+    const i10nService& texts = services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
+    RepositoryService& repository = services_.registerSingleton(makeRepository(local, brokers.market(), indicators));
+    local.setUserIdSource(&repository);
+    registerAllCommands(services_.registerSingleton(std::make_unique<CommandsService>()), commandReceivers());
+    services_.registerSingleton(std::move(backend.supabase));
+    AuthenticationService& auth = services_.registerSingleton(std::move(backend.authentication));
+    services_.registerSingleton(std::move(backend.remote));
+    GA4Service& analytics = services_.registerSingleton(std::make_unique<GA4Service>());
+    services_.registerSingleton(makeExperience(analytics, auth, repository));
+    services_.registerSingleton(std::make_unique<FeaturesTourService>());
+    services_.registerSingleton(std::make_unique<OnboardingService>());
+    MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
+    marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
+    MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>());
+    addDefaultAddIn(texts, drawing);
+    services_.registerSingleton(std::make_unique<SettingsService>(repository, brokers.market(), &metrics));
+    makeViewSupport(repository, auth, indicators);
+}
 
-    brokerReport_ = std::make_unique<ExperienceBrokerReport>([this]() -> ExperienceService* {
-        return services_.isRegistered<ExperienceService>() ? &services_.get<ExperienceService>() : nullptr;
-    });
-    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this] { return storedUserContext(); }};
-    // Both connectors trade in the workspace's trading context, once the repository is there.
-    const auto tradingContext = [this]() -> UserTradingContext* {
-        return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
-                                                           : nullptr;
-    };
-    oauth2Port_ = std::make_unique<OAuth2ManagerPort>([this] { return oauth2_.get(); });
+const std::shared_ptr<SecureStore>& ApplicationRoot::secrets() {
+    if (!secrets_) secrets_ = options_.secureStore ? options_.secureStore : std::make_shared<KeychainSecureStore>();
+    return secrets_;
+}
+
+std::shared_ptr<ApplicationProxy> ApplicationRoot::applicationProxy() const {
+    if (options_.applicationProxy) return options_.applicationProxy;
+    return std::make_shared<WindowlessApplicationProxy>();
+}
+
+ApplicationRoot::Backend ApplicationRoot::makeBackend(LocalVaultService& vault) {
+    // The sign-in session is kept in the vault's secure store.
+    SupabaseClient::Options client;
+    client.urlOpener = options_.urlOpener;
+    Backend backend;
+    backend.supabase =
+        std::make_unique<SupabaseService>(DTAPEnvironmentService::backend(*settings_), secrets(), std::move(client));
+    backendFunctions_ = std::make_shared<BackendServerFunctions>(backend.supabase->client());
+    oauth2_ = makeOAuth2Manager(vault, backend.supabase->client());
+    oauth2Port_ = std::make_unique<OAuth2ManagerPort>(*oauth2_);
+    backend.authentication = std::make_unique<AuthenticationService>(*backend.supabase);
+    backend.remote = std::make_unique<RemoteStorageService>(*backend.supabase, *backend.authentication);
+    backend.authentication->setRemoteStorage(backend.remote.get());
+    remoteDocuments_ = std::make_unique<BackendRepositoryStorage>(*backend.remote, *backend.authentication);
+    return backend;
+}
+
+std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
+    // What the brokers need of the services registered after them (the workspace, the experience
+    // report, the API-key dialog of the controller) they reach once those exist.
+    brokerReport_ = std::make_unique<ExperienceBrokerReport>(services_);
+    const auto tradingContext = [this] { return currentTradingContext(); };
     AlpacaBrokerConnector::Dependencies alpaca;
     alpaca.oauth2 = oauth2Port_.get();
     alpaca.settings = BrokersSettings::load(settings_->settings());
@@ -168,93 +211,81 @@ void ApplicationRoot::registerServices() {
     coinbase.clock = clock_;
     coinbase.tradingContext = tradingContext;
     BinanceBrokerConnector::Dependencies binance;
-    const auto binanceSettings = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
-    binance.settings = binanceSettings;
+    binance.settings = binanceSettings();
     binance.clock = clock_;
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
-    binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
+    binance.functions = [functions = backendFunctions_.get()] { return functions; };
     binance.tradingContext = tradingContext;
-    BrokersService& brokerService = services_.registerSingleton(
-        createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
-                             std::move(coinbase),
-                             [this](const QString& name) {
-                                 CcxtBrokerConnector::Dependencies ccxt;
-                                 ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
-                                 ccxt.bridge.apiUrl =
-                                     settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
-                                 ccxt.bridge.clock = clock_;
-                                 return ccxt;
-                             }));
-    brokerReport_->setBrokers(&brokerService);
-    brokersPort_ = std::make_unique<BrokersServicePort>(brokerService);
-    BrokersServiceMarket& brokers = brokerService.market();
-    const BackendSettings backend = DTAPEnvironmentService::backend(*settings_);
-    services_.registerSingleton(std::make_unique<AssetsService>(AssetsService::Dependencies{
-        .local = localRef,
+    auto brokers = createBrokersService(
+        BrokersService::Dependencies{brokerReport_.get(), [this] { return storedUserContext(); }},
+        std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {
+            CcxtBrokerConnector::Dependencies ccxt;
+            ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
+            ccxt.bridge.apiUrl = settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
+            ccxt.bridge.clock = clock_;
+            return ccxt;
+        });
+    brokerReport_->setBrokers(brokers.get());
+    brokersPort_ = std::make_unique<BrokersServicePort>(*brokers);
+    return brokers;
+}
+
+std::shared_ptr<BinanceBrokerSettings> ApplicationRoot::binanceSettings() {
+    if (!binanceSettings_)
+        binanceSettings_ = std::make_shared<BinanceBrokerSettings>(BinanceBrokerSettings::load(settings_->settings()));
+    return binanceSettings_;
+}
+
+std::unique_ptr<AssetsService> ApplicationRoot::makeAssets(LocalStorageService& local) {
+    return std::make_unique<AssetsService>(AssetsService::Dependencies{
+        .local = local,
         .http = httpClients_->create(QStringLiteral("assets")),
-        .referenceFileUrl = AssetsService::referenceFileUrl(backend.url),
-        .binanceRestUrl = binanceSettings->restUrl,
+        .referenceFileUrl = AssetsService::referenceFileUrl(DTAPEnvironmentService::backend(*settings_).url),
+        .binanceRestUrl = binanceSettings()->restUrl,
         .clock = clock_,
-        .currencySymbol = {}}));
-    services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
-    IndicatorsService& indicators =
-        services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{localRef, {}}));
-    services_.registerSingleton(std::make_unique<DrawingCommandService>());
-    services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
+        .currencySymbol = {}});
+}
 
-    // The backend services come later in the registry, but the repository reads and writes the
-    // signed-in user's copies through them, so they exist first.
-    SupabaseClient::Options backendOptions;
-    backendOptions.urlOpener = options_.urlOpener;
-    auto supabase = std::make_unique<SupabaseService>(backend, secrets, std::move(backendOptions));
-    backendFunctions_ = std::make_shared<BackendServerFunctions>(supabase->client());
-    oauth2_ = createOAuth2Manager(vaultRef, supabase->client(), http);
-    auto authentication = std::make_unique<AuthenticationService>(*supabase);
-    auto remote = std::make_unique<RemoteStorageService>(*supabase, *authentication);
-    authentication->setRemoteStorage(remote.get());
-    remoteDocuments_ = std::make_unique<BackendRepositoryStorage>(*remote, *authentication);
-
-    RepositoryService::Dependencies repositoryDependencies{
-        localRef, remoteDocuments_.get(), &brokers, QCoreApplication::applicationVersion(),
+std::unique_ptr<RepositoryService> ApplicationRoot::makeRepository(LocalStorageService& local,
+                                                                   BrokersServiceMarket& instruments,
+                                                                   IndicatorsService& indicators) {
+    return std::make_unique<RepositoryService>(RepositoryService::Dependencies{
+        local, remoteDocuments_.get(), &instruments, QCoreApplication::applicationVersion(),
         [] { return ThemeBuilder::isDarkTheme(); }, [](bool dark) { ThemeBuilder::setDarkTheme(dark); },
-        &addIns_->drawingCommands(), &indicators};
-    RepositoryService& repository =
-        services_.registerSingleton(std::make_unique<RepositoryService>(std::move(repositoryDependencies)));
-    localRef.setUserIdSource(&repository);
+        &addIns_->drawingCommands(), &indicators});
+}
 
-    CommandsService& commands = services_.registerSingleton(std::make_unique<CommandsService>());
-    registerAllCommands(commands, CommandReceiversDependencies{
-                                      *brokersPort_, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
-                                          return showOkDialog(*appKey_, LocalizedText(TextId::warning),
-                                                              QStringLiteral("You have to connect to a broker to place an order."));
-                                      }});
+CommandReceiversDependencies ApplicationRoot::commandReceivers() {
+    return CommandReceiversDependencies{
+        *brokersPort_, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
+            return showOkDialog(*appKey_, LocalizedText(TextId::warning),
+                                QStringLiteral("You have to connect to a broker to place an order."));
+        }};
+}
 
-    services_.registerSingleton(std::move(supabase));
-    AuthenticationService& auth = services_.registerSingleton(std::move(authentication));
-    services_.registerSingleton(std::move(remote));
-
-    GA4Service& analytics = services_.registerSingleton(std::make_unique<GA4Service>());
-    services_.registerSingleton(std::make_unique<ExperienceService>(ExperienceService::Dependencies{
+std::unique_ptr<ExperienceService> ApplicationRoot::makeExperience(GA4Service& analytics,
+                                                                   AuthenticationService& auth,
+                                                                   RepositoryService& repository) {
+    return std::make_unique<ExperienceService>(ExperienceService::Dependencies{
         analytics, clock_, [&auth, &repository] {
             ExperienceService::UserInfo info;
             if (auth.isSignedIn()) info.userId = auth.userAccount()->user().id;
             info.currency = repository.userContext().currency;
             info.locale = repository.userContext().locale;
             return info;
-        }}));
-    services_.registerSingleton(std::make_unique<FeaturesTourService>());
-    services_.registerSingleton(std::make_unique<OnboardingService>());
-    MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
-    marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
-    MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>());
-    const i10nService& texts = services_.get<i10nService>();
+        }});
+}
+
+void ApplicationRoot::addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing) {
     addIns_->add(std::make_shared<AddInDefault>([&texts]() -> const AppLocalizations& { return texts.localizations(); }));
     // The drawing service's default tool is the add-in's first tool, the selection pointer.
     if (const DrawingCommandFactoryPtr pointer = addIns_->getDefaultToolsNodeDefinition().factory)
-        services_.get<DrawingCommandService>().setDefaultCommand(pointer->create());
-    services_.registerSingleton(std::make_unique<SettingsService>(repository, brokers, &metrics));
+        drawing.setDefaultCommand(pointer->create());
+}
 
+void ApplicationRoot::makeViewSupport(RepositoryService& repository, AuthenticationService& auth,
+                                      IndicatorsService& indicators) {
     appearance_ = std::make_unique<UserContextAppearance>(repository);
     avatars_ = std::make_unique<AuthenticationAvatarSource>(auth);
     indicatorEvents_ = std::make_unique<IndicatorContextEventsPort>(indicators);
@@ -264,8 +295,13 @@ void ApplicationRoot::registerServices() {
     clipboard.registry = &addIns_->drawingCommands();
     clipboard.clipboard = textClipboard_.get();
     clipboard.clock = clock_;
-    clipboard.events = services_.get<RepositoryService>().eventSink();
+    clipboard.events = repository.eventSink();
     drawingClipboard_ = std::make_unique<DrawingClipboard>(std::move(clipboard));
+}
+
+UserTradingContext* ApplicationRoot::currentTradingContext() const {
+    if (!services_.isRegistered<RepositoryService>()) return nullptr;
+    return &services_.get<RepositoryService>().userTradingContext();
 }
 
 std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const {

@@ -21,32 +21,47 @@ namespace zt {
 
 class AddInsRepository;
 class AppController;
+class ApplicationProxy;
+class AssetsService;
 class AuthAPIDialogPrompt;
 class AuthApiPrompt;
-class ApplicationProxy;
 class AuthenticationAvatarSource;
-class BrokersServicePort;
+class AuthenticationService;
 class BackendRepositoryStorage;
+struct BinanceBrokerSettings;
+class BrokersOAuth2Manager;
+class BrokersService;
+class BrokersServiceMarket;
+class BrokersServicePort;
+struct CommandReceiversDependencies;
 class ConnectivitySource;
 class DesktopWindow;
 class DesktopWindowSetup;
 class DisplayEnumeration;
+class DrawingCommandService;
 class ExperienceBrokerReport;
-class LocalVaultService;
-class SupabaseClient;
-struct SmartHttpClientOptions;
-class BrokersOAuth2Manager;
+class ExperienceService;
+class GA4Service;
+class i10nService;
 class IndicatorContextEventsPort;
+class IndicatorsService;
+class LocalStorageService;
+class LocalVaultService;
 class OAuth2ManagerPort;
+class RemoteStorageService;
+class RepositoryService;
 class RootWindowKey;
 class SectionsController;
 class SecureStore;
 class ServerFunctions;
 class SettingsStore;
 class SmartHttpClientFactory;
+class SupabaseClient;
+class SupabaseService;
 class UpdaterProxy;
 class UserContext;
 class UserContextAppearance;
+class UserTradingContext;
 
 // The composition root: creates every long-lived service once, in the start-up order, registers
 // it in the service registry under its own type, initialises what needs input or output before
@@ -117,13 +132,34 @@ public:
     bool isStarted() const { return started_; }
 
 private:
+    // What the backend is made of; made before the brokers, registered after the commands.
+    struct Backend {
+        std::unique_ptr<SupabaseService> supabase;
+        std::unique_ptr<AuthenticationService> authentication;
+        std::unique_ptr<RemoteStorageService> remote;
+    };
+
     void registerServices();
+    const std::shared_ptr<SecureStore>& secrets();
+    std::shared_ptr<ApplicationProxy> applicationProxy() const;
+    Backend makeBackend(LocalVaultService& vault);
+    std::unique_ptr<BrokersOAuth2Manager> makeOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend);
+    std::unique_ptr<BrokersService> makeBrokers();
+    std::shared_ptr<BinanceBrokerSettings> binanceSettings();
+    std::unique_ptr<AssetsService> makeAssets(LocalStorageService& local);
+    std::unique_ptr<RepositoryService> makeRepository(LocalStorageService& local, BrokersServiceMarket& instruments,
+                                                      IndicatorsService& indicators);
+    CommandReceiversDependencies commandReceivers();
+    std::unique_ptr<ExperienceService> makeExperience(GA4Service& analytics, AuthenticationService& auth,
+                                                      RepositoryService& repository);
+    void addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing);
+    void makeViewSupport(RepositoryService& repository, AuthenticationService& auth, IndicatorsService& indicators);
+    // The workspace's trading context, once the repository is there.
+    UserTradingContext* currentTradingContext() const;
     // The workspace document as the repository holds it; none before the repository is there.
     std::shared_ptr<UserContext> storedUserContext() const;
     // The charting section of the stored workspace; none before it is loaded.
     std::shared_ptr<ChartingSectionContext> chartingSection() const;
-    std::unique_ptr<BrokersOAuth2Manager> createOAuth2Manager(LocalVaultService& vault, SupabaseClient& backend,
-                                                              const SmartHttpClientOptions& http);
     QCoro::Task<void> initializeServices();
     void createController();
     AppWidget::Dependencies makeViewDependencies();
@@ -132,6 +168,8 @@ private:
     Options options_;
     std::shared_ptr<Clock> clock_;
     std::unique_ptr<SettingsStore> settings_;
+    std::shared_ptr<SecureStore> secrets_;
+    std::shared_ptr<BinanceBrokerSettings> binanceSettings_;
     std::unique_ptr<RootWindowKey> appKey_;
     std::unique_ptr<AddInsRepository> addIns_;
     std::unique_ptr<SmartHttpClientFactory> httpClients_;

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <functional>
-
 #include "services/brokers/BrokerExperience.h"
 
 namespace zt {
 
 class BrokersService;
-class ExperienceService;
+class ServiceLocator;
 
 // Tells the experience service of the broker connections the broker service makes. The
-// experience service is created after the broker service, so it is looked up at each call;
-// none yet: nothing is reported.
+// experience service is registered after the broker service, so it is found in the registry at
+// each call; none yet: nothing is reported.
 class ExperienceBrokerReport final : public BrokerExperience {
 public:
-    using ExperienceLookup = std::function<ExperienceService*()>;
-
-    explicit ExperienceBrokerReport(ExperienceLookup experience) : experience_(std::move(experience)) {}
+    explicit ExperienceBrokerReport(const ServiceLocator& services) : services_(services) {}
     // The service whose current broker onBrokerConnected reports.
     void setBrokers(const BrokersService* brokers) { brokers_ = brokers; }
 
@@ -24,7 +20,7 @@ public:
     QCoro::Task<> onBrokerDisconnected(QString brokerId) override;
 
 private:
-    ExperienceLookup experience_;
+    const ServiceLocator& services_;
     const BrokersService* brokers_ = nullptr;
 };
 

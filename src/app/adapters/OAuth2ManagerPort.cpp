@@ -8,18 +8,9 @@
 
 namespace zt {
 
-OAuth2ManagerPort::OAuth2ManagerPort(std::function<BrokersOAuth2Manager*()> manager)
-    : manager_(std::move(manager)) {}
-
-BrokersOAuth2Manager& OAuth2ManagerPort::manager() const {
-    BrokersOAuth2Manager* manager = manager_ ? manager_() : nullptr;
-    if (manager == nullptr) throw std::logic_error("The OAuth 2 manager is not ready");
-    return *manager;
-}
-
 QCoro::Task<QString> OAuth2ManagerPort::connect(QString provider, const BrokersOAuth2Settings& settings,
                                                 bool useCorsProxy) {
-    const AccessTokenResponse token = co_await manager().connect(std::move(provider), settings, useCorsProxy);
+    const AccessTokenResponse token = co_await manager_.connect(std::move(provider), settings, useCorsProxy);
     const std::optional<QString> access = token.accessToken();
     if (!access || access->isEmpty()) throw ServerException(QStringLiteral("The broker gave no access token"));
     co_return *access;
@@ -27,17 +18,17 @@ QCoro::Task<QString> OAuth2ManagerPort::connect(QString provider, const BrokersO
 
 QCoro::Task<std::optional<AccessTokenResponse>> OAuth2ManagerPort::connectForTokenResponse(
     QString provider, const BrokersOAuth2Settings& settings, bool useCorsProxy) {
-    co_return std::optional<AccessTokenResponse>(co_await manager().connect(std::move(provider), settings, useCorsProxy));
+    co_return std::optional<AccessTokenResponse>(co_await manager_.connect(std::move(provider), settings, useCorsProxy));
 }
 
 HttpClient& OAuth2ManagerPort::client() {
-    const std::shared_ptr<BrokersOAuth2Client> client = manager().client();
+    const std::shared_ptr<BrokersOAuth2Client> client = manager_.client();
     if (!client) throw std::logic_error("No OAuth 2 client before a connect");
     return *client;
 }
 
 QCoro::Task<> OAuth2ManagerPort::disconnect() {
-    co_await manager().disconnect();
+    co_await manager_.disconnect();
 }
 
 }  // namespace zt

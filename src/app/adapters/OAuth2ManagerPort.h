@@ -8,11 +8,10 @@ namespace zt {
 
 class BrokersOAuth2Manager;
 
-// Gives the OAuth-connected brokers the application's OAuth 2 manager, which is made after the
-// brokers service; it is looked up on each call.
+// Gives the OAuth-connected brokers the application's OAuth 2 manager.
 class OAuth2ManagerPort final : public BrokersOAuth2Port {
 public:
-    explicit OAuth2ManagerPort(std::function<BrokersOAuth2Manager*()> manager);
+    explicit OAuth2ManagerPort(BrokersOAuth2Manager& manager) : manager_(manager) {}
 
     QCoro::Task<QString> connect(QString provider, const BrokersOAuth2Settings& settings,
                                  bool useCorsProxy) override;
