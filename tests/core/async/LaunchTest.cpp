@@ -51,7 +51,9 @@ TEST_P(LaunchTest, FailureAndOutlivedOwnerAreLogged) {
         const QString log = folder.logText();
         EXPECT_EQ(log.contains("The disk is full"), c.failureLogged) << log.toStdString();
         EXPECT_EQ(log.contains("after its owner was destroyed"), c.outlivedLogged) << log.toStdString();
-        if (c.failureLogged || c.outlivedLogged) EXPECT_TRUE(log.contains("Saving a template"));
+        if (c.failureLogged || c.outlivedLogged) {
+            EXPECT_TRUE(log.contains("Saving a template"));
+        }
     }
 }
 
