@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/enums/EnumInfo.h"
 #include "core/json/Json.h"
 #include "core/math/BigFloat.h"

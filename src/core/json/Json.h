@@ -1,6 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+// Headers name the type only; sources that read or write documents include the reader
+// (core/json/JSonSupport.h) or <nlohmann/json.hpp>.
+#include <nlohmann/json_fwd.hpp>
 
 namespace zt {
 

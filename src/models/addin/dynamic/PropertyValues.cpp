@@ -118,6 +118,10 @@ Json decode(const Json& map, const std::string& key) {
 
 }  // namespace JsonText
 
+bool AbstractValue::equals(const AbstractValue& other) const {
+    return className() == other.className() && toJson() == other.toJson();
+}
+
 AbstractValuePtr AbstractValue::fromJson(const QString& className, const Json& map) {
     // The order in which the kinds are compared; the first match reads.
     static const std::vector<std::pair<QString, std::function<AbstractValuePtr(const Json&)>>> readers = {
