@@ -20,12 +20,6 @@
 
 namespace zt {
 
-// A field of a document that does not have the expected form.
-class JsonFieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Counts the fallbacks taken while one document is read, so that its reader can tell whether it
 // read cleanly. A scope counts every fallback reported on its thread while it lives, those of the
 // scopes it encloses included. Scopes nest like blocks: one never lives across a co_await.

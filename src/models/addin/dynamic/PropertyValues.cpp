@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/drawing/ColorExtensions.h"
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
