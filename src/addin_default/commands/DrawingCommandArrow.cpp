@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "addin_default/commands/PressCreation.h"
+
 namespace zt {
 
 using namespace ToolSupport;
@@ -16,19 +18,10 @@ DrawingCommandArrow::DrawingCommandArrow() {
 }
 
 void DrawingCommandArrow::onPanDown(const SubWindowSnapshot& s, double x, double y) {
-    if (interactionStatus == DrawingCommandInteractionStatus::done) return;
-    associateSubWindow(s);
-    setCursor(*this, Qt::CrossCursor);
-    if (points.size() == 1) {
-        points[0] = pointerPoint(s, x, y);
-        points.push_back(points[0]);
-        anchorPath().addPoint(points[0].time, points[0].price);
-    } else if (points.size() == 2) {
-        points[1] = pointerPoint(s, x, y);
-        interactionStatus = DrawingCommandInteractionStatus::done;
-        anchorPath().addPoint(points[1].time, points[1].price);
-        persist();
-    }
+    if (pressPoint(*this, s, x, y, 2) != PressOutcome::last) return;
+    interactionStatus = DrawingCommandInteractionStatus::done;
+    anchorPath().addPoint(points[1].time, points[1].price);
+    persist();
 }
 
 void DrawingCommandArrow::onHover(const SubWindowSnapshot& s, double x, double y) {

@@ -1,5 +1,6 @@
 #include "addin_default/commands/DrawingCommandFibonacciRetracement.h"
 
+#include "addin_default/commands/PressCreation.h"
 #include "addin_default/panels/FibonacciEditionPanel.h"
 
 namespace zt {
@@ -7,21 +8,11 @@ namespace zt {
 using namespace ToolSupport;
 
 void DrawingCommandFibonacciRetracement::onPanDown(const SubWindowSnapshot& s, double x, double y) {
-    if (interactionStatus != DrawingCommandInteractionStatus::inprogress) return;
-    associateSubWindow(s);
-    if (points.size() == 1) {
-        setCursor(*this, Qt::CrossCursor);
-        points[0] = pointerPoint(s, x, y);
-        points.push_back(points[0]);
-        anchorPath().addPoint(points[0].time, points[0].price);
-    } else if (points.size() == 2) {
-        setCursor(*this, Qt::CrossCursor);
-        points[1] = pointerPoint(s, x, y);
-        interactionStatus = DrawingCommandInteractionStatus::done;
-        anchorPath().addPoint(0, 0);
-        placeAnchors(*this, 2);
-        persist();
-    }
+    if (pressPoint(*this, s, x, y, 2) != PressOutcome::last) return;
+    interactionStatus = DrawingCommandInteractionStatus::done;
+    anchorPath().addPoint(0, 0);
+    placeAnchors(*this, 2);
+    persist();
 }
 
 void DrawingCommandFibonacciRetracement::onHover(const SubWindowSnapshot& s, double x, double y) {

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "addin_default/commands/PressCreation.h"
+
 namespace zt {
 
 using namespace ToolSupport;
@@ -20,22 +22,12 @@ void DrawingCommandLine::addLineProperties(DrawingCommand& command) {
 }
 
 void DrawingCommandLine::onPanDown(const SubWindowSnapshot& s, double x, double y) {
-    if (interactionStatus != DrawingCommandInteractionStatus::inprogress) return;
-    associateSubWindow(s);
-    setCursor(*this, Qt::BlankCursor);
-    if (points.size() == 1) {
-        setCursor(*this, Qt::CrossCursor);
-        points[0] = pointerPoint(s, x, y);
-        points.push_back(points[0]);
-        anchorPath().addPoint(points[0].time, points[0].price);
-    } else if (points.size() == 2) {
-        setCursor(*this, Qt::CrossCursor);
-        computeP1For(s, x, y);
-        interactionStatus = DrawingCommandInteractionStatus::done;
-        anchorPath().addPoint(0, 0);
-        updateAnchorPoint();
-        persist();
-    }
+    if (pressPoint(*this, s, x, y, 2) != PressOutcome::last) return;
+    computeP1For(s, x, y);  // the Shift constraint holds for the last press too
+    interactionStatus = DrawingCommandInteractionStatus::done;
+    anchorPath().addPoint(0, 0);
+    updateAnchorPoint();
+    persist();
 }
 
 void DrawingCommandLine::onHover(const SubWindowSnapshot& s, double x, double y) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "addin_default/ToolLabels.h"
+#include "addin_default/commands/PressCreation.h"
 #include "core/formatters/Formatter.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/candles/CandleStickList.h"
@@ -45,20 +46,11 @@ void fillRounded(QPainter& canvas, const QRectF& rect, const QColor& color) {
 // ---- tool
 
 void DrawingCommandMeasure::onPanDown(const SubWindowSnapshot& s, double x, double y) {
-    if (interactionStatus != DrawingCommandInteractionStatus::inprogress) return;
-    associateSubWindow(s);
-    setCursor(*this, Qt::CrossCursor);
-    if (points.size() == 1) {
-        points[0] = pointerPoint(s, x, y);
-        points.push_back(points[0]);
-        anchorPath().addPoint(points[0].time, points[0].price);
-    } else if (points.size() == 2) {
-        points[1] = pointerPoint(s, x, y);
-        anchorPath().addPoint(points[1].time, points[1].price);
-        updateAnchorPoint();
-        interactionStatus = DrawingCommandInteractionStatus::done;
-        persist();
-    }
+    if (pressPoint(*this, s, x, y, 2) != PressOutcome::last) return;
+    anchorPath().addPoint(points[1].time, points[1].price);
+    updateAnchorPoint();
+    interactionStatus = DrawingCommandInteractionStatus::done;
+    persist();
 }
 
 void DrawingCommandMeasure::onHover(const SubWindowSnapshot& s, double x, double y) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "addin_default/commands/PressCreation.h"
 #include "core/drawing/ColorExtensions.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/candles/CandleStickList.h"
@@ -41,21 +42,12 @@ DrawingCommandVolumeProfile::DrawingCommandVolumeProfile() {
 }
 
 void DrawingCommandVolumeProfile::onPanDown(const SubWindowSnapshot& s, double x, double y) {
-    if (interactionStatus != DrawingCommandInteractionStatus::inprogress) return;
-    associateSubWindow(s);
-    setCursor(*this, Qt::CrossCursor);
-    if (points.size() == 1) {
-        points[0] = pointerPoint(s, x, y);
-        points.push_back(points[0]);
-        anchorPath().addPoint(points[0].time, points[0].price);
-    } else if (points.size() == 2) {
-        points[1] = pointerPoint(s, x, y);
-        interactionStatus = DrawingCommandInteractionStatus::done;
-        for (AnchorPointType type : {AnchorPointType::horizontal, AnchorPointType::vertical, AnchorPointType::horizontal})
-            anchorPath().addPoint(0, 0, type);
-        updateAnchorPoint();
-        persist();
-    }
+    if (pressPoint(*this, s, x, y, 2) != PressOutcome::last) return;
+    interactionStatus = DrawingCommandInteractionStatus::done;
+    for (AnchorPointType type : {AnchorPointType::horizontal, AnchorPointType::vertical, AnchorPointType::horizontal})
+        anchorPath().addPoint(0, 0, type);
+    updateAnchorPoint();
+    persist();
 }
 
 void DrawingCommandVolumeProfile::onHover(const SubWindowSnapshot& s, double x, double y) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/json/Json.h"
 
 namespace zt {

@@ -12,17 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/enums/EnumInfo.h"
 #include "core/json/Json.h"
 #include "core/math/BigFloat.h"
 
 namespace zt {
-
-// A field of a document that does not have the expected form.
-class JsonFieldError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Counts the fallbacks taken while one document is read, so that its reader can tell whether it
 // read cleanly. A scope counts every fallback reported on its thread while it lives, those of the

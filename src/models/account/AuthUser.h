@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/json/Json.h"
 #include "models/user/UserAccount.h"
 

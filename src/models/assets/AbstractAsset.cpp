@@ -1,14 +1,14 @@
 #include "models/assets/AbstractAsset.h"
 
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 void AbstractAsset::readTexts(const Json& map) {
-    code = ModelJson::requireText(map, "code");
-    symbol = ModelJson::requireText(map, "symbol");
-    name = ModelJson::requireText(map, "name");
-    image = ModelJson::requireText(map, "image");
+    code = JsonRead::requireText(map, "code");
+    symbol = JsonRead::requireText(map, "symbol");
+    name = JsonRead::requireText(map, "name");
+    image = JsonRead::requireText(map, "image");
 }
 
 AssetPtr AbstractAsset::fromJson(const Json& map) {
@@ -19,7 +19,7 @@ AssetPtr AbstractAsset::fromJson(const Json& map) {
 }
 
 std::vector<AssetPtr> AbstractAsset::listFromJson(const Json& list) {
-    return ModelJson::readList<AssetPtr>(list, [](const Json& e) { return fromJson(e); });
+    return JsonRead::readList<AssetPtr>(list, [](const Json& e) { return fromJson(e); });
 }
 
 Json AbstractAsset::toJson() const {
@@ -45,7 +45,7 @@ std::shared_ptr<CryptoAsset> CryptoAsset::fromJson(const Json& map) {
 std::shared_ptr<CurrencyAsset> CurrencyAsset::fromJson(const Json& map) {
     auto asset = std::make_shared<CurrencyAsset>();
     asset->readTexts(map);
-    asset->exchgRateToUSD = ModelJson::requireReal(map, "exchgRateToUSD");
+    asset->exchgRateToUSD = JsonRead::requireReal(map, "exchgRateToUSD");
     return asset;
 }
 

@@ -1,6 +1,6 @@
 #include "models/instruments/Instrument.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "models/instruments/InstrumentProvider.h"
 
 namespace zt {
@@ -27,9 +27,8 @@ InstrumentPtr Instrument::fromJson(const Json& map, InstrumentProvider& provider
     if (ticker == Ticker::invalidTicker()) return invalid();
     InstrumentPtr instrument = provider.findOrCreateInstrument(ticker);
     try {
-        const Json& tickerMap = map.at("ticker");
-        const QString brokerId = QString::fromStdString(tickerMap.at("brokerId").get<std::string>());
-        instrument->setFeatures(TickerFeaturesFactory::fromJson(brokerId, map.at("features")));
+        const QString brokerId = JsonRead::requireText(JsonRead::required(map, "ticker"), "brokerId");
+        instrument->setFeatures(TickerFeaturesFactory::fromJson(brokerId, JsonRead::required(map, "features")));
     } catch (const std::exception& e) {
         json_detail::reportError(e, QStringLiteral("Deserialization issue with Instrument.fromJson"));
     }

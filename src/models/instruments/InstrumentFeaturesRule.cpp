@@ -1,7 +1,6 @@
 #include "models/instruments/InstrumentFeaturesRule.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -42,13 +41,13 @@ std::vector<OrderTimeInForce> InstrumentFeaturesRule::allowedTimeInForces(const 
 
 void InstrumentFeaturesRule::readInto(InstrumentFeaturesRule& rule, const Json& map) {
     if (!map.is_object()) json_detail::fail("rule", "Map", map);
-    rule.quoteMinSize = ModelJson::optionalReal(map, "quoteMinSize");
-    rule.quoteMaxSize = ModelJson::optionalReal(map, "quoteMaxSize");
-    rule.quoteStepSize = ModelJson::optionalReal(map, "quoteStepSize");
-    rule.baseMinSize = ModelJson::optionalReal(map, "baseMinSize");
-    rule.baseMaxSize = ModelJson::optionalReal(map, "baseMaxSize");
-    rule.baseStepSize = ModelJson::optionalReal(map, "baseStepSize");
-    rule.tickSize = ModelJson::optionalReal(map, "tickSize");
+    rule.quoteMinSize = JsonRead::optionalReal(map, "quoteMinSize");
+    rule.quoteMaxSize = JsonRead::optionalReal(map, "quoteMaxSize");
+    rule.quoteStepSize = JsonRead::optionalReal(map, "quoteStepSize");
+    rule.baseMinSize = JsonRead::optionalReal(map, "baseMinSize");
+    rule.baseMaxSize = JsonRead::optionalReal(map, "baseMaxSize");
+    rule.baseStepSize = JsonRead::optionalReal(map, "baseStepSize");
+    rule.tickSize = JsonRead::optionalReal(map, "tickSize");
     rule.allowedOrderTypes = requireEnumList<OrderType>(map, "allowedOrderTypes");
     rule.allowedOrderClasses = requireEnumList<OrderClass>(map, "allowedOrderClasses");
     rule.allowedTIFs = requireEnumList<OrderTimeInForce>(map, "allowedTIFs");

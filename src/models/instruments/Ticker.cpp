@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -34,12 +34,12 @@ QString Ticker::toString() const { return brokerId + QStringLiteral(" - ") + sym
 Ticker Ticker::fromJson(const Json& map) {
     const JSonSupport json(map);
     Ticker t;
-    t.brokerId = ModelJson::textOrEmpty(json, "brokerId");
-    t.symbol = ModelJson::textOrEmpty(json, "symbol");
-    t.baseAsset = ModelJson::textOrEmpty(json, "baseAsset");
-    t.quoteAsset = ModelJson::textOrEmpty(json, "quoteAsset");
-    t.exchange = ModelJson::textOrEmpty(json, "exchange");
-    t.fullName = ModelJson::textOrEmpty(json, "fullName");
+    t.brokerId = JsonRead::textOrEmpty(json, "brokerId");
+    t.symbol = JsonRead::textOrEmpty(json, "symbol");
+    t.baseAsset = JsonRead::textOrEmpty(json, "baseAsset");
+    t.quoteAsset = JsonRead::textOrEmpty(json, "quoteAsset");
+    t.exchange = JsonRead::textOrEmpty(json, "exchange");
+    t.fullName = JsonRead::textOrEmpty(json, "fullName");
     t.market = json.fromEnum("market", TickerMarket::undefined);
     t.tradingClass = json.fromEnum("tradingClass", TickerTradingClass::undefined);
     return t;
@@ -64,5 +64,9 @@ Json Ticker::toJson() const {
     j["fullName"] = fullName.toStdString();
     return j;
 }
+
+void to_json(Json& json, const Ticker& value) { json = value.toJson(); }
+
+void from_json(const Json& json, Ticker& value) { value = Ticker::fromJson(json); }
 
 }  // namespace zt

@@ -4,10 +4,11 @@
 #include <cstddef>
 
 #include "core/enums/EnumInfo.h"
-#include "core/json/JSonSupport.h"
 #include "core/json/Json.h"
 
 namespace zt {
+
+class JSonSupport;
 
 ZT_ENUM(TickerMarket, undefined, stock, crypto, forex)
 ZT_ENUM(TickerTradingClass, spot, margin, future, undefined)
@@ -41,6 +42,10 @@ struct Ticker {
     // The symbol with its first "/" removed: the part of the symbol that identity compares.
     QString comparableSymbol() const;
 };
+
+// JSON form for nlohmann's conversions (Json(value), json.get<Ticker>()): toJson / fromJson.
+void to_json(Json& json, const Ticker& value);
+void from_json(const Json& json, Ticker& value);
 
 }  // namespace zt
 

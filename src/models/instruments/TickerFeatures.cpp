@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 

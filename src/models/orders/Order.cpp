@@ -1,7 +1,6 @@
 #include "models/orders/Order.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -15,7 +14,7 @@ Json optionalDecimal(const std::optional<BigFloat>& v) { return v ? Json(v->toSt
 QString text(const BigFloat& v) { return QString::fromStdString(v.toString()); }
 QString text(const std::optional<BigFloat>& v) { return v ? text(*v) : QStringLiteral("null"); }
 QString text(const QDateTime& v) {
-    QString iso = QString::fromStdString(ModelJson::isoText(v));
+    QString iso = QString::fromStdString(JsonRead::isoText(v));
     const qsizetype t = iso.indexOf(QLatin1Char('T'));
     if (t >= 0) iso[t] = QLatin1Char(' ');
     return iso;
@@ -162,13 +161,13 @@ Order Order::fromJson(const Json& map) {
     const JSonSupport json(map);
     OrderData d;
     d.ticker = Ticker::fromNested(json, "ticker");
-    d.orderId = ModelJson::requireText(map, "orderId");
-    d.clientOrderId = ModelJson::requireText(map, "clientOrderId");
-    d.origBaseQty = ModelJson::requireDecimal(map, "origBaseQty");
-    d.origQuoteQty = ModelJson::requireDecimal(map, "origQuoteQty");
-    d.filledBaseQty = ModelJson::requireDecimal(map, "filledBaseQty");
-    d.filledQuoteQty = ModelJson::requireDecimal(map, "filledQuoteQty");
-    d.filledAvgPrice = ModelJson::requireDecimal(map, "filledAvgPrice");
+    d.orderId = JsonRead::requireText(map, "orderId");
+    d.clientOrderId = JsonRead::requireText(map, "clientOrderId");
+    d.origBaseQty = JsonRead::requireDecimal(map, "origBaseQty");
+    d.origQuoteQty = JsonRead::requireDecimal(map, "origQuoteQty");
+    d.filledBaseQty = JsonRead::requireDecimal(map, "filledBaseQty");
+    d.filledQuoteQty = JsonRead::requireDecimal(map, "filledQuoteQty");
+    d.filledAvgPrice = JsonRead::requireDecimal(map, "filledAvgPrice");
     d.status = json.fromEnum("status", OrderStatus::undefined);
     d.timeInForce = json.fromEnum("timeInForce", OrderTimeInForce::GTC);
     d.orderType = json.fromEnum("orderType", OrderType::market);
@@ -176,8 +175,8 @@ Order Order::fromJson(const Json& map) {
     d.side = json.fromEnum("side", OrderSide::buy);
     d.stopPrice = json.from<BigFloat>("stopPrice");
     d.limitPrice = json.from<BigFloat>("limitPrice");
-    d.createdTime = ModelJson::requireDateTime(map, "createdTime");
-    d.updatedTime = ModelJson::requireDateTime(map, "updatedTime");
+    d.createdTime = JsonRead::requireDateTime(map, "createdTime");
+    d.updatedTime = JsonRead::requireDateTime(map, "updatedTime");
     auto child = [&](const char* key) -> OrderPtr {
         auto it = map.find(key);
         if (it == map.end() || it->is_null()) return nullptr;
@@ -189,7 +188,7 @@ Order Order::fromJson(const Json& map) {
 }
 
 std::vector<OrderPtr> Order::listFromJson(const Json& list) {
-    return ModelJson::readList<OrderPtr>(list, [](const Json& e) { return fromJsonPtr(e); });
+    return JsonRead::readList<OrderPtr>(list, [](const Json& e) { return fromJsonPtr(e); });
 }
 
 Json Order::toJson() const {
@@ -209,8 +208,8 @@ Json Order::toJson() const {
     j["side"] = enumName(d_.side);
     j["stopPrice"] = optionalDecimal(d_.stopPrice);
     j["limitPrice"] = optionalDecimal(d_.limitPrice);
-    j["createdTime"] = ModelJson::isoText(d_.createdTime);
-    j["updatedTime"] = ModelJson::isoText(d_.updatedTime);
+    j["createdTime"] = JsonRead::isoText(d_.createdTime);
+    j["updatedTime"] = JsonRead::isoText(d_.updatedTime);
     j["stopLoss"] = d_.stopLoss ? d_.stopLoss->toJson() : Json(nullptr);
     j["takeProfit"] = d_.takeProfit ? d_.takeProfit->toJson() : Json(nullptr);
     return j;

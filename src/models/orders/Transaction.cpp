@@ -1,6 +1,6 @@
 #include "models/orders/Transaction.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "models/common/Decimals.h"
 
 namespace zt {
@@ -33,11 +33,11 @@ Transaction Transaction::fromJson(const Json& map) {
     const JSonSupport json(map);
     Transaction t;
     t.type = json.fromEnum("type", TransactionType::feeOrCommission);
-    t.datetime = ModelJson::requireDateTime(map, "dateTime");
-    t.symbol = ModelJson::textOrEmpty(json, "symbol");
-    t.amountCurrency = ModelJson::textOrEmpty(json, "amountCurrency");
-    t.notes = ModelJson::textOrEmpty(json, "notes");
-    t.amount = ModelJson::requireDecimal(map, "amount");
+    t.datetime = JsonRead::requireDateTime(map, "dateTime");
+    t.symbol = JsonRead::textOrEmpty(json, "symbol");
+    t.amountCurrency = JsonRead::textOrEmpty(json, "amountCurrency");
+    t.notes = JsonRead::textOrEmpty(json, "notes");
+    t.amount = JsonRead::requireDecimal(map, "amount");
     t.quantity = readQuantity(map);
     if (const auto source = map.find("sourceId"); source != map.end() && source->is_string())
         t.sourceId = QString::fromStdString(source->get<std::string>());
@@ -45,13 +45,13 @@ Transaction Transaction::fromJson(const Json& map) {
 }
 
 std::vector<Transaction> Transaction::listFromJson(const Json& list) {
-    return ModelJson::readList<Transaction>(list, [](const Json& e) { return fromJson(e); });
+    return JsonRead::readList<Transaction>(list, [](const Json& e) { return fromJson(e); });
 }
 
 Json Transaction::toJson() const {
     Json j = Json::object();
     j["type"] = enumName(type);
-    j["dateTime"] = ModelJson::isoText(datetime);
+    j["dateTime"] = JsonRead::isoText(datetime);
     j["symbol"] = symbol.toStdString();
     j["amount"] = amount.toString();
     j["amountCurrency"] = amountCurrency.toStdString();
@@ -60,5 +60,9 @@ Json Transaction::toJson() const {
     if (sourceId) j["sourceId"] = sourceId->toStdString();
     return j;
 }
+
+void to_json(Json& json, const Transaction& value) { json = value.toJson(); }
+
+void from_json(const Json& json, Transaction& value) { value = Transaction::fromJson(json); }
 
 }  // namespace zt

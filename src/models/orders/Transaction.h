@@ -7,8 +7,8 @@
 
 #include "core/enums/EnumInfo.h"
 #include "core/json/Json.h"
+#include "core/json/JsonDates.h"
 #include "core/math/BigFloat.h"
-#include "models/common/ModelJson.h"
 
 namespace zt {
 
@@ -18,7 +18,7 @@ ZT_ENUM(TransactionType, feeOrCommission, exchange, trade, deposit, withdrawal, 
 // Transaction{.type = TransactionType::deposit, .amount = BigFloat::num(100)}.
 struct Transaction {
     TransactionType type = TransactionType::feeOrCommission;
-    QDateTime datetime = ModelJson::smallestDateTime();
+    QDateTime datetime = JsonRead::smallestDateTime();
     QString symbol;
     BigFloat amount;
     QString amountCurrency;
@@ -40,5 +40,9 @@ struct Transaction {
                sourceId == o.sourceId;
     }
 };
+
+// JSON form for nlohmann's conversions (Json(value), json.get<Transaction>()): toJson / fromJson.
+void to_json(Json& json, const Transaction& value);
+void from_json(const Json& json, Transaction& value);
 
 }  // namespace zt

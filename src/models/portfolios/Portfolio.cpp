@@ -1,7 +1,6 @@
 #include "models/portfolios/Portfolio.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -9,9 +8,9 @@ Balance Balance::fromJson(const Json& map) {
     if (!map.is_object()) json_detail::fail("balance", "Map", map);
     const JSonSupport json(map);
     Balance b;
-    b.asset = ModelJson::requireText(map, "asset");
-    b.free = ModelJson::requireReal(map, "free");
-    b.locked = ModelJson::requireReal(map, "locked");
+    b.asset = JsonRead::requireText(map, "asset");
+    b.free = JsonRead::requireReal(map, "free");
+    b.locked = JsonRead::requireReal(map, "locked");
     b.uuid = json.from<QString>("uuid").value_or(QString());
     return b;
 }
@@ -37,11 +36,11 @@ Portfolio Portfolio::fromJson(const Json& map) {
     if (!map.is_object()) json_detail::fail("portfolio", "Map", map);
     const JSonSupport json(map);
     Portfolio p;
-    p.name = ModelJson::textOrEmpty(json, "name");
-    p.id = ModelJson::requireText(map, "id");
+    p.name = JsonRead::textOrEmpty(json, "name");
+    p.id = JsonRead::requireText(map, "id");
     p.isPaper = json.from<bool>("isPaper").value_or(false);
     auto it = map.find("balances");
-    if (it != map.end()) p.balances = ModelJson::readList<Balance>(*it, [](const Json& e) { return Balance::fromJson(e); });
+    if (it != map.end()) p.balances = JsonRead::readList<Balance>(*it, [](const Json& e) { return Balance::fromJson(e); });
     return p;
 }
 
@@ -55,5 +54,13 @@ Json Portfolio::toJson() const {
     j["balances"] = list;
     return j;
 }
+
+void to_json(Json& json, const Balance& value) { json = value.toJson(); }
+
+void from_json(const Json& json, Balance& value) { value = Balance::fromJson(json); }
+
+void to_json(Json& json, const Portfolio& value) { json = value.toJson(); }
+
+void from_json(const Json& json, Portfolio& value) { value = Portfolio::fromJson(json); }
 
 }  // namespace zt

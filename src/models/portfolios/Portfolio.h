@@ -39,4 +39,12 @@ struct Portfolio {
     bool operator==(const Portfolio&) const = default;
 };
 
+// JSON form for nlohmann's conversions (Json(value), json.get<Balance>()): toJson / fromJson.
+void to_json(Json& json, const Balance& value);
+void from_json(const Json& json, Balance& value);
+
+// JSON form for nlohmann's conversions (Json(value), json.get<Portfolio>()): toJson / fromJson.
+void to_json(Json& json, const Portfolio& value);
+void from_json(const Json& json, Portfolio& value);
+
 }  // namespace zt

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/json/JSonSupport.h"
 #include "core/json/Json.h"
+#include "core/json/JsonRead.h"
 #include "models/portfolios/Portfolio.h"
 
 namespace zt {

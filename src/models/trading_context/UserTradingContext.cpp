@@ -1,6 +1,6 @@
 #include "models/trading_context/UserTradingContext.h"
 
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -46,7 +46,7 @@ Json UserTradingContext::toJson(const QString& version) const {
 
 UserTradingContext UserTradingContext::fromJson(const Json& map) {
     if (!map.is_object()) json_detail::fail("user_trading_context", "Map", map);
-    ModelJson::requireText(map, "version");
+    JsonRead::requireText(map, "version");
     UserTradingContext context;
     // An absent cache reads as empty, like one that is not an object (logged).
     static const Json absent;

@@ -1,11 +1,11 @@
 #include "models/user/UserAccount.h"
 
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 UserAccount::UserAccount(BackendUser user)
-    : user_(std::move(user)), identityUpdatedAt_(ModelJson::smallestDateTime()) {}
+    : user_(std::move(user)), identityUpdatedAt_(JsonRead::smallestDateTime()) {}
 
 QString UserAccount::displayName() const {
     if (user_.userMetadata && user_.userMetadata->is_object()) {
@@ -16,7 +16,7 @@ QString UserAccount::displayName() const {
 }
 
 void UserAccount::findIdentity() {
-    identityUpdatedAt_ = ModelJson::smallestDateTime();
+    identityUpdatedAt_ = JsonRead::smallestDateTime();
     if (!user_.identities) return;
     for (const UserIdentity& candidate : *user_.identities) {
         if (!candidate.updatedAt || !candidate.updatedAt->isValid()) continue;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/enums/EnumInfo.h"
 #include "core/json/Json.h"
 

@@ -1,13 +1,13 @@
 #include "models/user_context/BrokerContext.h"
 
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 std::shared_ptr<BrokerContext> BrokerContext::fromJson(const Json& map) {
     auto context = std::make_shared<BrokerContext>();
-    context->brokerId = ContextJson::requiredText(map, "brokerId", QString());
-    context->portfolioId = ContextJson::requiredText(map, "portfolioId", QString());
+    context->brokerId = JsonRead::requiredTextOr(map, "brokerId", QString());
+    context->portfolioId = JsonRead::requiredTextOr(map, "portfolioId", QString());
     return context;
 }
 

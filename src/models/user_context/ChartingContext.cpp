@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "core/system/Uuid.h"
-#include "models/user_context/ContextJson.h"
 
 namespace zt {
 
@@ -90,26 +89,24 @@ std::shared_ptr<ChartingContext> ChartingContext::fromJson(const Json& map, cons
     const JSonSupport json(map);
     auto chart = create(environment.events);
 
-    ContextJson::require(map, "id");
-    chart->id_ = ContextJson::requiredText(map, "id", QString());
+    JsonRead::requireKey(map, "id");
+    chart->id_ = JsonRead::requiredTextOr(map, "id", QString());
 
-    ContextJson::require(map, "candleWidth");
+    JsonRead::requireKey(map, "candleWidth");
     const auto width = json.from<double>("candleWidth");
     if (!width) throw JsonFieldError("Unreadable key \"candleWidth\"");
     chart->candleWidth = *width;
 
     chart->currentTimeFrame_ =
         map.contains("currentTimeFrame") ? json.fromEnum("currentTimeFrame", InstrumentTimeframe::d1) : InstrumentTimeframe::d1;
-    chart->subWindowsContext = ContextJson::listOf<SubWindowContextPtr>(
+    chart->subWindowsContext = JsonRead::listOf<SubWindowContextPtr>(
         map, "subWindowsContext", [&](const Json& pane) { return SubWindowContext::fromJson(pane, environment.events); });
     chart->ensurePricePane();
     chart->currentInstrument_ = readInstrument(map, environment.instruments);
 
-    ContextJson::require(map, "indicatorsContext");
-    chart->indicatorsContext = IndicatorsContext::fromJson(map.at("indicatorsContext"));
-    ContextJson::require(map, "drawingContext");
-    chart->drawingContext =
-        DrawingContext::fromJson(map.at("drawingContext"), environment.drawingCommands, environment.events);
+    chart->indicatorsContext = IndicatorsContext::fromJson(JsonRead::required(map, "indicatorsContext"));
+    chart->drawingContext = DrawingContext::fromJson(JsonRead::required(map, "drawingContext"),
+                                                     environment.drawingCommands, environment.events);
 
     chart->chartType_ =
         map.contains("chartType") ? json.fromEnum("chartType", ChartingType::japanese_candlestick) : ChartingType::japanese_candlestick;
@@ -123,7 +120,7 @@ Json ChartingContext::toJson() const {
     j["currentTimeFrame"] = enumName(currentTimeFrame_);
     j["candleWidth"] = candleWidth;
     j["indicatorsContext"] = indicatorsContext.toJson();
-    j["subWindowsContext"] = ContextJson::listJson(subWindowsContext);
+    j["subWindowsContext"] = JsonRead::listJson(subWindowsContext);
     j["drawingContext"] = drawingContext.toJson();
     j["chartType"] = enumName(chartType_);
     return j;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -113,7 +111,7 @@ void ChartingSectionContext::readOwnKeys(const Json& map, const UserContextEnvir
                                                     "' is not a subtype of type 'List' (key \"bookmarkedTimeframes\")"));
         bookmarkedTimeframes = defaultBookmarkedTimeframes();
     } else {
-        bookmarkedTimeframes = ModelJson::readList<InstrumentTimeframe>(*bookmarks, [](const Json& name) {
+        bookmarkedTimeframes = JsonRead::readList<InstrumentTimeframe>(*bookmarks, [](const Json& name) {
             auto timeframe = name.is_string() ? enumInfoOf<InstrumentTimeframe>().parse(name.get<std::string>())
                                               : std::nullopt;
             if (!timeframe) throw JsonFieldError("Not a timeframe: " + name.dump());
@@ -122,32 +120,31 @@ void ChartingSectionContext::readOwnKeys(const Json& map, const UserContextEnvir
         // A list of which nothing reads is as good as none; one left empty stays empty.
         if (bookmarkedTimeframes.empty() && !bookmarks->empty()) bookmarkedTimeframes = defaultBookmarkedTimeframes();
     }
-    watchLists = ContextJson::listOf<WatchListContextPtr>(
+    watchLists = JsonRead::listOf<WatchListContextPtr>(
         map, "watchLists", [&](const Json& list) { return WatchListContext::fromJson(list, environment); });
-    currentWatchlistIndex = ContextJson::requiredInt(map, "currentWatchlistIndex", 0);
-    chartingViews = ContextJson::listOf<ChartingViewPtr>(
+    currentWatchlistIndex = JsonRead::requiredIntOr(map, "currentWatchlistIndex", 0);
+    chartingViews = JsonRead::listOf<ChartingViewPtr>(
         map, "chartingViews", [&](const Json& view) { return ChartingView::fromJson(view, environment); });
-    setCurrentChartingViewId(ContextJson::requiredText(map, "currentChartingViewId", QString()));
-    templates = ContextJson::listOf<DynamicObjectTemplatePtr>(
+    setCurrentChartingViewId(JsonRead::requiredTextOr(map, "currentChartingViewId", QString()));
+    templates = JsonRead::listOf<DynamicObjectTemplatePtr>(
         map, "templates", [&](const Json& saved) { return DynamicObjectTemplate::readOrKeep(saved, environment.events); });
-    ContextJson::require(map, "indicatorFavoritesContext");
-    indicatorFavoritesContext = IndicatorFavoritesContext::fromJson(map.at("indicatorFavoritesContext"));
-    dockingLayout.dockingLayout = ContextJson::requiredText(map, "dockingLayout", QString());
-    dockingTemplates = ContextJson::listOf<DockingLayoutContextPtr>(map, "dockingTemplates", &DockingLayoutContext::fromJson);
+    indicatorFavoritesContext = IndicatorFavoritesContext::fromJson(JsonRead::required(map, "indicatorFavoritesContext"));
+    dockingLayout.dockingLayout = JsonRead::requiredTextOr(map, "dockingLayout", QString());
+    dockingTemplates = JsonRead::listOf<DockingLayoutContextPtr>(map, "dockingTemplates", &DockingLayoutContext::fromJson);
 }
 
 void ChartingSectionContext::writeOwnKeys(Json& j) const {
     Json bookmarks = Json::array();
     for (auto timeframe : bookmarkedTimeframes) bookmarks.push_back(enumName(timeframe));
     j["bookmarkedTimeframes"] = std::move(bookmarks);
-    j["watchLists"] = ContextJson::listJson(watchLists);
+    j["watchLists"] = JsonRead::listJson(watchLists);
     j["currentWatchlistIndex"] = currentWatchlistIndex;
-    j["chartingViews"] = ContextJson::listJson(chartingViews);
+    j["chartingViews"] = JsonRead::listJson(chartingViews);
     j["currentChartingViewId"] = currentChartingViewId_.toStdString();
-    j["templates"] = ContextJson::listJson(templates);
+    j["templates"] = JsonRead::listJson(templates);
     j["indicatorFavoritesContext"] = indicatorFavoritesContext.toJson();
     j["dockingLayout"] = dockingLayout.dockingLayout.toStdString();
-    j["dockingTemplates"] = ContextJson::listJson(dockingTemplates);
+    j["dockingTemplates"] = JsonRead::listJson(dockingTemplates);
 }
 
 }  // namespace zt

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/json/JsonRead.h"
 #include "core/system/Uuid.h"
-#include "models/user_context/ContextJson.h"
 
 namespace zt {
 
@@ -73,9 +73,9 @@ bool ChartingView::ensureUsable() {
 
 std::shared_ptr<ChartingView> ChartingView::fromJson(const Json& map, const UserContextEnvironment& environment) {
     auto view = std::make_shared<ChartingView>(environment.events);
-    view->id_ = ContextJson::requiredText(map, "id", QString());
-    const int index = ContextJson::requiredInt(map, "currentChartingContextIndex", 0);
-    view->chartingContexts_ = ContextJson::listOf<ChartingContextPtr>(
+    view->id_ = JsonRead::requiredTextOr(map, "id", QString());
+    const int index = JsonRead::requiredIntOr(map, "currentChartingContextIndex", 0);
+    view->chartingContexts_ = JsonRead::listOf<ChartingContextPtr>(
         map, "chartingContexts", [&](const Json& chart) { return ChartingContext::fromJson(chart, environment); });
     if (view->chartingContexts_.empty())
         view->chartingContexts_.push_back(ChartingContext::createWithPricePane(environment.events));

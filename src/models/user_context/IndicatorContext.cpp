@@ -1,7 +1,6 @@
 #include "models/user_context/IndicatorContext.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -45,10 +44,10 @@ std::shared_ptr<IndicatorContext> IndicatorContext::fromJson(const Json& map) {
                                                 "' is not a subtype of type 'List' (key \"properties\")"));
     else
         context->readProperties(map);
-    context->key = ModelJson::requireText(map, "key");
-    context->author = ModelJson::requireText(map, "author");
-    context->name = ModelJson::requireText(map, "name");
-    context->version = ModelJson::requireText(map, "version");
+    context->key = JsonRead::requireText(map, "key");
+    context->author = JsonRead::requireText(map, "author");
+    context->name = JsonRead::requireText(map, "name");
+    context->version = JsonRead::requireText(map, "version");
     context->isVisible = readVisibility(map);
     return context;
 }

@@ -1,7 +1,6 @@
 #include "models/user_context/IndicatorsContext.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -12,7 +11,7 @@ IndicatorsContext IndicatorsContext::fromJson(const Json& map) {
     if (it == map.end()) throw JsonFieldError("Missing key \"contexts\"");
     if (!it->is_array()) json_detail::fail("contexts", "List", *it);
     IndicatorsContext context;
-    context.contexts = ModelJson::readList<IndicatorContextPtr>(*it, &IndicatorContext::fromJson);
+    context.contexts = JsonRead::readList<IndicatorContextPtr>(*it, &IndicatorContext::fromJson);
     return context;
 }
 

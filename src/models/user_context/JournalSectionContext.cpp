@@ -1,8 +1,6 @@
 #include "models/user_context/JournalSectionContext.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -16,14 +14,14 @@ std::optional<QDateTime> readDate(const Json& map, const std::string& key) {
                                                 "' is not a subtype of type 'String' (key \"" + key + "\")"));
         return std::nullopt;
     }
-    auto date = ModelJson::parseIso(it->get<std::string>());
+    auto date = JsonRead::parseIso(it->get<std::string>());
     if (!date) json_detail::reportError(JsonFieldError("Invalid date format " + it->get<std::string>()));
     return date;
 }
 
 Json dateJson(const std::optional<QDateTime>& date) {
     if (!date || !date->isValid()) return nullptr;
-    return ModelJson::isoText(*date);
+    return JsonRead::isoText(*date);
 }
 }  // namespace
 
@@ -39,13 +37,13 @@ std::shared_ptr<JournalSectionContext> JournalSectionContext::fromJson(const Jso
 }
 
 void JournalSectionContext::readOwnKeys(const Json& map, const UserContextEnvironment&) {
-    layoutItems = ContextJson::listOf<EditableLayoutItemPtr>(map, "layoutItems", &EditableLayoutItem::fromJson);
+    layoutItems = JsonRead::listOf<EditableLayoutItemPtr>(map, "layoutItems", &EditableLayoutItem::fromJson);
     from.setValue(readDate(map, "from"));
     to.setValue(readDate(map, "to"));
 }
 
 void JournalSectionContext::writeOwnKeys(Json& j) const {
-    j["layoutItems"] = ContextJson::listJson(layoutItems);
+    j["layoutItems"] = JsonRead::listJson(layoutItems);
     j["from"] = dateJson(from.value());
     j["to"] = dateJson(to.value());
 }

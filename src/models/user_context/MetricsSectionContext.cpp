@@ -1,5 +1,7 @@
 #include "models/user_context/MetricsSectionContext.h"
 
+#include "core/json/JsonRead.h"
+
 namespace zt {
 
 MetricsSectionContext::MetricsSectionContext()
@@ -14,7 +16,7 @@ std::shared_ptr<MetricsSectionContext> MetricsSectionContext::fromJson(const Jso
 }
 
 void MetricsSectionContext::readOwnKeys(const Json& map, const UserContextEnvironment&) {
-    if (!map.contains("ticker") || map.at("ticker").is_null()) {
+    if (!JSonSupport(map).from<Json>("ticker")) {
         ticker.setValue(Ticker::invalidTicker());
         return;
     }

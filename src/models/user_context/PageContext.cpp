@@ -1,23 +1,23 @@
 #include "models/user_context/PageContext.h"
 
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 Json PageContext::toJson() const {
     Json j = Json::object();
     j["className"] = className().toStdString();
-    j["sectionsContexts"] = ContextJson::listJson(sectionsContexts);
+    j["sectionsContexts"] = JsonRead::listJson(sectionsContexts);
     return j;
 }
 
 void PageContext::readSections(const Json& map, const UserContextEnvironment& environment) {
-    sectionsContexts = ContextJson::listOf<SectionContextPtr>(
+    sectionsContexts = JsonRead::listOf<SectionContextPtr>(
         map, "sectionsContexts", [&](const Json& section) { return SectionsContextFactory::fromJson(section, environment); });
 }
 
 std::shared_ptr<ChartPageContext> ChartPageContext::fromJson(const Json& map, const UserContextEnvironment& environment) {
-    if (ContextJson::optionalText(map, "className", QString()) != QLatin1String("ChartPageContext"))
+    if (JsonRead::optionalText(map, "className", QString()) != QLatin1String("ChartPageContext"))
         throw UnsupportedError("Unsupported page context");
     auto page = std::make_shared<ChartPageContext>();
     page->readSections(map, environment);

@@ -1,8 +1,8 @@
 #include "models/user_context/SectionContext.h"
 
+#include "core/json/JsonRead.h"
 #include "core/system/Uuid.h"
 #include "models/user_context/ChartingSectionContext.h"
-#include "models/user_context/ContextJson.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
 
@@ -15,13 +15,13 @@ SectionContext::SectionContext(QString type, QString displayName)
 
 void SectionContext::readCommonKeys(const Json& map) {
     if (map.is_object() && map.contains("type")) {
-        type = ContextJson::requiredText(map, "type", QString());
-        id = ContextJson::requiredText(map, "id", QString());
+        type = JsonRead::requiredTextOr(map, "type", QString());
+        id = JsonRead::requiredTextOr(map, "id", QString());
     } else {
-        type = ContextJson::requiredText(map, "id", QString());
+        type = JsonRead::requiredTextOr(map, "id", QString());
         id = Uuid::v4();
     }
-    displayName = ContextJson::optionalText(map, "displayName", QStringLiteral("default"));
+    displayName = JsonRead::optionalText(map, "displayName", QStringLiteral("default"));
 }
 
 Json SectionContext::toJson() const {
@@ -42,7 +42,7 @@ std::shared_ptr<SectionContext> SectionContext::fromJson(const Json& map, const 
 }
 
 SectionContextPtr SectionsContextFactory::fromJson(const Json& map, const UserContextEnvironment& environment) {
-    const QString className = ContextJson::requiredText(map, "className", QString());
+    const QString className = JsonRead::requiredTextOr(map, "className", QString());
     if (className == QLatin1String("JournalSectionContext")) return JournalSectionContext::fromJson(map, environment);
     if (className == QLatin1String("ChartingSectionContext")) return ChartingSectionContext::fromJson(map, environment);
     if (className == QLatin1String("MetricsSectionContext")) return MetricsSectionContext::fromJson(map, environment);

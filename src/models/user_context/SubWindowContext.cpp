@@ -1,8 +1,6 @@
 #include "models/user_context/SubWindowContext.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -24,11 +22,11 @@ void SubWindowContext::setPriceAutoFit() {
 
 std::shared_ptr<SubWindowContext> SubWindowContext::fromJson(const Json& map, const RepositoryEventSinkPtr& events) {
     const JSonSupport json(map);
-    ContextJson::require(map, "height");
-    ContextJson::require(map, "visualOrder");
+    const Json& heightValue = JsonRead::required(map, "height");
+    const Json& orderValue = JsonRead::required(map, "visualOrder");
     const auto height = json.from<double>("height");
-    if (!height) json_detail::fail("height", "double", map.at("height"));
-    const int order = json_detail::integerValue<int>("visualOrder", map.at("visualOrder"));
+    if (!height) json_detail::fail("height", "double", heightValue);
+    const int order = json_detail::integerValue<int>("visualOrder", orderValue);
 
     auto pane = std::make_shared<SubWindowContext>(events, *height, order);
     pane->priceScaleLow_ = json.from<double>("priceScaleLow");

@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "core/drawing/ColorExtensions.h"
-#include "core/json/JSonSupport.h"
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -40,8 +39,8 @@ Json UserContext::toJson(const UserContextDocumentInfo& info) const {
     j["theme"] = info.isDarkTheme ? "dark" : "white";
     j["locale"] = locale.toStdString();
     j["currency"] = currency.toStdString();
-    j["pagesContexts"] = ContextJson::listJson(pagesContexts);
-    j["brokersContexts"] = ContextJson::listJson(brokersContexts);
+    j["pagesContexts"] = JsonRead::listJson(pagesContexts);
+    j["brokersContexts"] = JsonRead::listJson(brokersContexts);
     j["colorScheme"] = ColorExtensions::toHexString(colorScheme).toStdString();
     return j;
 }
@@ -51,13 +50,13 @@ std::shared_ptr<UserContext> UserContext::fromJson(const Json& map, const UserCo
     if (!map.is_object()) throw JsonFieldError(std::string("Expected a map for the user context, found ") + map.type_name());
     if (!environment.instruments) throw std::invalid_argument("Reading a user context needs the instruments");
     auto context = std::make_shared<UserContext>();
-    const QString version = ContextJson::requiredText(map, "version", QString());
-    const QString theme = ContextJson::requiredText(map, "theme", QStringLiteral("light"));
-    context->locale = ContextJson::requiredText(map, "locale", QStringLiteral("en"));
-    context->currency = ContextJson::requiredText(map, "currency", QStringLiteral("USD"));
-    context->pagesContexts = ContextJson::listOf<PageContextPtr>(
+    const QString version = JsonRead::requiredTextOr(map, "version", QString());
+    const QString theme = JsonRead::requiredTextOr(map, "theme", QStringLiteral("light"));
+    context->locale = JsonRead::requiredTextOr(map, "locale", QStringLiteral("en"));
+    context->currency = JsonRead::requiredTextOr(map, "currency", QStringLiteral("USD"));
+    context->pagesContexts = JsonRead::listOf<PageContextPtr>(
         map, "pagesContexts", [&](const Json& page) { return PagesContextFactory::fromJson(page, environment); });
-    context->brokersContexts = ContextJson::listOf<BrokerContextPtr>(map, "brokersContexts", &BrokerContext::fromJson);
+    context->brokersContexts = JsonRead::listOf<BrokerContextPtr>(map, "brokersContexts", &BrokerContext::fromJson);
     context->colorScheme = readColorScheme(map);
     if (info) *info = {version, theme == QLatin1String("dark")};
     return context;

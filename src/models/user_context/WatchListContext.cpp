@@ -2,16 +2,15 @@
 
 #include <algorithm>
 
-#include "models/common/ModelJson.h"
-#include "models/user_context/ContextJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 std::shared_ptr<WatchListContext> WatchListContext::fromJson(const Json& map, const UserContextEnvironment& environment) {
     auto list = std::make_shared<WatchListContext>();
-    list->name = ContextJson::requiredText(map, "name", QString());
+    list->name = JsonRead::requiredTextOr(map, "name", QString());
     if (environment.instruments) {
-        list->symbols = ContextJson::listOf<InstrumentPtr>(
+        list->symbols = JsonRead::listOf<InstrumentPtr>(
             map, "symbols", [&](const Json& symbol) { return Instrument::fromJson(symbol, *environment.instruments); });
     }
     std::erase_if(list->symbols, [](const InstrumentPtr& symbol) { return !symbol || symbol->isInvalid(); });
@@ -37,11 +36,10 @@ void IndicatorFavoritesContext::removeIndicator(const QString& id) {
 }
 
 IndicatorFavoritesContext IndicatorFavoritesContext::fromJson(const Json& map) {
-    ContextJson::require(map, "favoritesIndicators");
-    const Json& list = map.at("favoritesIndicators");
+    const Json& list = JsonRead::required(map, "favoritesIndicators");
     if (!list.is_array()) json_detail::fail("favoritesIndicators", "List", list);
     IndicatorFavoritesContext favorites;
-    favorites.favoritesIndicators = ModelJson::readList<QString>(list, [](const Json& id) {
+    favorites.favoritesIndicators = JsonRead::readList<QString>(list, [](const Json& id) {
         if (!id.is_string()) json_detail::fail("favoritesIndicators", "String", id);
         return QString::fromStdString(id.get<std::string>());
     });
@@ -58,8 +56,8 @@ Json IndicatorFavoritesContext::toJson() const {
 
 std::shared_ptr<DockingLayoutContext> DockingLayoutContext::fromJson(const Json& map) {
     auto layout = std::make_shared<DockingLayoutContext>();
-    layout->name = ModelJson::requireText(map, "name");
-    layout->dockingLayout = ModelJson::requireText(map, "dockingLayout");
+    layout->name = JsonRead::requireText(map, "name");
+    layout->dockingLayout = JsonRead::requireText(map, "dockingLayout");
     return layout;
 }
 

@@ -5,10 +5,10 @@
 
 #include "core/http/HttpClient.h"
 #include "core/http/WebHelper.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "core/system/Clock.h"
-#include "models/common/ModelJson.h"
 #include "services/assets/AssetsState.h"
 
 namespace zt {
@@ -46,9 +46,9 @@ QCoro::Task<SymbolMap> fetchBaseAndQuoteForSymbolsPaginated(std::shared_ptr<Asse
         const Json info = AssetsState::decodeJson(response);
         const auto list = info.is_object() ? info.find("symbols") : info.end();
         if (list == info.end()) json_detail::fail("symbols", "List", info);
-        ModelJson::readList<bool>(*list, [&found](const Json& entry) {
-            found[ModelJson::requireText(entry, "symbol")] = {ModelJson::requireText(entry, "baseAsset"),
-                                                             ModelJson::requireText(entry, "quoteAsset")};
+        JsonRead::readList<bool>(*list, [&found](const Json& entry) {
+            found[JsonRead::requireText(entry, "symbol")] = {JsonRead::requireText(entry, "baseAsset"),
+                                                             JsonRead::requireText(entry, "quoteAsset")};
             return true;
         });
         co_await state->dependencies.clock->sleep(CryptosService::batchPause);

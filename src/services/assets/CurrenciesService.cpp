@@ -1,8 +1,8 @@
 #include "services/assets/CurrenciesService.h"
 
 #include "core/http/HttpClient.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
-#include "models/common/ModelJson.h"
 #include "services/assets/AssetsState.h"
 #include "services/local_storage/LocalStorageService.h"
 
@@ -47,7 +47,7 @@ void CurrenciesService::save() {
 Json CurrenciesService::toJson() const {
     Json list = Json::array();
     for (const auto& currency : state_->currencies) list.push_back(currency->toJson());
-    return Json{{"updated", state_->updated ? Json(ModelJson::isoText(*state_->updated)) : Json(nullptr)},
+    return Json{{"updated", state_->updated ? Json(JsonRead::isoText(*state_->updated)) : Json(nullptr)},
                 {"currencies", list}};
 }
 
@@ -56,13 +56,13 @@ void CurrenciesService::fromJson(const Json& map) {
     std::optional<QDateTime> updated;
     if (auto it = map.find("updated"); it != map.end() && !it->is_null()) {
         if (!it->is_string()) json_detail::fail("updated", "String", *it);
-        updated = ModelJson::parseIso(it->get<std::string>());
+        updated = JsonRead::parseIso(it->get<std::string>());
         if (!updated) throw JsonFieldError("Not a date-time (key \"updated\")");
     }
     auto list = map.find("currencies");
     if (list == map.end() || !list->is_array())
         json_detail::fail("currencies", "List", list == map.end() ? Json(nullptr) : *list);
-    auto currencies = ModelJson::readList<std::shared_ptr<const CurrencyAsset>>(*list, [](const Json& element) {
+    auto currencies = JsonRead::readList<std::shared_ptr<const CurrencyAsset>>(*list, [](const Json& element) {
         auto asset = std::dynamic_pointer_cast<const CurrencyAsset>(AbstractAsset::fromJson(element));
         if (!asset) throw JsonFieldError("Not a currency: " + element.dump());
         return asset;
@@ -77,10 +77,10 @@ QCoro::Task<> CurrenciesService::rebuild() { return rebuildIn(state_); }
 
 std::shared_ptr<const CurrencyAsset> CurrenciesService::readReference(const Json& element) {
     auto currency = std::make_shared<CurrencyAsset>();
-    currency->code = ModelJson::requireText(element, "code");
-    currency->symbol = ModelJson::requireText(element, "symbol");
-    currency->name = ModelJson::requireText(element, "name");
-    currency->exchgRateToUSD = ModelJson::requireReal(element, "rate");
+    currency->code = JsonRead::requireText(element, "code");
+    currency->symbol = JsonRead::requireText(element, "symbol");
+    currency->name = JsonRead::requireText(element, "name");
+    currency->exchgRateToUSD = JsonRead::requireReal(element, "rate");
     auto image = element.find("image");
     if (image == element.end()) json_detail::fail("image", "String", Json(nullptr));
     if (!image->is_null() && !image->is_string()) json_detail::fail("image", "String", *image);
@@ -101,7 +101,7 @@ QCoro::Task<> CurrenciesService::rebuildIn(std::shared_ptr<AssetsState> state) {
             json_detail::fail("currencies", "List", list == document.end() ? Json(nullptr) : *list);
 
         // One element that does not read is skipped and logged; the others are kept.
-        auto read = ModelJson::readList<std::shared_ptr<const CurrencyAsset>>(*list, &readReference);
+        auto read = JsonRead::readList<std::shared_ptr<const CurrencyAsset>>(*list, &readReference);
         std::vector<std::shared_ptr<const CurrencyAsset>> currencies;
         for (auto& currency : read) {
             if (!currency) continue;

@@ -1,20 +1,13 @@
 #include "services/indicators/Indicator.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
 namespace {
 
-const Json& required(const Json& map, const std::string& key) {
-    auto it = map.find(key);
-    if (it == map.end()) throw JsonFieldError("Missing key \"" + key + "\"");
-    return *it;
-}
-
 QStringList requireTexts(const Json& map, const std::string& key) {
-    const Json& list = required(map, key);
+    const Json& list = JsonRead::required(map, key);
     if (!list.is_array()) json_detail::fail(key, "List<String>", list);
     QStringList texts;
     for (const Json& text : list) {
@@ -25,7 +18,7 @@ QStringList requireTexts(const Json& map, const std::string& key) {
 }
 
 bool requireBool(const Json& map, const std::string& key) {
-    const Json& value = required(map, key);
+    const Json& value = JsonRead::required(map, key);
     if (!value.is_boolean()) json_detail::fail(key, "bool", value);
     return value.get<bool>();
 }
@@ -50,12 +43,12 @@ Json Indicator::toJson() const {
 std::shared_ptr<Indicator> Indicator::fromJson(const Json& map) {
     if (!map.is_object()) throw JsonFieldError(std::string("Expected a map for an indicator, found ") + map.type_name());
     auto indicator = std::make_shared<Indicator>();
-    indicator->key = ModelJson::requireText(map, "key");
-    indicator->name = ModelJson::requireText(map, "name");
-    indicator->version = ModelJson::requireText(map, "version");
-    indicator->code = ModelJson::requireText(map, "code");
-    indicator->description = ModelJson::requireText(map, "description");
-    indicator->author = ModelJson::requireText(map, "author");
+    indicator->key = JsonRead::requireText(map, "key");
+    indicator->name = JsonRead::requireText(map, "name");
+    indicator->version = JsonRead::requireText(map, "version");
+    indicator->code = JsonRead::requireText(map, "code");
+    indicator->description = JsonRead::requireText(map, "description");
+    indicator->author = JsonRead::requireText(map, "author");
     indicator->categories = requireTexts(map, "categories");
     indicator->needOwnSpace = requireBool(map, "needOwnSpace");
     return indicator;

@@ -7,6 +7,8 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/json/Json.h"
 #include "core/stream/BroadcastStream.h"
 #include "services/marketing/MarketingCampaign.h"

@@ -1,6 +1,6 @@
 #include "services/repository/RepositoryStorage.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_storage/PlainName.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/json/JsonRead.h"
 #include "models/account/AuthUser.h"
-#include "models/common/ModelJson.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "support/TestSupport.h"
 
@@ -14,12 +14,12 @@ TEST(IsoDateReaders, SixFractionDigitsStayOnTheirDay) {
     const std::string lastMoment = "2024-05-10T23:59:59.999999Z";
     const QDateTime expected(QDate(2024, 5, 10), QTime(23, 59, 59, 999), Qt::UTC);
 
-    EXPECT_EQ(ModelJson::parseIso(lastMoment), expected);
-    EXPECT_EQ(ModelJson::parseIso("2024-05-10 23:59:59.999999"),
+    EXPECT_EQ(JsonRead::parseIso(lastMoment), expected);
+    EXPECT_EQ(JsonRead::parseIso("2024-05-10 23:59:59.999999"),
               QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59, 999), Qt::LocalTime));
-    EXPECT_EQ(ModelJson::parseIso("+275760-09-13T00:00:00.000999Z"),
+    EXPECT_EQ(JsonRead::parseIso("+275760-09-13T00:00:00.000999Z"),
               QDateTime(QDate(275760, 9, 13), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(ModelJson::requireDateTime(Json{{"d", lastMoment}}, "d"), expected);
+    EXPECT_EQ(JsonRead::requireDateTime(Json{{"d", lastMoment}}, "d"), expected);
 
     JournalSectionContext journal;
     Json section = journal.toJson();

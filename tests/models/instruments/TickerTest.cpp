@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/json/JSonSupport.h"
 #include "models/instruments/Ticker.h"
 #include "support/TestSupport.h"
 #include "models/ModelFixtures.h"

@@ -2,8 +2,8 @@
 #include "services/assets/CurrencySymbols.h"
 
 #include "core/http/SmartHttpClient.h"
+#include "core/json/JsonRead.h"
 #include "core/result/ServerException.h"
-#include "models/common/ModelJson.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_storage/UserIdSource.h"
 #include "support/AsyncTestSupport.h"
@@ -297,7 +297,7 @@ TEST_F(AssetsServiceTest, ARecentFileSkipsTheCurrencyRebuildButCryptoAssetsAreRe
     } cases[] = {{4 * 60, 0}, {5 * 60 - 1, 0}, {5 * 60, 1}, {26 * 60, 1}};
     for (const auto& c : cases) {
         const QDateTime updated = QDateTime::fromMSecsSinceEpoch(clock->nowMs() - c.ageMinutes * 60'000, Qt::UTC);
-        const Json file = {{"updated", ModelJson::isoText(updated)},
+        const Json file = {{"updated", JsonRead::isoText(updated)},
                            {"currencies", Json::array({{{"code", "EUR"}, {"symbol", "€"}, {"name", "Euro"}, {"image", ""},
                                                         {"type", "forex"}, {"exchgRateToUSD", 1.25}}})}};
         writeSharedFile(QByteArray::fromStdString(file.dump()));

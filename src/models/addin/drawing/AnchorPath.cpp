@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/math/MathHelper.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/addin/drawing/DrawingCommand.h"
-#include "models/common/ModelJson.h"
 
 namespace zt {
 
@@ -139,7 +138,7 @@ std::unique_ptr<AnchorPath> AnchorPath::fromJson(const Json& map, DrawingCommand
     const auto list = map.find("points");
     if (list == map.end()) json_detail::reportError(JsonFieldError("Missing key \"points\" of the anchor path"));
     else if (!list->is_array()) json_detail::fail("points", "List", *list);
-    else path->points = ModelJson::readList<AnchorPointPtr>(*list, &AnchorPoint::fromJson);
+    else path->points = JsonRead::readList<AnchorPointPtr>(*list, &AnchorPoint::fromJson);
     path->type = map.contains("type") ? JSonSupport(map).fromEnum("type", AnchorPathType::linear) : AnchorPathType::linear;
     return path;
 }

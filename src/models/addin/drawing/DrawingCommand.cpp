@@ -1,11 +1,10 @@
 #include "models/addin/drawing/DrawingCommand.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/addin/drawing/DrawingCommandRegistry.h"
-#include "models/common/ModelJson.h"
 
 namespace zt {
 
@@ -25,7 +24,7 @@ std::vector<DrawingPoint> readPoints(const Json& map) {
         return {};
     }
     if (!it->is_array()) json_detail::fail("points", "List", *it);
-    return ModelJson::readList<DrawingPoint>(*it, &DrawingPoint::fromJson);
+    return JsonRead::readList<DrawingPoint>(*it, &DrawingPoint::fromJson);
 }
 
 DrawingCommandInteractionStatus readStatus(const Json& map) {

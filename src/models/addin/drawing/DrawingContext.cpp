@@ -1,7 +1,6 @@
 #include "models/addin/drawing/DrawingContext.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -15,7 +14,7 @@ DrawingContext DrawingContext::fromJson(const Json& map, const DrawingCommandReg
         json_detail::reportError(JsonFieldError("Missing key \"commands\""));
         return context;
     }
-    context.commands = ModelJson::readList<DrawingCommandPtr>(
+    context.commands = JsonRead::readList<DrawingCommandPtr>(
         *it, [&](const Json& drawing) { return DrawingCommand::readOrKeep(drawing, registry, events); });
     return context;
 }

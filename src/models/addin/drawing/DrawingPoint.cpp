@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -73,5 +73,9 @@ std::shared_ptr<AnchorPoint> AnchorPoint::fromJson(const Json& map) {
     point->type = readName<AnchorPointType>(map, "type");
     return point;
 }
+
+void to_json(Json& json, const DrawingPoint& value) { json = value.toJson(); }
+
+void from_json(const Json& json, DrawingPoint& value) { value = DrawingPoint::fromJson(json); }
 
 }  // namespace zt

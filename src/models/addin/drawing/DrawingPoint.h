@@ -40,4 +40,8 @@ struct AnchorPoint {
 
 using AnchorPointPtr = std::shared_ptr<AnchorPoint>;
 
+// JSON form for nlohmann's conversions (Json(value), json.get<DrawingPoint>()): toJson / fromJson.
+void to_json(Json& json, const DrawingPoint& value);
+void from_json(const Json& json, DrawingPoint& value);
+
 }  // namespace zt

@@ -1,6 +1,6 @@
 #include "models/addin/drawing/UnreadDrawingCommand.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "models/addin/drawing/DrawingCommand.h"
 
 namespace zt {

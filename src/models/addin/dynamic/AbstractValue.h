@@ -24,9 +24,7 @@ public:
     virtual AbstractValuePtr copyWith() const = 0;
 
     // Same kind and same JSON form.
-    bool equals(const AbstractValue& other) const {
-        return className() == other.className() && toJson() == other.toJson();
-    }
+    bool equals(const AbstractValue& other) const;
 
     // The value of the kind named className read from its JSON object. Raises JsonFieldError
     // for a kind outside the fifteen, a missing key, a value of the wrong form or a name that is

@@ -1,8 +1,7 @@
 #include "models/addin/dynamic/DynamicObject.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
-#include "models/common/ModelJson.h"
 
 namespace zt {
 
@@ -43,7 +42,7 @@ void DynamicObject::readProperties(const Json& map) {
         return;
     }
     if (!it->is_array()) json_detail::fail("properties", "List", *it);
-    properties = ModelJson::readList<PropertyPtr>(*it, &Property::fromJson);
+    properties = JsonRead::readList<PropertyPtr>(*it, &Property::fromJson);
     for (const auto& property : properties) property->setEventSink(events_);
 }
 

@@ -1,6 +1,6 @@
 #include "models/addin/dynamic/DynamicObjectTemplate.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "models/addin/drawing/DrawingCommand.h"
 

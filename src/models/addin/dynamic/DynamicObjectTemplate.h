@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/json/Json.h"
 #include "models/addin/dynamic/DynamicObject.h"
 

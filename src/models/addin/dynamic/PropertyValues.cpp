@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/drawing/ColorExtensions.h"
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -117,6 +117,10 @@ Json decode(const Json& map, const std::string& key) {
 }
 
 }  // namespace JsonText
+
+bool AbstractValue::equals(const AbstractValue& other) const {
+    return className() == other.className() && toJson() == other.toJson();
+}
 
 AbstractValuePtr AbstractValue::fromJson(const QString& className, const Json& map) {
     // The order in which the kinds are compared; the first match reads.

@@ -1,7 +1,6 @@
 #include "models/user_context/placeholders/JsonPlaceholder.h"
 
-#include "core/json/JSonSupport.h"
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -16,6 +15,6 @@ QString JsonPlaceholder::text(const std::string& key) const {
     return QString::fromStdString(it->get<std::string>());
 }
 
-void JsonPlaceholder::requireText(const std::string& key) const { ModelJson::requireText(json_, key); }
+void JsonPlaceholder::requireText(const std::string& key) const { JsonRead::requireText(json_, key); }
 
 }  // namespace zt

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
-#include "models/common/ModelJson.h"
 #include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
 #include "services/brokers/ccxt/wrapper/BrokerManager.h"
 #include "services/brokers/ccxt/wrapper/CCXTCandleSticksIterator.h"
@@ -426,7 +426,7 @@ std::optional<Transaction> CcxtBrokerConnector::convertCCXTTradeToTransaction(co
     if (!trade.feeCost || *trade.feeCost == 0) return std::nullopt;
     if (!trade.feeCurrency) throw ServerException(QStringLiteral("A fee without currency in the trade ") + trade.id);
     return Transaction{.type = TransactionType::feeOrCommission,
-                       .datetime = trade.timestamp.value_or(ModelJson::smallestDateTime()),
+                       .datetime = trade.timestamp.value_or(JsonRead::smallestDateTime()),
                        .symbol = trade.symbol,
                        .amount = BigFloat::num(-*trade.feeCost),
                        .amountCurrency = *trade.feeCurrency,

@@ -2,6 +2,7 @@
 
 #include "core/http/HttpClient.h"
 #include "core/http/SmartHttpClient.h"
+#include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/alpaca/AlpacaJson.h"

@@ -1,6 +1,8 @@
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include <QSettings>
+#include <span>
+#include <variant>
 
 #include "services/backend/BackendSettings.h"
 
@@ -41,18 +43,77 @@ QString defaultRedirectUri() {
     return BackendSettings::defaultUrl + QLatin1String(BrokersSettings::redirectFunctionPath);
 }
 
+// One stored value of a broker: its key, its default and the member it fills. Addresses that
+// are not absolute keep the default; texts are taken as stored.
+template <class S>
+struct Setting {
+    const char* key;
+    const QString& defaultValue;
+    std::variant<QString S::*, std::optional<QString> S::*> member;
+    bool isUrl = true;
+};
+
+template <class S>
+void assign(S& s, const Setting<S>& setting, const QString& value) {
+    std::visit([&](auto member) { s.*member = value; }, setting.member);
+}
+
+// Every value at its default (no settings) or as stored; the redirect address is shared.
+template <class S>
+void fill(S& s, std::span<const Setting<S>> table, const QSettings* settings) {
+    for (const Setting<S>& setting : table) {
+        if (!settings)
+            assign(s, setting, setting.defaultValue);
+        else
+            assign(s, setting, (setting.isUrl ? url : text)(*settings, setting.key, setting.defaultValue));
+    }
+    s.redirectUri = settings ? BrokersSettings::redirectUri(*settings) : defaultRedirectUri();
+}
+
+using Alpaca = AlpacaBrokerSettings;
+using Binance = BinanceBrokerSettings;
+using Coinbase = CoinbaseBrokerSettings;
+
+std::span<const Setting<Alpaca>> alpacaSettings() {
+    static const Setting<Alpaca> table[] = {
+        {Alpaca::dataUrlKey, Alpaca::defaultDataUrl, &Alpaca::dataUrl},
+        {Alpaca::stocksStreamUrlKey, Alpaca::defaultStocksStreamUrl, &Alpaca::stocksStreamUrl},
+        {Alpaca::cryptoStreamUrlKey, Alpaca::defaultCryptoStreamUrl, &Alpaca::cryptoStreamUrl},
+        {Alpaca::paperTradingUrlKey, Alpaca::defaultPaperTradingUrl, &Alpaca::paperTradingUrl},
+        {Alpaca::liveTradingUrlKey, Alpaca::defaultLiveTradingUrl, &Alpaca::liveTradingUrl},
+        {Alpaca::clientIdKey, Alpaca::defaultClientId, &Alpaca::clientId, false},
+        {Alpaca::authorizeUrlKey, Alpaca::defaultAuthorizeUrl, &Alpaca::authorizeUrl},
+    };
+    return table;
+}
+
+std::span<const Setting<Binance>> binanceSettings() {
+    static const Setting<Binance> table[] = {
+        {Binance::restUrlKey, Binance::defaultRestUrl, &Binance::restUrl},
+        {Binance::wsUrlKey, Binance::defaultWsUrl, &Binance::wsUrl},
+        {Binance::clientIdKey, Binance::defaultClientId, &Binance::clientId, false},
+        {Binance::authorizeUrlKey, Binance::defaultAuthorizeUrl, &Binance::authorizeUrl},
+        {Binance::revokeUrlKey, Binance::defaultRevokeUrl, &Binance::revokeUrl},
+    };
+    return table;
+}
+
+std::span<const Setting<Coinbase>> coinbaseSettings() {
+    static const Setting<Coinbase> table[] = {
+        {Coinbase::restUrlKey, Coinbase::defaultRestUrl, &Coinbase::restUrl},
+        {Coinbase::wsUrlKey, Coinbase::defaultWsUrl, &Coinbase::wsUrl},
+        {Coinbase::clientIdKey, Coinbase::defaultClientId, &Coinbase::clientId, false},
+        {Coinbase::authorizeUrlKey, Coinbase::defaultAuthorizeUrl, &Coinbase::authorizeUrl},
+        {Coinbase::revokeUrlKey, Coinbase::defaultRevokeUrl, &Coinbase::revokeUrl},
+    };
+    return table;
+}
+
 }  // namespace
 
-AlpacaBrokerSettings::AlpacaBrokerSettings()
-    : dataUrl(defaultDataUrl),
-      stocksStreamUrl(defaultStocksStreamUrl),
-      cryptoStreamUrl(defaultCryptoStreamUrl),
-      paperTradingUrl(defaultPaperTradingUrl),
-      liveTradingUrl(defaultLiveTradingUrl),
-      tradingUrl(defaultPaperTradingUrl) {
-    clientId = defaultClientId;
-    authorizeUrl = defaultAuthorizeUrl;
-    redirectUri = defaultRedirectUri();
+AlpacaBrokerSettings::AlpacaBrokerSettings() {
+    fill(*this, alpacaSettings(), nullptr);
+    tradingUrl = paperTradingUrl;
     scopes = {QStringLiteral("account:write"), QStringLiteral("trading"), QStringLiteral("data")};
     usePkce = false;
 }
@@ -63,23 +124,13 @@ void AlpacaBrokerSettings::selectTradingUrl(const QString& accountId) {
 
 AlpacaBrokerSettings AlpacaBrokerSettings::load(const QSettings& settings) {
     AlpacaBrokerSettings s;
-    s.dataUrl = url(settings, dataUrlKey, defaultDataUrl);
-    s.stocksStreamUrl = url(settings, stocksStreamUrlKey, defaultStocksStreamUrl);
-    s.cryptoStreamUrl = url(settings, cryptoStreamUrlKey, defaultCryptoStreamUrl);
-    s.paperTradingUrl = url(settings, paperTradingUrlKey, defaultPaperTradingUrl);
-    s.liveTradingUrl = url(settings, liveTradingUrlKey, defaultLiveTradingUrl);
+    fill(s, alpacaSettings(), &settings);
     s.tradingUrl = s.paperTradingUrl;
-    s.clientId = text(settings, clientIdKey, defaultClientId);
-    s.authorizeUrl = url(settings, authorizeUrlKey, defaultAuthorizeUrl);
-    s.redirectUri = BrokersSettings::redirectUri(settings);
     return s;
 }
 
-BinanceBrokerSettings::BinanceBrokerSettings() : restUrl(defaultRestUrl), wsUrl(defaultWsUrl) {
-    clientId = defaultClientId;
-    authorizeUrl = defaultAuthorizeUrl;
-    revokeUrl = defaultRevokeUrl;
-    redirectUri = defaultRedirectUri();
+BinanceBrokerSettings::BinanceBrokerSettings() {
+    fill(*this, binanceSettings(), nullptr);
     scopes = {QStringLiteral("user:openId")};
     scopeSeparator = QStringLiteral(",");
     usePkce = true;
@@ -87,20 +138,12 @@ BinanceBrokerSettings::BinanceBrokerSettings() : restUrl(defaultRestUrl), wsUrl(
 
 BinanceBrokerSettings BinanceBrokerSettings::load(const QSettings& settings) {
     BinanceBrokerSettings s;
-    s.restUrl = url(settings, restUrlKey, defaultRestUrl);
-    s.wsUrl = url(settings, wsUrlKey, defaultWsUrl);
-    s.clientId = text(settings, clientIdKey, defaultClientId);
-    s.authorizeUrl = url(settings, authorizeUrlKey, defaultAuthorizeUrl);
-    s.revokeUrl = url(settings, revokeUrlKey, defaultRevokeUrl);
-    s.redirectUri = BrokersSettings::redirectUri(settings);
+    fill(s, binanceSettings(), &settings);
     return s;
 }
 
-CoinbaseBrokerSettings::CoinbaseBrokerSettings() : restUrl(defaultRestUrl), wsUrl(defaultWsUrl) {
-    clientId = defaultClientId;
-    authorizeUrl = defaultAuthorizeUrl;
-    revokeUrl = defaultRevokeUrl;
-    redirectUri = defaultRedirectUri();
+CoinbaseBrokerSettings::CoinbaseBrokerSettings() {
+    fill(*this, coinbaseSettings(), nullptr);
     scopes = {QStringLiteral("wallet:user:read"),         QStringLiteral("wallet:user:email"),
               QStringLiteral("wallet:accounts:read"),     QStringLiteral("wallet:transactions:read"),
               QStringLiteral("wallet:addresses:read"),    QStringLiteral("wallet:buys:create"),
@@ -111,12 +154,7 @@ CoinbaseBrokerSettings::CoinbaseBrokerSettings() : restUrl(defaultRestUrl), wsUr
 
 CoinbaseBrokerSettings CoinbaseBrokerSettings::load(const QSettings& settings) {
     CoinbaseBrokerSettings s;
-    s.restUrl = url(settings, restUrlKey, defaultRestUrl);
-    s.wsUrl = url(settings, wsUrlKey, defaultWsUrl);
-    s.clientId = text(settings, clientIdKey, defaultClientId);
-    s.authorizeUrl = url(settings, authorizeUrlKey, defaultAuthorizeUrl);
-    s.revokeUrl = url(settings, revokeUrlKey, defaultRevokeUrl);
-    s.redirectUri = BrokersSettings::redirectUri(settings);
+    fill(s, coinbaseSettings(), &settings);
     return s;
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include <nlohmann/json.hpp>  // holds a JSON value by value
+
 #include "core/json/Json.h"
 
 namespace zt {

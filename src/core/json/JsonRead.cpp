@@ -1,11 +1,12 @@
-#include "models/common/ModelJson.h"
+#include "core/json/JsonRead.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
 
 #include "core/formatters/DateTimeHelper.h"
 
-namespace zt::ModelJson {
+namespace zt::JsonRead {
+
 
 namespace {
 // Qt counts years without a year 0 (1 BC is -1); ISO 8601 counts with one (1 BC is 0).
@@ -54,14 +55,15 @@ std::optional<QDateTime> parseIso(const std::string& raw) {
     return value;
 }
 
-namespace {
 const Json& required(const Json& map, const std::string& key) {
-    if (!map.is_object()) throw JsonFieldError("Expected a map when reading \"" + key + "\"");
-    auto it = map.find(key);
-    if (it == map.end()) throw JsonFieldError("Missing key \"" + key + "\"");
-    return *it;
+    requireKey(map, key);
+    return *map.find(key);
 }
-}  // namespace
+
+void requireKey(const Json& map, const std::string& key) {
+    if (!map.is_object()) throw JsonFieldError("Expected a map when reading \"" + key + "\"");
+    if (!map.contains(key)) throw JsonFieldError("Missing key \"" + key + "\"");
+}
 
 QString requireText(const Json& map, const std::string& key) {
     const Json& v = required(map, key);
@@ -104,4 +106,111 @@ QString textOrEmpty(const JSonSupport& json, const std::string& key) {
     return json.from<QString>(key, [] { return std::optional<QString>(QString()); }).value_or(QString());
 }
 
-}  // namespace zt::ModelJson
+
+QString requiredTextOr(const Json& map, const std::string& key, const QString& fallback) {
+    requireKey(map, key);
+    return JSonSupport(map).from<QString>(key).value_or(fallback);
+}
+
+int requiredIntOr(const Json& map, const std::string& key, int fallback) {
+    requireKey(map, key);
+    return JSonSupport(map).from<int>(key).value_or(fallback);
+}
+
+QString optionalText(const Json& map, const std::string& key, const QString& defaultValue) {
+    return JSonSupport(map).from<QString>(key).value_or(defaultValue);
+}
+}  // namespace zt::JsonRead
+
+namespace zt {
+
+const Json& JsonReply::field(const std::string& key) const {
+    if (!value_.is_object()) fail({}, "Map", value_);
+    auto it = value_.find(key);
+    if (it == value_.end()) throw JsonFieldError("Missing key \"" + pathOf(key) + "\"");
+    return *it;
+}
+
+void JsonReply::fail(const std::string& key, const char* expected, const Json& found) const {
+    json_detail::fail(key.empty() ? (path_.empty() ? std::string("(root)") : path_) : pathOf(key), expected, found);
+}
+
+bool JsonReply::has(const std::string& key) const {
+    if (!value_.is_object()) return false;
+    auto it = value_.find(key);
+    return it != value_.end() && !it->is_null();
+}
+
+JsonReply JsonReply::object(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_object()) fail(key, "Map", v);
+    return JsonReply(v, pathOf(key));
+}
+
+JsonReply JsonReply::element(std::size_t index) const {
+    if (!value_.is_array()) fail({}, "List", value_);
+    const std::string path = path_ + "[" + std::to_string(index) + "]";
+    if (index >= value_.size()) throw JsonFieldError("Missing element \"" + path + "\"");
+    return JsonReply(value_[index], path);
+}
+
+std::vector<JsonReply> JsonReply::list(const std::string& key) const {
+    const Json& v = key.empty() ? value_ : field(key);
+    if (!v.is_array()) fail(key, "List", v);
+    const std::string base = key.empty() ? path_ : pathOf(key);
+    std::vector<JsonReply> out;
+    out.reserve(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) out.emplace_back(v[i], base + "[" + std::to_string(i) + "]");
+    return out;
+}
+
+QString JsonReply::text(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_string()) fail(key, "String", v);
+    return QString::fromStdString(v.get<std::string>());
+}
+
+std::optional<QString> JsonReply::optionalText(const std::string& key) const {
+    if (!has(key)) return std::nullopt;
+    return text(key);
+}
+
+double JsonReply::number(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_number()) fail(key, "double", v);
+    return v.get<double>();
+}
+
+std::optional<double> JsonReply::optionalNumber(const std::string& key) const {
+    if (!has(key)) return std::nullopt;
+    return number(key);
+}
+
+std::int64_t JsonReply::integer(const std::string& key) const {
+    return json_detail::integerValue<std::int64_t>(pathOf(key), field(key));
+}
+
+bool JsonReply::boolean(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_boolean()) fail(key, "bool", v);
+    return v.get<bool>();
+}
+
+BigFloat JsonReply::decimal(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_string() && !v.is_number()) fail(key, "decimal", v);
+    const std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+    auto value = BigFloat::tryParse(std::string_view(text));
+    if (!value) throw JsonFieldError("Invalid decimal \"" + text + "\" (key \"" + pathOf(key) + "\")");
+    return *value;
+}
+
+QDateTime JsonReply::dateTime(const std::string& key) const {
+    const Json& v = field(key);
+    if (!v.is_string()) fail(key, "DateTime", v);
+    auto value = JsonRead::parseIso(v.get<std::string>());
+    if (!value) throw JsonFieldError("Invalid date format " + v.get<std::string>() + " (key \"" + pathOf(key) + "\")");
+    return *value;
+}
+
+}  // namespace zt
