@@ -4,8 +4,8 @@
 #include "core/http/SmartHttpClient.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerJson.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 #include "services/brokers/coinbase/CoinbasePeriodicUpdater.h"
@@ -30,7 +30,7 @@ const QString CoinbaseBrokerConnector::failedToListTransactionsMessage =
     QStringLiteral("Failed to list the transactions");
 const QString CoinbaseBrokerConnector::streamClosedMessage = QStringLiteral("Coinbase - Stream closed");
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 

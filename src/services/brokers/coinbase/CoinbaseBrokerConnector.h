@@ -15,7 +15,7 @@
 
 namespace zt {
 
-class BinanceStreamSocket;
+class BrokerStreamSocket;
 class CoinbasePeriodicUpdater;
 class TradingIconsService;
 class UserTradingContext;
@@ -138,7 +138,7 @@ private:
     std::optional<Portfolio> portfolio_;
     std::vector<Transaction> feeTransactions_;
     std::vector<Transaction> transferTransactions_;
-    std::shared_ptr<BinanceStreamSocket> stream_;
+    std::shared_ptr<BrokerStreamSocket> stream_;
     std::optional<Completer<bool>> streamOpening_;
     CandlesNotifier candlesChannelNotifier_;
     TickerStatsNotifier tickersChannelNotifier_;

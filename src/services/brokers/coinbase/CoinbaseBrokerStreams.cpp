@@ -3,8 +3,8 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerJson.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 namespace zt {
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 
@@ -47,12 +47,12 @@ QCoro::Task<> CoinbaseBrokerConnector::connectStreams() {
     disconnectStreams();
     Completer<bool> opened;
     streamOpening_ = opened;
-    BinanceStreamSocket::Options options;
+    BrokerStreamSocket::Options options;
     options.url = QUrl(settings().wsUrl);
     options.clock = deps_.clock;
     options.label = QStringLiteral("Coinbase");
     options.onText = [this](const QString& text) { handleChannelWS(text); };
-    stream_ = std::make_shared<BinanceStreamSocket>(std::move(options));
+    stream_ = std::make_shared<BrokerStreamSocket>(std::move(options));
     // Every connection, the first and each after a drop, subscribes everything again.
     stream_->setOnConnected([this, opened]() mutable {
         opened.complete(true);

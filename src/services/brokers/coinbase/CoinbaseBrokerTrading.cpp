@@ -6,14 +6,14 @@
 #include "core/result/ServerException.h"
 #include "core/system/Uuid.h"
 #include "models/trading_context/UserTradingContext.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/common/BrokerJson.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
 #include <set>
 
 namespace zt {
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 
