@@ -29,6 +29,11 @@ public:
     // identity never changes.
     void respell(Ticker ticker);
 
+    // False for a stored ticker its broker no longer lists: kept so the symbol is not lost,
+    // but not tradable.
+    bool isAvailable() const { return available_; }
+    void setAvailable(bool available) { available_ = available; }
+
     InstrumentStats stats;
 
     // Stands for the absence of an instrument: the invalid ticker, no rules, zeroed statistics.
@@ -49,6 +54,7 @@ public:
 private:
     Ticker ticker_;
     FeaturesPtr features_;
+    bool available_ = true;
 };
 
 }  // namespace zt

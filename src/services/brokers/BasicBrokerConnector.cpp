@@ -9,7 +9,7 @@ const QString BasicBrokerConnector::notConnectedMessage = QStringLiteral("You're
 const QString BasicBrokerConnector::noHttpClientMessage = QStringLiteral("No http client");
 
 BasicBrokerConnector::BasicBrokerConnector(QString brokerId, bool supportPositions)
-    : brokerId_(std::move(brokerId)), support_(supportPositions) {}
+    : BrokerConnectorBase(supportPositions), brokerId_(std::move(brokerId)) {}
 
 HttpClient& BasicBrokerConnector::client() {
     throw UnsupportedOperationError(noHttpClientMessage.toStdString());
@@ -50,37 +50,13 @@ QCoro::Task<> BasicBrokerConnector::setPortfolio(Portfolio) {
     co_return;
 }
 
-InstrumentPtr BasicBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
-    auto instrument = std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(brokerId_, nullptr, nullptr));
-    instruments_->add(instrument);
-    return instrument;
+InstrumentPtr BasicBrokerConnector::newInstrument(const Ticker& ticker) {
+    return std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(brokerId_, nullptr, nullptr));
 }
 
 std::shared_ptr<AbstractCandleStickIterator> BasicBrokerConnector::createCandlesIterator(const Ticker& ticker,
                                                                                          InstrumentTimeframe timeframe) {
     return std::make_shared<InvalidCandleSticksIterator>(ticker, timeframe);
-}
-
-StreamSubscription BasicBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                                        CandlesCallback callback) {
-    return candles_.subscribe(key, std::move(callback));
-}
-
-void BasicBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                            StreamSubscription& subscription) {
-    candles_.unsubscribe(key, subscription);
-}
-
-StreamSubscription BasicBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                                       TickerStatsCallback callback) {
-    return tickerStats_.subscribe(instrument, std::move(callback));
-}
-
-void BasicBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                           StreamSubscription& subscription) {
-    tickerStats_.unsubscribe(instrument, subscription);
 }
 
 QCoro::Task<> BasicBrokerConnector::executeOrderRequest(OrderRequestPtr) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "services/brokers/BrokerConnector.h"
-#include "services/brokers/Notifier.h"
+#include "services/brokers/common/BrokerConnectorBase.h"
 
 namespace zt {
 
@@ -9,7 +8,7 @@ namespace zt {
 // connect yet: connect answers false, initialize hands out nothing, history is the invalid
 // iterator, and trading requests are refused. Stored watch lists and charts of its broker
 // keep reading. Connectors of their own replace it broker by broker.
-class BasicBrokerConnector : public BrokerConnector {
+class BasicBrokerConnector : public BrokerConnectorBase {
 public:
     // "You're not connected to a broker": the refusal of a trading request.
     static const QString notConnectedMessage;
@@ -20,7 +19,6 @@ public:
 
     QString getBrokerId() const override { return brokerId_; }
     bool isConnected() const override { return false; }
-    BrokerSupport& support() override { return support_; }
     HttpClient& client() override;
 
     QImage getBrokerIcon(int size = 16) override;
@@ -34,14 +32,8 @@ public:
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
     QCoro::Task<> setPortfolio(Portfolio portfolio) override;
 
-    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
-
-    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
-    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
-    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
-    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
 
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
@@ -51,16 +43,19 @@ public:
     QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override;
     QCoro::Task<std::vector<Transaction>> getTransactions() override;
 
+    // Never loaded: every ticker asked for joins the list.
+    bool instrumentsLoaded() const override { return false; }
     const InstrumentListPtr& instruments() const { return instruments_; }
-    TickerStatsNotifier& tickerStats() { return tickerStats_; }
-    CandlesNotifier& candles() { return candles_; }
+    TickerStatsNotifier& tickerStats() { return tickerStatsNotifier(); }
+    CandlesNotifier& candles() { return candlesNotifier(); }
+
+protected:
+    InstrumentList& instrumentList() override { return *instruments_; }
+    InstrumentPtr newInstrument(const Ticker& ticker) override;
 
 private:
     QString brokerId_;
-    BrokerSupport support_;
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
-    TickerStatsNotifier tickerStats_;
-    CandlesNotifier candles_;
 };
 
 }  // namespace zt

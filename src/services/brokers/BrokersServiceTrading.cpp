@@ -4,6 +4,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/BrokersService.h"
+#include "services/brokers/common/OrderOutcome.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -42,15 +43,33 @@ QCoro::Task<> BrokersServiceTrading::trade(const OrderCalculator& calculator) {
 QCoro::Task<> BrokersServiceTrading::executeOrderRequest(OrderRequestPtr request) {
     BrokerConnector* connector = current();
     if (!connector) throw ServerException(notConnectedMessage);
-    co_await connector->executeOrderRequest(std::move(request));
-    co_await refreshOrdersAndPositions();
+    co_await sendThenRefresh(connector->executeOrderRequest(std::move(request)));
 }
 
 QCoro::Task<> BrokersServiceTrading::replaceOrderRequest(OrderPtr order, OrderRequestPtr request) {
     BrokerConnector* connector = current();
     if (!connector) throw ServerException(notConnectedMessage);
-    co_await connector->replaceOrderRequest(std::move(order), std::move(request));
-    co_await refreshOrdersAndPositions();
+    co_await sendThenRefresh(connector->replaceOrderRequest(std::move(order), std::move(request)));
+}
+
+QCoro::Task<> BrokersServiceTrading::sendThenRefresh(QCoro::Task<> sending) {
+    bool unknown = false;
+    try {
+        co_await std::move(sending);
+    } catch (const OrderStatusUnknownError&) {
+        unknown = true;
+    }
+    if (!unknown) {
+        co_await refreshOrdersAndPositions();
+        co_return;
+    }
+    // The order may be working: the list shows what the broker has, then the user is told.
+    try {
+        co_await refreshOrdersAndPositions();
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Refreshing the orders after an order of unknown status"));
+    }
+    throw OrderStatusUnknownError();
 }
 
 QCoro::Task<> BrokersServiceTrading::refreshOrdersAndPositions() {

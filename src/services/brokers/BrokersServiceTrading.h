@@ -68,6 +68,9 @@ public:
 private:
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request);
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request);
+    // Awaits the sending, then refreshes the orders and positions; an order of unknown status
+    // refreshes them too before its error reaches the order ticket.
+    QCoro::Task<> sendThenRefresh(QCoro::Task<> sending);
     BrokerConnector* current() const;
     BrokerConnector* connectorOf(const QString& brokerId) const;
     void refreshTickersEventsSubscriptions();

@@ -102,6 +102,15 @@ TEST_F(BrokersServiceTradingTest, WhatCannotBeSentSendsNothingAndDoesNotRefresh)
     EXPECT_EQ(tradingEvents, 0);
 }
 
+TEST_F(BrokersServiceTradingTest, AnOrderOfUnknownStatusRefreshesTheOrdersBeforeTheTicketIsTold) {
+    connect();
+    alpaca->statusUnknown = true;
+    expectFailure(trading.trade(*ticket()), "Order status unknown — check your open orders");
+    EXPECT_EQ(alpaca->fetchOrdersCalls, 2) << "the connection's refresh and the one after the order";
+    deliver();
+    EXPECT_EQ(tradingEvents, 1);
+}
+
 TEST_F(BrokersServiceTradingTest, PositionsOfOneTickerShareOneLivePrice) {
     connect();
     auto first = position(aapl->ticker(), "100"), second = position(aapl->ticker(), "100");

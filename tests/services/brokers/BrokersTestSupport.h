@@ -5,6 +5,7 @@
 #include "services/brokers/BasicBrokerConnector.h"
 #include "services/brokers/BrokerExperience.h"
 #include "services/brokers/WebSocketChannel.h"
+#include "services/brokers/common/OrderOutcome.h"
 #include "support/AsyncTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ public:
     std::vector<OrderPtr> ordersToFetch;
     std::vector<PositionPtr> positionsToFetch;
     std::optional<QString> refusal;  // raised by execute and replace
+    bool statusUnknown = false;      // execute ends as an order of unknown status
     std::vector<OrderRequestPtr> executed;
     std::vector<std::pair<OrderPtr, OrderRequestPtr>> replaced;
     std::vector<OrderPtr> cancelled;
@@ -123,6 +125,7 @@ public:
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override {
         record("execute");
         if (refusal) throw ServerException(*refusal);
+        if (statusUnknown) throw OrderStatusUnknownError();
         executed.push_back(request);
         co_return;
     }

@@ -17,8 +17,6 @@ namespace zt {
 
 const QString AlpacaBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
 const QString AlpacaBrokerConnector::failedToListAssetsMessage = QStringLiteral("Failed to list the assets");
-const QString AlpacaBrokerConnector::alreadyLoadedMessage =
-    QStringLiteral("Cannot create a TWD when they are already loaded");
 const QString AlpacaBrokerConnector::failedToCreateOrderMessage = QStringLiteral("Failed to create the order: ");
 const QString AlpacaBrokerConnector::failedToUpdateOrderMessage = QStringLiteral("Failed to update the order: ");
 const QString AlpacaBrokerConnector::failedToDeleteOrderMessage = QStringLiteral("Failed to delete the order");
@@ -27,7 +25,8 @@ const QString AlpacaBrokerConnector::failedToListOrdersMessage = QStringLiteral(
 
 AlpacaBrokerConnector::AlpacaBrokerConnector() : AlpacaBrokerConnector(Dependencies{}) {}
 
-AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies)
+    : BrokerConnectorBase(true), deps_(std::move(dependencies)) {
     if (!deps_.clock) deps_.clock = Clock::system();
     if (!deps_.plainHttpClient)
         deps_.plainHttpClient = [] { return std::make_shared<SmartHttpClient>(QStringLiteral("alpaca")); };
@@ -35,10 +34,10 @@ AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies) : deps_(
     cryptosChannel_ = std::make_unique<AlpacaStream>(QStringLiteral("crypto"), deps_.clock);
     stocksChannel_->setOnFrame([this](const QString& frame) { handleFrame(*stocksChannel_, frame); });
     cryptosChannel_->setOnFrame([this](const QString& frame) { handleFrame(*cryptosChannel_, frame); });
-    notifierCandlesticks_.onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
+    candlesNotifier().onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
         onCandlesticksChannelSubscribe();
     };
-    periodicUpdater_ = std::make_unique<AlpacaPeriodicUpdater>(*this, notifierTickerStats_, notifierCandlesticks_,
+    periodicUpdater_ = std::make_unique<AlpacaPeriodicUpdater>(*this, tickerStatsNotifier(), candlesNotifier(),
                                                                instruments_, deps_.settings, deps_.clock);
     clientSource_ = std::make_shared<std::function<HttpClient*()>>(
         [this]() -> HttpClient* { return connected_ && deps_.oauth2 ? &deps_.oauth2->client() : nullptr; });
@@ -161,39 +160,10 @@ QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
     co_return InstrumentListPtr(instruments_);  // a copy: co_return moves from a member
 }
 
-InstrumentPtr AlpacaBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
-    if (instrumentsLoaded_) throw ServerException(alreadyLoadedMessage);
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
-    auto instrument = std::make_shared<Instrument>(ticker);
-    instruments_->add(instrument);
-    return instrument;
-}
-
 std::shared_ptr<AbstractCandleStickIterator> AlpacaBrokerConnector::createCandlesIterator(const Ticker& ticker,
                                                                                           InstrumentTimeframe timeframe) {
     return std::make_shared<AlpacaCandleSticksIterator>(clientSource_, deps_.plainHttpClient, deps_.settings, ticker,
                                                         timeframe);
-}
-
-StreamSubscription AlpacaBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                                         CandlesCallback callback) {
-    return notifierCandlesticks_.subscribe(key, std::move(callback));
-}
-
-void AlpacaBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                             StreamSubscription& subscription) {
-    notifierCandlesticks_.unsubscribe(key, subscription);
-}
-
-StreamSubscription AlpacaBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                                        TickerStatsCallback callback) {
-    return notifierTickerStats_.subscribe(instrument, std::move(callback));
-}
-
-void AlpacaBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                            StreamSubscription& subscription) {
-    notifierTickerStats_.unsubscribe(instrument, subscription);
 }
 
 }  // namespace zt

@@ -2,10 +2,9 @@
 
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
-#include "services/brokers/BrokerConnector.h"
 #include "services/brokers/BrokersOAuth2Port.h"
-#include "services/brokers/Notifier.h"
 #include "services/brokers/alpaca/AlpacaWS.h"
+#include "services/brokers/common/BrokerConnectorBase.h"
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include <functional>
@@ -22,7 +21,7 @@ class UserTradingContext;
 // The stock and crypto broker Alpaca: OAuth 2, its assets as instruments, bars, live quotes
 // over two market-data streams and snapshot polling, and trading on the paper or the live
 // account (the trading base in the Alpaca settings follows the chosen account).
-class AlpacaBrokerConnector final : public BrokerConnector {
+class AlpacaBrokerConnector final : public BrokerConnectorBase {
 public:
     static constexpr const char* brokerId = "Alpaca";
     static constexpr const char* logoImage = "images/broker_logo_alpaca64.png";
@@ -30,7 +29,6 @@ public:
 
     static const QString unableToConnectMessage;       // "Unable to connect:"
     static const QString failedToListAssetsMessage;    // "Failed to list the assets"
-    static const QString alreadyLoadedMessage;         // "Cannot create a TWD when they are already loaded"
     static const QString failedToCreateOrderMessage;   // "Failed to create the order: "
     static const QString failedToUpdateOrderMessage;   // "Failed to update the order: "
     static const QString failedToDeleteOrderMessage;   // "Failed to delete the order"
@@ -60,7 +58,6 @@ public:
 
     QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
     bool isConnected() const override { return connected_; }
-    BrokerSupport& support() override { return support_; }
     HttpClient& client() override;
 
     QImage getBrokerIcon(int size = 16) override;
@@ -74,14 +71,8 @@ public:
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
     QCoro::Task<> setPortfolio(Portfolio portfolio) override;
 
-    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
-
-    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
-    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
-    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
-    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
 
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
@@ -94,12 +85,13 @@ public:
     const InstrumentListPtr& instruments() const { return instruments_; }
     const std::optional<Portfolio>& portfolio() const { return portfolio_; }
     const std::vector<Portfolio>& portfolios() const { return portfolios_; }
-    bool instrumentsLoaded() const { return instrumentsLoaded_; }
+    bool instrumentsLoaded() const override { return instrumentsLoaded_; }
     AlpacaDataStreamState stocksStreamState() const;
     AlpacaDataStreamState cryptosStreamState() const;
     AlpacaPeriodicUpdater& periodicUpdater() { return *periodicUpdater_; }
 
 private:
+    InstrumentList& instrumentList() override { return *instruments_; }
     AlpacaBrokerSettings& settings() const { return deps_.settings.alpaca(); }
     HttpClient& restClient() const;
     QString tradingUrl(const QString& path) const;
@@ -116,17 +108,16 @@ private:
 
     // Trading.
     QCoro::Task<std::vector<OrderPtr>> fetchBrokerOrders();
+    // Whether the broker knows an order of that client order id.
+    QCoro::Task<bool> findOrder(QString clientOrderId);
     std::optional<InstrumentPtr> matchInstrument(const Json& item) const;
 
     Dependencies deps_;
     bool connected_ = false;
     QString accessToken_;
     std::optional<QImage> brokerIcon_;
-    BrokerSupport support_{true};
     std::unique_ptr<AlpacaStream> stocksChannel_;
     std::unique_ptr<AlpacaStream> cryptosChannel_;
-    TickerStatsNotifier notifierTickerStats_;
-    CandlesNotifier notifierCandlesticks_;
     std::vector<Portfolio> portfolios_;
     std::optional<Portfolio> portfolio_;
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();

@@ -19,8 +19,8 @@ QCoro::Task<> AlpacaBrokerConnector::connectStreams() {
 void AlpacaBrokerConnector::disconnectStreams() {
     cryptosChannel_->close();
     stocksChannel_->close();
-    notifierTickerStats_.disconnectWSAll();
-    notifierCandlesticks_.disconnectWSAll();
+    tickerStatsNotifier().disconnectWSAll();
+    candlesNotifier().disconnectWSAll();
 }
 
 void AlpacaBrokerConnector::handleFrame(AlpacaStream& stream, const QString& frame) {
@@ -70,7 +70,7 @@ void AlpacaBrokerConnector::authenticate(AlpacaStream& stream) {
 }
 
 void AlpacaBrokerConnector::updateChannelsWebsockets() {
-    const auto channels = notifierCandlesticks_.channels();
+    const auto channels = candlesNotifier().channels();
     for (const auto& channel : channels) {
         const InstrumentPtr& instrument = channel->key.instrument;
         if (!instrument) continue;
@@ -95,7 +95,7 @@ void AlpacaBrokerConnector::onReceiveWSData(const Json& message) {
         return channelKey && channelKey->ticker().symbol == key->ticker().symbol;
     };
     options.onPreNotify = [&message](const InstrumentPtr& channelKey) { AlpacaWS::updateAskBid(*channelKey, message); };
-    notifierTickerStats_.notify(std::make_shared<Instrument>(keyTicker), options);
+    tickerStatsNotifier().notify(std::make_shared<Instrument>(keyTicker), options);
 }
 
 void AlpacaBrokerConnector::onCandlesticksChannelSubscribe() {

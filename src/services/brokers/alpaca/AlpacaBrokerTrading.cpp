@@ -8,6 +8,7 @@
 #include "models/trading_context/UserTradingContext.h"
 #include "services/brokers/alpaca/AlpacaJson.h"
 #include "services/brokers/alpaca/AlpacaOrders.h"
+#include "services/brokers/common/OrderOutcome.h"
 
 #include <set>
 
@@ -33,9 +34,25 @@ QByteArray bodyOf(const Json& json) {
 }  // namespace
 
 QCoro::Task<> AlpacaBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
-    const QByteArray body = bodyOf(AlpacaOrders::newOrderBody(*request));
-    const HttpResponse response = co_await restClient().post(QUrl(tradingUrl(QStringLiteral("v2/orders"))), body);
-    if (response.statusCode != 200) throw ServerException(failedToCreateOrderMessage + brokerMessage(response));
+    Json order = AlpacaOrders::newOrderBody(*request);
+    const QString clientOrderId = newClientOrderId();
+    order["client_order_id"] = clientOrderId.toStdString();
+    const QByteArray body = bodyOf(order);
+    co_await placeOrder(
+        deps_.clock, clientOrderId,
+        [this, body]() -> QCoro::Task<> {
+            const HttpResponse response = co_await restClient().post(QUrl(tradingUrl(QStringLiteral("v2/orders"))), body);
+            if (response.statusCode >= 500) throw OrderOutcomeUnknown(failedToCreateOrderMessage + brokerMessage(response));
+            if (response.statusCode != 200) throw ServerException(failedToCreateOrderMessage + brokerMessage(response));
+        },
+        [this](QString id) { return findOrder(std::move(id)); });
+}
+
+QCoro::Task<bool> AlpacaBrokerConnector::findOrder(QString clientOrderId) {
+    const WebHelper::Params params{{QStringLiteral("client_order_id"), clientOrderId}};
+    const HttpResponse response = co_await restClient().get(
+        WebHelper::buildUri(settings().tradingUrl, QStringLiteral("v2/orders:by_client_order_id"), params));
+    co_return response.statusCode == 200;
 }
 
 QCoro::Task<> AlpacaBrokerConnector::replaceOrderRequest(OrderPtr order, OrderRequestPtr request) {

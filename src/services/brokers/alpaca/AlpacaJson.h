@@ -1,44 +1,23 @@
 #pragma once
 
-#include "core/json/Json.h"
-#include "core/math/BigFloat.h"
+#include "services/brokers/common/BrokerJson.h"
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QString>
-#include <optional>
-#include <string>
-
+// Alpaca's replies read with the brokers' JSON readers.
 namespace zt::AlpacaJson {
+
+using namespace BrokerJson;
 
 // The reply body as JSON; a body that is not JSON raises ServerException
 // "Malformed reply from Alpaca: " and the parser's reason.
-Json parse(const QByteArray& body);
+inline Json parse(const QByteArray& body) {
+    return BrokerJson::parse(body, QStringLiteral("Alpaca"));
+}
 // The body as a JSON object / array, else the same error.
-Json parseObject(const QByteArray& body);
-Json parseArray(const QByteArray& body);
-
-// Whether the object holds the key with a value other than null.
-bool has(const Json& object, const char* key);
-
-// Strict readers: a missing key or a value of another type raises JsonFieldError naming the key.
-QString text(const Json& object, const char* key);
-// The text when the key is present and not null, else "".
-QString textOrEmpty(const Json& object, const char* key);
-// An ISO 8601 date and time given as text.
-QDateTime dateTime(const Json& object, const char* key);
-// A JSON number (integer or real) as a double.
-double number(const Json& object, const char* key);
-// A number given as text or as a JSON number (the broker writes amounts as text).
-double numberFromText(const Json& object, const char* key);
-// The exact decimal of a number given as text or as a JSON number.
-BigFloat decimal(const Json& object, const char* key);
-// The decimal when the key is present and not null, else zero.
-BigFloat decimalOrZero(const Json& object, const char* key);
-
-// A JSON value that dump writes as a bare number with exactly the decimal's digits.
-Json rawNumber(const BigFloat& value);
-// The object's text, compact, with the raw numbers written as numbers.
-std::string dump(const Json& value);
+inline Json parseObject(const QByteArray& body) {
+    return BrokerJson::parseObject(body, QStringLiteral("Alpaca"));
+}
+inline Json parseArray(const QByteArray& body) {
+    return BrokerJson::parseArray(body, QStringLiteral("Alpaca"));
+}
 
 }  // namespace zt::AlpacaJson

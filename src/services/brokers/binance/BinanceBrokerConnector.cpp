@@ -5,14 +5,13 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/binance/BinanceCandleSticksIterator.h"
+#include "services/brokers/binance/BinanceOrderParams.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineSpotOrders.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineTransactions.h"
 
 namespace zt {
 
 const QString BinanceBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
-const QString BinanceBrokerConnector::alreadyLoadedMessage =
-    QStringLiteral("Cannot create a TWD when they are already loaded");
 const QString BinanceBrokerConnector::notConnectedMessage = QStringLiteral("You're not connected to Binance");
 const QString BinanceBrokerConnector::unsupportedMessage = QStringLiteral("Binance has no positions and no order edition");
 
@@ -34,7 +33,8 @@ private:
 
 }  // namespace
 
-BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
+    : BrokerConnectorBase(false), deps_(std::move(dependencies)) {
     if (!deps_.settings) deps_.settings = std::make_shared<BinanceBrokerSettings>();
     if (!deps_.clock) deps_.clock = Clock::system();
     SmartHttpClient::Options options;
@@ -45,16 +45,16 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies) : deps
             QStringLiteral("binance"), std::make_shared<CorsProxyHttpClient>(std::make_shared<LookupServerFunctions>(deps_.functions)),
             options);
     if (!deps_.historyClient) deps_.historyClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance_history"), nullptr, options);
-    notifierTickerStats_.onChannelSubscribe = [this](TickerStatsNotifier::Channel& channel, const InstrumentPtr& key) {
+    tickerStatsNotifier().onChannelSubscribe = [this](TickerStatsNotifier::Channel& channel, const InstrumentPtr& key) {
         spotWs_->onTickerStatsChannelSubscribe(channel, key);
     };
-    notifierCandleSticks_.onChannelSubscribe = [this](CandlesNotifier::Channel& channel, const TickerWithTimeFrame& key) {
+    candlesNotifier().onChannelSubscribe = [this](CandlesNotifier::Channel& channel, const TickerWithTimeFrame& key) {
         spotWs_->onCandlesSticksChannelSubscribe(channel, key);
     };
     spotApi_ = std::make_unique<BinanceSpotApi>(deps_.settings, deps_.clock, serverTime_);
     spotWs_ = std::make_unique<BinanceSpotWs>(
         deps_.settings, deps_.clock, serverTime_,
-        BinanceSpotWs::Links{*spotApi_, notifierTickerStats_, notifierCandleSticks_, deps_.tradingContext});
+        BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.tradingContext});
     createHistoryEngines();
 }
 
@@ -79,8 +79,8 @@ BinanceBrokerConnector::~BinanceBrokerConnector() {
     deps_.spotOrdersEngine.reset();
     deps_.transactionsEngine.reset();
     // The channels' sockets go before the stream object their handlers point into.
-    notifierTickerStats_.disconnectWSAll();
-    notifierCandleSticks_.disconnectWSAll();
+    tickerStatsNotifier().disconnectWSAll();
+    candlesNotifier().disconnectWSAll();
 }
 
 QImage BinanceBrokerConnector::getBrokerIcon(int size) {
@@ -192,40 +192,19 @@ QCoro::Task<> BinanceBrokerConnector::setPortfolio(Portfolio) {
     co_return;  // one account: there is nothing to choose
 }
 
-InstrumentPtr BinanceBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
-    if (!loaded_) return spotApi_->findOrCreateInstrument(ticker);
-    // After the load the list is the exchange's: known tickers are served, new ones refused.
-    if (InstrumentPtr found = spotApi_->findByTicker(ticker)) return found;
-    throw std::runtime_error(alreadyLoadedMessage.toStdString());
-}
-
 std::shared_ptr<AbstractCandleStickIterator> BinanceBrokerConnector::createCandlesIterator(
     const Ticker& ticker, InstrumentTimeframe timeframe) {
     return std::make_shared<BinanceCandleSticksIterator>(deps_.historyClient, deps_.settings->restUrl, ticker, timeframe);
 }
 
-StreamSubscription BinanceBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                                          CandlesCallback callback) {
-    return notifierCandleSticks_.subscribe(key, std::move(callback));
-}
-
-void BinanceBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                              StreamSubscription& subscription) {
-    notifierCandleSticks_.unsubscribe(key, subscription);
-}
-
-StreamSubscription BinanceBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                                         TickerStatsCallback callback) {
-    return notifierTickerStats_.subscribe(instrument, std::move(callback));
-}
-
-void BinanceBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                             StreamSubscription& subscription) {
-    notifierTickerStats_.unsubscribe(instrument, subscription);
-}
-
 QCoro::Task<> BinanceBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
-    co_await spotApi_->executeOrderRequest(std::move(request));
+    BinanceOrderCall call = BinanceOrderParams::fromOrderRequest(*request);
+    const QString clientOrderId = newClientOrderId();
+    call.setClientOrderId(clientOrderId);
+    co_await placeOrder(
+        deps_.clock, clientOrderId, [this, call]() { return spotApi_->sendOrder(call); },
+        [this, call](QString id) { return spotApi_->findOrder(call, std::move(id)); });
+    co_await spotApi_->refreshBalancesLogged();
 }
 
 QCoro::Task<> BinanceBrokerConnector::replaceOrderRequest(OrderPtr, OrderRequestPtr) {

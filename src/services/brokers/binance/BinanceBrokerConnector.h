@@ -6,24 +6,22 @@
 
 #include "core/http/ServerFunctions.h"
 #include "models/trading_context/UserTradingContext.h"
-#include "services/brokers/BrokerConnector.h"
-#include "services/brokers/Notifier.h"
 #include "services/brokers/binance/BinanceApiKeyPrompt.h"
 #include "services/brokers/binance/BinanceBackgroundEngine.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
 #include "services/brokers/binance/BinanceSpotWs.h"
 #include "services/brokers/binance/background_engine/BinanceHistoryEngine.h"
+#include "services/brokers/common/BrokerConnectorBase.h"
 
 namespace zt {
 
 // The Binance spot exchange. It signs in with an API key and secret from the API-key dialog,
 // speaks to the exchange through its REST client (relayed by the backend on this thread) and
 // its streams, and owns the Binance instrument list. It has one account and no positions.
-class BinanceBrokerConnector final : public BrokerConnector {
+class BinanceBrokerConnector final : public BrokerConnectorBase {
 public:
     static constexpr const char* brokerId = "Binance";
     static const QString unableToConnectMessage;   // "Unable to connect:"
-    static const QString alreadyLoadedMessage;     // "Cannot create a TWD when they are already loaded"
     static const QString notConnectedMessage;      // before the first connection
     static const QString unsupportedMessage;       // positions and replacements
 
@@ -54,7 +52,6 @@ public:
 
     QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
     bool isConnected() const override { return connected_; }
-    BrokerSupport& support() override { return support_; }
     HttpClient& client() override { return *httpClient_; }
 
     QImage getBrokerIcon(int size = 16) override;
@@ -69,14 +66,8 @@ public:
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
     QCoro::Task<> setPortfolio(Portfolio portfolio) override;
 
-    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
-
-    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
-    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
-    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
-    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
 
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
@@ -87,13 +78,13 @@ public:
     QCoro::Task<std::vector<Transaction>> getTransactions() override;
 
     bool isLoaded() const { return loaded_; }
+    bool instrumentsLoaded() const override { return loaded_; }
     const BrokerApiKey& apiKey() const { return apiKey_; }
     BinanceSpotApi& spotApi() { return *spotApi_; }
     BinanceSpotWs& spotWs() { return *spotWs_; }
-    TickerStatsNotifier& notifierTickerStats() { return notifierTickerStats_; }
-    CandlesNotifier& notifierCandleSticks() { return notifierCandleSticks_; }
 
 private:
+    InstrumentList& instrumentList() override { return *spotApi_->instruments(); }
     QCoro::Task<> startEngines();
     void createHistoryEngines();
     UserTradingContext& tradingContext() const;
@@ -101,12 +92,9 @@ private:
 
     Dependencies deps_;
     BrokerApiKey apiKey_;
-    BrokerSupport support_{false};
     bool loaded_ = false;
     bool connected_ = false;
     std::shared_ptr<BinanceBrokerSettings> settings_;
-    TickerStatsNotifier notifierTickerStats_;
-    CandlesNotifier notifierCandleSticks_;
     std::shared_ptr<HttpClient> httpClient_;
     std::shared_ptr<BinanceServerTime> serverTime_ = std::make_shared<BinanceServerTime>();
     std::unique_ptr<BinanceSpotApi> spotApi_;

@@ -64,6 +64,20 @@ const QString gtc = QStringLiteral("GTC");
 
 }  // namespace
 
+bool BinanceOrderCall::isList() const {
+    return path != QLatin1String(BinanceOrderParams::orderPath);
+}
+
+void BinanceOrderCall::setClientOrderId(const QString& clientOrderId) {
+    params.append({isList() ? QStringLiteral("listClientOrderId") : QStringLiteral("newClientOrderId"), clientOrderId});
+}
+
+QString BinanceOrderCall::symbol() const {
+    for (const auto& [name, value] : params)
+        if (name == QLatin1String("symbol")) return value;
+    return {};
+}
+
 BinanceOrderCall BinanceOrderParams::fromOrderRequest(const OrderRequest& request) {
     const QString single = QString::fromLatin1(orderPath);
     if (auto* market = dynamic_cast<const OrderRequestMarket*>(&request)) return {single, fromOrderRequestMarket(*market)};

@@ -12,6 +12,12 @@ namespace zt {
 struct BinanceOrderCall {
     QString path;
     WebHelper::Params params;
+
+    bool isList() const;
+    // Names the order (an order list: the list) with the client order id the exchange keeps.
+    void setClientOrderId(const QString& clientOrderId);
+    // The symbol the call trades.
+    QString symbol() const;
 };
 
 // Turns order requests into the exchange's order calls. A limit order with exits is an order

@@ -4,6 +4,7 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/common/OrderOutcome.h"
 
 namespace zt {
 
@@ -16,6 +17,7 @@ const QString BinanceRestApi::malformedReplyMessage = QStringLiteral("Binance an
 namespace {
 
 constexpr int clockRefusal = -1021;
+constexpr int backendTimeout = -1007;
 
 // The reply's body as JSON; a discarded value when it is not JSON.
 Json bodyOf(const HttpResponse& response) {
@@ -155,10 +157,16 @@ void BinanceRestApi::validateResponse(const HttpResponse& response) {
                         : QStringLiteral("Binance has banned this address after too many requests."));
     }
     const Json body = bodyOf(response);
-    if (const auto code = codeOf(body)) throw ServerException(messageOfCode(*code, body));
-    if (const auto msg = msgOf(body)) throw ServerException(*msg);
-    if (response.statusCode == 429) throw ServerException(tooManyRequestsMessage);
-    throw ServerException(QStringLiteral("Binance answered with status %1").arg(response.statusCode));
+    const std::optional<int> code = codeOf(body);
+    QString message;
+    if (code) message = messageOfCode(*code, body);
+    else if (const auto msg = msgOf(body)) message = *msg;
+    else if (response.statusCode == 429) message = tooManyRequestsMessage;
+    else message = QStringLiteral("Binance answered with status %1").arg(response.statusCode);
+    // A 5xx, or -1007 (time-out towards the matching engine), leaves the request's execution
+    // unknown: it may have been carried out.
+    if (response.statusCode >= 500 || code == backendTimeout) throw OrderOutcomeUnknown(message);
+    throw ServerException(message);
 }
 
 Json BinanceRestApi::parseBody(const HttpResponse& response) {

@@ -43,10 +43,18 @@ InstrumentPtr BinanceSpotApi::findBySymbol(const QString& symbol) const {
         .value_or(nullptr);
 }
 
-QCoro::Task<> BinanceSpotApi::executeOrderRequest(OrderRequestPtr request) {
-    const BinanceOrderCall call = BinanceOrderParams::fromOrderRequest(*request);
+QCoro::Task<> BinanceSpotApi::sendOrder(BinanceOrderCall call) {
     co_await httpPost(call.path, call.params, true);
-    co_await refreshBalancesLogged();
+}
+
+QCoro::Task<bool> BinanceSpotApi::findOrder(BinanceOrderCall call, QString clientOrderId) {
+    // An unknown id is refused (-2013 for an order, -2011 for a list): not found yet.
+    Params params;
+    if (!call.isList()) params.append({QStringLiteral("symbol"), call.symbol()});
+    params.append({QStringLiteral("origClientOrderId"), clientOrderId});
+    const QString path = QString::fromLatin1(call.isList() ? orderListPath : BinanceOrderParams::orderPath);
+    co_await httpGet(path, std::move(params), true);
+    co_return true;
 }
 
 QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {

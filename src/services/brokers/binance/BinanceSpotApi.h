@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/brokers/BrokerConnector.h"
+#include "services/brokers/binance/BinanceOrderParams.h"
 #include "services/brokers/binance/BinanceRestApi.h"
 
 namespace zt {
@@ -29,8 +30,12 @@ public:
     InstrumentPtr findByTicker(const Ticker& ticker) const;
     InstrumentPtr findBySymbol(const QString& symbol) const;
 
-    // Completes when the exchange has accepted the order; then reads the balances again.
-    QCoro::Task<> executeOrderRequest(OrderRequestPtr request);
+    static constexpr const char* orderListPath = "/api/v3/orderList";
+
+    // Sends the order once; completes when the exchange has accepted it.
+    QCoro::Task<> sendOrder(BinanceOrderCall call);
+    // Whether the exchange knows the call's order (or order list) of that client order id.
+    QCoro::Task<bool> findOrder(BinanceOrderCall call, QString clientOrderId);
     QCoro::Task<> cancelOrder(OrderPtr order);
     // The open orders of every symbol in the list (others are skipped).
     QCoro::Task<std::vector<OrderPtr>> fetchOpenOrders();
@@ -42,10 +47,10 @@ public:
     // Replaces the held balances of the given assets (a zero balance goes).
     void applyBalances(const std::vector<Balance>& balances);
     const std::optional<Portfolio>& portfolio() const { return portfolio_; }
-
-private:
+    // refreshBalances, a failure only logged.
     QCoro::Task<> refreshBalancesLogged();
 
+private:
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
     std::optional<Portfolio> portfolio_;
 };

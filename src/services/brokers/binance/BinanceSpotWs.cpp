@@ -48,10 +48,10 @@ QString BinanceSpotWs::subscribeMessage(const QString& streamName) {
     return QString::fromStdString(message.dump());
 }
 
-std::shared_ptr<BinanceStreamSocket> BinanceSpotWs::openStream(const QString& path, std::optional<QString> subscribe,
+std::shared_ptr<BrokerStreamSocket> BinanceSpotWs::openStream(const QString& path, std::optional<QString> subscribe,
                                                                std::function<void(const QString&)> onText,
                                                                QString label) {
-    auto socket = std::make_shared<BinanceStreamSocket>(BinanceStreamSocket::Options{
+    auto socket = std::make_shared<BrokerStreamSocket>(BrokerStreamSocket::Options{
         QUrl(settings()->wsUrl + path), std::move(subscribe), std::move(onText), clock(), std::move(label)});
     socket->open();
     return socket;

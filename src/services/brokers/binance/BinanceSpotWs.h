@@ -8,7 +8,7 @@
 #include "services/brokers/Notifier.h"
 #include "services/brokers/binance/BinanceRestApi.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 
 namespace zt {
 
@@ -50,18 +50,18 @@ public:
     static QString klineStreamName(const TickerWithTimeFrame& key);
     static QString subscribeMessage(const QString& streamName);
 
-    const std::shared_ptr<BinanceStreamSocket>& userDataSocket() const { return userDataSocket_; }
+    const std::shared_ptr<BrokerStreamSocket>& userDataSocket() const { return userDataSocket_; }
 
 private:
     QCoro::Task<> createUserDataStream();
     void openUserDataSocket();
     void armKeepAlive();
-    std::shared_ptr<BinanceStreamSocket> openStream(const QString& path, std::optional<QString> subscribe,
+    std::shared_ptr<BrokerStreamSocket> openStream(const QString& path, std::optional<QString> subscribe,
                                                     std::function<void(const QString&)> onText, QString label);
 
     Links links_;
     std::optional<QString> listenKey_;
-    std::shared_ptr<BinanceStreamSocket> userDataSocket_;
+    std::shared_ptr<BrokerStreamSocket> userDataSocket_;
     std::unique_ptr<ClockTimer> keepAliveTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -115,7 +115,7 @@ QString CcxtBrokerConnector::apiUrlKey(const QString& name) {
 }
 
 CcxtBrokerConnector::CcxtBrokerConnector(QString name, Dependencies dependencies)
-    : brokerName_(std::move(name)), deps_(std::move(dependencies)) {
+    : BrokerConnectorBase(false), brokerName_(std::move(name)), deps_(std::move(dependencies)) {
     if (!deps_.bridge.clock) deps_.bridge.clock = Clock::system();
     support_.timeframes.clear();
     support_.defaultTimeframe = InstrumentTimeframe::d1;
@@ -302,41 +302,26 @@ QCoro::Task<> CcxtBrokerConnector::setPortfolio(Portfolio portfolio) {
     co_return;
 }
 
-InstrumentPtr CcxtBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
-    auto instrument = std::make_shared<Instrument>(ticker);
-    instruments_->add(instrument);
-    return instrument;
-}
-
 std::shared_ptr<AbstractCandleStickIterator> CcxtBrokerConnector::createCandlesIterator(const Ticker& ticker,
                                                                                         InstrumentTimeframe timeframe) {
     return std::make_shared<CCXTCandleSticksIterator>(brokerName_, ticker, timeframe, ccxt_);
 }
 
-StreamSubscription CcxtBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                                       CandlesCallback callback) {
-    return candlesChannelNotifier_.subscribe(key, std::move(callback));
-}
-
-void CcxtBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                           StreamSubscription& subscription) {
-    candlesChannelNotifier_.unsubscribe(key, subscription);
-}
-
-StreamSubscription CcxtBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                                      TickerStatsCallback callback) {
-    return tickersChannelNotifier_.subscribe(instrument, std::move(callback));
-}
-
-void CcxtBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                          StreamSubscription& subscription) {
-    tickersChannelNotifier_.unsubscribe(instrument, subscription);
-}
-
 QCoro::Task<> CcxtBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
-    co_await ccxt_->order().executeOrder(OrderRequestConverter::convertToCCXTOrderRequest(*request));
+    CCXTOrderRequest order = OrderRequestConverter::convertToCCXTOrderRequest(*request);
+    // Bitfinex takes only a number, and finds orders by it only with the day: no look-up there.
+    QString clientOrderId;
+    if (info().ccxtId != QLatin1String("bitfinex")) {
+        clientOrderId = newClientOrderId();
+        order.params["clientOrderId"] = clientOrderId.toStdString();
+    }
+    const QString symbol = order.symbol;
+    std::function<QCoro::Task<bool>(QString)> lookup;
+    if (!clientOrderId.isEmpty())
+        lookup = [this, symbol](QString id) { return ccxt_->order().findOrder(symbol, std::move(id)); };
+    co_await placeOrder(
+        deps_.bridge.clock, clientOrderId, [this, order]() { return ccxt_->order().executeOrder(order); },
+        std::move(lookup));
 }
 
 QCoro::Task<> CcxtBrokerConnector::replaceOrderRequest(OrderPtr, OrderRequestPtr) {

@@ -6,12 +6,11 @@
 #include <optional>
 
 #include "core/json/Json.h"
-#include "services/brokers/BrokerConnector.h"
-#include "services/brokers/Notifier.h"
 #include "services/brokers/auth_api/BrokerApiKey.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
 #include "services/brokers/ccxt/wrapper/models/CCXTAccountModels.h"
 #include "services/brokers/ccxt/wrapper/models/CCXTMarketModels.h"
+#include "services/brokers/common/BrokerConnectorBase.h"
 
 namespace zt {
 
@@ -30,7 +29,7 @@ struct CcxtBrokerInfo {
 // as instruments, polls ticker statistics and live bars, reads candle history, offers one
 // portfolio, places, cancels and lists orders, lists and closes positions where the exchange
 // has them, and lists deposits, withdrawals and trade fees.
-class CcxtBrokerConnector final : public BrokerConnector {
+class CcxtBrokerConnector final : public BrokerConnectorBase {
 public:
     // The exchanges, in registration order: OKX, MyOKX, KuCoin, Kraken, Bitget, Bybit, Bitfinex.
     static const QStringList exchangeNames;
@@ -63,7 +62,6 @@ public:
 
     QString getBrokerId() const override { return brokerName_; }
     bool isConnected() const override { return connected_; }
-    BrokerSupport& support() override { return support_; }
     HttpClient& client() override;
 
     QImage getBrokerIcon(int size = 16) override;
@@ -77,14 +75,8 @@ public:
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
     QCoro::Task<> setPortfolio(Portfolio portfolio) override;
 
-    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
-
-    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
-    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
-    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
-    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
 
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
@@ -104,8 +96,7 @@ public:
     const Json& exchangeInfo() const { return exchangeInfo_; }
     const RulePtr& brokerRule() const { return brokerRule_; }
     CCXTWrapper& ccxt() { return *ccxt_; }
-    TickerStatsNotifier& tickersChannelNotifier() { return tickersChannelNotifier_; }
-    CandlesNotifier& candlesChannelNotifier() { return candlesChannelNotifier_; }
+    bool instrumentsLoaded() const override { return instrumentsLoaded_; }
     CcxtPeriodicUpdater& periodicUpdater() { return *periodicUpdater_; }
 
     // The broker rule, timeframes and instrument rules read from the exchange's properties.
@@ -114,6 +105,7 @@ public:
     RulePtr instrumentRule(const CCXTMarket& market) const;
 
 private:
+    InstrumentList& instrumentList() override { return *instruments_; }
     const CcxtBrokerInfo& info() const;
     Clock& clock() const { return *deps_.bridge.clock; }
     QCoro::Task<std::vector<Transaction>> fetchDeposits();
@@ -130,12 +122,9 @@ private:
     Json exchangeInfo_ = Json::object();
     RulePtr brokerRule_;
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
-    TickerStatsNotifier tickersChannelNotifier_;
-    CandlesNotifier candlesChannelNotifier_;
     std::unique_ptr<CcxtPeriodicUpdater> periodicUpdater_;
     std::optional<Portfolio> portfolio_;
     std::optional<QImage> brokerIcon_;
-    BrokerSupport support_{false};
 };
 
 }  // namespace zt

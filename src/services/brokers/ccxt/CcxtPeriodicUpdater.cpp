@@ -10,7 +10,7 @@
 namespace zt {
 
 CcxtPeriodicUpdater::CcxtPeriodicUpdater(CcxtBrokerConnector& connector, std::shared_ptr<Clock> clock)
-    : PeriodicUpdater(connector, connector.tickersChannelNotifier(), connector.candlesChannelNotifier(), clock),
+    : PeriodicUpdater(connector, connector.tickerStatsNotifier(), connector.candlesNotifier(), clock),
       ccxtConnector_(connector),
       clock_(std::move(clock)) {}
 

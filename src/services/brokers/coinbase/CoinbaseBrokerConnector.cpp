@@ -5,8 +5,8 @@
 #include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerJson.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 #include "services/brokers/coinbase/CoinbasePeriodicUpdater.h"
@@ -22,8 +22,6 @@ const QString CoinbaseBrokerConnector::failedToListPortfoliosMessage = QStringLi
 const QString CoinbaseBrokerConnector::failedToListBalancesMessage = QStringLiteral("Failed to list the balances");
 const QString CoinbaseBrokerConnector::noTokenResponseMessage = QStringLiteral("Unable to connect - no token response.");
 const QString CoinbaseBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
-const QString CoinbaseBrokerConnector::alreadyLoadedMessage =
-    QStringLiteral("Cannot create a TWD when they are already loaded");
 const QString CoinbaseBrokerConnector::failedToCreateOrderMessage = QStringLiteral("Failed to create the order");
 const QString CoinbaseBrokerConnector::failedToCancelOrderMessage = QStringLiteral("Failed to cancel the order");
 const QString CoinbaseBrokerConnector::failedToListOrdersMessage = QStringLiteral("Failed to list the orders");
@@ -31,7 +29,7 @@ const QString CoinbaseBrokerConnector::failedToListTransactionsMessage =
     QStringLiteral("Failed to list the transactions");
 const QString CoinbaseBrokerConnector::streamClosedMessage = QStringLiteral("Coinbase - Stream closed");
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 
@@ -46,7 +44,8 @@ Json listOf(const Json& reply, const char* key) {
 
 CoinbaseBrokerConnector::CoinbaseBrokerConnector() : CoinbaseBrokerConnector(Dependencies{}) {}
 
-CoinbaseBrokerConnector::CoinbaseBrokerConnector(Dependencies dependencies) : deps_(std::move(dependencies)) {
+CoinbaseBrokerConnector::CoinbaseBrokerConnector(Dependencies dependencies)
+    : BrokerConnectorBase(false), deps_(std::move(dependencies)) {
     if (!deps_.clock) deps_.clock = Clock::system();
     if (!deps_.plainHttpClient)
         deps_.plainHttpClient = [] { return std::make_shared<SmartHttpClient>(QStringLiteral("coinbase")); };
@@ -54,13 +53,13 @@ CoinbaseBrokerConnector::CoinbaseBrokerConnector(Dependencies dependencies) : de
                            InstrumentTimeframe::m30, InstrumentTimeframe::h1, InstrumentTimeframe::h2,
                            InstrumentTimeframe::h6, InstrumentTimeframe::d1};
     support_.defaultTimeframe = InstrumentTimeframe::d1;
-    candlesChannelNotifier_.onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
+    candlesNotifier().onChannelSubscribe = [this](CandlesNotifier::Channel&, const TickerWithTimeFrame&) {
         onChannelSubscribe();
     };
-    tickersChannelNotifier_.onChannelSubscribe = [this](TickerStatsNotifier::Channel&, const InstrumentPtr&) {
+    tickerStatsNotifier().onChannelSubscribe = [this](TickerStatsNotifier::Channel&, const InstrumentPtr&) {
         onChannelSubscribe();
     };
-    periodicUpdater_ = std::make_unique<CoinbasePeriodicUpdater>(*this, tickersChannelNotifier_, candlesChannelNotifier_,
+    periodicUpdater_ = std::make_unique<CoinbasePeriodicUpdater>(*this, tickerStatsNotifier(), candlesNotifier(),
                                                                  deps_.settings, deps_.clock);
     clientSource_ = std::make_shared<std::function<HttpClient*()>>(
         [this]() -> HttpClient* { return connected_ && deps_.oauth2 ? &deps_.oauth2->client() : nullptr; });
@@ -265,41 +264,14 @@ QCoro::Task<InstrumentListPtr> CoinbaseBrokerConnector::initialize() {
     co_return InstrumentListPtr(instruments_);
 }
 
-InstrumentPtr CoinbaseBrokerConnector::findOrCreateInstrument(const Ticker& ticker) {
-    if (auto found = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) { return i->ticker() == ticker; }))
-        return *found;
-    if (instrumentsLoaded_) throw ServerException(alreadyLoadedMessage);
-    // Coinbase rules without sizes until the product's arrive.
-    auto instrument =
-        std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(getBrokerId(), nullptr, nullptr));
-    instruments_->add(instrument);
-    return instrument;
+InstrumentPtr CoinbaseBrokerConnector::newInstrument(const Ticker& ticker) {
+    return std::make_shared<Instrument>(ticker, TickerFeaturesFactory::create(getBrokerId(), nullptr, nullptr));
 }
 
 std::shared_ptr<AbstractCandleStickIterator> CoinbaseBrokerConnector::createCandlesIterator(
     const Ticker& ticker, InstrumentTimeframe timeframe) {
     return std::make_shared<CoinbaseCandleSticksIterator>(clientSource_, deps_.plainHttpClient, deps_.settings,
                                                           deps_.clock, ticker, timeframe);
-}
-
-StreamSubscription CoinbaseBrokerConnector::subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                                           CandlesCallback callback) {
-    return candlesChannelNotifier_.subscribe(key, std::move(callback));
-}
-
-void CoinbaseBrokerConnector::unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key,
-                                                               StreamSubscription& subscription) {
-    candlesChannelNotifier_.unsubscribe(key, subscription);
-}
-
-StreamSubscription CoinbaseBrokerConnector::subscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                                          TickerStatsCallback callback) {
-    return tickersChannelNotifier_.subscribe(instrument, std::move(callback));
-}
-
-void CoinbaseBrokerConnector::unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument,
-                                                              StreamSubscription& subscription) {
-    tickersChannelNotifier_.unsubscribe(instrument, subscription);
 }
 
 QCoro::Task<> CoinbaseBrokerConnector::closePosition(PositionPtr) {

@@ -4,9 +4,8 @@
 #include "core/http/HttpMessages.h"
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
-#include "services/brokers/BrokerConnector.h"
 #include "services/brokers/BrokersOAuth2Port.h"
-#include "services/brokers/Notifier.h"
+#include "services/brokers/common/BrokerConnectorBase.h"
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include <functional>
@@ -15,7 +14,7 @@
 
 namespace zt {
 
-class BinanceStreamSocket;
+class BrokerStreamSocket;
 class CoinbasePeriodicUpdater;
 class TradingIconsService;
 class UserTradingContext;
@@ -24,7 +23,7 @@ class UserTradingContext;
 // deposits and withdrawals, version 2; OAuth 2 through the backend relay. Products as
 // instruments, portfolios with their balances, one WebSocket for live candles and tickers, a
 // poller for the 24-hour reference prices, candle history, orders and transfers.
-class CoinbaseBrokerConnector final : public BrokerConnector {
+class CoinbaseBrokerConnector final : public BrokerConnectorBase {
 public:
     static constexpr const char* brokerId = "Coinbase";
     static constexpr const char* logoImage = "images/broker_logo_coinbase64.png";
@@ -36,7 +35,6 @@ public:
     static const QString failedToListBalancesMessage;    // "Failed to list the balances"
     static const QString noTokenResponseMessage;         // "Unable to connect - no token response."
     static const QString unableToConnectMessage;         // "Unable to connect:"
-    static const QString alreadyLoadedMessage;           // "Cannot create a TWD when they are already loaded"
     static const QString failedToCreateOrderMessage;     // "Failed to create the order"
     static const QString failedToCancelOrderMessage;     // "Failed to cancel the order"
     static const QString failedToListOrdersMessage;      // "Failed to list the orders"
@@ -64,7 +62,6 @@ public:
 
     QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
     bool isConnected() const override { return connected_; }
-    BrokerSupport& support() override { return support_; }
     HttpClient& client() override;
 
     QImage getBrokerIcon(int size = 16) override;
@@ -78,14 +75,8 @@ public:
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
     QCoro::Task<> setPortfolio(Portfolio portfolio) override;
 
-    InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override;
     std::shared_ptr<AbstractCandleStickIterator> createCandlesIterator(const Ticker& ticker,
                                                                        InstrumentTimeframe timeframe) override;
-
-    StreamSubscription subscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, CandlesCallback callback) override;
-    void unsubscribeToCandlesticksUpdates(const TickerWithTimeFrame& key, StreamSubscription& subscription) override;
-    StreamSubscription subscribeToTickerStatsUpdates(const InstrumentPtr& instrument, TickerStatsCallback callback) override;
-    void unsubscribeToTickerStatsUpdates(const InstrumentPtr& instrument, StreamSubscription& subscription) override;
 
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override;
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override;
@@ -97,7 +88,7 @@ public:
 
     const InstrumentListPtr& instruments() const { return instruments_; }
     const std::optional<Portfolio>& portfolio() const { return portfolio_; }
-    bool instrumentsLoaded() const { return instrumentsLoaded_; }
+    bool instrumentsLoaded() const override { return instrumentsLoaded_; }
     bool streamOpen() const;
     CoinbasePeriodicUpdater& periodicUpdater() { return *periodicUpdater_; }
 
@@ -112,6 +103,9 @@ public:
     static std::optional<CandleStick> streamCandleFor(const CandleStick& candle, InstrumentTimeframe timeframe);
 
 private:
+    InstrumentList& instrumentList() override { return *instruments_; }
+    // Coinbase rules without sizes until the product's arrive.
+    InstrumentPtr newInstrument(const Ticker& ticker) override;
     CoinbaseBrokerSettings& settings() const { return deps_.settings.coinbase(); }
     HttpClient& restClient() const;
     QCoro::Task<Json> getObject(QUrl url, QString failure, HttpHeaders headers = {});
@@ -119,6 +113,10 @@ private:
     QCoro::Task<std::vector<Json>> getCursorPages(QString path, const char* listKey, QString failure);
     QCoro::Task<> updatePortfolioBalances(std::vector<Portfolio>& portfolios);
     QCoro::Task<> fetchTransfers(QString accountId, bool deposits);
+    // Posts a new order once; a refusal raises ServerException, a lost answer OrderOutcomeUnknown.
+    QCoro::Task<> sendOrder(QByteArray payload);
+    // Whether the product's newest orders hold one of that client order id.
+    QCoro::Task<bool> findOrder(QString productId, QString clientOrderId);
 
     // Stream.
     QCoro::Task<> connectStreams();
@@ -133,15 +131,12 @@ private:
     bool connected_ = false;
     bool instrumentsLoaded_ = false;
     std::optional<QImage> brokerIcon_;
-    BrokerSupport support_{false};
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
     std::optional<Portfolio> portfolio_;
     std::vector<Transaction> feeTransactions_;
     std::vector<Transaction> transferTransactions_;
-    std::shared_ptr<BinanceStreamSocket> stream_;
+    std::shared_ptr<BrokerStreamSocket> stream_;
     std::optional<Completer<bool>> streamOpening_;
-    CandlesNotifier candlesChannelNotifier_;
-    TickerStatsNotifier tickersChannelNotifier_;
     std::unique_ptr<CoinbasePeriodicUpdater> periodicUpdater_;
     // What the candle iterators reach the authorised client through; none once this connector
     // is gone or while it is not connected.

@@ -3,8 +3,8 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerJson.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 
 namespace zt {
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 
@@ -47,12 +47,12 @@ QCoro::Task<> CoinbaseBrokerConnector::connectStreams() {
     disconnectStreams();
     Completer<bool> opened;
     streamOpening_ = opened;
-    BinanceStreamSocket::Options options;
+    BrokerStreamSocket::Options options;
     options.url = QUrl(settings().wsUrl);
     options.clock = deps_.clock;
     options.label = QStringLiteral("Coinbase");
     options.onText = [this](const QString& text) { handleChannelWS(text); };
-    stream_ = std::make_shared<BinanceStreamSocket>(std::move(options));
+    stream_ = std::make_shared<BrokerStreamSocket>(std::move(options));
     // Every connection, the first and each after a drop, subscribes everything again.
     stream_->setOnConnected([this, opened]() mutable {
         opened.complete(true);
@@ -81,11 +81,11 @@ void CoinbaseBrokerConnector::updateChannelsWebsockets() {
     if (!stream_) return;
     if (!stream_->send(heartbeatsSubscription)) return;
     QStringList candles;
-    for (const auto& channel : candlesChannelNotifier_.channels())
+    for (const auto& channel : candlesNotifier().channels())
         if (channel->key.instrument) candles << channel->key.instrument->ticker().symbol;
     if (!candles.isEmpty()) stream_->send(subscription(candles, "candles"));
     QStringList tickers;
-    for (const auto& channel : tickersChannelNotifier_.channels())
+    for (const auto& channel : tickerStatsNotifier().channels())
         if (channel->key) tickers << channel->key->ticker().symbol;
     if (!tickers.isEmpty()) stream_->send(subscription(tickers, "ticker"));
 }
@@ -118,7 +118,7 @@ void CoinbaseBrokerConnector::handleCandlesChannelWS(const Json& message) {
             const CandleStick candle = CoinbaseDecoder::decodeCandle(item);
             // Each timeframe of the product gets the bar timed at its own period start.
             std::vector<InstrumentTimeframe> timeframes;
-            for (const auto& channel : candlesChannelNotifier_.channels()) {
+            for (const auto& channel : candlesNotifier().channels()) {
                 const auto& key = channel->key;
                 if (key.instrument && key.instrument->ticker().symbol == productId &&
                     std::find(timeframes.begin(), timeframes.end(), key.timeframe) == timeframes.end())
@@ -133,7 +133,7 @@ void CoinbaseBrokerConnector::handleCandlesChannelWS(const Json& message) {
                            channelKey.timeframe == timeframe;
                 };
                 options.info = bar;
-                candlesChannelNotifier_.notify(TickerWithTimeFrame{nullptr, timeframe}, options);
+                candlesNotifier().notify(TickerWithTimeFrame{nullptr, timeframe}, options);
             }
         }
     }
@@ -151,7 +151,7 @@ void CoinbaseBrokerConnector::handleTickersChannelWS(const Json& message) {
             options.onPreNotify = [&item](const InstrumentPtr& channelKey) {
                 CoinbaseDecoder::decodeTicker(*channelKey, item);
             };
-            tickersChannelNotifier_.notify(nullptr, options);
+            tickerStatsNotifier().notify(nullptr, options);
         }
     }
 }

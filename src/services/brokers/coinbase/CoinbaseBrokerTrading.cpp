@@ -6,14 +6,15 @@
 #include "core/result/ServerException.h"
 #include "core/system/Uuid.h"
 #include "models/trading_context/UserTradingContext.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/common/BrokerJson.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
+#include "services/brokers/common/OrderOutcome.h"
 
 #include <set>
 
 namespace zt {
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 
@@ -46,11 +47,19 @@ std::optional<QString> placementRefusal(const Json& reply, const QString& fallba
 }  // namespace
 
 QCoro::Task<> CoinbaseBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
-    const std::optional<Json> body =
-        CoinbaseDecoder::orderBody(*request, Uuid::v1(deps_.clock->nowMs()));
+    const QString clientOrderId = Uuid::v1(deps_.clock->nowMs());
+    const std::optional<Json> body = CoinbaseDecoder::orderBody(*request, clientOrderId);
     if (!body) throw ServerException(failedToCreateOrderMessage);
-    const HttpResponse response = co_await restClient().post(restUrl(QStringLiteral("/api/v3/brokerage/orders")),
-                                                             QByteArray::fromStdString(body->dump()), jsonContent);
+    const QByteArray payload = QByteArray::fromStdString(body->dump());
+    const QString productId = request->instrument()->ticker().symbol;
+    co_await placeOrder(
+        deps_.clock, clientOrderId, [this, payload]() { return sendOrder(payload); },
+        [this, productId](QString id) { return findOrder(productId, std::move(id)); });
+}
+
+QCoro::Task<> CoinbaseBrokerConnector::sendOrder(QByteArray payload) {
+    const HttpResponse response =
+        co_await restClient().post(restUrl(QStringLiteral("/api/v3/brokerage/orders")), payload, jsonContent);
     if (response.statusCode == 200) {
         if (const auto refusal = placementRefusal(replyObject(response.body), failedToCreateOrderMessage))
             throw ServerException(*refusal);
@@ -63,7 +72,19 @@ QCoro::Task<> CoinbaseBrokerConnector::executeOrderRequest(OrderRequestPtr reque
     } catch (const std::exception&) {
         // Not the exchange's JSON (a gateway page): the fixed text tells it.
     }
+    if (response.statusCode >= 500) throw OrderOutcomeUnknown(details.value_or(failedToCreateOrderMessage));
     throw ServerException(details.value_or(failedToCreateOrderMessage));
+}
+
+QCoro::Task<bool> CoinbaseBrokerConnector::findOrder(QString productId, QString clientOrderId) {
+    // The list is newest first, so a just-placed order is on its first page.
+    const QString path = QStringLiteral("/api/v3/brokerage/orders/historical/batch?product_ids=") +
+                         QString::fromLatin1(QUrl::toPercentEncoding(productId));
+    const Json reply = co_await getObject(restUrl(path), failedToListOrdersMessage);
+    const Json orders = reply.contains("orders") && reply.at("orders").is_array() ? reply.at("orders") : Json::array();
+    for (const Json& order : orders)
+        if (order.is_object() && J::textOrEmpty(order, "client_order_id") == clientOrderId) co_return true;
+    co_return false;
 }
 
 QCoro::Task<> CoinbaseBrokerConnector::cancelOrder(OrderPtr order) {

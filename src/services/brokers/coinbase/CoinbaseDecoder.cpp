@@ -3,13 +3,13 @@
 #include "core/json/JSonSupport.h"
 #include "core/math/NumberText.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/common/BrokerJson.h"
 
 #include <cmath>
 
 namespace zt {
 
-namespace J = AlpacaJson;
+namespace J = BrokerJson;
 
 namespace {
 

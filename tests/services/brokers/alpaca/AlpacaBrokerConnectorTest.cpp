@@ -99,8 +99,10 @@ TEST(AlpacaBrokerConnector, ChoosingTheLiveAccountReopensTheStreamsAndMovesOrder
     f.rest.clearReceived();
     await(f.connector->executeOrderRequest(marketBuy(f.instrument("AAPL"), "3")));
     ASSERT_EQ(f.rest.targets(), QStringList{"POST /live/v2/orders"});
-    EXPECT_EQ(f.rest.received().last().body,
-              R"({"side":"buy","type":"market","time_in_force":"gtc","symbol":"AAPL","qty":3})");
+    Json sent = Json::parse(f.rest.received().last().body.toStdString());
+    EXPECT_EQ(sent["client_order_id"].get<std::string>().size(), 32u);
+    sent.erase("client_order_id");
+    EXPECT_EQ(sent.dump(), R"({"side":"buy","type":"market","time_in_force":"gtc","symbol":"AAPL","qty":3})");
 }
 
 TEST(AlpacaBrokerConnector, TradingCallsSucceedOnlyOnTheirStatus) {
@@ -131,6 +133,56 @@ TEST(AlpacaBrokerConnector, TradingCallsSucceedOnlyOnTheirStatus) {
     EXPECT_EQ(failureOf(f.connector->closePosition(position)), "no failure");
     position->ticker = aapl->ticker();
     EXPECT_EQ(failureOf(f.connector->closePosition(position)), "Failed to close the position");
+}
+
+// Runs the task to its end, moving the fake clock over each pause it waits in.
+void runOnClock(QCoro::Task<> task, test::FakeClock& clock) {
+    auto outcome = test::startTask(std::move(task));
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
+        return outcome->done;
+    }));
+    outcome->get();
+}
+
+TEST(AlpacaBrokerConnector, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
+    AlpacaFixture f;
+    f.connect();
+    f.loadAssets(Json::array({asset("AAPL", "us_equity")}));
+    test::ScriptedReply cut;
+    cut.kind = test::ScriptedReply::Kind::drop;
+    test::ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = R"({"message":"service unavailable"})";
+    for (const test::ScriptedReply& loss : {cut, unavailable}) {
+        f.rest.afterNewOrder.push_back(loss);
+        f.rest.clearReceived();
+        EXPECT_NO_THROW(runOnClock(f.connector->executeOrderRequest(marketBuy(f.instrument("AAPL"), "3")), *f.clock))
+            << "the broker has the order, so it was placed";
+        const QStringList targets = f.rest.targets();
+        EXPECT_EQ(targets.count(QStringLiteral("POST /paper/v2/orders")), 1);
+        const std::string clientId =
+            Json::parse(f.rest.received()[f.rest.received().size() - targets.size()].body.toStdString())["client_order_id"];
+        EXPECT_TRUE(targets.contains(QStringLiteral("GET /paper/v2/orders:by_client_order_id?client_order_id=") +
+                                     QString::fromStdString(clientId)))
+            << targets.join(", ").toStdString();
+    }
+    EXPECT_EQ(f.rest.orders.size(), 2u) << "one order per request";
+
+    // The broker never got it: after four looks over ten seconds its status is unknown.
+    f.rest.route("POST /paper/v2/orders", 504, QByteArray("<html>Gateway Timeout</html>"));
+    f.rest.clearReceived();
+    const qint64 start = f.clock->nowMs();
+    try {
+        runOnClock(f.connector->executeOrderRequest(marketBuy(f.instrument("AAPL"), "3")), *f.clock);
+        ADD_FAILURE() << "an order of unknown status";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.toString(), "Order status unknown — check your open orders");
+    }
+    EXPECT_EQ(f.rest.targets().count(QStringLiteral("POST /paper/v2/orders")), 1);
+    EXPECT_EQ(f.rest.targets().filter(QStringLiteral(":by_client_order_id")).size(), 4);
+    EXPECT_GE(f.clock->nowMs() - start, 10'000);
+    EXPECT_EQ(f.rest.orders.size(), 2u);
 }
 
 TEST(AlpacaBrokerConnector, PositionsAndOrdersMatchTheirInstruments) {

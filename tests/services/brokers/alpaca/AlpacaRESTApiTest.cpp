@@ -3,6 +3,8 @@
 #include "AlpacaTestSupport.h"
 #include "core/http/DefaultHttpClient.h"
 #include "core/result/ServerException.h"
+#include "models/user_context/UserContextEnvironment.h"
+#include "models/user_context/WatchListContext.h"
 #include "services/brokers/alpaca/AlpacaCandleSticksIterator.h"
 
 #include <limits>
@@ -83,9 +85,40 @@ TEST(AlpacaRESTApi, InitializeListsTradableAssetsAndSkipsAMalformedOne) {
     EXPECT_EQ(symbols, (QStringList{"BTC/USD", "AAPL"}));
     EXPECT_TRUE(f.connector->instrumentsLoaded());
     EXPECT_TRUE(logs.logText().contains("Alpaca asset skipped")) << logs.logText().toStdString();
-    // Once per connection, then instruments are no longer made on demand.
+    // Once per connection; a ticker the broker does not list keeps one instrument, unavailable
+    // and out of the list.
     EXPECT_EQ(await(f.connector->initialize()), nullptr);
-    EXPECT_THROW(f.connector->findOrCreateInstrument(test::tickerOf("Alpaca", "TSLA")), ServerException);
+    const InstrumentPtr tsla = f.connector->findOrCreateInstrument(test::tickerOf("Alpaca", "TSLA"));
+    EXPECT_FALSE(tsla->isAvailable());
+    EXPECT_EQ(f.connector->findOrCreateInstrument(test::tickerOf("Alpaca", "TSLA")), tsla);
+    EXPECT_TRUE(f.connector->findOrCreateInstrument(test::tickerOf("Alpaca", "AAPL"))->isAvailable());
+    EXPECT_EQ(f.connector->instruments()->size(), 2);
+}
+
+TEST(AlpacaRESTApi, AWatchListReadAfterConnectingKeepsItsSymbols) {
+    AlpacaFixture f;
+    f.connect();
+    f.loadAssets(Json::array({asset("AAPL", "us_equity")}));
+    struct Provider final : InstrumentProvider {
+        BrokerConnector& connector;
+        explicit Provider(BrokerConnector& c) : connector(c) {}
+        InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override { return connector.findOrCreateInstrument(ticker); }
+    } provider(*f.connector);
+    WatchListContext stored;
+    stored.name = QStringLiteral("Stocks");
+    stored.symbols = {std::make_shared<Instrument>(test::tickerOf("Alpaca", "AAPL")),
+                      std::make_shared<Instrument>(test::tickerOf("Alpaca", "DELISTED"))};
+    UserContextEnvironment environment;
+    environment.instruments = &provider;
+    const auto read = WatchListContext::fromJson(stored.toJson(), environment);
+    ASSERT_EQ(read->symbols.size(), 2u);
+    EXPECT_EQ(read->symbols[0], f.instrument("AAPL"));
+    EXPECT_EQ(read->symbols[1]->ticker().symbol, "DELISTED");
+    EXPECT_FALSE(read->symbols[1]->isAvailable());
+    // Saved again, nothing is lost.
+    const Json saved = read->toJson();
+    ASSERT_EQ(saved["symbols"].size(), 2u);
+    EXPECT_EQ(saved["symbols"][1]["ticker"], stored.toJson()["symbols"][1]["ticker"]);
 }
 
 TEST(AlpacaRESTApi, FailedOrMalformedAssetListsFail) {

@@ -2,6 +2,7 @@
 
 #include "core/result/ServerException.h"
 
+#include <QUrlQuery>
 #include <QWebSocket>
 
 namespace zt::test {
@@ -40,9 +41,35 @@ AlpacaRestStandIn::AlpacaRestStandIn() {
             return reply(401, R"({"code":40110000,"message":"request is not authorized"})");
         const QString key = QString::fromLatin1(request.method + ' ' + request.target);
         const auto it = routes_.find(key);
-        if (it == routes_.end()) return reply(404, R"({"code":40410000,"message":"endpoint not found"})");
-        return it->second;
+        if (it != routes_.end()) return it->second;
+        if (auto answer = orderBook(request)) return answer;
+        return reply(404, R"({"code":40410000,"message":"endpoint not found"})");
     };
+}
+
+std::optional<ScriptedReply> AlpacaRestStandIn::orderBook(const ReceivedRequest& request) {
+    const QUrl url(QStringLiteral("http://x") + QString::fromLatin1(request.target));
+    const QString path = url.path();
+    if (request.method == "POST" && path.endsWith(QLatin1String("/v2/orders"))) {
+        Json order = Json::parse(request.body.toStdString(), nullptr, false);
+        if (!order.is_object()) return reply(422, R"({"code":40010000,"message":"invalid body"})");
+        if (!order.contains("client_order_id")) order["client_order_id"] = "generated-" + std::to_string(orders.size());
+        const QString id = QString::fromStdString(order["client_order_id"].get<std::string>());
+        if (orders.count(id)) return reply(422, R"({"code":40010001,"message":"client_order_id must be unique"})");
+        order["id"] = "o-" + std::to_string(orders.size() + 1);
+        order["status"] = "accepted";
+        orders[id] = order;
+        if (afterNewOrder.empty()) return reply(200, QByteArray::fromStdString(order.dump()));
+        ScriptedReply answer = afterNewOrder.front();
+        afterNewOrder.pop_front();
+        return answer;
+    }
+    if (request.method == "GET" && path.endsWith(QLatin1String("/v2/orders:by_client_order_id"))) {
+        const auto found = orders.find(QUrlQuery(url).queryItemValue(QStringLiteral("client_order_id")));
+        if (found == orders.end()) return reply(404, R"({"code":40410000,"message":"order not found"})");
+        return reply(200, QByteArray::fromStdString(found->second.dump()));
+    }
+    return std::nullopt;
 }
 
 QString AlpacaRestStandIn::base(const char* name) const {

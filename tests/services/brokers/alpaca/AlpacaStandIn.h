@@ -8,6 +8,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <QWebSocketServer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,7 +41,16 @@ public:
     bool barsNeedToken = true;
     LocalHttpServer server;
 
+    // New orders of either account that no route answers, kept by client_order_id (unique, as
+    // Alpaca requires); GET v2/orders:by_client_order_id finds them, 404 otherwise.
+    std::map<QString, Json> orders;
+    // Replies given in place of the answers to the next new orders, once they are kept (a cut
+    // connection, a 5xx).
+    std::deque<ScriptedReply> afterNewOrder;
+
 private:
+    std::optional<ScriptedReply> orderBook(const ReceivedRequest& request);
+
     std::map<QString, ScriptedReply> routes_;
     qsizetype skipped_ = 0;
 };

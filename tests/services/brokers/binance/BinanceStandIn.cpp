@@ -132,8 +132,42 @@ ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
         if (auto reply = signedRoute(call)) return *reply;
     if (path == QLatin1String("/api/v3/account")) return json(200, account);
     if (path == QLatin1String("/api/v3/openOrders")) return json(200, openOrders);
+    if (auto reply = orderBook(call)) return *reply;
     if (path.startsWith(QLatin1String("/api/v3/order"))) return json(200, Json{{"orderId", 1}});
     return json(404, Json{{"code", -1000}, {"msg", "Unknown path"}});
+}
+
+std::optional<ScriptedReply> BinanceStandIn::orderBook(const Call& call) {
+    const auto valueOf = [&](const char* name) {
+        for (const auto& [key, value] : call.params)
+            if (key == QLatin1String(name)) return value;
+        return QString();
+    };
+    const bool single = call.path == QLatin1String("/api/v3/order");
+    if (call.method == "POST" && (single || call.path.startsWith(QLatin1String("/api/v3/orderList/")))) {
+        const QString id = valueOf(single ? "newClientOrderId" : "listClientOrderId");
+        if (id.isEmpty()) return std::nullopt;
+        if (orders.count(id)) return json(400, Json{{"code", -2010}, {"msg", "Duplicate order sent."}});
+        const Json record{{"symbol", valueOf("symbol").toStdString()},
+                          {single ? "orderId" : "orderListId", static_cast<qint64>(orders.size()) + 1},
+                          {single ? "clientOrderId" : "listClientOrderId", id.toStdString()},
+                          {"transactTime", clock_.nowMs()}};
+        orders[id] = record;
+        if (afterNewOrder.empty()) return json(200, record);
+        ScriptedReply reply = afterNewOrder.front();
+        afterNewOrder.pop_front();
+        return reply;
+    }
+    if (call.method == "GET" && (single || call.path == QLatin1String("/api/v3/orderList"))) {
+        const QString id = valueOf("origClientOrderId");
+        if (id.isEmpty()) return std::nullopt;
+        if (single && valueOf("symbol").isEmpty())
+            return json(400, Json{{"code", -1102}, {"msg", "Mandatory parameter 'symbol' was not sent."}});
+        const auto found = orders.find(id);
+        if (found == orders.end()) return json(400, Json{{"code", -2013}, {"msg", "Order does not exist."}});
+        return json(200, found->second);
+    }
+    return std::nullopt;
 }
 
 std::vector<std::shared_ptr<BinanceStandIn::Peer>> BinanceStandIn::openPeers(const QString& path) const {

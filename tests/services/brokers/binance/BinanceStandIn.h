@@ -43,6 +43,13 @@ public:
     // klines: the reply to a klines request, given its query.
     std::function<ScriptedReply(const QUrlQuery&)> klines;
 
+    // New orders and order lists carried out, by their client order id (newClientOrderId,
+    // listClientOrderId); GET /api/v3/order and /api/v3/orderList find them by origClientOrderId.
+    std::map<QString, Json> orders;
+    // Replies given in place of the answers to the next new orders, once they are carried out
+    // (a cut connection, a 5xx).
+    std::deque<ScriptedReply> afterNewOrder;
+
     // The next reply of "METHOD /path" in place of the normal one.
     void inject(const QString& call, ScriptedReply reply);
     static ScriptedReply json(int status, const Json& body, HttpHeaders headers = {});
@@ -79,6 +86,7 @@ public:
 private:
     ScriptedReply answer(const ReceivedRequest& request);
     std::optional<ScriptedReply> checkSigned(const Call& call) const;
+    std::optional<ScriptedReply> orderBook(const Call& call);
 
     const Clock& clock_;
     LocalHttpServer http_;

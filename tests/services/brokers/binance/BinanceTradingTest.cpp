@@ -8,6 +8,7 @@ using test::BinanceStandIn;
 using test::orderRecord;
 using test::param;
 using test::paramNames;
+using test::ScriptedReply;
 
 class BinanceTrading : public test::BinanceFixture {
 protected:
@@ -33,7 +34,8 @@ protected:
         if (calls.empty()) return {};
         QStringList names;
         for (const auto& [name, value] : calls.back().params) {
-            if (name == QLatin1String("timestamp") || name == QLatin1String("recvWindow") || name == QLatin1String("signature"))
+            if (name == QLatin1String("timestamp") || name == QLatin1String("recvWindow") || name == QLatin1String("signature") ||
+                name == QLatin1String("newClientOrderId") || name == QLatin1String("listClientOrderId"))
                 continue;
             names.append(name + QLatin1Char('=') + value);
             if (values) values->append({name, value});
@@ -137,6 +139,66 @@ TEST_F(BinanceTrading, LimitOrdersWithExitsAreOrderLists) {
                                                   "pendingPrice=89.00000000", "pendingTimeInForce=GTC"};
     EXPECT_EQ(sent("/api/v3/orderList/oto"), slList);
     EXPECT_EQ(exchange.callsTo("/api/v3/order").size(), 0u);  // never a lone order at an exit price
+}
+
+// The calls of one method to a path.
+std::vector<BinanceStandIn::Call> callsOf(const BinanceStandIn& exchange, const char* method, const QString& path) {
+    std::vector<BinanceStandIn::Call> out;
+    for (const auto& call : exchange.callsTo(path))
+        if (call.method == method) out.push_back(call);
+    return out;
+}
+
+TEST_F(BinanceTrading, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
+    ScriptedReply cut;
+    cut.kind = ScriptedReply::Kind::drop;
+    const std::vector<std::pair<const char*, ScriptedReply>> losses{
+        {"cut connection", cut},
+        {"5xx", BinanceStandIn::json(503, Json{{"code", -1000}, {"msg", "An unknown error occurred while processing the request."}})}};
+    for (const auto& [name, loss] : losses) {
+        const size_t posted = callsOf(exchange, "POST", "/api/v3/order").size();
+        exchange.afterNewOrder.push_back(loss);
+        EXPECT_EQ(failureOf(connector->executeOrderRequest(std::make_shared<OrderRequestMarket>(fields()))), QString())
+            << name << ": the exchange has the order, so it was placed";
+        const auto posts = callsOf(exchange, "POST", "/api/v3/order");
+        ASSERT_EQ(posts.size(), posted + 1) << name;
+        const QString clientId = param(posts.back(), "newClientOrderId");
+        EXPECT_EQ(clientId.size(), 32) << name;
+        EXPECT_TRUE(exchange.orders.count(clientId)) << name;
+        const auto lookup = callsOf(exchange, "GET", "/api/v3/order").back();
+        EXPECT_EQ(param(lookup, "origClientOrderId"), clientId) << name;
+        EXPECT_EQ(param(lookup, "symbol"), QStringLiteral("BTCUSDT")) << name;
+    }
+    EXPECT_EQ(exchange.orders.size(), 2u) << "one order per request";
+
+    // An order list is looked up as a list.
+    OrderRequestFields exits = fields();
+    exits.timeInForce = OrderTimeInForce::GTC;
+    exits.takeProfitPrice = BigFloat::parse("110");
+    exchange.afterNewOrder.push_back(cut);
+    EXPECT_EQ(failureOf(connector->executeOrderRequest(std::make_shared<OrderRequestLimit>(exits, BigFloat::parse("100")))),
+              QString());
+    const QString listId = param(exchange.callsTo("/api/v3/orderList/oto").back(), "listClientOrderId");
+    ASSERT_FALSE(listId.isEmpty());
+    EXPECT_EQ(param(exchange.callsTo("/api/v3/orderList").back(), "origClientOrderId"), listId);
+    EXPECT_EQ(exchange.orders.size(), 3u);
+}
+
+TEST_F(BinanceTrading, AnOrderTheExchangeDoesNotShowIsOfUnknownStatusAfterTenSeconds) {
+    exchange.inject("POST /api/v3/order", BinanceStandIn::json(503, Json{{"code", -1000}, {"msg", "Internal error"}}));
+    const qint64 start = clock->nowMs();
+    EXPECT_EQ(failureOf(connector->executeOrderRequest(std::make_shared<OrderRequestMarket>(fields()))),
+              QStringLiteral("Order status unknown — check your open orders"));
+    EXPECT_EQ(callsOf(exchange, "POST", "/api/v3/order").size(), 1u);
+    EXPECT_EQ(callsOf(exchange, "GET", "/api/v3/order").size(), 4u);
+    EXPECT_EQ(clock->nowMs() - start, 10'000);
+
+    // A refusal is the exchange's answer: shown as it is, with no look-up.
+    exchange.inject("POST /api/v3/order",
+                    BinanceStandIn::json(400, Json{{"code", -2010}, {"msg", "Account has insufficient balance for requested action."}}));
+    EXPECT_EQ(failureOf(connector->executeOrderRequest(std::make_shared<OrderRequestMarket>(fields()))),
+              QStringLiteral("Account has insufficient balance for requested action."));
+    EXPECT_EQ(callsOf(exchange, "GET", "/api/v3/order").size(), 4u);
 }
 
 TEST_F(BinanceTrading, OpenOrdersAreDecodedAndMergedIntoTheHistory) {

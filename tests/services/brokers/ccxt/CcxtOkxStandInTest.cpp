@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMessageAuthenticationCode>
 #include <QUrlQuery>
+#include <deque>
+#include <map>
 #include <qcoro/qcorotask.h>
 
 #include "CcxtTestSupport.h"
@@ -43,6 +45,15 @@ Json swapInstrument() {
             {"minSz", "1"}, {"state", "live"}, {"listTime", "1611916828000"}, {"alias", ""}, {"category", "1"}};
 }
 
+// An order as OKX's order details give it.
+Json orderDetail(const Json& placed, const std::string& id) {
+    return {{"instType", "SPOT"}, {"instId", placed.value("instId", "")}, {"ordId", id},
+            {"clOrdId", placed.value("clOrdId", "")}, {"px", placed.value("px", "")}, {"sz", placed.value("sz", "")},
+            {"ordType", placed.value("ordType", "")}, {"side", placed.value("side", "")}, {"state", "live"},
+            {"accFillSz", "0"}, {"avgPx", ""}, {"fee", "0"}, {"feeCcy", "USDT"}, {"cTime", "1700000000000"},
+            {"uTime", "1700000000000"}, {"tdMode", "cash"}};
+}
+
 // OKX v5 as far as the connector's calls need it. Private calls are checked as OKX checks them:
 // key, passphrase, a timestamp within 30 s of the server's (drifted) clock, the HMAC-SHA256
 // signature of timestamp + method + path and query + body, and the simulated-trading header.
@@ -71,6 +82,11 @@ public:
     std::deque<ScriptedReply> faults;
     Json openOrders = Json::array();
     QList<QByteArray> orderBodies;
+    // Orders placed, by clOrdId; GET /api/v5/trade/order finds them by instId and clOrdId.
+    std::map<std::string, Json> placed;
+    // Replies given in place of the answers to the next orders, once they are placed (a cut
+    // connection, a 5xx).
+    std::deque<ScriptedReply> afterOrder;
 
 private:
     std::optional<ScriptedReply> json(const Json& data) {
@@ -147,12 +163,31 @@ private:
             return json(rows);
         }
         // The library sends a single order to the batch address (an array of one), as OKX allows.
-        if (path == "/api/v5/trade/order" || path == "/api/v5/trade/batch-orders") {
+        if (r.method == "POST" && (path == "/api/v5/trade/order" || path == "/api/v5/trade/batch-orders")) {
             const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-            for (const Json& order : body.is_array() ? body : Json::array({body}))
+            std::string clientId;
+            for (const Json& order : body.is_array() ? body : Json::array({body})) {
                 orderBodies << QByteArray::fromStdString(order.dump());
-            return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"tag", ""}, {"sCode", "0"},
+                clientId = order.value("clOrdId", "");
+                if (!clientId.empty()) placed[clientId] = orderDetail(order, std::to_string(312269865356374016 + placed.size()));
+            }
+            if (!afterOrder.empty()) {
+                ScriptedReply reply = std::move(afterOrder.front());
+                afterOrder.pop_front();
+                return reply;
+            }
+            return json(Json::array({{{"clOrdId", clientId}, {"ordId", "312269865356374016"}, {"tag", ""}, {"sCode", "0"},
                                       {"sMsg", ""}}}));
+        }
+        if (path == "/api/v5/trade/order" && r.method == "GET") {
+            const auto found = placed.find(query.queryItemValue(QStringLiteral("clOrdId")).toStdString());
+            if (found == placed.end()) {
+                ScriptedReply reply;
+                reply.headers = {{"Content-Type", "application/json"}};
+                reply.body = R"({"code":"51603","msg":"Order does not exist","data":[]})";
+                return reply;
+            }
+            return json(Json::array({found->second}));
         }
         if (path == "/api/v5/trade/cancel-order")
             return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"sCode", "0"}, {"sMsg", ""}}}));
@@ -258,6 +293,64 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
 
     // The swap position has no instrument here: left out, the fetch does not fail.
     EXPECT_TRUE(awaitTask(connector.fetchPositions()).empty());
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+// Runs the task to its end, moving the fake clock over each pause it waits in; the message of
+// the ServerException it raised ("" when none).
+QString failureOnClock(QCoro::Task<> task, FakeClock& clock) {
+    auto outcome = startTask(std::move(task));
+    EXPECT_TRUE(pumpUntil([&] {
+        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
+        return outcome->done;
+    }, 120000));
+    try {
+        outcome->get();
+    } catch (const ServerException& error) {
+        return error.toString();
+    }
+    return QString();
+}
+
+TEST(CcxtOkxStandIn, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    OrderRequestFields fields;
+    fields.instrument = (*instruments)[0];
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("0.001");
+    const auto limitBuy = [&] { return std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000")); };
+
+    ScriptedReply cut;
+    cut.kind = ScriptedReply::Kind::drop;
+    ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = "Service Unavailable";
+    for (const ScriptedReply& loss : {cut, unavailable}) {
+        session.okx.afterOrder.push_back(loss);
+        const qsizetype sent = session.okx.orderBodies.size();
+        EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock), QString())
+            << "the exchange has the order, so it was placed";
+        ASSERT_EQ(session.okx.orderBodies.size(), sent + 1) << "sent once";
+        const std::string clientId = Json::parse(session.okx.orderBodies.back().toStdString())["clOrdId"];
+        EXPECT_EQ(clientId.size(), 32u);
+        EXPECT_TRUE(session.okx.placed.count(clientId));
+        EXPECT_TRUE(session.okx.paths().contains("GET /api/v5/trade/order"));
+    }
+    EXPECT_EQ(session.okx.placed.size(), 2u) << "one order per request";
+
+    // The exchange never got it: after four looks over ten seconds its status is unknown.
+    session.okx.faults.push_back(unavailable);
+    const qsizetype sent = session.okx.orderBodies.size();
+    const qint64 start = session.clock->nowMs();
+    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock),
+              "Order status unknown — check your open orders");
+    EXPECT_EQ(session.okx.orderBodies.size(), sent);
+    EXPECT_GE(session.clock->nowMs() - start, 10'000);
+    EXPECT_EQ(session.okx.placed.size(), 2u);
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 

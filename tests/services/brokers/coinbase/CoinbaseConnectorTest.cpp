@@ -154,17 +154,17 @@ TEST(CoinbaseConnector, InitializeLoadsTheEnabledProductsOnceAfterConnecting) {
     EXPECT_EQ(eth->features().quoteStepSize(), 0.01);
     EXPECT_NE(dynamic_cast<const CoinbaseInstrumentFeatures*>(&eth->features()), nullptr);
 
-    // Later calls hand nothing out; a known ticker is still answered, a new one refused.
+    // Later calls hand nothing out; a known ticker is still answered, one the exchange does not
+    // list keeps an unavailable instrument outside the list.
     EXPECT_EQ(await(f.connector->initialize()), nullptr);
     EXPECT_EQ(f.connector->findOrCreateInstrument(eth->ticker()), eth);
     Ticker unknown = restored;
     unknown.symbol = "NEW-USD";
-    try {
-        f.connector->findOrCreateInstrument(unknown);
-        ADD_FAILURE() << "a new ticker after the load";
-    } catch (const ServerException& error) {
-        EXPECT_EQ(error.toString(), "Cannot create a TWD when they are already loaded");
-    }
+    const qsizetype listed = f.connector->instruments()->size();
+    const InstrumentPtr kept = f.connector->findOrCreateInstrument(unknown);
+    EXPECT_FALSE(kept->isAvailable());
+    EXPECT_EQ(f.connector->findOrCreateInstrument(unknown), kept);
+    EXPECT_EQ(f.connector->instruments()->size(), listed);
 }
 
 TEST(CoinbaseConnector, RefusedListingsRaiseTheirTexts) {

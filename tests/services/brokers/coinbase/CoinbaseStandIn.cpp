@@ -2,7 +2,9 @@
 
 #include "core/result/ServerException.h"
 
+#include <QUrlQuery>
 #include <QWebSocket>
+#include <algorithm>
 
 namespace zt::test {
 
@@ -47,9 +49,47 @@ CoinbaseRestStandIn::CoinbaseRestStandIn() {
             return reply(401, R"({"error":"invalid_token","message":"token expired"})");
         }
         const auto it = routes_.find(QString::fromLatin1(request.method + ' ' + request.target));
-        if (it == routes_.end()) return reply(404, R"({"error":"NOT_FOUND","message":"Not Found"})");
-        return it->second;
+        if (it != routes_.end()) return it->second;
+        if (auto answer = orderBook(request)) return answer;
+        return reply(404, R"({"error":"NOT_FOUND","message":"Not Found"})");
     };
+}
+
+std::optional<ScriptedReply> CoinbaseRestStandIn::orderBook(const ReceivedRequest& request) {
+    const QUrl url(QStringLiteral("http://x") + QString::fromLatin1(request.target));
+    if (request.method == "POST" && url.path() == QLatin1String("/api/v3/brokerage/orders")) {
+        const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+        if (!body.is_object() || !body.contains("client_order_id"))
+            return reply(400, R"({"error":"INVALID_ARGUMENT","error_details":"client_order_id is required"})");
+        const auto known = std::find_if(orders.begin(), orders.end(), [&](const Json& order) {
+            return order["client_order_id"] == body["client_order_id"];
+        });
+        Json order = known != orders.end() ? *known
+                                           : Json{{"order_id", "o-" + std::to_string(orders.size() + 1)},
+                                                  {"client_order_id", body["client_order_id"]},
+                                                  {"product_id", body.value("product_id", "")},
+                                                  {"side", body.value("side", "")},
+                                                  {"status", "OPEN"}};
+        if (known == orders.end()) orders.push_back(order);
+        if (!afterNewOrder.empty()) {
+            ScriptedReply answer = afterNewOrder.front();
+            afterNewOrder.pop_front();
+            return answer;
+        }
+        const Json success{{"success", true},
+                           {"success_response", {{"order_id", order["order_id"]}, {"product_id", order["product_id"]},
+                                                 {"side", order["side"]}, {"client_order_id", order["client_order_id"]}}}};
+        return reply(200, QByteArray::fromStdString(success.dump()));
+    }
+    if (request.method == "GET" && url.path() == QLatin1String("/api/v3/brokerage/orders/historical/batch")) {
+        const std::string product = QUrlQuery(url).queryItemValue(QStringLiteral("product_ids")).toStdString();
+        Json listed = Json::array();
+        for (auto order = orders.rbegin(); order != orders.rend(); ++order)
+            if (product.empty() || (*order)["product_id"] == product) listed.push_back(*order);
+        const Json page{{"orders", listed}, {"has_next", false}, {"cursor", ""}};
+        return reply(200, QByteArray::fromStdString(page.dump()));
+    }
+    return std::nullopt;
 }
 
 QString CoinbaseRestStandIn::base() const {

@@ -7,6 +7,8 @@
 #include "support/LocalHttpServer.h"
 
 #include <QWebSocketServer>
+#include <deque>
+#include <vector>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,7 +40,17 @@ public:
     bool candlesNeedToken = true;
     LocalHttpServer server;
 
+    // New orders that no route answers, kept by client_order_id (a known id answers the order
+    // it names, as Coinbase does, without a second one); the historical batch list without a
+    // route answers them, newest first, by product_ids.
+    std::vector<Json> orders;
+    // Replies given in place of the answers to the next new orders, once they are kept (a cut
+    // connection, a 5xx).
+    std::deque<ScriptedReply> afterNewOrder;
+
 private:
+    std::optional<ScriptedReply> orderBook(const ReceivedRequest& request);
+
     std::map<QString, ScriptedReply> routes_;
     qsizetype skipped_ = 0;
 };

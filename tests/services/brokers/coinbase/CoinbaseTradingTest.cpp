@@ -79,7 +79,6 @@ TEST(CoinbaseTrading, RefusedOrdersRaiseTheExchangesTextOrTheFixedOne) {
         {200, R"({"success":false})", "Failed to create the order"},
         {400, R"({"error":"INVALID_ARGUMENT","error_details":"limit price too low","message":"x"})", "limit price too low"},
         {400, R"({"error":"INVALID_ARGUMENT","message":"x"})", "Failed to create the order"},
-        {503, "<html>Service Unavailable</html>", "Failed to create the order"},
         {429, "", "Failed to create the order"},
     };
     TradingFixture f;
@@ -87,6 +86,51 @@ TEST(CoinbaseTrading, RefusedOrdersRaiseTheExchangesTextOrTheFixedOne) {
         f.rest.route(ordersPath, c.status, c.reply);
         EXPECT_EQ(failureOf(f.connector->executeOrderRequest(f.limitSell("1", "2"))), c.expected) << c.reply.toStdString();
     }
+}
+
+// Runs the task to its end, moving the fake clock over each pause it waits in; the message of
+// the ServerException it raised ("" when none).
+QString failureOnClock(QCoro::Task<> task, test::FakeClock& clock) {
+    auto outcome = test::startTask(std::move(task));
+    EXPECT_TRUE(pumpUntil([&] {
+        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
+        return outcome->done;
+    }));
+    try {
+        outcome->get();
+    } catch (const ServerException& error) {
+        return error.toString();
+    }
+    return QString();
+}
+
+TEST(CoinbaseTrading, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
+    TradingFixture f;
+    test::ScriptedReply cut;
+    cut.kind = test::ScriptedReply::Kind::drop;
+    test::ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = "<html>Service Unavailable</html>";
+    for (const test::ScriptedReply& loss : {cut, unavailable}) {
+        f.rest.afterNewOrder.push_back(loss);
+        f.rest.clearReceived();
+        EXPECT_EQ(failureOnClock(f.connector->executeOrderRequest(f.limitSell("0.5", "30000")), *f.clock), QString())
+            << "the exchange has the order, so it was placed";
+        EXPECT_EQ(f.rest.targets().count(ordersPath), 1);
+        EXPECT_TRUE(f.rest.targets().contains(historyPath + "?product_ids=BTC-EUR")) << f.rest.targets().join(", ").toStdString();
+    }
+    EXPECT_EQ(f.rest.orders.size(), 2u) << "one order per request";
+
+    // The exchange never got it: after four looks over ten seconds its status is unknown.
+    f.rest.route(ordersPath, 503, QByteArray("<html>Service Unavailable</html>"));
+    f.rest.clearReceived();
+    const qint64 start = f.clock->nowMs();
+    EXPECT_EQ(failureOnClock(f.connector->executeOrderRequest(f.limitSell("1", "2")), *f.clock),
+              "Order status unknown — check your open orders");
+    EXPECT_EQ(f.rest.targets().count(ordersPath), 1);
+    EXPECT_EQ(f.rest.targets().count(historyPath + "?product_ids=BTC-EUR"), 4);
+    EXPECT_GE(f.clock->nowMs() - start, 10'000);
+    EXPECT_EQ(f.rest.orders.size(), 2u);
 }
 
 TEST(CoinbaseTrading, ACancelIsCheckedPerOrderAndAReplacementCancelsFirst) {

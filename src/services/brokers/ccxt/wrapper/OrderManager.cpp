@@ -8,6 +8,7 @@
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "services/brokers/common/OrderOutcome.h"
 
 namespace zt {
 
@@ -38,8 +39,32 @@ try {
   return order ? order.id : null;
 } catch (e) {
   console.error('Error creating order:', e);
+  // A network failure or time-out after sending leaves the order's fate unknown; a rate limit
+  // refused it.
+  const lost = typeof ccxt.NetworkError === 'function' && e instanceof ccxt.NetworkError &&
+               !(typeof ccxt.DDoSProtection === 'function' && e instanceof ccxt.DDoSProtection);
+  if (lost) return { unknownOutcome: String(e && e.message ? e.message : e) };
   throw e;
 }
+)JS");
+
+// Found by its client order id: fetchOrder where the exchange looks orders up by it, else the
+// open and closed orders of the symbol.
+const QString findScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
+const wanted = args.clientOrderId;
+try {
+  const order = await exchange.fetchOrder(undefined, args.symbol, { clientOrderId: wanted });
+  if (order && (order.clientOrderId === wanted || order.id)) return true;
+} catch (e) {
+  console.error('Order not fetched by its client id:', String(e && e.message ? e.message : e));
+}
+for (const method of ['fetchOpenOrders', 'fetchClosedOrders']) {
+  if (!exchange.has[method]) continue;
+  const orders = await exchange[method](args.symbol);
+  if (orders.some((o) => o && o.clientOrderId === wanted)) return true;
+}
+return false;
 )JS");
 
 const QString cancelScript = QStringLiteral(R"JS(
@@ -103,6 +128,10 @@ Json cancelArgs(const QString& id, const QString& symbol, const Json& params) {
 
 Json pageArgs(const Json& since, int limit, const Json& params) {
     return Json{{"since", since}, {"limit", limit}, {"params", params}};
+}
+
+Json findArgs(const QString& symbol, const QString& clientOrderId) {
+    return Json{{"symbol", symbol.toStdString()}, {"clientOrderId", clientOrderId.toStdString()}};
 }
 
 Json closeArgs(const QString& symbol, const QString& side) {
@@ -172,7 +201,20 @@ QCoro::Task<> OrderManager::executeGenericOrder(CCXTOrderRequest request) {
     if (request.type == QLatin1String("stop")) libraryType = QStringLiteral("market");
     else if (request.type == QLatin1String("stop_limit")) libraryType = QStringLiteral("limit");
     const JsEvaluationResult result = co_await wrapper_.evaluate(createScript, createArgs(request, libraryType));
-    if (result.isError) throw ServerException(createFailedMessage + result.text);
+    if (result.isError) {
+        // The child process gave no answer: the request may have gone out.
+        if (result.text.startsWith(QLatin1String("The script process")))
+            throw OrderOutcomeUnknown(createFailedMessage + result.text);
+        throw ServerException(createFailedMessage + result.text);
+    }
+    if (result.value.is_object() && result.value.contains("unknownOutcome"))
+        throw OrderOutcomeUnknown(createFailedMessage + QString::fromStdString(result.value["unknownOutcome"].dump()));
+}
+
+QCoro::Task<bool> OrderManager::findOrder(QString symbol, QString clientOrderId) {
+    const JsEvaluationResult result = co_await wrapper_.evaluate(findScript, findArgs(symbol, clientOrderId));
+    CCXTWrapper::handleJSResult(result);
+    co_return result.value.is_boolean() && result.value.get<bool>();
 }
 
 QCoro::Task<> OrderManager::cancelOrder(QString orderId, QString symbol) {

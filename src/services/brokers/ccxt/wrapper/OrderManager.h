@@ -32,8 +32,11 @@ public:
 
     // Checks the request (std::invalid_argument, UnsupportedOperationError or ServerException
     // before anything is sent), then sends it. A refusal raises ServerException
-    // "Failed to create the order: " + the script's error text.
+    // "Failed to create the order: " + the script's error text; a network failure or time-out
+    // after sending raises OrderOutcomeUnknown.
     QCoro::Task<> executeOrder(CCXTOrderRequest request);
+    // Whether the exchange knows an order of the symbol with that client order id.
+    QCoro::Task<bool> findOrder(QString symbol, QString clientOrderId);
     // Tries the exchange's cancel variants in order; ServerException naming the order id when
     // all fail.
     QCoro::Task<> cancelOrder(QString orderId, QString symbol);

@@ -19,7 +19,7 @@ namespace zt {
 // again after a growing pause (1 s, 2 s, 4 s ... at most 60 s) and subscribed again, and a
 // connection is renewed before the exchange's 24-hour limit. Each text frame goes to onText;
 // a frame it cannot handle (it raises) is logged and skipped.
-class BinanceStreamSocket final : public WebSocketChannel, public std::enable_shared_from_this<BinanceStreamSocket> {
+class BrokerStreamSocket final : public WebSocketChannel, public std::enable_shared_from_this<BrokerStreamSocket> {
 public:
     static constexpr std::chrono::milliseconds firstBackoff{1000};
     static constexpr std::chrono::milliseconds maxBackoff{60000};
@@ -35,8 +35,8 @@ public:
         QString label;
     };
 
-    explicit BinanceStreamSocket(Options options);
-    ~BinanceStreamSocket() override;
+    explicit BrokerStreamSocket(Options options);
+    ~BrokerStreamSocket() override;
 
     void open();
     // Stops the stream for good: closes the connection with the code and reconnects no more.

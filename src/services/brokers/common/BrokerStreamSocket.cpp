@@ -1,4 +1,4 @@
-#include "services/brokers/binance/BinanceStreamSocket.h"
+#include "services/brokers/common/BrokerStreamSocket.h"
 
 #include <QWebSocket>
 #include <algorithm>
@@ -7,35 +7,35 @@
 
 namespace zt {
 
-BinanceStreamSocket::BinanceStreamSocket(Options options) : options_(std::move(options)) {}
+BrokerStreamSocket::BrokerStreamSocket(Options options) : options_(std::move(options)) {}
 
-BinanceStreamSocket::~BinanceStreamSocket() {
+BrokerStreamSocket::~BrokerStreamSocket() {
     if (!closed_) close(normalClosure);
 }
 
-void BinanceStreamSocket::open() {
+void BrokerStreamSocket::open() {
     closed_ = false;
     connectSocket();
 }
 
-void BinanceStreamSocket::close(int code) {
+void BrokerStreamSocket::close(int code) {
     closed_ = true;
     reconnectTimer_.reset();
     renewTimer_.reset();
     releaseSocket(code);
 }
 
-bool BinanceStreamSocket::send(const QString& text) {
+bool BrokerStreamSocket::send(const QString& text) {
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return false;
     socket_->sendTextMessage(text);
     return true;
 }
 
-void BinanceStreamSocket::connectSocket() {
+void BrokerStreamSocket::connectSocket() {
     reconnectTimer_.reset();
     auto* socket = new QWebSocket();
     socket_ = socket;
-    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
     QObject::connect(socket, &QWebSocket::connected, socket, [weak] {
         if (auto self = weak.lock()) self->onConnected();
     });
@@ -53,10 +53,10 @@ void BinanceStreamSocket::connectSocket() {
     socket->open(options_.url);
 }
 
-void BinanceStreamSocket::onConnected() {
+void BrokerStreamSocket::onConnected() {
     failures_ = 0;
     if (options_.subscribeMessage && socket_) socket_->sendTextMessage(*options_.subscribeMessage);
-    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
     renewTimer_ = options_.clock->startTimer(renewAfter, [weak] {
         auto self = weak.lock();
         if (!self || self->closed_) return;
@@ -70,7 +70,7 @@ void BinanceStreamSocket::onConnected() {
     }
 }
 
-void BinanceStreamSocket::onDropped(QWebSocket* socket) {
+void BrokerStreamSocket::onDropped(QWebSocket* socket) {
     if (closed_ || socket != socket_.data()) return;
     LogService::error(QStringLiteral("WebSocket closed"), options_.label);
     renewTimer_.reset();
@@ -83,13 +83,13 @@ void BinanceStreamSocket::onDropped(QWebSocket* socket) {
     const std::chrono::milliseconds delay =
         std::min<std::chrono::milliseconds>(maxBackoff, firstBackoff * (1LL << std::min(failures_, 6)));
     ++failures_;
-    std::weak_ptr<BinanceStreamSocket> weak = weak_from_this();
+    std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
     reconnectTimer_ = options_.clock->startTimer(delay, [weak] {
         if (auto self = weak.lock(); self && !self->closed_) self->connectSocket();
     });
 }
 
-void BinanceStreamSocket::onTextFrame(const QString& text) {
+void BrokerStreamSocket::onTextFrame(const QString& text) {
     auto keepAlive = shared_from_this();  // a listener may close the stream while it is handled
     try {
         if (options_.onText) options_.onText(text);
@@ -98,7 +98,7 @@ void BinanceStreamSocket::onTextFrame(const QString& text) {
     }
 }
 
-void BinanceStreamSocket::releaseSocket(std::optional<int> code) {
+void BrokerStreamSocket::releaseSocket(std::optional<int> code) {
     QWebSocket* socket = socket_.data();
     socket_.clear();
     if (!socket) return;

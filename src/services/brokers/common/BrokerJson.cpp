@@ -1,4 +1,4 @@
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "services/brokers/common/BrokerJson.h"
 
 #include "core/formatters/DateTimeHelper.h"
 #include "core/json/JSonSupport.h"
@@ -6,7 +6,7 @@
 
 #include <QRegularExpression>
 
-namespace zt::AlpacaJson {
+namespace zt::BrokerJson {
 
 namespace {
 
@@ -22,23 +22,31 @@ const Json& member(const Json& object, const char* key) {
 
 }  // namespace
 
-Json parse(const QByteArray& body) {
+namespace {
+
+QString malformed(const QString& broker) {
+    return QStringLiteral("Malformed reply from ") + broker + QStringLiteral(": ");
+}
+
+}  // namespace
+
+Json parse(const QByteArray& body, const QString& broker) {
     try {
         return Json::parse(body.constData(), body.constData() + body.size());
     } catch (const Json::parse_error& error) {
-        throw ServerException(QStringLiteral("Malformed reply from Alpaca: ") + QString::fromUtf8(error.what()));
+        throw ServerException(malformed(broker) + QString::fromUtf8(error.what()));
     }
 }
 
-Json parseObject(const QByteArray& body) {
-    Json json = parse(body);
-    if (!json.is_object()) throw ServerException(QStringLiteral("Malformed reply from Alpaca: an object was expected"));
+Json parseObject(const QByteArray& body, const QString& broker) {
+    Json json = parse(body, broker);
+    if (!json.is_object()) throw ServerException(malformed(broker) + QStringLiteral("an object was expected"));
     return json;
 }
 
-Json parseArray(const QByteArray& body) {
-    Json json = parse(body);
-    if (!json.is_array()) throw ServerException(QStringLiteral("Malformed reply from Alpaca: a list was expected"));
+Json parseArray(const QByteArray& body, const QString& broker) {
+    Json json = parse(body, broker);
+    if (!json.is_array()) throw ServerException(malformed(broker) + QStringLiteral("a list was expected"));
     return json;
 }
 
@@ -97,4 +105,4 @@ std::string dump(const Json& value) {
     return QString::fromStdString(value.dump()).replace(marked, QStringLiteral("\\1")).toStdString();
 }
 
-}  // namespace zt::AlpacaJson
+}  // namespace zt::BrokerJson
