@@ -78,6 +78,7 @@ namespace zt {
     X(indicatorErrorAtLine)       \
     X(indicatorCompilationCompleted)\
     X(indicatorSaveQuestion)      \
+    X(indicatorSaveFailedQuestion)\
     X(noSuchData)                 \
     X(pickAPeriod)                \
     X(resetTheDates)              \

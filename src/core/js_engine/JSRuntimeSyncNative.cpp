@@ -9,7 +9,15 @@
 #include <map>
 #include <stdexcept>
 
+#include <cstdlib>
+
 #include <quickjs.h>
+
+#if defined(__APPLE__)
+#include <malloc/malloc.h>
+#else
+#include <malloc.h>
+#endif
 
 #include "core/js_engine/JsSeriesFunctions.h"
 
@@ -23,6 +31,17 @@ qint64 steadyNowMs() {
         .count();
 }
 
+// Why an evaluation was stopped by the host.
+enum class Stop { none, time, memory };
+
+// What a native helper raises when the evaluation must stop; never crosses the engine's frames.
+struct NativeLimitReached : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Elements a native loop handles between two looks at the clock.
+constexpr std::int64_t kDeadlineStride = 1024;
+
 }  // namespace
 
 struct JSRuntimeSync::Engine {
@@ -32,7 +51,10 @@ struct JSRuntimeSync::Engine {
     std::map<QString, JsMessageHandler> handlers;
     qint64 deadline = -1;  // -1: no evaluation running
     bool interrupted = false;
+    Stop stop = Stop::none;  // set with interrupted by the host's own checks
     int depth = 0;
+    std::size_t heapBytes = 0;    // what the engine holds, as its allocator counts it
+    std::size_t nativeBytes = 0;  // what the host holds for the evaluation running
     JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
 
     ~Engine() {
@@ -52,8 +74,40 @@ struct JSRuntimeSync::Engine {
 
     bool deadlinePassed() {
         if (deadline < 0) return false;
-        if (now() >= deadline) interrupted = true;
+        if (!interrupted && now() >= deadline) stopWith(Stop::time);
         return interrupted;
+    }
+
+    // Ends the evaluation: the script meets an error it cannot catch at its next step.
+    void stopWith(Stop reason) {
+        if (!interrupted) stop = reason;
+        interrupted = true;
+    }
+
+    // Takes memory for the host, counted with the engine's own against the limit; at the
+    // limit the evaluation is stopped and nothing is taken.
+    bool reserve(std::size_t bytes) {
+        const std::size_t limit = limits.memoryLimit;
+        if (heapBytes + nativeBytes > limit || bytes > limit - heapBytes - nativeBytes) {
+            stopWith(Stop::memory);
+            return false;
+        }
+        nativeBytes += bytes;
+        return true;
+    }
+    void release(std::size_t bytes) { nativeBytes -= std::min(bytes, nativeBytes); }
+
+    // Raises NativeLimitReached when the evaluation must stop, looking at the clock once per
+    // stride of the count.
+    void check(std::int64_t count) {
+        if ((count % kDeadlineStride == 0 && deadlinePassed()) || interrupted)
+            throw NativeLimitReached("interrupted");
+    }
+
+    // The error a native helper leaves in the script when the evaluation was stopped.
+    JSValue throwStopped() {
+        if (stop == Stop::memory) return JS_ThrowOutOfMemory(ctx);
+        return JS_ThrowInternalError(ctx, "interrupted");
     }
 
     // Whether the thrown value is the engine's out-of-memory error.
@@ -130,8 +184,13 @@ struct JSRuntimeSync::Engine {
     // dropped from objects and null in lists, non-finite numbers null, whole numbers
     // integers), read directly without a text in between. Raises std::runtime_error for a
     // value nested too deeply (a cycle).
-    Json toJsonDirect(JSValueConst value, int depth = 0) {
+    //
+    // Time and memory count against the evaluation's limits: the payload's size is reserved as
+    // it is read (`taken` adds up what was reserved), and NativeLimitReached is raised when
+    // either runs out.
+    Json toJsonDirect(JSValueConst value, std::size_t& taken, int depth = 0) {
         if (depth > 64) throw std::runtime_error("the payload is nested too deeply");
+        take(sizeof(Json), taken);
         const int64_t tag = JS_VALUE_GET_TAG(value);
         if (tag == JS_TAG_INT) return JS_VALUE_GET_INT(value);
         if (JS_TAG_IS_FLOAT64(tag)) {
@@ -141,9 +200,13 @@ struct JSRuntimeSync::Engine {
             return d;
         }
         if (tag == JS_TAG_BOOL) return bool(JS_VALUE_GET_BOOL(value));
-        if (tag == JS_TAG_STRING) return textOf(value).toStdString();
+        if (tag == JS_TAG_STRING) {
+            std::string text = textOf(value).toStdString();
+            take(text.size(), taken);
+            return text;
+        }
         if (tag != JS_TAG_OBJECT || JS_IsFunction(ctx, value)) return nullptr;
-        if (auto numbers = float64Values(value)) return std::move(*numbers);
+        if (auto numbers = float64Values(value, &taken)) return std::move(*numbers);
         if (JS_IsArray(ctx, value) > 0) {
             int64_t length = 0;
             JSValue lengthValue = JS_GetPropertyStr(ctx, value, "length");
@@ -154,10 +217,21 @@ struct JSRuntimeSync::Engine {
             // A script can set any length on a sparse array: reserve only what is plausible.
             items.reserve(size_t(std::clamp<int64_t>(length, 0, int64_t(1) << 16)));
             for (int64_t i = 0; i < length; ++i) {
+                check(i + 1);
                 JSValue element = JS_GetPropertyUint32(ctx, value, uint32_t(i));
-                Json item = toJsonDirect(element, depth + 1);
+                if (JS_IsException(element)) {
+                    clearException();
+                    throw std::runtime_error("an element of the payload cannot be read");
+                }
+                std::optional<Json> item;
+                try {
+                    item = toJsonDirect(element, taken, depth + 1);
+                } catch (...) {
+                    JS_FreeValue(ctx, element);
+                    throw;
+                }
                 JS_FreeValue(ctx, element);
-                items.push_back(std::move(item));
+                items.push_back(std::move(*item));
             }
             return out;
         }
@@ -174,12 +248,20 @@ struct JSRuntimeSync::Engine {
         std::exception_ptr failure;
         for (uint32_t i = 0; i < count; ++i) {
             if (!failure) {
+                try {
+                    check(int64_t(i) + 1);
+                    take(kMemberBytes, taken);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            if (!failure) {
                 JSValue member = JS_GetProperty(ctx, value, names[i].atom);
                 const int64_t memberTag = JS_VALUE_GET_TAG(member);
                 if (memberTag != JS_TAG_UNDEFINED && !JS_IsFunction(ctx, member)) {
                     const char* key = JS_AtomToCString(ctx, names[i].atom);
                     try {
-                        out[key ? key : ""] = toJsonDirect(member, depth + 1);
+                        out[key ? key : ""] = toJsonDirect(member, taken, depth + 1);
                     } catch (...) {
                         failure = std::current_exception();
                     }
@@ -194,9 +276,19 @@ struct JSRuntimeSync::Engine {
         return out;
     }
 
+    // What a member of an object costs besides its value: its key and its node.
+    static constexpr std::size_t kMemberBytes = 64;
+
+    // Reserves bytes for what is being read; NativeLimitReached at the limit.
+    void take(std::size_t bytes, std::size_t& taken) {
+        if (!reserve(bytes)) throw NativeLimitReached("out of memory");
+        taken += bytes;
+    }
+
     // A Float64Array of the engine's own constructor as the list of its numbers, with the rule
     // of other numbers (whole ones integers, non-finite ones null); none for any other value.
-    std::optional<Json> float64Values(JSValueConst value) {
+    // With `taken`, the list's size is reserved first.
+    std::optional<Json> float64Values(JSValueConst value, std::size_t* taken = nullptr) {
         // The prototype first: asking any other object for its buffer would raise an error.
         JSValue proto = JS_GetPrototype(ctx, value);
         if (JS_IsException(proto)) {  // a proxy's trap threw
@@ -217,6 +309,7 @@ struct JSRuntimeSync::Engine {
         JS_FreeValue(ctx, buffer);  // the array keeps it
         if (!data) clearException();
         if (!data || perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
+        if (taken) take(bytes / sizeof(double) * sizeof(Json), *taken);
         Json out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
         items.reserve(bytes / sizeof(double));
@@ -284,6 +377,57 @@ using Engine = JSRuntimeSync::Engine;
 
 Engine& engineOf(JSContext* ctx) { return *static_cast<Engine*>(JS_GetContextOpaque(ctx)); }
 
+// The engine's allocator: the library's own, with the engine's bytes kept where the host can
+// read them and the host's reservations counted against the same limit.
+std::size_t usableSize(const void* ptr) {
+#if defined(__APPLE__)
+    return malloc_size(ptr);
+#else
+    return malloc_usable_size(const_cast<void*>(ptr));
+#endif
+}
+
+constexpr std::size_t kMallocOverhead = 8;
+
+Engine& engineOf(JSMallocState* s) { return *static_cast<Engine*>(s->opaque); }
+
+void* engineMalloc(JSMallocState* s, std::size_t size) {
+    Engine& e = engineOf(s);
+    if (s->malloc_size + e.nativeBytes + size > s->malloc_limit) return nullptr;
+    void* ptr = std::malloc(size);
+    if (!ptr) return nullptr;
+    s->malloc_count++;
+    s->malloc_size += usableSize(ptr) + kMallocOverhead;
+    e.heapBytes = s->malloc_size;
+    return ptr;
+}
+
+void engineFree(JSMallocState* s, void* ptr) {
+    if (!ptr) return;
+    s->malloc_count--;
+    s->malloc_size -= usableSize(ptr) + kMallocOverhead;
+    engineOf(s).heapBytes = s->malloc_size;
+    std::free(ptr);
+}
+
+void* engineRealloc(JSMallocState* s, void* ptr, std::size_t size) {
+    if (!ptr) return size == 0 ? nullptr : engineMalloc(s, size);
+    Engine& e = engineOf(s);
+    const std::size_t oldSize = usableSize(ptr);
+    if (size == 0) {
+        engineFree(s, ptr);
+        return nullptr;
+    }
+    if (s->malloc_size + e.nativeBytes + size - oldSize > s->malloc_limit) return nullptr;
+    ptr = std::realloc(ptr, size);
+    if (!ptr) return nullptr;
+    s->malloc_size += usableSize(ptr) - oldSize;
+    e.heapBytes = s->malloc_size;
+    return ptr;
+}
+
+const JSMallocFunctions kEngineAllocator = {engineMalloc, engineFree, engineRealloc, usableSize};
+
 int interruptHandler(JSRuntime*, void* opaque) {
     return static_cast<Engine*>(opaque)->deadlinePassed() ? 1 : 0;
 }
@@ -303,9 +447,14 @@ void releaseLists(Json& value, int depth = 0) {
     }
 }
 
-// sendMessage(channel, jsonText): the handler's return value goes back to the script.
+// What a payload read from JSON text may take, per byte of the text.
+constexpr std::size_t kTextPayloadFactor = 8;
+
+// sendMessage(channel, jsonText): the handler's return value goes back to the script. The
+// payload counts against the evaluation's time and memory while it is read and handled.
 JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
     Engine& engine = engineOf(ctx);
+    if (engine.interrupted) return engine.throwStopped();
     const QString channel = argc > 0 ? engine.textOf(argv[0]) : QString();
     const auto found = engine.handlers.find(channel);
     if (found == engine.handlers.end()) {
@@ -313,16 +462,25 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         return JS_NULL;
     }
     if (argc < 2) return JS_ThrowTypeError(ctx, "sendMessage: the payload must be JSON text");
+    // What the payload took is given back when it has been handled.
+    struct Taken {
+        Engine& engine;
+        std::size_t bytes = 0;
+        ~Taken() { engine.release(bytes); }
+    } taken{engine};
     Json payload;
     if (JS_IsString(argv[1])) {
         const QByteArray text = engine.textOf(argv[1]).toUtf8();
+        if (!engine.reserve(std::size_t(text.size()) * kTextPayloadFactor)) return engine.throwStopped();
+        taken.bytes = std::size_t(text.size()) * kTextPayloadFactor;
         payload = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
         if (payload.is_discarded()) return JS_ThrowTypeError(ctx, "sendMessage: the payload is not valid JSON");
     } else {
         // A value is taken as the JSON it stands for, without writing it as text first.
         try {
-            payload = engine.toJsonDirect(argv[1]);
+            payload = engine.toJsonDirect(argv[1], taken.bytes);
         } catch (const std::exception& e) {
+            if (engine.interrupted) return engine.throwStopped();
             return JS_ThrowTypeError(ctx, "sendMessage: %s", e.what());
         }
     }
@@ -334,7 +492,10 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         ~Release() { releaseLists(payload); }
     } release{payload};
     try {
-        return engine.fromJson(handler(payload));
+        Json answer = handler(payload);
+        // A handler may have stopped the evaluation (what it keeps passed the memory limit).
+        if (engine.interrupted) return engine.throwStopped();
+        return engine.fromJson(answer);
     } catch (const std::exception& e) {
         return engine.throwError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -368,10 +529,15 @@ public:
         if (engine_.depth++ > 0) return;
         JS_UpdateStackTop(engine_.rt);
         engine_.interrupted = false;
+        engine_.stop = Stop::none;
+        engine_.nativeBytes = 0;
         engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
     }
     ~EvaluationScope() {
-        if (--engine_.depth == 0) engine_.deadline = -1;
+        if (--engine_.depth == 0) {
+            engine_.deadline = -1;
+            engine_.nativeBytes = 0;
+        }
     }
 
 private:
@@ -383,7 +549,7 @@ private:
 JSRuntimeSync::JSRuntimeSync(JsSyncLimits limits) : engine_(std::make_shared<Engine>()) {
     Engine& e = *engine_;
     e.limits = std::move(limits);
-    e.rt = JS_NewRuntime();
+    e.rt = JS_NewRuntime2(&kEngineAllocator, &e);
     if (!e.rt) throw std::runtime_error("Could not create the script engine");
     JS_SetMemoryLimit(e.rt, e.limits.memoryLimit);
     JS_SetMaxStackSize(e.rt, e.limits.maxStackSize);
@@ -404,9 +570,10 @@ JSRuntimeSync::~JSRuntimeSync() = default;
 
 JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSharedCode) {
     Engine& e = *engine_;
-    // The wrapper adds no line break, so line numbers of the code stay as they are.
+    // The wrapper's opening adds no line break, so line numbers of the code stay as they are;
+    // its closing stands on a line of its own, out of reach of a last line's comment.
     const QByteArray source =
-        (isSharedCode ? code : QStringLiteral("(() => {") + code + QStringLiteral("})();"))
+        (isSharedCode ? code : QStringLiteral("(() => {") + code + QStringLiteral("\n})();"))
             .toUtf8();
     EvaluationScope scope(e);
 
@@ -419,9 +586,16 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
         e.runPendingJobs();
 
     JsEvaluationResultNative result;
-    result.isError = threw;
-    result.limitExceeded = threw && (e.interrupted || e.isOutOfMemory(value));
+    // A script that caught the host's stop and ended anyway was still stopped.
+    const bool outOfMemory = e.stop == Stop::memory || (threw && e.isOutOfMemory(value));
+    result.limitExceeded = e.interrupted || outOfMemory;
+    result.isError = threw || result.limitExceeded;
     result.text = e.textOf(value);
+    const QString stopped =
+        !result.limitExceeded ? QString()
+        : outOfMemory ? QStringLiteral("The script used more than %1 MB and was stopped")
+                            .arg(e.limits.memoryLimit / (1024 * 1024))
+                      : QStringLiteral("The script ran longer than %1 ms and was stopped").arg(e.limits.timeLimit.count());
     if (threw && JS_IsError(e.ctx, value)) {
         const QString message = e.stringProperty(value, "message");
         const QString stack = e.stringProperty(value, "stack");
@@ -432,14 +606,14 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
         // one of the code's own outermost frame, as for shared code.
         const qsizetype wrapperFrame = isSharedCode ? -1 : stack.lastIndexOf(QStringLiteral("    at <eval> "));
         result.line = errorLineFromStack(wrapperFrame > 0 ? stack.left(wrapperFrame) : stack);
-        result.message = (e.interrupted ? QStringLiteral("The script ran longer than %1 ms and was stopped")
-                                              .arg(e.limits.timeLimit.count())
-                                        : message) +
-                         QLatin1Char('\n') + stack;
+        result.message = (stopped.isEmpty() ? message : stopped) + QLatin1Char('\n') + stack;
     } else if (threw) {
         // A thrown value that is not an Error still reports what was thrown.
         result.value = e.toJson(value);
-        result.message = result.text;
+        result.message = stopped.isEmpty() ? result.text : stopped;
+    } else if (result.limitExceeded) {
+        result.value = nullptr;
+        result.message = stopped;
     } else {
         result.value = e.toJson(value);
     }
@@ -483,8 +657,22 @@ void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const d
     e.setGlobal(name, array);
 }
 
-void JSRuntimeSync::installSeriesFunctions() {
-    ::zt::installSeriesFunctions(engine_->ctx, [](JSContext* ctx) { return engineOf(ctx).deadlinePassed(); });
+namespace {
+
+const NativeLimitChecks kSeriesLimitChecks = {
+    [](JSContext* ctx) { return engineOf(ctx).deadlinePassed(); },
+    [](JSContext* ctx, std::size_t bytes) { return engineOf(ctx).reserve(bytes); },
+    [](JSContext* ctx, std::size_t bytes) { engineOf(ctx).release(bytes); },
+};
+
+}  // namespace
+
+void JSRuntimeSync::installSeriesFunctions() { ::zt::installSeriesFunctions(engine_->ctx, &kSeriesLimitChecks); }
+
+bool JSRuntimeSync::holdMemory(std::size_t bytes) {
+    Engine& e = *engine_;
+    if (e.deadline < 0) return true;  // outside an evaluation nothing is counted
+    return e.reserve(bytes);
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {

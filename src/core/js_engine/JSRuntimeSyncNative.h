@@ -12,8 +12,9 @@
 namespace zt {
 
 // Bounds of one in-process engine. A script that runs past the time limit is stopped with an
-// error; one that allocates past the memory limit gets an out-of-memory error. Either way
-// the engine stays usable for the next evaluation.
+// error; one that allocates past the memory limit gets an out-of-memory error. The host's own
+// work for a script (reading its messages, the native helpers) counts against both limits.
+// Either way the engine stays usable for the next evaluation.
 struct JsSyncLimits {
     std::chrono::milliseconds timeLimit{3000};
     std::size_t memoryLimit = 256u * 1024u * 1024u;
@@ -66,8 +67,14 @@ public:
     // std::runtime_error when the engine cannot hold it.
     void setGlobalFloat64Array(const QString& name, std::span<const double> values);
     // Defines the global `__seriesNative`: the scripts' series helpers done natively (see
-    // JsSeriesFunctions.h). They stop with the evaluation's time limit as scripts do.
+    // JsSeriesFunctions.h). They stop with the evaluation's time and memory limits as scripts do.
     void installSeriesFunctions();
+
+    // Counts memory that a message handler keeps for the evaluation running (what it files)
+    // against the memory limit, together with the engine's own. False when that passes the
+    // limit: the evaluation is then stopped as out of memory. The count starts again with
+    // every evaluation; outside one nothing is counted.
+    bool holdMemory(std::size_t bytes);
 
     struct Engine;
 

@@ -43,8 +43,38 @@ constexpr std::array<Entry, 12> kFunctions = {{{"sma", 2, Sma},
                                                {"plotPoints", 2, PlotPoints}}};
 
 // What each function holds: the engine's own Float64Array constructor and prototype, whatever
-// a script later does to the global of that name, and the interruption check.
-enum Data { Constructor, Prototype, InterruptCheck, DataCount };
+// a script later does to the global of that name, and the limit checks.
+enum Data { Constructor, Prototype, LimitChecks, DataCount };
+
+// Elements a loop handles between two looks at the clock.
+constexpr size_t kCheckStride = 1024;
+
+// Memory a call works in, reserved against the evaluation's limit and given back at its end.
+class Working {
+public:
+    Working(JSContext* ctx, const NativeLimitChecks* checks) : ctx_(ctx), checks_(checks) {}
+    ~Working() {
+        if (checks_ && checks_->release && taken_) checks_->release(ctx_, taken_);
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+    bool reserve(size_t bytes) {
+        if (checks_ && checks_->reserve && !checks_->reserve(ctx_, bytes)) return false;
+        taken_ += bytes;
+        return true;
+    }
+    bool interrupted() const { return checks_ && checks_->interrupted && checks_->interrupted(ctx_); }
+
+private:
+    JSContext* ctx_;
+    const NativeLimitChecks* checks_;
+    size_t taken_ = 0;
+};
+
+const NativeLimitChecks* checksOf(JSValue* data) {
+    return static_cast<const NativeLimitChecks*>(JS_VALUE_GET_PTR(data[LimitChecks]));
+}
 
 // A number value as a double; none for any other value.
 std::optional<double> numberOf(JSValueConst value) {
@@ -110,13 +140,13 @@ JSValue newFloat64Array(JSContext* ctx, JSValue* data, size_t length, std::span<
 }
 
 // The outcome of reading the candles.
-enum class Read { Done, NotCandles, Failed };
+enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 
 // Reads the named number fields of every element of an array, in the order named, into one
 // column per field. NotCandles when the value is not an array or an element or field is not an
 // object or a number; Failed when the engine raised an exception (a getter threw).
 Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const char*> fields,
-                 std::vector<std::vector<double>>& columns) {
+                 std::vector<std::vector<double>>& columns, Working& working) {
     const int isArray = JS_IsArray(ctx, list);  // a revoked proxy raises
     if (isArray < 0) return Read::Failed;
     if (isArray == 0) return Read::NotCandles;
@@ -132,6 +162,16 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
     for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
     Read outcome = Read::Done;
     for (size_t i = 0; i < n && outcome == Read::Done; ++i) {
+        if (i % kCheckStride == 0) {
+            if (working.interrupted()) {
+                outcome = Read::Stopped;
+                break;
+            }
+            if (!working.reserve(kCheckStride * atoms.size() * sizeof(double))) {
+                outcome = Read::OutOfMemory;
+                break;
+            }
+        }
         JSValue candle = JS_GetPropertyUint32(ctx, list, uint32_t(i));
         if (JS_IsException(candle)) {
             outcome = Read::Failed;
@@ -156,7 +196,14 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
 }
 
 // The price of every candle that source(list, name) gives.
-JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValue* data) {
+// The error of a read that did not end with candles or without them.
+JSValue readFailure(JSContext* ctx, Read read) {
+    if (read == Read::OutOfMemory) return JS_ThrowOutOfMemory(ctx);
+    if (read == Read::Stopped) return JS_ThrowInternalError(ctx, "interrupted");
+    return JS_EXCEPTION;
+}
+
+JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValue* data, Working& working) {
     std::string name;
     if (JS_IsString(nameValue)) {
         size_t len = 0;
@@ -168,17 +215,17 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
     std::vector<std::vector<double>> c;
     Read read;
     if (name == "open" || name == "high" || name == "low" || name == "volume")
-        read = readCandles(ctx, list, {name.c_str()}, c);
+        read = readCandles(ctx, list, {name.c_str()}, c, working);
     else if (name == "hl2")
-        read = readCandles(ctx, list, {"high", "low"}, c);
+        read = readCandles(ctx, list, {"high", "low"}, c, working);
     else if (name == "hlc3")
-        read = readCandles(ctx, list, {"high", "low", "close"}, c);
+        read = readCandles(ctx, list, {"high", "low", "close"}, c, working);
     else if (name == "ohlc4")
-        read = readCandles(ctx, list, {"open", "high", "low", "close"}, c);
+        read = readCandles(ctx, list, {"open", "high", "low", "close"}, c, working);
     else
-        read = readCandles(ctx, list, {"close"}, c);
-    if (read == Read::Failed) return JS_EXCEPTION;
+        read = readCandles(ctx, list, {"close"}, c, working);
     if (read == Read::NotCandles) return JS_UNDEFINED;
+    if (read != Read::Done) return readFailure(ctx, read);
     const size_t n = c[0].size();
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, n, out);
@@ -196,11 +243,11 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
     return array;
 }
 
-JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data) {
+JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data, Working& working) {
     std::vector<std::vector<double>> c;
-    const Read read = readCandles(ctx, list, {"high", "low", "close"}, c);
-    if (read == Read::Failed) return JS_EXCEPTION;
+    const Read read = readCandles(ctx, list, {"high", "low", "close"}, c, working);
     if (read == Read::NotCandles) return JS_UNDEFINED;
+    if (read != Read::Done) return readFailure(ctx, read);
     const std::vector<double>&high = c[0], &low = c[1], &close = c[2];
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, high.size(), out);
@@ -214,13 +261,15 @@ JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data) {
 }
 
 // Time and value of each candle whose value is finite, flat.
-JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JSValue* data) {
+JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JSValue* data, Working& working) {
     const auto values = float64Values(ctx, valuesArg, data[Prototype]);
     if (!values) return JS_UNDEFINED;
     std::vector<std::vector<double>> c;
-    const Read read = readCandles(ctx, list, {"time"}, c);
-    if (read == Read::Failed) return JS_EXCEPTION;
-    if (read == Read::NotCandles || values->size() < c[0].size()) return JS_UNDEFINED;
+    const Read read = readCandles(ctx, list, {"time"}, c, working);
+    if (read == Read::NotCandles) return JS_UNDEFINED;
+    if (read != Read::Done) return readFailure(ctx, read);
+    if (values->size() < c[0].size()) return JS_UNDEFINED;
+    if (!working.reserve(c[0].size() * 2 * sizeof(double))) return JS_ThrowOutOfMemory(ctx);
     std::vector<double> pairs;
     pairs.reserve(c[0].size() * 2);
     for (size_t i = 0; i < c[0].size(); ++i) {
@@ -237,9 +286,11 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
     if (argc < 1) return JS_UNDEFINED;
-    if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data);
-    if (function == TrueRange) return trueRange(ctx, argv[0], data);
-    if (function == PlotPoints) return argc > 1 ? plotPoints(ctx, argv[0], argv[1], data) : JS_UNDEFINED;
+    Working working(ctx, checksOf(data));
+    if (working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
+    if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data, working);
+    if (function == TrueRange) return trueRange(ctx, argv[0], data, working);
+    if (function == PlotPoints) return argc > 1 ? plotPoints(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
 
     const auto values = float64Values(ctx, argv[0], data[Prototype]);
     const auto period = argc > 1 ? periodOf(argv[1]) : std::nullopt;
@@ -249,13 +300,14 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
         mean = float64Values(ctx, argv[2], data[Prototype]);
         if (!mean || mean->size() < values->size()) return JS_UNDEFINED;
     }
-    // The values stay alive with the arguments while the result is made.
+    // The values stay alive with the arguments while the result is made. What a helper works
+    // in besides its result: a window's queue or a mean, one number per value at most.
+    if (!working.reserve(values->size() * sizeof(double))) return JS_ThrowOutOfMemory(ctx);
     std::vector<double> average(function == Stdev && !mean ? values->size() : 0);
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, values->size(), out);
     if (JS_IsException(array)) return array;
-    auto interrupted = reinterpret_cast<bool (*)(JSContext*)>(JS_VALUE_GET_PTR(data[InterruptCheck]));
-    const SeriesMath::StopCheck stop = [ctx, interrupted] { return interrupted && interrupted(ctx); };
+    const SeriesMath::StopCheck stop = [&working] { return working.interrupted(); };
     const std::int64_t p = *period;
     bool finished = true;
     switch (function) {
@@ -296,13 +348,13 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
 
 }  // namespace
 
-void installSeriesFunctions(JSContext* ctx, bool (*interrupted)(JSContext* ctx)) {
+void installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks) {
     JSValue global = JS_GetGlobalObject(ctx);
     JSValue data[DataCount];
     data[Constructor] = JS_GetPropertyStr(ctx, global, "Float64Array");
     data[Prototype] = JS_GetPropertyStr(ctx, data[Constructor], "prototype");
-    // A function pointer rides in the data as an opaque pointer value, never seen by scripts.
-    data[InterruptCheck] = JS_MKPTR(JS_TAG_NULL, reinterpret_cast<void*>(interrupted));
+    // The checks ride in the data as an opaque pointer value, never seen by scripts.
+    data[LimitChecks] = JS_MKPTR(JS_TAG_NULL, const_cast<NativeLimitChecks*>(checks));
     JSValue object = JS_NewObject(ctx);
     for (const Entry& entry : kFunctions)
         JS_SetPropertyStr(ctx, object, entry.name,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 struct JSContext;
 
 namespace zt {
@@ -16,7 +18,14 @@ inline constexpr const char* kSeriesFunctionsGlobal = "__seriesNative";
 // fields, with a whole period of at least 1, and returns a new Float64Array with the numbers
 // the scripts' own helper would give. For any other argument it returns undefined, and the
 // script's helper runs instead. Long computations poll `interrupted` and stop with an error
-// when it answers true.
-void installSeriesFunctions(JSContext* ctx, bool (*interrupted)(JSContext* ctx));
+// when it answers true; the memory they work in is reserved first and given back after, and
+// they stop with an out-of-memory error when it cannot be.
+struct NativeLimitChecks {
+    bool (*interrupted)(JSContext* ctx);
+    bool (*reserve)(JSContext* ctx, std::size_t bytes);  // false at the limit
+    void (*release)(JSContext* ctx, std::size_t bytes);
+};
+// The checks must outlive the context.
+void installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
 
 }  // namespace zt

@@ -80,6 +80,7 @@ const CatalogueEntry entries[] = {
     {TextId::indicatorErrorAtLine, "Error at line."},
     {TextId::indicatorCompilationCompleted, "Compilation completed."},
     {TextId::indicatorSaveQuestion, "You must enter a name, version, and author to save; otherwise, no changes will be saved. Do you want to quit?"},
+    {TextId::indicatorSaveFailedQuestion, "The indicator could not be saved. Do you want to quit without saving?"},
     {TextId::noSuchData, "No such data, are you connected to the broker?"},
     {TextId::pickAPeriod, "Pick a period..."},
     {TextId::resetTheDates, "Reset the dates"},

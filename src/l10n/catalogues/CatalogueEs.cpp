@@ -81,6 +81,7 @@ const CatalogueEntry entries[] = {
     {TextId::indicatorErrorAtLine, "Error en la línea."},
     {TextId::indicatorCompilationCompleted, "Compilación completada."},
     {TextId::indicatorSaveQuestion, "Debes ingresar un nombre, una versión y un autor para guardar; de lo contrario, no se guardarán cambios. ¿Deseas salir?"},
+    {TextId::indicatorSaveFailedQuestion, "No se pudo guardar el indicador. ¿Deseas salir sin guardar?"},
     {TextId::noSuchData, "No hay datos, ¿estás conectado al corredor?"},
     {TextId::pickAPeriod, "Elige un periodo..."},
     {TextId::resetTheDates, "Restablecer las fechas"},

@@ -83,6 +83,7 @@ const CatalogueEntry entries[] = {
     {TextId::indicatorErrorAtLine, "Erreur à la ligne."},
     {TextId::indicatorCompilationCompleted, "Compilation terminée."},
     {TextId::indicatorSaveQuestion, "Vous devez entrer un nom, une version et un auteur pour sauvegarder ; sinon, aucune modification ne sera enregistrée. Voulez-vous quitter ?"},
+    {TextId::indicatorSaveFailedQuestion, "L'indicateur n'a pas pu être enregistré. Voulez-vous quitter sans enregistrer ?"},
     {TextId::noSuchData, "Aucune donnée disponible, êtes-vous connecté au broker?"},
     {TextId::pickAPeriod, "Choisissez une période..."},
     {TextId::resetTheDates, "Réinitialiser les dates"},

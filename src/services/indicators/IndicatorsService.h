@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -36,8 +37,10 @@ public:
     // and leaves its indicator without code), then loads the user's indicators.
     QCoro::Task<void> initialize();
     // Appends the indicator of every document of the per-user "indicators" folder, in the
-    // order the folder lists them. A document that does not read as an indicator, or whose
-    // key is not a plain name, is skipped and logged. Storage failures are raised.
+    // order of their names. Files that are no documents (hidden files, temporaries and
+    // anything with an extension) and documents that do not read as an indicator are skipped
+    // and logged; of two documents with one key, the one named by the key is kept. Storage
+    // failures are raised.
     QCoro::Task<void> loadContextLocally();
 
     const std::vector<IndicatorPtr>& indicators() const { return indicators_; }
@@ -56,17 +59,27 @@ public:
     // subscription ends.
     StreamSubscription subscribeToContextEvents(std::function<void(const IndicatorContextEvent&)> callback);
 
-    // A user indicator enters the catalogue (unless this very object is in it) and its document
-    // is written under its key. A built-in is left alone. InvalidNameError, with nothing
-    // changed, when the key is not a plain name.
+    // A user indicator's document is written under the name of its key, then the indicator
+    // enters the catalogue (unless this very object is in it). A storage failure is raised with
+    // the catalogue unchanged. A built-in is left alone.
     void saveIndicator(const IndicatorPtr& indicator);
     // A user indicator's document is deleted when it exists and the object leaves the
-    // catalogue. A built-in is left alone. InvalidNameError, with nothing changed, when the key
-    // is not a plain name.
+    // catalogue. A built-in is left alone.
     void deleteIndicator(const IndicatorPtr& indicator);
+
+    // The name of a key's document: lowercase ASCII letters, digits and "-" as they are, every
+    // other byte of the key's UTF-8 as "_" and two uppercase hexadecimal digits (so is the first
+    // letter of a name that some systems keep for a device), so that every key has a name of its
+    // own on any file system, without a dot.
+    static QString documentName(const QString& key);
+    // The key a document name stands for; none for a name that documentName does not make.
+    static std::optional<QString> keyOfDocumentName(const QString& name);
 
 private:
     void announce();
+    // The names of the files of the folder that may be documents, in name order.
+    QStringList documentFiles();
+    void removeLegacyDocument(const QString& key, const QString& name);
 
     Dependencies deps_;
     std::vector<IndicatorPtr> indicators_;

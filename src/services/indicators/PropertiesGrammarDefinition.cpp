@@ -21,6 +21,7 @@ bool isVisibleWhitespace(char16_t c) {
 std::vector<GrammarDeclaration> PropertiesGrammarDefinition::match(const QString& script) {
     text_ = script;
     comments_.clear();
+    lineEnd_.reset();
     Pos p = 0;
     return compilationUnit(p);
 }
@@ -263,11 +264,20 @@ std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::vis
     return std::nullopt;
 }
 
-std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::singleLineComment(Pos p) const {
+// "//", then everything up to and with the next line break (or the end). The end of the line
+// last found serves every later comment on that line, so many comments on one long line are
+// read once.
+std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::singleLineComment(Pos p) {
     auto q = literal(p, "//");
     if (!q) return std::nullopt;
     Pos at = *q;
-    while (at < text_.size() && !newlineLexicalToken(at)) ++at;
+    if (lineEnd_ && at >= lineEnd_->first && at <= lineEnd_->second) {
+        at = lineEnd_->second;
+    } else {
+        const Pos from = at;
+        while (at < text_.size() && !newlineLexicalToken(at)) ++at;
+        lineEnd_ = {from, at};
+    }
     if (auto newline = newlineLexicalToken(at)) at = *newline;
     return at;
 }
@@ -280,6 +290,10 @@ std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::new
 // "/*", then repeatedly a nested comment or else any character at which "*/" does not begin,
 // then "*/". Nested comments are followed on a stack of their own rather than by recursion, so
 // deep nesting cannot exhaust the call stack; each start is tried once per match.
+//
+// Where a nested comment does not close, the comment around it reads on from the nested one's
+// "*" exactly as the nested one read from there, so it does not close either, unless that "*"
+// begins a "*/" ("/*/"): it is settled at once, and no text is read twice.
 std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::multiLineComment(Pos p) {
     if (!literal(p, "/*")) return std::nullopt;
     if (auto known = comments_.find(p); known != comments_.end()) return known->second;
@@ -290,6 +304,7 @@ std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::mul
     std::vector<Frame> open{{p, p + 2}};
     while (!open.empty()) {
         Frame& frame = open.back();
+        std::optional<Pos> close;
         bool nested = false;
         while (true) {
             if (literal(frame.at, "/*")) {
@@ -303,15 +318,17 @@ std::optional<PropertiesGrammarDefinition::Pos> PropertiesGrammarDefinition::mul
                     frame.at = *known->second;
                     continue;
                 }
+                close = literal(frame.at + 1, "*/");
+                break;
             }
             if (frame.at < text_.size() && !literal(frame.at, "*/")) {
                 ++frame.at;
                 continue;
             }
+            close = literal(frame.at, "*/");
             break;
         }
         if (nested) continue;
-        const auto close = literal(frame.at, "*/");
         comments_[frame.start] = close;
         open.pop_back();
     }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -98,7 +99,7 @@ private:
     Pos hiddenStuff(Pos p);  // zero or more hiddenStuffWhitespace
     std::optional<Pos> hiddenStuffWhitespace(Pos p);
     std::optional<Pos> visibleWhitespace(Pos p) const;
-    std::optional<Pos> singleLineComment(Pos p) const;
+    std::optional<Pos> singleLineComment(Pos p);
     std::optional<Pos> newlineLexicalToken(Pos p) const;
     std::optional<Pos> multiLineComment(Pos p);
     std::optional<Pos> literal(Pos p, const char* text) const;
@@ -113,6 +114,8 @@ private:
     QString text_;
     // Block comments already tried, by start: where each ends, none when it does not close.
     std::unordered_map<Pos, std::optional<Pos>> comments_;
+    // The last line end found by a single-line comment: from where it was searched, where it is.
+    std::optional<std::pair<Pos, Pos>> lineEnd_;
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "services/indicators/PropertiesParser.h"
 
 #include <QRegularExpression>
+#include <cmath>
 #include <limits>
 
 #include "models/addin/dynamic/PropertyValues.h"
@@ -37,7 +38,14 @@ void PropertiesParser::parse(Indicator& indicator, const QString& script) {
     }
 }
 
+QString PropertiesParser::tooLongText(qsizetype length) {
+    return QStringLiteral("The script is too long: %1 characters, the most a script may have is %2.")
+        .arg(length)
+        .arg(kMaxScriptLength);
+}
+
 std::vector<LexNodeFunctionCallPtr> PropertiesParser::scanTree(const QString& script) {
+    if (script.size() > kMaxScriptLength) throw ScriptTooLongError(tooLongText(script.size()).toStdString());
     PropertiesGrammarDefinition grammar;
     std::vector<LexNodeFunctionCallPtr> calls;
     for (const GrammarDeclaration& declaration : grammar.match(script)) {
@@ -211,7 +219,12 @@ LexValue PropertiesParser::toType(const LexValue& value, ValueType type) {
             }
             break;
         case ValueType::real:
-            if (text && decimal.match(*text).hasMatch()) return text->toDouble();
+            if (text && decimal.match(*text).hasMatch()) {
+                // Beyond the range of a double is no value, as an integer beyond its own.
+                bool ok = false;
+                const double number = text->toDouble(&ok);
+                if (ok && std::isfinite(number)) return number;
+            }
             break;
         case ValueType::boolean:
             if (text && *text == QLatin1String("true")) return true;

@@ -27,6 +27,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A script longer than PropertiesParser::kMaxScriptLength: it is neither parsed nor run.
+class ScriptTooLongError : public PropertiesParseError {
+public:
+    using PropertiesParseError::PropertiesParseError;
+};
+
 using LexNodeFunctionCallPtr = std::unique_ptr<LexNodeFunctionCall>;
 
 // Turns the property declarations of an indicator script into the indicator's properties,
@@ -43,13 +49,19 @@ using LexNodeFunctionCallPtr = std::unique_ptr<LexNodeFunctionCall>;
 // makes no property.
 class PropertiesParser {
 public:
+    // The longest script, in characters, that is parsed (and run on charts).
+    static constexpr qsizetype kMaxScriptLength = 1'000'000;
+    // The text of ScriptTooLongError for a script of that length.
+    static QString tooLongText(qsizetype length);
+
     // Replaces the indicator's properties by those the script declares. At the first faulty
     // declaration it raises PropertiesParseError and the indicator keeps its properties. All
     // "need a value" faults are found before any other, since scanning precedes analysis.
     void parse(Indicator& indicator, const QString& script);
 
     // The function-call nodes of the script's declarations (Property.string makes none).
-    // Raises "need a value" when a declaration's first parameter is not a plain value.
+    // Raises "need a value" when a declaration's first parameter is not a plain value, and
+    // ScriptTooLongError for a script over the length limit.
     static std::vector<LexNodeFunctionCallPtr> scanTree(const QString& script);
 
 private:

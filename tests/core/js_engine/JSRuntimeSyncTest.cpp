@@ -295,6 +295,88 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
     EXPECT_EQ(js->evaluate("1+1").text, "2");
 }
 
+// What the host does for a script counts against its limits: a payload is read only as far as
+// the limits go, whatever length the script claims.
+TEST(JSRuntimeSync, APayloadIsReadWithinTheTimeAndMemoryLimits) {
+    int handled = 0;
+    auto handler = [&](const Json&) -> Json {
+        ++handled;
+        return nullptr;
+    };
+    // A sparse list that claims fifty million elements: 800 MB as JSON.
+    const char* sparse = "var a = []; a.length = 5e7; sendMessage('ch', a); 'sent'";
+
+    JsSyncLimits small;
+    small.memoryLimit = 16u * 1024u * 1024u;
+    small.timeLimit = std::chrono::hours(1);
+    auto js = JSFactory::createSync(small);
+    js->onMessage("ch", handler);
+    const auto memory = js->evaluate(sparse);
+    EXPECT_TRUE(memory.isError);
+    EXPECT_TRUE(memory.limitExceeded);
+    EXPECT_TRUE(memory.message.startsWith("The script used more than 16 MB and was stopped")) << memory.message.toStdString();
+    // Caught or not, the stop holds.
+    const auto caught = js->evaluate("try { var b = []; b.length = 5e7; sendMessage('ch', b); } catch (e) {} 'done'");
+    EXPECT_TRUE(caught.limitExceeded);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(js->evaluate("sendMessage('ch', [1, 2]); 1 + 1").text, "2");
+    EXPECT_EQ(handled, 1);
+
+    // The clock moves 1 ms at every look: the reading stops at the deadline, long before the end.
+    qint64 now = 0;
+    int looks = 0;
+    JsSyncLimits slow;
+    slow.memoryLimit = 1024u * 1024u * 1024u;
+    slow.timeLimit = std::chrono::milliseconds(500);
+    slow.clockMs = [&] {
+        ++looks;
+        return ++now;
+    };
+    auto timed = JSFactory::createSync(slow);
+    timed->onMessage("ch", handler);
+    const auto time = timed->evaluate(sparse);
+    EXPECT_TRUE(time.limitExceeded);
+    EXPECT_TRUE(time.message.startsWith("The script ran longer than 500 ms and was stopped")) << time.message.toStdString();
+    EXPECT_LT(looks, 1000);
+    EXPECT_EQ(handled, 1);
+}
+
+TEST(JSRuntimeSync, WhatAHandlerKeepsCountsAgainstTheMemoryLimit) {
+    JsSyncLimits limits;
+    limits.memoryLimit = 16u * 1024u * 1024u;
+    auto js = JSFactory::createSync(limits);
+    JSRuntimeSync* runtime = js.get();
+    int kept = 0;
+    js->onMessage("keep", [&](const Json&) -> Json {
+        if (runtime->holdMemory(1024u * 1024u)) ++kept;
+        return nullptr;
+    });
+    EXPECT_TRUE(runtime->holdMemory(1u << 30)) << "outside an evaluation nothing is counted";
+    const auto r = js->evaluate("for (;;) { try { sendMessage('keep', {}); } catch (e) {} }");
+    EXPECT_TRUE(r.limitExceeded);
+    EXPECT_TRUE(r.message.startsWith("The script used more than 16 MB and was stopped")) << r.message.toStdString();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 16);
+    // The next evaluation starts from nothing kept.
+    kept = 0;
+    EXPECT_EQ(js->evaluate("sendMessage('keep', {}); 'ok'").text, "ok");
+    EXPECT_EQ(kept, 1);
+}
+
+TEST(JSRuntimeSync, CodeThatIsNotSharedMayEndWithALineComment) {
+    auto js = JSFactory::createSync();
+    int calls = 0;
+    js->onMessage("ch", [&](const Json&) -> Json {
+        ++calls;
+        return nullptr;
+    });
+    const auto r = js->evaluate("sendMessage('ch', {});\n// the end, without a line break", false);
+    EXPECT_FALSE(r.isError) << r.message.toStdString();
+    EXPECT_EQ(calls, 1);
+    // Lines keep their numbers.
+    EXPECT_EQ(js->evaluate("var a = 1;\nnull.x; // here", false).line, 2);
+}
+
 TEST(JSRuntimeSync, ScriptsGetNoFileProcessOrModuleAccess) {
     auto js = JSFactory::createSync();
     EXPECT_EQ(js->evaluate("[typeof require, typeof process, typeof std, typeof os, "

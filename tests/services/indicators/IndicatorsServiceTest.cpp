@@ -221,30 +221,108 @@ TEST_F(IndicatorsServiceTest, SavingIsByObjectAndDeletingTakesTheDocumentAndTheE
     EXPECT_EQ(keys(*service).count(QStringLiteral("k-1")), 0);
 }
 
-TEST_F(IndicatorsServiceTest, DocumentsThatDoNotReadOrWhoseKeyIsNoPlainNameAreSkippedAtStart) {
+TEST_F(IndicatorsServiceTest, DocumentsThatDoNotReadAreSkippedAtStart) {
     auto good = userIndicator("good");
-    Json escaping = userIndicator("../x")->toJson();
     Json incomplete = good->toJson();
     incomplete.erase("code");
-    writeDocument(QStringLiteral("a-escaping"), escaping.dump());
     writeDocument(QStringLiteral("b-not-json"), "{\"key\": ");
     writeDocument(QStringLiteral("c-incomplete"), incomplete.dump());
     writeDocument(QStringLiteral("d-good"), good->toJson().dump());
-    const QStringList before = files();
 
     auto service = start();
     ASSERT_EQ(service->indicators().size(), 15u);
     EXPECT_EQ(service->indicators().back()->key, QStringLiteral("good"));
     const QString log = home.logText();
-    for (const char* name : {"a-escaping", "b-not-json", "c-incomplete"})
+    for (const char* name : {"b-not-json", "c-incomplete"})
         EXPECT_TRUE(log.contains(QStringLiteral("The indicator document %1 is skipped").arg(name))) << name;
+}
 
-    // Nothing is written or deleted outside the folder, whatever the key.
-    auto outside = userIndicator("../x");
-    EXPECT_THROW(service->saveIndicator(outside), InvalidNameError);
-    EXPECT_THROW(service->deleteIndicator(outside), InvalidNameError);
-    EXPECT_EQ(service->indicators().size(), 15u);
-    EXPECT_EQ(files(), before);
+// Any key, whatever it holds, is kept under a name of its own in the folder and found again.
+TEST_F(IndicatorsServiceTest, EveryKeyIsSavedUnderANameOfItsOwnAndFoundAfterARestart) {
+    const char* stored[] = {"a.b", "a_2Eb", "A.b", "../x", "a/b\\c", ".directory", "con", "CON", "clé €", "-", "x y"};
+    {
+        auto first = start();
+        for (const char* key : stored) {
+            auto indicator = userIndicator("placeholder");
+            indicator->key = QString::fromUtf8(key);
+            first->saveIndicator(indicator);
+        }
+    }
+    QStringList names;
+    for (const char* key : stored) {
+        const QString name = IndicatorsService::documentName(QString::fromUtf8(key));
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(PlainName::isPlain(name)) << name.toStdString();
+        EXPECT_FALSE(name.contains(u'.'));
+        EXPECT_EQ(IndicatorsService::keyOfDocumentName(name), QString::fromUtf8(key));
+        names << name.toLower();
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), qsizetype(std::size(stored))) << "distinct even where case is not";
+    EXPECT_EQ(IndicatorsService::keyOfDocumentName(QStringLiteral("a_2e")), std::nullopt) << "one name per key";
+    EXPECT_EQ(IndicatorsService::keyOfDocumentName(QStringLiteral("a_2")), std::nullopt);
+    EXPECT_EQ(IndicatorsService::documentName(QStringLiteral("1f0c7a2e-0000-1000-8000-00aa00bb00cc")),
+              QStringLiteral("1f0c7a2e-0000-1000-8000-00aa00bb00cc"));
+    EXPECT_EQ(IndicatorsService::documentName(QStringLiteral("a.B")), QStringLiteral("a_2E_42"));
+    for (const QString& file : files()) EXPECT_TRUE(file.startsWith(QStringLiteral("local/indicators/"))) << file.toStdString();
+
+    auto second = start();
+    QStringList loaded = keys(*second).mid(14);
+    QStringList expected;
+    for (const char* key : stored) expected << QString::fromUtf8(key);
+    loaded.sort();
+    expected.sort();
+    EXPECT_EQ(loaded, expected);
+}
+
+// What else lies in the folder: a desktop's hidden file, a save's leftover temporary, a backup,
+// a file with an extension. None is read, each is logged, the documents all load once.
+TEST_F(IndicatorsServiceTest, FilesThatAreNoDocumentsAreSkippedWithALogLine) {
+    const Json mine = userIndicator("k-1")->toJson();
+    writeDocument(QStringLiteral("k-1"), mine.dump());
+    writeDocument(QStringLiteral(".directory"), "[Desktop Entry]\nIcon=folder\n");
+    writeDocument(QStringLiteral("k-1.Ab3dE9"), mine.dump());
+    writeDocument(QStringLiteral("k-1.backup-20260101T000000000Z"), mine.dump());
+    writeDocument(QStringLiteral("notes.txt"), "mine");
+    QDir().mkpath(QDir(folder()).filePath(QStringLiteral("sub")));
+
+    auto service = start();
+    EXPECT_EQ(keys(*service).mid(14), QStringList{QStringLiteral("k-1")});
+    const QString log = home.logText();
+    for (const char* name : {".directory", "k-1.Ab3dE9", "k-1.backup-20260101T000000000Z", "notes.txt"})
+        EXPECT_TRUE(log.contains(QStringLiteral("The file %1 of the indicators folder is no indicator document").arg(name)))
+            << name;
+}
+
+// Two documents with one key (one under an earlier version's name): one entry, the document
+// named by the key; saving moves an earlier version's document to the key's name.
+TEST_F(IndicatorsServiceTest, AKeyIsLoadedOnceAndAnEarlierNameMovesOnSaving) {
+    auto mine = userIndicator("My_Key");
+    writeDocument(QStringLiteral("My_Key"), mine->toJson().dump());
+    {
+        auto first = start();
+        EXPECT_EQ(keys(*first).mid(14), QStringList{QStringLiteral("My_Key")}) << "an earlier version's name still loads";
+        first->saveIndicator(first->indicators().back());
+    }
+    EXPECT_EQ(files(), QStringList{QStringLiteral("local/indicators/_4Dy_5F_4Bey")});
+    writeDocument(QStringLiteral("copy"), mine->toJson().dump());
+    auto second = start();
+    EXPECT_EQ(keys(*second).mid(14), QStringList{QStringLiteral("My_Key")});
+    EXPECT_TRUE(home.logText().contains(QStringLiteral("The indicator document copy has the key of _4Dy_5F_4Bey and is skipped")));
+    second->deleteIndicator(second->indicators().back());
+    EXPECT_EQ(files(), QStringList{QStringLiteral("local/indicators/copy")});
+}
+
+// A store that cannot be written: the save fails with the catalogue as it was.
+TEST_F(IndicatorsServiceTest, ASaveThatCannotBeWrittenLeavesTheCatalogueAsItWas) {
+    auto service = start();
+    QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("local")));
+    QFile blocker(folder());  // a file where the folder would be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QStringList before = keys(*service);
+    EXPECT_THROW(service->saveIndicator(userIndicator("k-1")), std::runtime_error);
+    EXPECT_EQ(keys(*service), before);
 }
 
 TEST_F(IndicatorsServiceTest, AStartWithoutAnIndicatorsFolderHasTheBuiltInsOnly) {

@@ -116,7 +116,40 @@ TEST(PropertiesGrammar, DeeplyNestedCommentsNeitherExhaustTheStackNorHideLaterDe
         {"closed", "Property.int(\"a\", " + open + close + " 1)", {"a: int 1 [-..-]"}},
         {"one closing short", "Property.int(\"a\", " + open + close.mid(3) + " 1)\nProperty.bool(\"b\", true)",
          {"b: bool true"}},
+        {"a comment closing on the \"*/\" of an unclosed one inside it", "Property.int(\"a\", /* /*/ 1)",
+         {"a: int 1 [-..-]"}},
+        {"unclosed inside unclosed", "Property.int(\"a\", /* /* 1)\nProperty.bool(\"b\", true)", {"b: bool true"}},
     });
+}
+
+// Texts that once made the scan quadratic, at the largest size taken: each parses at once (a
+// quadratic scan of one of them takes hours).
+TEST(PropertiesGrammar, HostileTextsAtTheSizeLimitAreReadInOnePass) {
+    const qsizetype limit = PropertiesParser::kMaxScriptLength;
+    auto filled = [limit](const QString& unit, const QString& head = {}) {
+        return head + unit.repeated((limit - head.size()) / unit.size());
+    };
+    check({
+        {"comments opened inside one another, never closed", filled(QStringLiteral("/*")), {}},
+        {"a declaration over such comments", filled(QStringLiteral("/*"), QStringLiteral("Property.int(\"a\", ")), {}},
+        {"declarations each ending in a line comment, on one line", filled(QStringLiteral("Property.int(//")), {}},
+        {"declarations over an unclosed comment", filled(QStringLiteral("Property.int(\"a\", /*")), {}},
+    });
+}
+
+TEST(PropertiesParser, AScriptOverTheSizeLimitIsRefusedWithItsLength) {
+    const QString longest = QStringLiteral("Property.bool(\"b\", true)//") +
+                            QString(PropertiesParser::kMaxScriptLength - 27, u'x');
+    ASSERT_EQ(longest.size(), PropertiesParser::kMaxScriptLength);
+    EXPECT_EQ(parsed(longest), QStringList{"b: bool true"});
+    Indicator indicator;
+    try {
+        PropertiesParser().parse(indicator, longest + u'x');
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptTooLongError& error) {
+        EXPECT_STREQ(error.what(), "The script is too long: 1000001 characters, the most a script may have is 1000000.");
+    }
+    EXPECT_EQ(indicator.properties.size(), 0u);
 }
 
 TEST(PropertiesParser, EachKindWithItsDefaultsAndConversions) {
@@ -169,6 +202,9 @@ TEST(PropertiesParser, FaultsRaiseTheirSyntaxError) {
         {"int with a fraction", "Property.int(\"Length\", 14.5)", {wrongValue}},
         {"int from a quoted text", "Property.int(\"Length\", \"14\")", {wrongValue}},
         {"int beyond 64 bits", "Property.int(\"a\", 9223372036854775808)", {wrongValue}},
+        {"double beyond the range of a double", "Property.double(\"a\", 1" + QString(400, u'0') + ")", {wrongValue}},
+        {"negative double beyond the range", "Property.double(\"a\", -1" + QString(400, u'0') + ".5)", {wrongValue}},
+        {"double bound beyond the range", "Property.double(\"a\", 1, {max: 1" + QString(400, u'0') + "})", {wrongValue}},
         {"int from a boolean", "Property.int(\"a\", true)", {wrongValue}},
         {"double from a quoted text", "Property.double(\"a\", '2')", {wrongValue}},
         {"bool from a quoted text", "Property.bool(\"a\", \"true\")", {wrongValue}},

@@ -3,11 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/log/LogService.h"
 #include "models/addin/dynamic/PropertyValues.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelThemeData.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/widgets/fast_color_picker/FastColorPicker.h"
 
@@ -93,6 +97,35 @@ PropertiesPanel::PropertiesPanel(DynamicObject& object, std::optional<QString> g
     column->addStretch(1);
 }
 
+void PropertiesPanel::themeBox(QComboBox* box) const {
+    const PanelThemeData* nearest = ApplicationTheme::nearestPanel(this);
+    const PanelThemeData& panel = nearest ? *nearest : ApplicationTheme::panelOf(this, PanelThemeLevel::level1);
+    const TextStyle& text = panel.normal;
+    // A panel without a background of its own stands on the application's.
+    const QColor background =
+        panel.qbackground().alpha() == 0 ? toQColor(ApplicationTheme::of(this).backgroundColor) : panel.qbackground();
+    QPalette palette = box->palette();
+    for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+        palette.setColor(role, background);
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+        palette.setColor(role, text.qcolor());
+    box->setPalette(palette);
+    box->setFont(text.font());
+    box->view()->setPalette(palette);
+    box->view()->setFont(text.font());
+}
+
+void PropertiesPanel::appearanceChanged() {
+    for (QComboBox* box : boxes_) themeBox(box);
+    ThemedWidget::appearanceChanged();
+}
+
+void PropertiesPanel::showEvent(QShowEvent* event) {
+    // The scope above may have changed since the boxes were made.
+    for (QComboBox* box : boxes_) themeBox(box);
+    ThemedWidget::showEvent(event);
+}
+
 QWidget* PropertiesPanel::editorOf(const QString& name) const {
     for (const auto& [property, editor] : editors_)
         if (property->name == name) return editor;
@@ -103,7 +136,13 @@ QWidget* PropertiesPanel::buildEditor(const PropertyPtr& property) {
     if (auto v = property->valueAs<OptionsValue>()) {
         auto* box = new QComboBox;
         box->addItems(v->options);
-        box->setCurrentIndex(std::max<qsizetype>(0, v->options.indexOf(v->value)));
+        const qsizetype chosen = v->options.indexOf(v->value);
+        if (chosen < 0 && !v->options.isEmpty())
+            LogService::error(QStringLiteral("The choice \"%1\" of %2 is not among its options: the first one is shown")
+                                  .arg(v->value, property->name));
+        box->setCurrentIndex(std::max<qsizetype>(0, chosen));
+        boxes_.push_back(box);
+        themeBox(box);
         connect(box, &QComboBox::currentTextChanged, box, [property, v](const QString& text) {
             v->value = text;
             changed(property);

@@ -7,6 +7,8 @@
 #include "models/addin/dynamic/DynamicObject.h"
 #include "presentation/theming/ThemedWidget.h"
 
+class QComboBox;
+
 namespace zt {
 
 class DialogHostPort;
@@ -29,12 +31,19 @@ public:
 
     static constexpr int labelWidth = 120;
 
+protected:
+    void appearanceChanged() override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildEditor(const PropertyPtr& property);
+    // Colours and font of the panel's theme on a drop-down and its list.
+    void themeBox(QComboBox* box) const;
 
     DynamicObject& object_;
     DialogHostPort* host_;
     std::vector<std::pair<PropertyPtr, QWidget*>> editors_;
+    std::vector<QComboBox*> boxes_;
 };
 
 }  // namespace zt

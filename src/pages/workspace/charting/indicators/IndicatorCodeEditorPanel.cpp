@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/log/LogService.h"
 #include "models/user_context/IndicatorContext.h"
 #include "pages/workspace/charting/indicators/IndicatorCellBuilder.h"
 #include "presentation/ports/DialogHostPort.h"
@@ -430,8 +431,15 @@ QCoro::Task<bool> IndicatorCodeEditorPanel::onClose() {
     const QString name = name_->text().trimmed();
     const QString version = version_->text().trimmed();
     const QString author = author_->text().trimmed();
+    YesNoDialogOptions question;
     if (!name.isEmpty() && !version.isEmpty() && !author.isEmpty()) {
         Indicator& target = *original_;
+        struct Fields {
+            QString name, version, author, code;
+            QStringList categories;
+            std::vector<PropertyPtr> properties;
+        };
+        Fields before{target.name, target.version, target.author, target.code, target.categories, target.properties};
         target.name = name;
         target.version = version;
         target.author = author;
@@ -439,13 +447,30 @@ QCoro::Task<bool> IndicatorCodeEditorPanel::onClose() {
         target.categories = *categoryList_;
         target.properties = copy_->properties;
         target.setEventSink(target.eventSink());
-        services_.indicators->saveIndicator(original_);
-        // The charts running it take the new script.
-        services_.indicators->updateContext();
-        co_return true;
+        try {
+            services_.indicators->saveIndicator(original_);
+            // The charts running it take the new script.
+            services_.indicators->updateContext();
+            co_return true;
+        } catch (const std::exception& error) {
+            // Not stored: the catalogue keeps what it had, the editor what was typed.
+            target.name = std::move(before.name);
+            target.version = std::move(before.version);
+            target.author = std::move(before.author);
+            target.code = std::move(before.code);
+            target.categories = std::move(before.categories);
+            target.properties = std::move(before.properties);
+            const QString reason = QString::fromUtf8(error.what());
+            LogService::error(error, QStringLiteral("The indicator %1 could not be saved").arg(name));
+            addConsoleLine({reason, true});
+            refreshConsole();
+            scrollConsoleToEnd();
+            question.text = LocalizedText(LocalizedText(TextId::indicatorSaveFailedQuestion).resolve(this) +
+                                          QStringLiteral("\n\n") + reason);
+        }
+    } else {
+        question.text = LocalizedText(TextId::indicatorSaveQuestion);
     }
-    YesNoDialogOptions question;
-    question.text = LocalizedText(TextId::indicatorSaveQuestion);
     DialogHostPort* host = services_.host;
     co_return co_await showYesNoDialog(*host, QString(), std::move(question));
 }

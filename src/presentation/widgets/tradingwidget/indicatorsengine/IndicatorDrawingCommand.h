@@ -104,6 +104,9 @@ public:
     Extremes getExtremes(double from);
 
     bool needsConvert() const { return !mapping_.has_value(); }
+    // About the memory the primitive takes, its pixels once painted included.
+    virtual std::size_t footprint() const { return kBaseFootprint; }
+    static constexpr std::size_t kBaseFootprint = 256;
     int conversions() const { return conversions_; }
 
 protected:

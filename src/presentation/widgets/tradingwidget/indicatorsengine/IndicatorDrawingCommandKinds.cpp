@@ -257,4 +257,17 @@ void IndicatorDrawingCommandIcon::computeExtremes(double from, Extremes& extreme
     if (x > from) merge(extremes, y, y);
 }
 
+// Notice
+
+void IndicatorDrawingCommandNotice::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs& glyphs) const {
+    const QFont& font = glyphs.font(QString(), int(fontSize));
+    const QColor colour = QColor::fromRgba(color);
+    if (glyphs.paint(canvas, font, colour, text, baseline())) return;
+    canvas.save();
+    canvas.setFont(font);
+    canvas.setPen(colour);
+    canvas.drawText(baseline(), text);
+    canvas.restore();
+}
+
 }  // namespace zt

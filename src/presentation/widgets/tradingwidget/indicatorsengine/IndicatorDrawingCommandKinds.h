@@ -41,6 +41,7 @@ public:
     std::vector<QPointF> points;
 
     const std::vector<QPointF>& pixels() const { return pixels_; }
+    std::size_t footprint() const override { return kBaseFootprint + points.size() * 3 * sizeof(QPointF); }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -68,6 +69,10 @@ public:
     std::vector<std::uint32_t> colors;
 
     size_t barCount() const;
+    std::size_t footprint() const override {
+        return kBaseFootprint + points.size() * sizeof(double) + highs.size() * (sizeof(double) + sizeof(QPointF)) +
+               colors.size() * sizeof(std::uint32_t);
+    }
     double zeroLine() const { return zeroLine_; }
     const std::vector<QPointF>& tops() const { return tops_; }
 
@@ -126,6 +131,7 @@ public:
     std::optional<SDKOffset> offset;
 
     QPointF anchor() const { return anchor_; }
+    std::size_t footprint() const override { return kBaseFootprint + std::size_t(text.size()) * sizeof(QChar); }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -155,6 +161,27 @@ protected:
 
 private:
     QPointF centre_;
+};
+
+// The error of an indicator that was stopped, written at the top left of its pane, one line
+// per stopped indicator. It takes no part in the pane's price range.
+class IndicatorDrawingCommandNotice final : public IndicatorDrawingCommand {
+public:
+    static constexpr double fontSize = 12;
+    static constexpr double lineHeight = 16;
+    static constexpr double margin = 6;
+    static constexpr std::uint32_t color = 0xffef5350;  // the toolkit's red 400
+
+    QString text;
+    int line = 0;  // the line of the pane it stands on, from the top
+
+    // The left end of the text's baseline.
+    QPointF baseline() const { return {margin, margin + lineHeight * (line + 1) - 4}; }
+
+protected:
+    void convert(const IndicatorPixelMapping&) override {}
+    void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    void computeExtremes(double, Extremes&) const override {}
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
 #include <chrono>
+#include <utility>
 
 #include "core/js_engine/JSFactory.h"
 
@@ -8,8 +9,10 @@ namespace zt {
 
 namespace {
 
-// The global that carries the candles into the runtime.
+// The global that carries the candles into the runtime, and the function that makes them anew
+// from a copy that no script can reach.
 constexpr const char* kCandleSeriesGlobal = "__candleSeries";
+constexpr const char* kFreshCandlesGlobal = "__freshCandles";
 
 }  // namespace
 
@@ -19,7 +22,8 @@ IndicatorLane::IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QStrin
       coreScript_(std::move(coreScript)),
       decoder_(IndicatorMessageDecoder::Reporting{
           [this](const QString& channel, const QString& error) {
-              reports_.push_back({Report::Kind::numberError, error, channel});
+              // One of each channel per run: the engine logs each once anyway.
+              if (numberErrors_.insert(channel).second) reports_.push_back({Report::Kind::numberError, error, channel});
           },
           [this](const QString& line) { print(line); }}) {}
 
@@ -28,10 +32,16 @@ IndicatorLane::~IndicatorLane() = default;
 void IndicatorLane::run(const Run& run) {
     const auto start = std::chrono::steady_clock::now();
     commands_.clear();
+    printed_ = 0;
+    primitivesCut_ = false;
+    numberErrors_.clear();
     limitExceeded_ = false;
+    stopReason_.clear();
     try {
         prepareRuntime();
         setCandles(run.candles);
+        // Each run has candles of its own: what an earlier run did to them does not last.
+        report(runtime_->evaluate(QStringLiteral("var candles = %1();\n").arg(QLatin1String(kFreshCandlesGlobal))));
         runtime_->setGlobal(QStringLiteral("chartView"), run.chartView);
         report(runtime_->evaluate(run.propertyValues));
         paneKey_ = run.paneKey;
@@ -39,13 +49,16 @@ void IndicatorLane::run(const Run& run) {
         report(result);
         limitExceeded_ = result.limitExceeded;
         runtime_->complete();
-        // A script stopped by a limit runs no more until the next initialize: what it holds goes.
+        // A script stopped by a limit runs no more until the next initialize: what it drew and
+        // what it holds go.
         if (limitExceeded_) {
+            stopReason_ = result.message.section(QLatin1Char('\n'), 0, 0);
+            commands_.clear();
             runtime_.reset();
             candles_.reset();
         }
     } catch (const std::exception& e) {
-        print(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
+        note(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
     }
     runCost_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -63,13 +76,24 @@ void IndicatorLane::prepareRuntime() {
 void IndicatorLane::setCandles(const CandleSeries& candles) {
     if (candles_ == candles || (candles_ && *candles_ == *candles)) return;
     runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), *candles);
-    report(runtime_->evaluate(
-        QStringLiteral("var candles = Candle.fromSeries(%1);\n").arg(QLatin1String(kCandleSeriesGlobal))));
+    report(runtime_->evaluate(QStringLiteral("var %1 = (function (bars, make) { return function () { return make(bars); }; })"
+                                             "(%2, Candle.fromSeries);\ndelete globalThis.%2;\n")
+                                  .arg(QLatin1String(kFreshCandlesGlobal), QLatin1String(kCandleSeriesGlobal))));
     candles_ = candles;
 }
 
 Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
+    const bool draws = channel != QLatin1String(IndicatorChannel::dataframe);
+    if (draws && commands_.size() >= kMaxPrimitives) {
+        if (!std::exchange(primitivesCut_, true))
+            note(QStringLiteral("%1 drew more than %2 primitives in one run: the rest are not drawn")
+                      .arg(indicator_->name)
+                      .arg(kMaxPrimitives));
+        return nullptr;
+    }
     IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload);
+    // What is kept counts against the script's memory; past it the runtime stops the script.
+    if (command && !runtime_->holdMemory(command->footprint())) return nullptr;
     if (command) {
         command->indicatorKey = paneKey_;
         command->ownSpace = indicator_->needOwnSpace;
@@ -83,9 +107,21 @@ std::vector<IndicatorDrawingCommandPtr> IndicatorLane::takeCommands() { return s
 std::vector<IndicatorLane::Report> IndicatorLane::takeReports() { return std::exchange(reports_, {}); }
 
 void IndicatorLane::report(const JsEvaluationResult& result) {
-    if (result.isError && !result.message.isEmpty()) print(result.message);
+    if (result.isError && !result.message.isEmpty()) note(result.message);
 }
 
-void IndicatorLane::print(const QString& line) { reports_.push_back({Report::Kind::print, line, QString()}); }
+void IndicatorLane::note(const QString& line) { reports_.push_back({Report::Kind::print, line, QString()}); }
+
+void IndicatorLane::print(const QString& line) {
+    const size_t at = printed_++;
+    if (at < kMaxPrintedLines)
+        reports_.push_back({Report::Kind::print, line, QString()});
+    else if (at == kMaxPrintedLines)
+        reports_.push_back({Report::Kind::print,
+                            QStringLiteral("%1 printed more than %2 lines in one run: the rest are not printed")
+                                .arg(indicator_->name)
+                                .arg(kMaxPrintedLines),
+                            QString()});
+}
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/js_engine/JSRuntimeSyncNative.h"
@@ -19,8 +20,15 @@ using CandleSeries = std::shared_ptr<const std::vector<double>>;
 // One chart indicator with a script runtime of its own, so that the chart's indicators can run
 // side by side on several threads. A lane is used by one thread at a time. What it would print
 // or log while it runs is kept, in order, until the engine passes it on from its own thread.
+//
+// A run is bounded: it files at most kMaxPrimitives primitives and prints at most
+// kMaxPrintedLines lines (one line says so past either), what it files counts against the
+// script's memory limit, and a run stopped by a limit files nothing.
 class IndicatorLane {
 public:
+    static constexpr size_t kMaxPrimitives = 100'000;
+    static constexpr size_t kMaxPrintedLines = 1'000;
+
     struct Report {
         enum class Kind { print, numberError };
         Kind kind;
@@ -49,8 +57,9 @@ public:
     // What the last run drew, printed and logged, handed over once.
     std::vector<IndicatorDrawingCommandPtr> takeCommands();
     std::vector<Report> takeReports();
-    // Whether the last run was stopped by the time or memory limit.
+    // Whether the last run was stopped by the time or memory limit, and why.
     bool limitExceeded() const { return limitExceeded_; }
+    const QString& stopReason() const { return stopReason_; }
 
     // The time the last run took, in ms: how long the next one may take.
     double runCost() const { return runCost_; }
@@ -63,7 +72,8 @@ private:
     void setCandles(const CandleSeries& candles);
     Json onMessage(const QString& channel, const Json& payload);
     void report(const JsEvaluationResult& result);
-    void print(const QString& line);
+    void print(const QString& line);  // what the script prints, up to the run's bound
+    void note(const QString& line);   // what the engine says of the run, always
 
     IndicatorPtr indicator_;
     JsSyncLimits limits_;
@@ -74,7 +84,11 @@ private:
     std::optional<QString> paneKey_;
     std::vector<IndicatorDrawingCommandPtr> commands_;
     std::vector<Report> reports_;
+    size_t printed_ = 0;                 // lines of this run, printed or not
+    bool primitivesCut_ = false;         // this run sent more than the primitives kept
+    std::set<QString> numberErrors_;     // channels whose number error this run reported
     bool limitExceeded_ = false;
+    QString stopReason_;
     double runCost_ = 0;
     double paintCost_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/addin/dynamic/PropertyValues.h"
 #include "models/candles/CandleStickList.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
 
 namespace zt {
@@ -93,6 +94,10 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
             lanes_.push_back(std::make_shared<IndicatorLane>(*found, deps_.limits, coreScript_));
         try {
             propertiesParser_.parse(**found, (*found)->code);
+        } catch (const ScriptTooLongError& e) {
+            // Too long to run on the chart: it shows why instead.
+            stopped_[found->get()] = QString::fromUtf8(e.what());
+            print(QStringLiteral("%1: %2").arg((*found)->name, QString::fromUtf8(e.what())));
         } catch (const std::exception& e) {
             // The script still runs, each declaration giving its own default.
             print(QStringLiteral("%1: %2").arg((*found)->name, QString::fromUtf8(e.what())));
@@ -150,8 +155,7 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
         if (repeated) continue;
         for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
             const Indicator& indicator = *lane->indicator();
-            const bool belongs = panes[p].indicatorKey ? indicator.key == *panes[p].indicatorKey : !indicator.needOwnSpace;
-            if (!belongs || stopped_.count(&indicator)) continue;
+            if (!belongs(indicator, panes[p].indicatorKey) || stopped_.count(&indicator)) continue;
             size_t round = 0;
             while (round < rounds.size() && std::any_of(rounds[round].begin(), rounds[round].end(),
                                                          [&](const auto& taken) { return taken.second == lane; }))
@@ -174,6 +178,30 @@ void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t ca
         if (&round == &rounds.front()) jobs.push_back([retired] { retired->clear(); });
         runInParallel(pool_, std::move(jobs));
         for (const auto& [p, lane] : round) file(panes[p].indicatorKey, lane);
+    }
+    std::set<std::optional<QString>> noticed;
+    for (const PaneRun& pane : panes)
+        if (noticed.insert(pane.indicatorKey).second) fileNotices(pane.indicatorKey);
+}
+
+bool IndicatorsEngine::belongs(const Indicator& indicator, const std::optional<QString>& paneKey) {
+    return paneKey ? indicator.key == *paneKey : !indicator.needOwnSpace;
+}
+
+// The error of every stopped indicator of the pane, one line each at the pane's top left.
+void IndicatorsEngine::fileNotices(const std::optional<QString>& indicatorKey) {
+    std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
+    int line = 0;
+    for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
+        const Indicator& indicator = *lane->indicator();
+        const auto stopped = stopped_.find(&indicator);
+        if (stopped == stopped_.end() || !belongs(indicator, indicatorKey)) continue;
+        auto notice = std::make_shared<IndicatorDrawingCommandNotice>();
+        notice->text = QStringLiteral("%1: %2").arg(indicator.name, stopped->second);
+        notice->line = line++;
+        notice->indicatorKey = indicatorKey;
+        notice->ownSpace = indicator.needOwnSpace;
+        commands.push_back(std::move(notice));
     }
 }
 
@@ -204,7 +232,8 @@ void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const st
             logNumberError(indicator.key, r.channel, r.text);
     }
     if (lane->limitExceeded()) {
-        stopped_.insert(&indicator);
+        // What it drew is dropped with the run; the pane shows why instead.
+        stopped_[&indicator] = lane->stopReason();
         print(QStringLiteral("%1 is stopped until the chart's indicators change").arg(indicator.name));
     }
     std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
@@ -355,7 +384,8 @@ JsEvaluationResult IndicatorsEngine::compile(Indicator& indicator, const QString
     report(runtime->evaluate(QStringLiteral("var candles = [new Candle(0,2,3,5,1,10000)];")));
     JsEvaluationResult result;
     try {
-        result = runtime->evaluate(code, true);
+        // Wrapped as a chart run wraps it: what compiles here runs there.
+        result = runtime->evaluate(code, false);
         runtime->complete();
     } catch (const std::exception& e) {
         throw std::runtime_error("ERRO: " + std::string(e.what()));

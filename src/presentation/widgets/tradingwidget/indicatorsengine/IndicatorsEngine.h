@@ -41,7 +41,9 @@ JsSyncLimits indicatorScriptLimits();
 // shows), in the order of the chart's indicators.
 //
 // Every script runs under the runtime's time and memory limits: one that exceeds them is
-// stopped, its error printed, and it is left out of the runs until the next initialize. Property
+// stopped, its error printed, what it drew in that run dropped, and it is left out of the runs
+// until the next initialize; meanwhile its pane shows its error at the top left. A script too
+// long to parse is not run either and shows the same way. Property
 // names and values reach scripts as JSON literals, the candles as a Float64Array: nothing a value
 // holds can change the code that runs.
 //
@@ -132,6 +134,9 @@ private:
 
     CandleSeries candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const;
     void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane);
+    void fileNotices(const std::optional<QString>& indicatorKey);
+    // Whether the indicator runs in the pane of that key (none: the main pane).
+    static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
     void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
@@ -145,7 +150,7 @@ private:
     IndicatorsContext indicatorsContext_;
     std::map<std::optional<QString>, std::vector<IndicatorDrawingCommandPtr>> drawingCommands_;
     std::map<std::optional<QString>, std::vector<Segment>> segments_;
-    std::set<const Indicator*> stopped_;
+    std::map<const Indicator*, QString> stopped_;  // and why
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
     mutable QThreadPool pool_;
     mutable IndicatorLayerPainter layerPainter_;

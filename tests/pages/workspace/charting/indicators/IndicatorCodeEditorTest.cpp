@@ -171,6 +171,47 @@ TEST(IndicatorCodeEditor, QuittingWithoutSavingKeepsTheCatalogueCodeAndFile) {
     EXPECT_EQ(f.local.readObject(QStringLiteral("user-1"), LocalStorageType::perUser, QStringLiteral("indicators")), file);
 }
 
+// The store refuses the write: the dialog tells why and asks; the catalogue keeps its code.
+TEST(IndicatorCodeEditor, AClosingWhoseSaveFailsShowsTheErrorAndKeepsTheCataloguesCode) {
+    IndicatorViewsFixture f;
+    const IndicatorPtr mine = f.addUserScript(QStringLiteral("user-1"), QStringLiteral("Mine"));
+    const QString code = mine->code;
+    const QString folder = QDir(f.home.path()).filePath(QStringLiteral("local/indicators"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);  // a file where the folder would be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    IndicatorCodeEditorPanel* editor = showEditor(f, mine);
+    editor->nameField()->setText(QStringLiteral("Renamed"));
+    editor->codeView()->setText(kTwoDeclarations);
+    auto closing = test::startTask(editor->onClose());
+    ExtendedDialog* question = f.window.openDialog();
+    ASSERT_TRUE(question);
+    QStringList shown;
+    for (TextView* view : question->findChildren<TextView*>()) shown << view->text();
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral("The indicator could not be saved. Do you want to quit without "
+                                                         "saving?\n\nUnable to write")))
+        << shown.join(u'|').toStdString();
+    ASSERT_FALSE(editor->consoleLines().empty());
+    EXPECT_TRUE(editor->consoleLines().back().error);
+    EXPECT_TRUE(editor->consoleLines().back().text.contains(QStringLiteral("Unable to write")))
+        << editor->consoleLines().back().text.toStdString();
+    EXPECT_EQ(mine->code, code);
+    EXPECT_EQ(mine->name, "Mine");
+    test::answer(f, "No");
+    ASSERT_TRUE(test::pumpUntil([&] { return closing->done; }));
+    EXPECT_FALSE(closing->get()) << "No keeps the editor open";
+    EXPECT_EQ(editor->codeView()->text(), kTwoDeclarations) << "with what was typed";
+
+    // Once the store takes it again, closing saves.
+    ASSERT_TRUE(QFile::remove(folder));
+    auto again = test::startTask(editor->onClose());
+    ASSERT_TRUE(test::pumpUntil([&] { return again->done; }));
+    EXPECT_TRUE(again->get());
+    EXPECT_EQ(mine->code, kTwoDeclarations);
+}
+
 TEST(IndicatorCodeEditor, ABuiltInOpensReadOnlyAndSavesNothing) {
     IndicatorViewsFixture f;
     const IndicatorPtr sma = f.named(QStringLiteral("SMA - Simple Moving Average"));

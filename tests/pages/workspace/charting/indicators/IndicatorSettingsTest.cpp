@@ -1,5 +1,8 @@
 #include "IndicatorViewsFixture.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include "pages/workspace/charting/indicators/IndicatorSettingsPanel.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/widgets/properties/PropertiesPanel.h"
@@ -75,6 +78,52 @@ TEST(IndicatorSettings, AValueSetOnOneChartChangesNeitherAnotherChartNorTheCatal
     test::click(panel->closeButton());
     ASSERT_TRUE(test::pumpUntil([&] { return shown->done; }));
     EXPECT_EQ(context->findValue<IntValue>(QStringLiteral("Length"))->number, 30) << "closing keeps the edits";
+}
+
+// The "Source" box of a dark dialog is dark, of a light one light; a stored choice the options
+// no longer hold shows the first option and is logged. Screenshots in French, for review.
+TEST(IndicatorSettings, TheOptionBoxFollowsTheThemeAndAMissingChoiceShowsTheFirstOption) {
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        IndicatorViewsFixture f(dark, AppLocalizations::french());
+        IndicatorPtr mine = test::userScript(QStringLiteral("user-1"), QStringLiteral("Mine"));
+        mine->code += QStringLiteral("const s = Property.options(\"Source\", \"close\", {options: [\"close\", \"open\", \"hl2\"]});\n");
+        f.indicators.saveIndicator(mine);
+        f.place(0, mine);
+        f.contextOn(0, *mine)->addProperty(
+            QStringLiteral("Source"),
+            std::make_shared<OptionsValue>(QStringLiteral("typical"), QStringList{"close", "open", "hl2"}), QString(),
+            QString());
+        auto shown = test::startTask(showIndicatorSettings(f.services, mine));
+        ExtendedDialog* dialog = f.window.openDialog();
+        ASSERT_TRUE(dialog);
+        auto* panel = dialog->findChild<IndicatorSettingsPanel*>();
+        ASSERT_TRUE(panel && panel->propertiesPanel());
+        auto* box = qobject_cast<QComboBox*>(panel->propertiesPanel()->editorOf(QStringLiteral("Source")));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->currentText(), "close");
+        EXPECT_TRUE(f.home.logText().contains(
+            QStringLiteral("The choice \"typical\" of Source is not among its options: the first one is shown")));
+
+        const QColor face = box->palette().color(QPalette::Button);
+        const QColor text = box->palette().color(QPalette::ButtonText);
+        EXPECT_EQ(face.lightness() < 128, dark) << face.name().toStdString();
+        EXPECT_EQ(text.lightness() > 128, dark) << text.name().toStdString();
+        EXPECT_EQ(box->view()->palette().color(QPalette::Base), face);
+        // What the box paints: its face in the theme's colour.
+        const QImage painted = box->grab().toImage();
+        EXPECT_EQ(painted.pixelColor(painted.width() / 3, painted.height() / 2).lightness() < 128, dark);
+        f.window.screenshot(dialog, dark ? QStringLiteral("indicator_settings_dark_fr.png")
+                                         : QStringLiteral("indicator_settings_light_fr.png"));
+        box->showPopup();
+        QApplication::processEvents();
+        EXPECT_TRUE(box->view()->window()->grab().save(
+            test::screenshotFolder() + (dark ? QStringLiteral("/indicator_settings_options_dark_fr.png")
+                                             : QStringLiteral("/indicator_settings_options_light_fr.png"))));
+        box->hidePopup();
+        test::click(panel->closeButton());
+        ASSERT_TRUE(test::pumpUntil([&] { return shown->done; }));
+    }
 }
 
 TEST(IndicatorSettings, NothingOpensForAnIndicatorOffTheChart) {

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "IndicatorsEngineTestSupport.h"
+#include "core/math/NumberText.h"
 #include "models/addin/dynamic/PropertyValues.h"
+#include "services/indicators/PropertiesParser.h"
 
 namespace zt {
 namespace {
@@ -174,14 +176,19 @@ TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize)
     h.run(candles, 0, 4, pane());
     std::vector<double> drawn;
     for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
-    EXPECT_EQ(drawn, (std::vector<double>{7, 5}));  // what it sent before it was stopped stays
+    EXPECT_EQ(drawn, (std::vector<double>{5}));  // what it sent before it was stopped goes with the run
     EXPECT_TRUE(h.engine->isStopped(*endless));
     ASSERT_FALSE(h.printed.isEmpty());
     EXPECT_TRUE(h.printed.front().contains(QStringLiteral("stopped"))) << h.printed.front().toStdString();
+    // The pane shows why in its place.
+    auto notices = h.commandsOf<IndicatorDrawingCommandNotice>();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->text, QStringLiteral("endless: The script ran longer than 1000 ms and was stopped"));
 
     const int before = *looks;
     h.run(candles, 0, 4, pane());
-    EXPECT_EQ(h.commands().size(), 1u);
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u);
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandNotice>().size(), 1u) << "shown until the next initialize";
     EXPECT_LT(*looks - before, 20);  // not waited for again: a second wait would look 20 times
 
     h.initializeAll();
@@ -261,9 +268,9 @@ TEST(IndicatorsEngine, CompileReportsTheScriptOrElseAFaultyDeclaration) {
     EXPECT_TRUE(thrown.isError);
     EXPECT_EQ(thrown.line, 2);
 
-    const JsEvaluationResult ok = h.engine->compile(indicator, QStringLiteral("Property.int(\"Length\", 14); candles[0].close + candles[0].volume"));
-    EXPECT_FALSE(ok.isError);
-    EXPECT_EQ(ok.text, QStringLiteral("10003"));
+    const JsEvaluationResult ok = h.engine->compile(
+        indicator, QStringLiteral("Property.int(\"Length\", 14); if (candles[0].close + candles[0].volume !== 10003) null.x;"));
+    EXPECT_FALSE(ok.isError) << ok.message.toStdString();
     ASSERT_EQ(indicator.properties.size(), 1u);
 
     const JsEvaluationResult faulty = h.engine->compile(indicator, QStringLiteral("var n = Property.int(\"Length\");\n1"));
@@ -272,6 +279,146 @@ TEST(IndicatorsEngine, CompileReportsTheScriptOrElseAFaultyDeclaration) {
     EXPECT_EQ(faulty.message, QStringLiteral("Syntax error: Missing mandatory parameter."));
     EXPECT_EQ(faulty.text, faulty.message);
     EXPECT_EQ(indicator.properties.size(), 1u);  // kept from before
+}
+
+// Limits that leave the clock out of a test whose script takes a while.
+JsSyncLimits patientLimits(std::size_t memoryLimit = indicatorScriptLimits().memoryLimit) {
+    JsSyncLimits limits = indicatorScriptLimits();
+    limits.timeLimit = std::chrono::minutes(10);
+    limits.memoryLimit = memoryLimit;
+    return limits;
+}
+
+TEST(IndicatorsEngine, ARunFilesAtMostItsBoundOfPrimitivesAndSaysSoOnce) {
+    const size_t bound = IndicatorLane::kMaxPrimitives;
+    auto flood = scriptIndicator("flood", QStringLiteral("var p = new Paint(0xff000000, 1);\n"
+                                                         "for (var i = 0; i < %1; i++) drawHLine(i, p);")
+                                              .arg(bound + 50));
+    EngineHarness h({flood}, patientLimits());
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    const auto lines = h.commandsOf<IndicatorDrawingCommandHLine>();
+    ASSERT_EQ(lines.size(), bound);
+    EXPECT_EQ(lines.back()->y, double(bound - 1)) << "the first ones are kept";
+    EXPECT_EQ(h.printed, QStringList{QStringLiteral("flood drew more than 100000 primitives in one run: the rest are not drawn")});
+    EXPECT_FALSE(h.engine->isStopped(*flood));
+}
+
+TEST(IndicatorsEngine, AScriptThatAllocatesThroughItsMessagesIsStoppedAndDrawsNothing) {
+    // A path claiming fifty million points, then one that a handler would keep whole.
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"claimed", "drawHLine(5, new Paint(0xff000000, 1)); var a = []; a.length = 5e7;"
+                    "sendMessage('drawPath', {path: {points: a, coordinatesType: 'screen'}, paint: {strokeWidth: 1}});"},
+        {"kept", "drawHLine(5, new Paint(0xff000000, 1)); var pts = new Float64Array(200000);"
+                 "for (;;) sendMessage('drawPath', {path: {points: pts, coordinatesType: 'screen'}, paint: {strokeWidth: 1}});"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto hungry = scriptIndicator(QString::fromLatin1(c.name), QString::fromLatin1(c.code));
+        EngineHarness h({hungry}, patientLimits(32u * 1024u * 1024u));
+        h.initializeAll();
+        h.run(candleFixture(5), 0, 4, pane());
+        EXPECT_TRUE(h.engine->isStopped(*hungry));
+        EXPECT_TRUE(h.commandsOf<IndicatorDrawingCommandHLine>().empty());
+        EXPECT_TRUE(h.commandsOf<IndicatorDrawingCommandPath>().empty());
+        const auto notices = h.commandsOf<IndicatorDrawingCommandNotice>();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0]->text, QStringLiteral("%1: The script used more than 32 MB and was stopped").arg(c.name));
+    }
+}
+
+TEST(IndicatorsEngine, AStoppedIndicatorsErrorIsPaintedAtTheTopLeftOfItsPane) {
+    JsSyncLimits limits = indicatorScriptLimits();
+    limits.clockMs = [] {
+        thread_local qint64 now = 0;
+        return now += 50;
+    };
+    auto endless = scriptIndicator("Endless", "while (true) {}", true);
+    EngineHarness h({endless}, limits);
+    h.initializeAll();
+    const SubWindowSnapshot own = pane({.key = QStringLiteral("Endless")});
+    h.run(candleFixture(5), 0, 4, own);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter canvas(&image);
+    h.engine->draw(canvas, own);
+    canvas.end();
+    int red = 0, elsewhere = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel == QColor(Qt::white)) continue;
+            if (y >= 24)
+                ++elsewhere;
+            else if (pixel.red() > pixel.green() + 40)
+                ++red;
+        }
+    EXPECT_GT(red, 50) << "a red line of text at the top";
+    EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(IndicatorsEngine, WhatARunPrintsIsBounded) {
+    auto chatty = scriptIndicator("chatty", "var a = []; for (var i = 0; i < 100000; i++) a.push(i);\n"
+                                            "debugDataframe(a); debugDataframe(a); null.x;");
+    EngineHarness h({chatty}, patientLimits());
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    const qsizetype bound = qsizetype(IndicatorLane::kMaxPrintedLines);
+    ASSERT_EQ(h.printed.size(), bound + 2);
+    EXPECT_EQ(h.printed[bound - 1], QString::number(bound - 1));
+    EXPECT_EQ(h.printed[bound], QStringLiteral("chatty printed more than 1000 lines in one run: the rest are not printed"));
+    EXPECT_TRUE(h.printed[bound + 1].contains(QStringLiteral("null"))) << "the script's error is always told";
+}
+
+TEST(IndicatorsEngine, EachRunGetsCandlesOfItsOwn) {
+    // A script that turns its candles around, and changes one.
+    auto turning = scriptIndicator("turning", "candles.reverse(); candles[0].close = -1;\n"
+                                              "debugDataframe([candles[candles.length - 1].time, candles[1].close]);");
+    EngineHarness h({turning});
+    h.initializeAll();
+    const auto candles = candleFixture(5);
+    for (int run = 0; run < 3; ++run) {
+        h.printed.clear();
+        h.run(candles, 0, 4, pane());
+        EXPECT_EQ(h.printed, (QStringList{QString::number(candles[4].time),
+                                          QString::fromStdString(NumberText::shortest(candles[1].close))}))
+            << "run " << run;
+    }
+}
+
+TEST(IndicatorsEngine, AScriptEndingInALineCommentCompilesAndRunsAlike) {
+    const QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n// the end, without a line break");
+    auto commented = scriptIndicator("commented", code);
+    EngineHarness h({commented});
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u);
+    EXPECT_TRUE(h.printed.isEmpty()) << h.printed.join('\n').toStdString();
+    Indicator scratch;
+    EXPECT_FALSE(h.engine->compile(scratch, code).isError);
+
+    // And what fails on the chart fails in the editor.
+    const QString unclosed = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n/* never closed");
+    EXPECT_TRUE(h.engine->compile(scratch, unclosed).isError);
+}
+
+TEST(IndicatorsEngine, AScriptTooLongToParseIsNotRunAndShowsWhy) {
+    QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n//");
+    code += QString(PropertiesParser::kMaxScriptLength, QLatin1Char('x'));
+    auto huge = scriptIndicator("huge", code);
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({huge, next});
+    h.initializeAll();
+    EXPECT_TRUE(h.engine->isStopped(*huge));
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u) << "only the next one ran";
+    const auto notices = h.commandsOf<IndicatorDrawingCommandNotice>();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->text, QStringLiteral("huge: ") + PropertiesParser::tooLongText(code.size()));
 }
 
 }  // namespace
