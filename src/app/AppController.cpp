@@ -176,13 +176,9 @@ QCoro::Task<void> AppController::onApplicationExit() {
 QCoro::Task<void> AppController::onGlobalError() { co_await restartApplication(); }
 
 QCoro::Task<void> AppController::restartApplication() {
-    deps_.application.stopPeriodicSave();
-    try {
-        co_await onSaveAccount();
-    } catch (const std::exception& error) {
-        LogService::error(error, QStringLiteral("Unable to save the workspace"));
-    }
+    // The restart leaves through the window's close request, whose steps save the workspace.
     if (deps_.requestRestart) deps_.requestRestart();
+    co_return;
 }
 
 }  // namespace zt

@@ -50,7 +50,8 @@ public:
         ApplicationService& application;
         // A new update check for each run of onApplicationStart; none: no check.
         std::function<std::unique_ptr<AutoUpdateService>()> makeAutoUpdate;
-        // Asks for a restart once the application has quit normally; none: nothing.
+        // Closes the window through its close request (which saves the workspace), ends the run
+        // and starts the application again; none: nothing.
         std::function<void()> requestRestart;
     };
 
@@ -81,7 +82,7 @@ public:
     // The close request's steps; the window closes when it ends.
     QCoro::Task<void> onApplicationExit();
     QCoro::Task<void> onGlobalError();
-    // Saves, then quits normally and starts the application again.
+    // Leaves through the window's close request and starts the application again.
     QCoro::Task<void> restartApplication();
 
     bool isListeningToAuthEvents() const { return authEvents_.isActive(); }

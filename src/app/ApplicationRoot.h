@@ -81,7 +81,8 @@ public:
         DisplayEnumeration* displays = nullptr;
         // Receives the application view once the window is placed; none: the view is shown alone.
         std::function<void(QWidget*)> showView;
-        // Asks for a new process once the application has quit normally; none: nothing.
+        // Closes the window through its close request, ends the run and starts a new process;
+        // none: nothing.
         std::function<void()> requestRestart;
         // A link of the application's scheme given on the first start's command line.
         std::optional<QUrl> startLink;

@@ -28,7 +28,8 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event) {
     QTimer::singleShot(0, qApp, [] {
         std::printf("%s\n", marker);
         std::fflush(stdout);
-        QCoreApplication::quit();
+        // Not quit(): it asks the windows to close, and the main window holds its close.
+        QCoreApplication::exit(0);
     });
     return false;
 }

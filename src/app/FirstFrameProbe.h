@@ -7,7 +7,7 @@
 namespace zt {
 
 // For start-up timing: on the first paint of the window's content (its central widget or any
-// view inside it), prints "first-frame" on the standard output and quits the application.
+// view inside it), prints "first-frame" on the standard output and ends the event loop.
 class FirstFrameProbe final : public QObject {
     Q_OBJECT
 public:

@@ -1,10 +1,10 @@
 #include <QMainWindow>
-#include <QProcess>
 #include <QTimer>
 
 #include "app/ApplicationRoot.h"
 #include "app/ErrorHandlers.h"
 #include "app/FirstFrameProbe.h"
+#include "app/window/ApplicationRestart.h"
 #include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
 #include "core/system/url_protocol/LinkDelivery.h"
@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
     // One terminal per user: while one runs, a start hands it its link (or asks it for its
     // window) and ends, so two instances never overwrite each other's workspace.
     const auto link = zt::LinkDelivery::linkFromArguments(QApplication::arguments());
-    bool restart = false;
+    zt::SystemProcessLauncher launcher;
+    std::unique_ptr<zt::ApplicationRestart> restart;
     int code = 0;
     {
         zt::LinkDelivery linkDelivery;
@@ -61,10 +62,8 @@ int main(int argc, char* argv[]) {
         options.window = &desktopWindow;
         options.displays = &displays;
         options.showView = [&window](QWidget* view) { window.setCentralWidget(view); };
-        options.requestRestart = [&restart] {
-            restart = true;
-            QCoreApplication::quit();
-        };
+        restart = std::make_unique<zt::ApplicationRestart>(desktopWindow, launcher);
+        options.requestRestart = [&restart] { restart->request(); };
         options.startLink = link;
         zt::ApplicationRoot root(std::move(options));
 
@@ -87,6 +86,6 @@ int main(int argc, char* argv[]) {
         while (!ended) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     // The lock is released: the new process becomes the running instance.
-    if (restart) QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    if (restart) restart->startNewProcess();
     return code;
 }

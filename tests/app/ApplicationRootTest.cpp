@@ -5,6 +5,11 @@
 #include <QTemporaryDir>
 #include <typeindex>
 #include <QApplication>
+#include <cstdio>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QTimer>
 
 #include "app/AppController.h"
@@ -13,6 +18,8 @@
 #include "app/AppWidget.h"
 #include "app/adapters/UserContextAppearance.h"
 #include "app/routes/AppNavigator.h"
+#include "app/window/ApplicationRestart.h"
+#include "app/window/QtDesktopWindow.h"
 #include "presentation/widgets/LoadingOverlay.h"
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountProfilePage.h"
@@ -99,6 +106,8 @@ struct StartFixture : ::testing::Test {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
     std::shared_ptr<RecordingProxy> proxy;
+    // Changes the options of the next start, as main sets them.
+    std::function<void(ApplicationRoot::Options&)> adjustOptions;
     QList<QUrl> opened;
     std::unique_ptr<ApplicationRoot> root;
 
@@ -139,6 +148,7 @@ struct StartFixture : ::testing::Test {
             return true;
         };
         options.startLink = std::move(link);
+        if (adjustOptions) adjustOptions(options);
         root = std::make_unique<ApplicationRoot>(std::move(options));
         // The HTTP clients wait on the fake clock between attempts at a peer that fails.
         auto started = startTask(root->start());
@@ -162,6 +172,15 @@ struct StartFixture : ::testing::Test {
     RepositoryService& repository() { return root->services().get<RepositoryService>(); }
     std::optional<QString> storedUserContext() {
         return root->services().get<LocalStorageService>().readObject(QStringLiteral("user_context.json"));
+    }
+};
+
+class RecordingLauncher final : public ProcessLauncher {
+public:
+    QList<std::pair<QString, QStringList>> started;
+    bool startDetached(const QString& program, const QStringList& arguments) override {
+        started.append({program, arguments});
+        return true;
     }
 };
 
@@ -573,4 +592,53 @@ TEST_F(StartFixture, AStartSignedInGivesTheAnalyticsSessionTheUser) {
     const auto& session = app.services().get<GA4Service>().session();
     ASSERT_TRUE(session);
     EXPECT_EQ(session->userId, userId);
+}
+
+// The restart as main wires it: the main window with its held close request, and a launcher that
+// records what it would start.
+TEST_F(StartFixture, YesToTheGeneralErrorEndsTheRunAtOnceAndThenStartsTheApplicationAgain) {
+    // The first read fails: a folder stands where the workspace document should be.
+    const QString document = QDir(home.path()).filePath(QStringLiteral("local/user_context.json"));
+    ASSERT_TRUE(QDir().mkpath(document));
+    QMainWindow window;
+    QtDesktopWindow desktop(&window);
+    QtDisplays displays;
+    RecordingLauncher launcher;
+    ApplicationRestart restart(desktop, launcher);
+    adjustOptions = [&](ApplicationRoot::Options& options) {
+        options.applicationProxy = std::make_shared<DesktopApplicationProxy>(desktop);
+        options.window = &desktop;
+        options.displays = &displays;
+        options.showView = [&window](QWidget* view) { window.setCentralWidget(view); };
+        options.requestRestart = [&restart] { restart.request(); };
+    };
+    start();
+    ExtendedDialog* question = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return root->view() && (question = openDialogOver(root->view()->navigator())); }, 20000));
+    ASSERT_TRUE(showsText(question, QStringLiteral("General error")));
+    ASSERT_TRUE(QDir(document).removeRecursively());
+
+    // Yes, clicked inside the event loop: the loop ends by itself, well before the guard.
+    ClickableItem* yes = buttonWithText(question, QStringLiteral("Yes"));
+    ASSERT_TRUE(yes);
+    QTimer::singleShot(0, yes, [yes] { click(yes); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(10000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(QApplication::exec(), 0) << "the run goes on after Yes";
+    std::printf("the run ended %lld ms after Yes\n", static_cast<long long>(elapsed.elapsed()));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(launcher.started.isEmpty()) << "the new process waits until this one has let go";
+    // The close request saved the fresh workspace.
+    ASSERT_TRUE(QFileInfo(document).isFile());
+    EXPECT_FALSE(root->services().get<ApplicationService>().isPeriodicSaveRunning());
+
+    stop();
+    EXPECT_TRUE(restart.startNewProcess());
+    ASSERT_EQ(launcher.started.size(), 1);
+    EXPECT_EQ(launcher.started[0].first, QCoreApplication::applicationFilePath());
+    EXPECT_TRUE(launcher.started[0].second.isEmpty());
 }

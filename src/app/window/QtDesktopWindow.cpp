@@ -103,9 +103,13 @@ QCoro::Task<void> QtDesktopWindow::setBounds(QRectF bounds) {
 }
 
 QCoro::Task<void> QtDesktopWindow::destroy() {
-    destroying_ = true;
-    if (window_) window_->close();
+    closeNow();
     co_return;
+}
+
+void QtDesktopWindow::closeNow() {
+    destroying_ = true;
+    if (window_ && window_->close()) emit closed();
 }
 
 void QtDesktopWindow::addListener(std::shared_ptr<WindowListener> listener) {
@@ -168,8 +172,7 @@ void QtDesktopWindow::onCloseRequested() {
 
 void QtDesktopWindow::closeAccepted() {
     if (listeners_.empty()) {
-        destroying_ = true;
-        if (window_) window_->close();
+        closeNow();
         return;
     }
     notify([](WindowListener& l) { l.onWindowClose(); });

@@ -38,12 +38,17 @@ public:
     void requestClose();
     QWidget* window() const { return window_; }
 
+signals:
+    // The window has closed (its close request was agreed to).
+    void closed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onCloseRequested();
     void closeAccepted();
+    void closeNow();
     template <typename F>
     void notify(F&& call);
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/drawing/ColorContrast.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
@@ -41,6 +42,11 @@ SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuild
     backOptions.iconSize = 18;
     backOptions.height = 28;
     backOptions.paddingh = 4;
+    // Hovered, "Back" lies on the accent surface: its text takes a colour that reads there.
+    const PanelThemeRegistry& panels = *theme()->panels;
+    const Color hovered = panels.level2().hover.color();
+    backOptions.hoverTextStyle = panels.level2().normal.withColor(ColorContrast::legibleOn(
+        hovered, {panels.level2().hover.normal().color, panels.level1().normal.color}));
     backOptions.onTap = [self](QPointF) {
         if (self) emit self->backRequested();
     };

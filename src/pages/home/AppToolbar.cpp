@@ -25,7 +25,7 @@ namespace zt {
 namespace {
 
 constexpr IconData spaceDashboard{0xE66B};
-constexpr IconData campaign{0xEF49};  // the Material font's bullhorn
+constexpr IconData bullhornOutline{0xF0B23};  // of the Material Design Icons set
 constexpr IconData rateReview{0xE560};
 constexpr IconData deleteIcon{0xE872};
 constexpr IconData editNote{0xE745};
@@ -258,7 +258,7 @@ ClickableItem* AppToolbar::buildHelpItem() {
     options.leftIcon = Icons::help;
     QPointer<AppToolbar> self(this);
     DropdownMenuItem feedback;
-    feedback.icon = campaign;
+    feedback.icon = bullhornOutline;
     feedback.text = LocalizedText(TextId::feedback);
     feedback.enabled = deps_.vendorSite && deps_.vendorSite().has_value();
     feedback.onTap = [self] {

@@ -13,10 +13,7 @@
 
 namespace zt {
 
-FeaturesTourService::FeaturesTourService() { makeKeys(); }
-
-void FeaturesTourService::makeKeys() {
-    keys_.clear();
+FeaturesTourService::FeaturesTourService() {
     for (FeaturesTourServiceStep step : enumInfoOf<FeaturesTourServiceStep>().values())
         keys_.append(QString::fromStdString(enumName(step)) + QLatin1Char('-') + Uuid::v4());
 }
@@ -24,9 +21,7 @@ void FeaturesTourService::makeKeys() {
 QString FeaturesTourService::keyOf(FeaturesTourServiceStep step) const { return keys_.at(static_cast<int>(step)); }
 
 void FeaturesTourService::start(const QWidget* context) {
-    ShowCaseWidget& tour = ShowCaseWidget::of(context);
-    if (!tour.isRunning()) makeKeys();
-    tour.startShowCase(keys_);
+    ShowCaseWidget::of(context).startShowCase(keys_);
 }
 
 namespace {

@@ -12,8 +12,8 @@ namespace zt {
 ZT_ENUM(FeaturesTourServiceStep, connect_user, charting_add_ticker, charting_connect_broker, charting_tooling,
         charting_create_order, journal_access, indicators)
 
-// The guided tour of the main features. It holds one key per step; the keys are made anew when a
-// tour starts while none runs.
+// The guided tour of the main features. It holds one key per step, made once: a target built
+// before a tour starts carries the key the tour runs with.
 class FeaturesTourService {
 public:
     FeaturesTourService();
@@ -33,8 +33,6 @@ public:
     static constexpr double cardHeight = 400;
 
 private:
-    void makeKeys();
-
     QStringList keys_;
 };
 

@@ -1,5 +1,7 @@
 #include "presentation/widgets/ThemedTooltip.h"
 
+#include "presentation/widgets/WindowBlending.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -10,7 +12,8 @@
 namespace zt {
 
 TooltipPopup::TooltipPopup(QWidget* target, const QString& message, const TooltipLook& look)
-    : QWidget(target, Qt::ToolTip | Qt::FramelessWindowHint), message_(message), look_(look) {
+    : QWidget(target, Qt::ToolTip | Qt::FramelessWindowHint), message_(message), look_(look),
+      blends_(WindowBlending::available()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,7 +41,9 @@ void TooltipPopup::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(look_.background);
-    painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+    // Without blending the rounded corners' outside would show black.
+    if (blends_) painter.drawRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+    else painter.fillRect(rect(), opaqueOver(look_.background, Qt::black));
     painter.setPen(look_.textStyle.qcolor());
     painter.setFont(look_.textStyle.font());
     const QRectF inner = QRectF(rect()).adjusted(look_.padding, look_.padding, -look_.padding, -look_.padding);

@@ -36,6 +36,7 @@ protected:
 private:
     QString message_;
     TooltipLook look_;
+    bool blends_;
 };
 
 // Shows a tooltip over a widget after the pointer has rested on it for the look's wait. The

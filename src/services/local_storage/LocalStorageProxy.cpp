@@ -82,8 +82,10 @@ QStringList LocalStorageProxy::list(const QString& folder) const {
     QStringList names;
     const QDir dir(folder);
     if (!dir.exists()) return names;
-    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-        if (entry.fileName().contains(QStringLiteral(".backup-"))) continue;
+    // Dot files are an editor's back-ups and swap files or a writer's partial copies.
+    for (const QFileInfo& entry : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        if (entry.fileName().startsWith(QLatin1Char('.')) || entry.fileName().contains(QStringLiteral(".backup-")))
+            continue;
         names.append(entry.completeBaseName());
     }
     return names;

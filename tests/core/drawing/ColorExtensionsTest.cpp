@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/drawing/ColorContrast.h"
 #include "core/drawing/ColorExtensions.h"
 #include "core/drawing/MaterialColorGenerator.h"
 
@@ -73,6 +74,24 @@ TEST(ColorExtensions, DerivedColours) {
     EXPECT_NEAR(hsl(withContrast(Color{1, 0.1, 0.1, 0.3}, 0.2)).lightness, 0.2, 1e-9) << "dark colour";
     EXPECT_NEAR(computeLuminance(Color{1, 1, 1, 1}), 1, 1e-12);
     EXPECT_NEAR(computeLuminance(Color{1, 0, 0, 0}), 0, 1e-12);
+}
+
+TEST(ColorContrast, RatioAndTheLegibleTextColour) {
+    using namespace zt::ColorContrast;
+    const Color black{1, 0, 0, 0}, white{1, 1, 1, 1}, grey{1, 0.5, 0.5, 0.5};
+    EXPECT_NEAR(contrastRatio(black, white), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(white, black), 21, 1e-9);
+    EXPECT_NEAR(contrastRatio(grey, grey), 1, 1e-12);
+    // #767676 on white is the lightest grey that reads: 4.54.
+    EXPECT_NEAR(contrastRatio(Color::fromArgb32(0xFF767676), white), 4.54, 0.01);
+
+    const Color purple = Color::fromArgb32(0xFF6E62E5), darkGrey = Color::fromArgb32(0xFF2C2C2E);
+    EXPECT_LT(contrastRatio(darkGrey, purple), 4.5);
+    // The first candidate that reads wins; when none does, black or white.
+    EXPECT_EQ(legibleOn(purple, {darkGrey, white}), white);
+    EXPECT_EQ(legibleOn(purple, {darkGrey}), white);
+    EXPECT_EQ(legibleOn(white, {grey, darkGrey}), darkGrey);
+    EXPECT_EQ(legibleOn(Color::fromArgb32(0xFFFFEB3B), {white}), black);
 }
 
 TEST(MaterialColorGenerator, TintsAndShadesOfRed) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include "pages/account/AccountUpdatePasswordPage.h"
 #include "pages/onboarding/OnboardingAccountSelectionPage.h"
 #include "pages/onboarding/OnboardingCreateAccountPage.h"
+#include "core/drawing/ColorContrast.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
@@ -54,4 +57,30 @@ TEST(SitePages, EachPageIsTitledInTheActiveLanguageAndOffersAWayBack) {
     }
     EXPECT_EQ(AccountUpdatePasswordPage(QStringLiteral("abc")).code(), QStringLiteral("abc"));
     EXPECT_FALSE(AccountLoginPage(std::nullopt).arguments());
+}
+
+// Hovered, "Back" shows its text on the accent surface: it reads there (contrast at least 4.5:1)
+// whichever theme the application is in.
+TEST(SitePages, TheHoveredBackReads) {
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ScopedWindow window(dark, AppLocalizations::english());
+        auto* view = new AccountLoginPage(std::nullopt);
+        window.scope->setContent(view);
+        window.scope->resize(520, 360);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+        ClickableItem* back = view->backButton();
+        const QPointF inside = QRectF(back->rect()).center();
+        QEnterEvent enter(inside, back->mapTo(back->window(), inside), back->mapToGlobal(inside));
+        QApplication::sendEvent(back, &enter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return back->hoverFraction() >= 1.0; }, 2000));
+        const Color text = Color::fromQColor(back->currentTextStyle().qcolor());
+        const Color surface = Color::fromQColor(back->currentBackground());
+        EXPECT_GE(ColorContrast::contrastRatio(text, surface), 4.5)
+            << back->currentTextStyle().qcolor().name().toStdString() << " on "
+            << back->currentBackground().name().toStdString();
+        back->grab().save(screenshotFolder() + QStringLiteral("/site_page_back_hovered_%1.png")
+                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
 }

@@ -11,12 +11,15 @@
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/SectionsController.h"
 #include "presentation/PresentationFakes.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/widgets/showcaseview/ShowCaseWidget.h"
+#include "presentation/widgets/showcaseview/Showcase.h"
+#include "presentation/widgets/showcaseview/ShowcaseOverlay.h"
 #include "services/settings/MetricsCache.h"
 #include "support/AsyncTestSupport.h"
 
@@ -227,6 +230,46 @@ TEST_F(ToolbarFixture, ALanguageSwitchStoresItClearsTheMetricsAndRetextsTheEntri
     help->close();
 }
 
+// The menus measure their entries in the active language: a longer French or Spanish text widens
+// the menu instead of being cut; and the Feedback entry shows its bullhorn.
+TEST_F(ToolbarFixture, MenuEntriesAreMeasuredInFrenchAndSpanishAndFeedbackShowsItsIcon) {
+    site = QUrl(QStringLiteral("https://vendor.example/"));
+    addLayout(QStringLiteral("Disposition du matin pour les cryptomonnaies"), QStringLiteral("V1:"));
+    for (int language : {1, 2}) {
+        open(toolbar->languageItem())->choose(language);
+        QApplication::processEvents();
+        const QString code = controller.currentLocale;
+        SCOPED_TRACE(code.toStdString());
+        for (ClickableItem* button : {toolbar->helpItem(), toolbar->layoutsItem()}) {
+            DropdownMenuPopup* menu = open(button);
+            const QFontMetricsF metrics(ApplicationTheme::panelOf(menu, PanelThemeLevel::level3).normal.font());
+            for (int i = 0; i < menu->count(); ++i) {
+                const DropdownMenuItem& entry = menu->item(i);
+                if (entry.divider) continue;
+                const double needed = 16 + metrics.horizontalAdvance(menu->itemText(i)) +
+                                      (entry.icon.isNull() ? 0 : 16 + 5) +
+                                      (entry.trailingIcon.isNull() ? 0 : 16 + 5) + 16;
+                EXPECT_LE(needed, menu->itemRect(i).width()) << menu->itemText(i).toStdString();
+            }
+            screenshot(menu, QStringLiteral("toolbar_%1_menu_dark_%2.png")
+                                 .arg(button == toolbar->helpItem() ? "help" : "layouts", code));
+            if (button == toolbar->helpItem()) {
+                // Ink in the icon's box of the Feedback entry, against the menu's own surface.
+                const QImage image = menu->grab().toImage();
+                const QRectF icon(16, menu->itemRect(0).top(), 16, menu->itemRect(0).height());
+                const QColor surface = image.pixelColor(QPoint(int(icon.right()) + 2, int(icon.top()) + 1));
+                int ink = 0;
+                for (int y = int(icon.top()); y < int(icon.bottom()); ++y)
+                    for (int x = int(icon.left()); x < int(icon.right()); ++x)
+                        ink += std::abs(qGray(image.pixel(x, y)) - qGray(surface.rgb())) > 60;
+                EXPECT_GT(ink, 20) << "the Feedback entry shows no icon";
+            }
+            menu->close();
+            QApplication::processEvents();
+        }
+    }
+}
+
 TEST_F(ToolbarFixture, TheColourBoxShowsTheStoredColourEvenOutsideTheTen) {
     appearance.scheme = colorFromArgb(0xFF123456);
     controller.notify();
@@ -271,6 +314,26 @@ TEST_F(ToolbarFixture, FeedbackWaitsForTheVendorSiteAndTheTourStartsFromTheToolb
     EXPECT_TRUE(tourRoot->isRunning());
     EXPECT_EQ(tourRoot->activeKey(), tour.keyOf(FeaturesTourServiceStep::connect_user));
     tourRoot->dismiss();
+}
+
+// The account menu was wrapped when the toolbar was built, before any tour: each start from the
+// help menu highlights it.
+TEST_F(ToolbarFixture, EachFeaturesTourHighlightsTheAccountMenu) {
+    auto* target = qobject_cast<Showcase*>(toolbar->appMenuTarget());
+    ASSERT_TRUE(target);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        open(toolbar->helpItem())->choose(1);
+        QApplication::processEvents();
+        EXPECT_TRUE(target->isActive());
+        ASSERT_TRUE(target->overlay());
+        EXPECT_TRUE(target->overlay()->isVisible());
+        EXPECT_FALSE(target->overlay()->targetRect().isEmpty());
+        // Ended by the card's close control, the tour can be started again.
+        tourRoot->dismiss();
+        QApplication::processEvents();
+        EXPECT_FALSE(target->overlay()->isVisible());
+    }
 }
 
 TEST_F(ToolbarFixture, TheAccountMenuOffersConnectWhileSignedOutAndRunsTheDisconnectSequenceFirst) {

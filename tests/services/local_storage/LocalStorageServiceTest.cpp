@@ -90,6 +90,10 @@ TEST_F(LocalStorageServiceTest, FindObjectsListsTheFilesOfTheIndicatorsFolderWit
     storage.writeObject(QStringLiteral("key-2"), QStringLiteral("b"), LocalStorageType::perUser,
                         QStringLiteral("indicators"));
     QDir(fileAt(QStringLiteral("local/indicators"))).mkdir(QStringLiteral("nested"));
+    // An editor's swap file and a partial copy beside the scripts are not scripts.
+    for (const char* dotFile : {".key-1.js.swp", ".key-2.partial", ".hidden"})
+        storage.writeObject(QLatin1String(dotFile), QStringLiteral("{"), LocalStorageType::perUser,
+                            QStringLiteral("indicators"));
     EXPECT_EQ(storage.findObjects(), (QStringList{"key-1", "key-2"}));
     EXPECT_EQ(storage.readObject(QStringLiteral("key-2"), LocalStorageType::perUser, QStringLiteral("indicators")),
               QStringLiteral("b"));

@@ -4,6 +4,7 @@
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/DisableWidget.h"
 #include "presentation/widgets/Icons.h"
+#include "presentation/widgets/WindowBlending.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 
 #include <QFontMetricsF>
@@ -105,7 +106,8 @@ void ChipsArea::mouseReleaseEvent(QMouseEvent* event) {
 // ---- options
 
 SuggestionsPopup::SuggestionsPopup(QWidget* owner)
-    : ThemedWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+    : ThemedWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      blends_(WindowBlending::available()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -126,7 +128,9 @@ void SuggestionsPopup::paintEvent(QPaintEvent*) {
     const PanelThemeData& level2 = ApplicationTheme::panelOf(this, PanelThemeLevel::level2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(level3.qbackground());
-    painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    // Without blending the rounded corners' outside would show black.
+    if (blends_) painter.drawRoundedRect(QRectF(rect()), 3, 3);
+    else painter.fillRect(rect(), level3.qbackground());
     const TextStyle style = ThemeManager::defaultTextStyle();
     painter.setFont(style.font());
     for (int i = 0; i < options_.size(); ++i) {

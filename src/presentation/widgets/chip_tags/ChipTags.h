@@ -64,6 +64,7 @@ protected:
 private:
     QStringList options_;
     int highlighted_ = 0;
+    bool blends_;
 };
 
 // Edits a list of short texts: an input with suggestions and the tags as removable chips

@@ -2,7 +2,9 @@
 
 #include "core/log/LogService.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/widgets/WindowBlending.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -11,9 +13,22 @@ namespace zt {
 
 namespace {
 constexpr double verticalPadding = 1;
-constexpr double shadow = 4;
+constexpr double shadowSize = 4;
 constexpr double trailingIconSize = 16;
 constexpr double dividerHeight = 7;
+constexpr double colorBoxSize = 12;
+constexpr double iconSize = 16;
+constexpr double partGap = 5;
+
+// The width an entry needs in the font: its paddings, colour box, icon, text and trailing icon.
+double entryWidth(const DropdownMenuItem& item, const QString& text, const QFont& font, const QMarginsF& padding) {
+    if (item.divider) return 0;
+    double width = padding.left() + padding.right() + QFontMetricsF(font).horizontalAdvance(text);
+    if (item.colorBox) width += colorBoxSize + partGap;
+    if (!item.icon.isNull()) width += iconSize + partGap;
+    if (!item.trailingIcon.isNull()) width += trailingIconSize + partGap;
+    return std::ceil(width);
+}
 }  // namespace
 
 DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuItem> items,
@@ -22,6 +37,14 @@ DropdownMenuPopup::DropdownMenuPopup(QWidget* owner, std::vector<DropdownMenuIte
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
+    // The set width is a least one: an entry that needs more, as in a longer language, widens
+    // the menu rather than be cut.
+    const QFont font = ApplicationTheme::panelOf(this, PanelThemeLevel::level3).normal.font();
+    for (int i = 0; i < count(); ++i)
+        settings_.width = std::max(settings_.width, entryWidth(items_[size_t(i)], itemText(i), font, settings_.itemPadding));
+    // The soft shadow's room at the right and bottom; none where the window system cannot blend
+    // it (it would show as a black band).
+    const double shadow = WindowBlending::available() ? shadowSize : 0;
     setFixedSize(static_cast<int>(std::ceil(settings_.width + shadow)),
                  static_cast<int>(std::ceil(verticalPadding + itemRect(count()).top() + shadow)));
 }
@@ -81,9 +104,13 @@ void DropdownMenuPopup::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const PanelThemeData& level3 = ApplicationTheme::panelOf(this, PanelThemeLevel::level3);
     const PanelThemeData& level2 = ApplicationTheme::panelOf(this, PanelThemeLevel::level2);
+    // The room beyond the menu's width is the shadow's.
+    const int shadow = width() - static_cast<int>(std::ceil(settings_.width));
     const QRectF menu(0, 0, settings_.width, height() - shadow);
+    // Without blending the corners are filled too: transparent pixels would show black.
+    if (shadow == 0) painter.fillRect(rect(), level3.qbackground());
     // A soft shadow for the raised menu.
-    for (int i = 1; i <= static_cast<int>(shadow); ++i) {
+    for (int i = 1; i <= shadow; ++i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 40 / i));
         painter.drawRoundedRect(menu.translated(i * 0.5, i), 3, 3);
@@ -105,18 +132,20 @@ void DropdownMenuPopup::paintEvent(QPaintEvent*) {
         painter.setOpacity(item.enabled ? 1 : 0.4);
         if (!item.trailingIcon.isNull()) {
             paintIcon(painter, item.trailingIcon, trailingRect(i), trailingIconSize, level3.normal.qcolor());
-            content.setRight(content.right() - trailingIconSize - 5);
+            content.setRight(content.right() - trailingIconSize - partGap);
         }
         const QColor foreground = item.textColor.value_or(level3.normal.qcolor());
         if (item.colorBox) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(*item.colorBox);
-            painter.drawRoundedRect(QRectF(content.left(), content.center().y() - 6, 12, 12), 2, 2);
-            content.setLeft(content.left() + 12 + 5);
+            painter.drawRoundedRect(QRectF(content.left(), content.center().y() - colorBoxSize / 2, colorBoxSize, colorBoxSize),
+                                    2, 2);
+            content.setLeft(content.left() + colorBoxSize + partGap);
         }
         if (!item.icon.isNull()) {
-            paintIcon(painter, item.icon, QRectF(content.left(), content.top(), 16, content.height()), 16, foreground);
-            content.setLeft(content.left() + 16 + 5);
+            paintIcon(painter, item.icon, QRectF(content.left(), content.top(), iconSize, content.height()), iconSize,
+                      foreground);
+            content.setLeft(content.left() + iconSize + partGap);
         }
         painter.setFont(level3.normal.font());
         painter.setPen(foreground);

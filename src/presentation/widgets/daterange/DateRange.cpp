@@ -21,6 +21,7 @@ size_t qHash(const DateRange& range, size_t seed) noexcept {
 
 bool areSameDay(const QDateTime& a, const QDateTime& b) { return a.date() == b.date(); }
 
-QDateTime localMidnight(const QDate& day) { return QDateTime(day, QTime(0, 0), Qt::LocalTime); }
+// A day that starts with a daylight-saving gap has no 00:00; it starts at the gap's end.
+QDateTime localMidnight(const QDate& day) { return day.startOfDay(Qt::LocalTime); }
 
 }  // namespace zt

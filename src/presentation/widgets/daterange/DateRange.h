@@ -27,7 +27,8 @@ size_t qHash(const DateRange& range, size_t seed = 0) noexcept;
 // Whether two date-times fall on the same calendar day (year, month and day of month).
 bool areSameDay(const QDateTime& a, const QDateTime& b);
 
-// Local midnight of the day.
+// The local start of the day: midnight, or the first local time of a day whose midnight falls in
+// a daylight-saving gap.
 QDateTime localMidnight(const QDate& day);
 
 // A preset of the picker: its range (none for a preset that clears the selection), its label and

@@ -6,7 +6,7 @@ namespace zt {
 
 // One day cell of a displayed month.
 struct DayModel {
-    QDateTime date;           // local midnight of the day
+    QDateTime date;           // the local start of the day (midnight, unless a gap skips it)
     bool selected = false;    // the start day or the end day
     bool selectable = true;   // every day can be picked
     bool today = false;       // the current local calendar day when the cell was made

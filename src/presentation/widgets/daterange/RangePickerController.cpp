@@ -23,7 +23,7 @@ void RangePickerController::onDateChanged(const QDateTime& day) {
         start_ = day;
         end_.reset();
         report(DateRange{day, day});
-    } else if (day < *start_) {
+    } else if (day.date() < start_->date()) {
         start_ = day;
     } else {
         end_ = day;
@@ -77,7 +77,9 @@ bool RangePickerController::dateIsStartOrEnd(const QDateTime& day) const { retur
 
 bool RangePickerController::dateInSelectedRange(const QDateTime& day) const {
     if (!start_ || !end_) return false;
-    return dateIsStartOrEnd(day) || (day > *start_ && day < *end_);
+    // By calendar day: a range's ends may carry a time of day, and a day's start is not
+    // always midnight.
+    return dateIsStartOrEnd(day) || (day.date() > start_->date() && day.date() < end_->date());
 }
 
 bool RangePickerController::dateIsSelectable(const QDateTime&) const { return true; }

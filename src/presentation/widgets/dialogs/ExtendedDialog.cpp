@@ -6,6 +6,7 @@
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/TextView.h"
+#include "presentation/widgets/WindowBlending.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 
 #include <QGraphicsOpacityEffect>
@@ -128,7 +129,7 @@ ExtendedDialogActionScope* ExtendedDialogActionScope::of(const QWidget* context)
 
 ExtendedDialog::ExtendedDialog(QWidget* child, ExtendedDialogOptions options, QWidget* root)
     : QDialog(root, Qt::Dialog | Qt::FramelessWindowHint), options_(std::move(options)), scope_(this),
-      root_(root), child_(child) {
+      root_(root), child_(child), blends_(WindowBlending::available()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowModality(Qt::ApplicationModal);
     buildPanel();
@@ -326,9 +327,16 @@ void ExtendedDialog::showEvent(QShowEvent* event) {
     placeOverlays();
 }
 
+QColor ExtendedDialog::barrier() const {
+    const QColor color = QColor::fromRgba(barrierColor);
+    if (blends_) return color;
+    return opaqueOver(color, ApplicationTheme::panelOf(this, PanelThemeLevel::level1).qbackground());
+}
+
 void ExtendedDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(barrierColor));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), barrier());
 }
 
 void ExtendedDialog::mousePressEvent(QMouseEvent* event) {

@@ -101,6 +101,9 @@ public:
     std::vector<QWidget*> actionViews() const;
     double boxOpacity() const;
     QVariantAnimation* fadeAnimation() { return &fade_; }
+    // The barrier as painted: the translucent barrier colour where the window system blends,
+    // else an opaque tint of the theme (the barrier over the level-1 background).
+    QColor barrier() const;
 
     // The dialog holding the view, or none.
     static ExtendedDialog* of(const QWidget* context);
@@ -148,6 +151,7 @@ private:
     QPointF dragOrigin_;
     bool pressedOutside_ = false;
     bool closing_ = false;
+    bool blends_ = true;
     std::optional<QVariant> result_;
     Completer<std::optional<QVariant>> completer_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/log/LogService.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/widgets/WindowBlending.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -70,7 +71,7 @@ void HoverListTile::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 ContextMenuPopup::ContextMenuPopup(QWidget* context, const std::vector<CustomContextMenuItem>& entries)
-    : ThemedWidget(context, Qt::Popup | Qt::FramelessWindowHint) {
+    : ThemedWidget(context, Qt::Popup | Qt::FramelessWindowHint), blends_(WindowBlending::available()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     // The looks of the context: level1 for the menu and its tiles, accent under the pointer.
@@ -99,6 +100,8 @@ ContextMenuPopup::ContextMenuPopup(QWidget* context, const std::vector<CustomCon
 
 void ContextMenuPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Without blending the rounded corners' outside would show black.
+    if (!blends_) painter.fillRect(rect(), level1_->qbackground());
     paintPanelBox(painter, QRectF(rect()), *level1_, ApplicationTheme::of(this));
 }
 

@@ -69,6 +69,7 @@ protected:
 private:
     std::vector<HoverListTile*> tiles_;
     const PanelThemeData* level1_;
+    bool blends_;
 };
 
 // Builds the context menu of a view: the entries builder fills `entries` each time a menu
