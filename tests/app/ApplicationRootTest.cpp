@@ -605,6 +605,8 @@ TEST_F(StartFixture, YesToTheGeneralErrorEndsTheRunAtOnceAndThenStartsTheApplica
     QtDisplays displays;
     RecordingLauncher launcher;
     ApplicationRestart restart(desktop, launcher);
+    bool closed = false;
+    QObject::connect(&desktop, &QtDesktopWindow::closed, [&closed] { closed = true; });
     adjustOptions = [&](ApplicationRoot::Options& options) {
         options.applicationProxy = std::make_shared<DesktopApplicationProxy>(desktop);
         options.window = &desktop;
@@ -626,11 +628,16 @@ TEST_F(StartFixture, YesToTheGeneralErrorEndsTheRunAtOnceAndThenStartsTheApplica
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
     guard.start(10000);
+    // Only what is tested ends the loop: no stray quit of an earlier test, no quit on the last
+    // window's close.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_EQ(QApplication::exec(), 0) << "the run goes on after Yes";
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     std::printf("the run ended %lld ms after Yes\n", static_cast<long long>(elapsed.elapsed()));
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(closed) << "the run did not leave through the window's close request";
     EXPECT_TRUE(launcher.started.isEmpty()) << "the new process waits until this one has let go";
     // The close request saved the fresh workspace.
     ASSERT_TRUE(QFileInfo(document).isFile());

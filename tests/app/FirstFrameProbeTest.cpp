@@ -25,5 +25,10 @@ TEST(FirstFrameProbe, EndsTheRunAtTheFirstFrameThoughTheWindowHoldsItsClose) {
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
     guard.start(10000);
+    // Only what is tested ends the loop: no stray quit of an earlier test, no quit on the last
+    // window's close.
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     EXPECT_EQ(QApplication::exec(), 0) << "the run goes on after its first frame";
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QWidget>
 
 #include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
