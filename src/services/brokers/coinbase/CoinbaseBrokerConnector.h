@@ -10,6 +10,7 @@
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -143,6 +144,8 @@ private:
     CandlesNotifier candlesChannelNotifier_;
     TickerStatsNotifier tickersChannelNotifier_;
     std::unique_ptr<CoinbasePeriodicUpdater> periodicUpdater_;
+    // Per product, the 5-minute stream candle being formed: its start and the volume last seen.
+    std::map<QString, std::pair<qint64, double>> formingCandles_;
     // What the candle iterators reach the authorised client through; none once this connector
     // is gone or while it is not connected.
     std::shared_ptr<std::function<HttpClient*()>> clientSource_;
