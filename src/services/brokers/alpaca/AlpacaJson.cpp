@@ -25,7 +25,8 @@ const Json& member(const Json& object, const char* key) {
 Json parse(const QByteArray& body) {
     try {
         return Json::parse(body.constData(), body.constData() + body.size());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double.
         throw ServerException(QStringLiteral("Malformed reply from Alpaca: ") + QString::fromUtf8(error.what()));
     }
 }

@@ -167,6 +167,27 @@ TEST(CoinbaseConnector, InitializeLoadsTheEnabledProductsOnceAfterConnecting) {
     }
 }
 
+// A number too large for a double is a malformed reply like any other, and an account that
+// cannot be read is logged by its id and field, never with its balances.
+TEST(CoinbaseConnector, OversizedNumbersAreMalformedRepliesAndBadAccountsAreLoggedByTheirId) {
+    CoinbaseFixture f;
+    f.connect();
+    f.rest.route(test::productsPath, 200, QByteArray(R"({"products":[{"product_id":"BTC-EUR","quote_min_size":1e999}]})"));
+    EXPECT_TRUE(failureOf(f.connector->initialize()).startsWith("Malformed reply from Coinbase"));
+
+    test::TempSupportFolder logs;
+    f.rest.route(test::accountsPath, 200,
+                 Json{{"accounts", Json::array({test::account("a-bad", "p-default", "DOGE", "lots", "0"),
+                                                test::account("a-eur", "p-default", "EUR", "7", "1")})},
+                      {"has_next", false}});
+    const std::vector<Portfolio> portfolios = await(f.connector->getPortfolios());
+    ASSERT_EQ(portfolios.at(0).balances.size(), 1u);
+    const QString log = logs.logText();
+    EXPECT_TRUE(log.contains("Coinbase account skipped: a-bad")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\"value\"")) << log.toStdString();
+    EXPECT_FALSE(log.contains("DOGE")) << log.toStdString();
+}
+
 TEST(CoinbaseConnector, RefusedListingsRaiseTheirTexts) {
     for (int status : {429, 503}) {
         CoinbaseFixture f;
