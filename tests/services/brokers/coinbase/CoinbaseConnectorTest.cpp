@@ -2,6 +2,8 @@
 
 #include "CoinbaseTestSupport.h"
 
+#include <algorithm>
+
 namespace zt {
 namespace {
 
@@ -181,7 +183,10 @@ TEST(CoinbaseConnector, OversizedNumbersAreMalformedRepliesAndBadAccountsAreLogg
                                                 test::account("a-eur", "p-default", "EUR", "7", "1")})},
                       {"has_next", false}});
     const std::vector<Portfolio> portfolios = await(f.connector->getPortfolios());
-    ASSERT_EQ(portfolios.at(0).balances.size(), 1u);
+    const auto owner = std::find_if(portfolios.begin(), portfolios.end(),
+                                    [](const Portfolio& p) { return p.id == "p-default"; });
+    ASSERT_NE(owner, portfolios.end());
+    ASSERT_EQ(owner->balances.size(), 1u);
     const QString log = logs.logText();
     EXPECT_TRUE(log.contains("Coinbase account skipped: a-bad")) << log.toStdString();
     EXPECT_TRUE(log.contains("\"value\"")) << log.toStdString();

@@ -103,7 +103,7 @@ TEST(CoinbaseStreams, AnHourBarAddsTheVolumeOfEachFiveMinuteCandle) {
     const InstrumentPtr btc = f.instrument("BTC-EUR");
     const qint64 hour = test::utc(2024, 5, 10, 10);
     auto history = std::make_shared<test::ScriptedPagesIterator>(btc->ticker(), InstrumentTimeframe::h1);
-    history->pages[""] = {{CandleStick{hour, false, 60000, 61000, 61200, 59900, 1000.0}}, std::nullopt};
+    history->pages[""] = {{CandleStick{hour, false, 60000, 61000, 61200, 59900, 1000.0}}, QString()};
     auto broker = std::make_shared<test::FakeCandleBroker>();
     broker->connected = "Coinbase";
     broker->makeIterator = [&](const Ticker&, InstrumentTimeframe) { return history; };
