@@ -1,10 +1,21 @@
 #include "models/candles/CandleStickList.h"
 
+#include "core/log/LogService.h"
+
 #include <algorithm>
+#include <cmath>
 
 #include "core/log/LogService.h"
 
 namespace zt {
+
+namespace {
+bool isPaintable(const CandleStick& bar) {
+    for (double price : {bar.open, bar.high, bar.low, bar.close})
+        if (!std::isfinite(price) || !(price > 0)) return false;
+    return true;
+}
+}  // namespace
 
 std::shared_ptr<CandleStickList> CandleStickList::create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
                                                          std::shared_ptr<CandleSticksBroker> broker) {
@@ -112,10 +123,17 @@ void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
         event.key.timeframe != timeframe_ || candles_.empty() || !event.info)
         return;
     const CandleStick& live = *event.info;
+    if (!isPaintable(live)) {
+        LogService::error(QStringLiteral("Live bar refused for ") + instrument_->ticker().toString() +
+                          QStringLiteral(": a price is not a positive number"));
+        return;
+    }
     const qint64 newest = candles_.front().time;
     const qint64 next = InstrumentTimeframeExtension::addPeriods(timeframe_, newest, 1);
     if (live.time >= newest && live.time < next) {
+        const std::optional<double> volume = candles_.front().volume;
         candles_.front() = CandleStick::merge(candles_.front(), live);
+        if (event.volumeIsIncrement) candles_.front().volume = volume.value_or(0) + live.volume.value_or(0);
     } else if (live.time >= next) {
         // Period starts between the newest bar and the live bar, oldest first.
         std::vector<qint64> gaps;

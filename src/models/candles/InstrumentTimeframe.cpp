@@ -1,4 +1,5 @@
 #include "models/candles/InstrumentTimeframe.h"
+#include "models/candles/PeriodStart.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -61,6 +62,21 @@ qint64 InstrumentTimeframeExtension::addPeriods(InstrumentTimeframe timeframe, q
     if (timeframe != InstrumentTimeframe::M1) return timeMs + n * toDuration(timeframe).count();
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(timeMs, QTimeZone::utc());
     return utc.addMonths(static_cast<int>(n)).toMSecsSinceEpoch();
+}
+
+qint64 periodStart(InstrumentTimeframe timeframe, qint64 timeMs, const QTimeZone& zone) {
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(timeMs, zone);
+    const QDate date = local.date();
+    const auto midnight = [&zone](QDate day) { return QDateTime(day, QTime(0, 0), zone).toMSecsSinceEpoch(); };
+    if (timeframe == InstrumentTimeframe::M1) return midnight(QDate(date.year(), date.month(), 1));
+    if (timeframe == InstrumentTimeframe::w1) return midnight(date.addDays(1 - date.dayOfWeek()));
+    if (timeframe == InstrumentTimeframe::d1) return midnight(date);
+    // Shorter periods, and d3, floor the local clock by their length.
+    const qint64 offset = qint64(local.offsetFromUtc()) * 1000;
+    const qint64 length = InstrumentTimeframeExtension::toDuration(timeframe).count();
+    const qint64 wall = timeMs + offset;
+    const qint64 floored = wall - (((wall % length) + length) % length);
+    return floored - offset;
 }
 
 }  // namespace zt

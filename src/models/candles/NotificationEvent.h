@@ -25,6 +25,9 @@ template <typename K>
 struct NotificationEvent {
     K key;
     std::optional<CandleStick> info;
+    // The bar's volume is what traded since the last update, to add to the period's volume
+    // (a longer bar built from shorter ones), rather than the period's whole volume.
+    bool volumeIsIncrement = false;
 };
 
 using CandleNotificationEvent = NotificationEvent<TickerWithTimeFrame>;

@@ -55,6 +55,7 @@ public:
         // Runs for each receiving channel before its event is added; it only reads or updates
         // the key's data.
         std::function<void(const K& channelKey)> onPreNotify;
+        bool volumeIsIncrement = false;  // see NotificationEvent
     };
 
     Notifier() = default;
@@ -102,7 +103,7 @@ public:
             const bool matches = options.comparator ? options.comparator(channel->key, key) : Equal{}(channel->key, key);
             if (!matches) continue;
             if (options.onPreNotify) options.onPreNotify(channel->key);
-            channel->controller.post(Event{channel->key, options.info});
+            channel->controller.post(Event{channel->key, options.info, options.volumeIsIncrement});
         }
     }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace zt {
 namespace {
 
@@ -181,6 +183,32 @@ TEST_F(CandleStickListTest, LiveBarsMergeAppendWithFillersOrAreIgnored) {
             EXPECT_EQ(list->first(), (CandleStick{n, false, 100, 103, 107, 95, 12.0}));
         }
     }
+}
+
+// A live bar with a price that cannot be drawn is logged and left out, whether it would merge or
+// open a new bar.
+TEST_F(CandleStickListTest, LiveBarsWithUnpaintablePricesAreRefusedWithALogLine) {
+    test::TempSupportFolder logs;
+    const qint64 n = utc(2024, 5, 1, 10);
+    const CandleStick newest{n, false, 100, 101, 105, 99, 10.0};
+    history(TF::h1, {{newest}});
+    auto list = series(TF::h1);
+    run(list->initialize());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<CandleStick> refused = {
+        {n, false, 0, 102, 106, 98, std::nullopt},            // open 0
+        {n, false, 100, 102, -inf, inf, std::nullopt},        // unbounded range
+        {n + hour, false, 101, nan, 101, 101, std::nullopt},  // a new period
+        {n + hour, false, -1, -1, -1, -1, std::nullopt},
+    };
+    for (const CandleStick& bad : refused) live(TF::h1, bad);
+    EXPECT_EQ(list->length(), 1u);
+    EXPECT_EQ(list->first(), newest);
+    EXPECT_TRUE(logs.logText().contains("Live bar refused for")) << logs.logText().toStdString();
+
+    live(TF::h1, CandleStick{n, false, 100, 104, 106, 98, std::nullopt});
+    EXPECT_EQ(list->first(), (CandleStick{n, false, 100, 104, 106, 98, 10.0}));
 }
 
 TEST_F(CandleStickListTest, LiveBarsOfAnotherInstrumentOrTimeframeAreIgnored) {

@@ -154,7 +154,10 @@ QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
             instruments_->add(instrument);
         } catch (const std::exception& error) {
             // One malformed asset is left out; the others load.
-            LogService::error(error, QStringLiteral("Alpaca asset skipped: ") + QString::fromStdString(asset.dump()));
+            LogService::error(error, QStringLiteral("Alpaca asset skipped: ") +
+                                         (asset.is_object() && asset.contains("id") && asset.at("id").is_string()
+                                              ? QString::fromStdString(asset.at("id").get<std::string>())
+                                              : QStringLiteral("(no id)")));
         }
     }
     co_return InstrumentListPtr(instruments_);  // a copy: co_return moves from a member

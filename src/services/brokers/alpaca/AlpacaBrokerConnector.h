@@ -102,6 +102,7 @@ private:
     void handleFrame(AlpacaStream& stream, const QString& frame);
     void handleMessage(AlpacaStream& stream, const Json& message);
     void authenticate(AlpacaStream& stream);
+    void fallBackToSnapshots(AlpacaStream& stream);
     void updateChannelsWebsockets();
     void onReceiveWSData(const Json& message);
     void onCandlesticksChannelSubscribe();

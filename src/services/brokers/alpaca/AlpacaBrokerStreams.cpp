@@ -34,6 +34,7 @@ void AlpacaBrokerConnector::handleFrame(AlpacaStream& stream, const QString& fra
     }
     // Every message of the frame counts; one that fails leaves the others to run.
     for (const Json& message : messages) {
+        if (!stream.isOpen()) return;  // closed by an earlier message of the frame
         try {
             handleMessage(stream, message);
         } catch (const ServerException& error) {
@@ -47,6 +48,10 @@ void AlpacaBrokerConnector::handleFrame(AlpacaStream& stream, const QString& fra
 
 void AlpacaBrokerConnector::handleMessage(AlpacaStream& stream, const Json& message) {
     if (!message.is_object()) throw JsonFieldError("Malformed stream message: " + message.dump());
+    if (stream.state() == AlpacaDataStreamState::authenticating && AlpacaWS::isAuthFailure(message)) {
+        fallBackToSnapshots(stream);
+        return;
+    }
     AlpacaWS::handleStreamError(message);
     switch (stream.state()) {
         case AlpacaDataStreamState::connecting:
@@ -67,6 +72,16 @@ void AlpacaBrokerConnector::authenticate(AlpacaStream& stream) {
     stream.setState(AlpacaDataStreamState::authenticating);
     // The message carries the token: it is sent, never logged.
     stream.send(AlpacaWS::authenticationMessage(accessToken_));
+}
+
+// Alpaca's market-data streams document sign-in with an API key id and secret; an OAuth token
+// may be refused there. The stream is then closed for this connection and the snapshot poller,
+// which serves every charted and watched symbol, carries the quotes.
+void AlpacaBrokerConnector::fallBackToSnapshots(AlpacaStream& stream) {
+    LogService::error(QStringLiteral("alpaca stream error 402: the ") + stream.name() +
+                      QStringLiteral(" stream refused the sign-in; quotes come from snapshots"));
+    stream.close();
+    if (deps_.showNotice) deps_.showNotice(AlpacaWS::snapshotFallbackMessage);
 }
 
 void AlpacaBrokerConnector::updateChannelsWebsockets() {

@@ -105,7 +105,9 @@ std::optional<Transaction> decodeActivity(const Json& item) {
         Transaction dividend = fromNetAmount(TransactionType::dividend, item);
         dividend.notes.clear();
         dividend.symbol = AlpacaJson::textOrEmpty(item, "symbol");
-        dividend.quantity = AlpacaJson::decimalOrZero(item, "quantity");
+        // Alpaca writes the dividend's share count as "qty"; older replies said "quantity".
+        dividend.quantity = AlpacaJson::has(item, "qty") ? AlpacaJson::decimal(item, "qty")
+                                                         : AlpacaJson::decimalOrZero(item, "quantity");
         return dividend;
     }
     return std::nullopt;

@@ -4,9 +4,11 @@
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/alpaca/AlpacaJson.h"
+#include "models/candles/PeriodStart.h"
 #include "services/brokers/alpaca/AlpacaWS.h"
 
-#include <limits>
+#include <QTimeZone>
+#include <cmath>
 
 namespace zt {
 
@@ -25,6 +27,12 @@ bool sameSymbol(const InstrumentPtr& a, const InstrumentPtr& b) {
     return a && b && a->ticker().symbol == b->ticker().symbol;
 }
 
+// Alpaca's stock bars count days from midnight in New York; crypto bars run on UTC.
+QTimeZone barZone(TickerMarket market) {
+    if (market == TickerMarket::stock) return QTimeZone(QByteArrayLiteral("America/New_York"));
+    return QTimeZone::utc();
+}
+
 }  // namespace
 
 AlpacaPeriodicUpdater::AlpacaPeriodicUpdater(BrokerConnector& connector, TickerStatsNotifier& tickerStats,
@@ -36,11 +44,19 @@ AlpacaPeriodicUpdater::AlpacaPeriodicUpdater(BrokerConnector& connector, TickerS
       settings_(std::move(settings)) {}
 
 QCoro::Task<> AlpacaPeriodicUpdater::update() {
+    // Watched symbols, then charted ones (their live bars come from the snapshots), each once.
+    std::vector<InstrumentPtr> polled;
+    const auto add = [&polled](const InstrumentPtr& instrument) {
+        if (!instrument) return;
+        for (const InstrumentPtr& known : polled)
+            if (sameSymbol(known, instrument)) return;
+        polled.push_back(instrument);
+    };
+    for (const auto& channel : tickerStats().channels()) add(channel->key);
+    for (const auto& channel : candles().channels()) add(channel->key.instrument);
     QString crypto;
     QString stocks;
-    for (const auto& channel : tickerStats().channels()) {
-        const InstrumentPtr& instrument = channel->key;
-        if (!instrument) continue;
+    for (const InstrumentPtr& instrument : polled) {
         if (instrument->ticker().market == TickerMarket::crypto) appendSymbol(crypto, instrument->ticker().symbol);
         else if (instrument->ticker().market == TickerMarket::stock) appendSymbol(stocks, instrument->ticker().symbol);
     }
@@ -82,24 +98,25 @@ void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, cons
         stats.reference.close = AlpacaJson::number(snapshot.at("prevDailyBar"), "c");
     if (AlpacaJson::has(snapshot, "dailyBar") && AlpacaJson::has(snapshot, "prevDailyBar")) stats.updatePriceChanges();
     if (AlpacaJson::has(snapshot, "minuteBar")) stats.volume24h = AlpacaJson::number(snapshot.at("minuteBar"), "v");
-    if (!AlpacaJson::has(snapshot, "latestTrade")) {
-        tickerStats().notify(instrument);
-        return;
-    }
+    const bool traded = AlpacaJson::has(snapshot, "latestTrade");
+    const double price = traded ? AlpacaJson::number(snapshot.at("latestTrade"), "p") : 0;
+    if (traded) stats.current.close = price;
+    // Watch lists hear of every snapshot, quotes included, whether or not a stream brings them.
+    tickerStats().notify(instrument);
+    if (!traded || !(price > 0) || !std::isfinite(price)) return;
     const Json& trade = snapshot.at("latestTrade");
-    stats.current.close = AlpacaJson::number(trade, "p");
-    CandleStick candle;
-    candle.time = AlpacaJson::dateTime(trade, "t").toMSecsSinceEpoch();
-    candle.open = 0;
-    candle.close = stats.current.close;
-    candle.high = -std::numeric_limits<double>::infinity();
-    candle.low = std::numeric_limits<double>::infinity();
-    CandlesNotifier::NotifyOptions options;
-    options.comparator = [](const TickerWithTimeFrame& channelKey, const TickerWithTimeFrame& key) {
-        return sameSymbol(channelKey.instrument, key.instrument);
-    };
-    options.info = candle;
-    candles().notify(TickerWithTimeFrame{instrument, InstrumentTimeframe::d1}, options);
+    const qint64 tradeTime = AlpacaJson::dateTime(trade, "t").toMSecsSinceEpoch();
+    const QTimeZone zone = barZone(instrument->ticker().market);
+    // One bar per timeframe, opened at its period start: the candle list keeps the open of the
+    // period's first trade and widens the range with each later one.
+    const auto channels = candles().channels();
+    for (const auto& channel : channels) {
+        const TickerWithTimeFrame& key = channel->key;
+        if (!sameSymbol(key.instrument, instrument)) continue;
+        const qint64 start = zt::periodStart(key.timeframe, tradeTime, zone);
+        const CandleStick bar{start, false, price, price, price, price, std::nullopt};
+        candles().notify(key, {.comparator = {}, .info = bar, .onPreNotify = {}});
+    }
 }
 
 }  // namespace zt

@@ -9,6 +9,14 @@
 namespace zt {
 
 const QString AlpacaWS::doneMessage = QStringLiteral("done - stream closed");
+const QString AlpacaWS::snapshotFallbackMessage =
+    QStringLiteral("Alpaca's live quote stream did not accept this sign-in: quotes are refreshed every 2 seconds instead.");
+
+bool AlpacaWS::isAuthFailure(const Json& message) {
+    if (!message.is_object() || message.value("T", Json()) != "error") return false;
+    const Json code = message.value("code", Json());
+    return code.is_number_integer() && code.get<qint64>() == authFailedCode;
+}
 
 std::optional<QString> AlpacaWS::errorText(qint64 code) {
     switch (code) {

@@ -17,6 +17,12 @@ ZT_ENUM(AlpacaDataStreamState, connecting, authenticating, streaming)
 class AlpacaWS {
 public:
     static const QString doneMessage;  // "done - stream closed"
+    // Shown when a stream refuses the OAuth sign-in and quotes come from snapshots instead.
+    static const QString snapshotFallbackMessage;
+    static constexpr qint64 authFailedCode = 402;
+
+    // Whether the message is the stream's "auth failed" error.
+    static bool isAuthFailure(const Json& message);
 
     // The text of a stream error code (400 to 409, 500); none for any other code.
     static std::optional<QString> errorText(qint64 code);

@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/ccxt/wrapper/MarketManager.h"
+#include "models/candles/PeriodStart.h"
 
 namespace zt {
 
@@ -15,17 +17,7 @@ CcxtPeriodicUpdater::CcxtPeriodicUpdater(CcxtBrokerConnector& connector, std::sh
       clock_(std::move(clock)) {}
 
 qint64 CcxtPeriodicUpdater::periodStart(InstrumentTimeframe timeframe, qint64 timeMs) {
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC);
-    if (timeframe == InstrumentTimeframe::M1)
-        return QDateTime(QDate(utc.date().year(), utc.date().month(), 1), QTime(0, 0), Qt::UTC)
-            .toMSecsSinceEpoch();
-    if (timeframe == InstrumentTimeframe::w1) {
-        const QDate monday = utc.date().addDays(1 - utc.date().dayOfWeek());
-        return QDateTime(monday, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    }
-    const qint64 length = InstrumentTimeframeExtension::toDuration(timeframe).count();
-    const qint64 floored = timeMs / length * length;
-    return floored > timeMs ? floored - length : floored;
+    return zt::periodStart(timeframe, timeMs);
 }
 
 QCoro::Task<> CcxtPeriodicUpdater::update() {
@@ -64,10 +56,13 @@ QCoro::Task<> CcxtPeriodicUpdater::updateTickers(std::vector<InstrumentPtr> inst
 
 void CcxtPeriodicUpdater::publish(const InstrumentPtr& instrument, const CCXTMarketData& data) {
     InstrumentStats& stats = instrument->stats;
-    stats.volume24h = data.volumeBaseAsset24h;
-    stats.ask = data.bestAskPrice;
-    stats.bid = data.bestBidPrice;
-    stats.reference.close = data.previousDayClose;
+    // A figure the exchange does not give shows as no value, never as 0.
+    constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    stats.volume24h = data.volumeBaseAsset24h.value_or(none);
+    stats.ask = data.bestAskPrice.value_or(none);
+    stats.bid = data.bestBidPrice.value_or(none);
+    // Without a previous daily close there is no reference, hence no change.
+    stats.reference.close = data.previousDayClose > 0 ? data.previousDayClose : none;
     // Without daily candles the current price is the last traded one.
     stats.current.close = data.dayClose != 0 ? data.dayClose : data.lastPrice;
     stats.updatePriceChanges();

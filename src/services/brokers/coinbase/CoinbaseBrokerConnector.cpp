@@ -194,7 +194,7 @@ QCoro::Task<std::vector<Portfolio>> CoinbaseBrokerConnector::getPortfolios() {
             if (!defaultId && J::textOrEmpty(item, "type") == QLatin1String("DEFAULT")) defaultId = portfolio.id;
             portfolios.push_back(std::move(portfolio));
         } catch (const std::exception& error) {
-            LogService::error(error, QStringLiteral("Coinbase portfolio skipped: ") + QString::fromStdString(item.dump()));
+            LogService::error(error, QStringLiteral("Coinbase portfolio skipped: ") + CoinbaseDecoder::recordId(item, "uuid"));
         }
     }
     co_await updatePortfolioBalances(portfolios);
@@ -227,7 +227,7 @@ QCoro::Task<> CoinbaseBrokerConnector::updatePortfolioBalances(std::vector<Portf
             balance.uuid = J::text(account, "uuid");
             owner->balances.push_back(std::move(balance));
         } catch (const std::exception& error) {
-            LogService::error(error, QStringLiteral("Coinbase account skipped: ") + QString::fromStdString(account.dump()));
+            LogService::error(error, QStringLiteral("Coinbase account skipped: ") + CoinbaseDecoder::recordId(account, "uuid"));
         }
     }
 }
@@ -258,7 +258,7 @@ QCoro::Task<InstrumentListPtr> CoinbaseBrokerConnector::initialize() {
             else instruments_->add(instrument);
         } catch (const std::exception& error) {
             // One malformed product is left out; the others load.
-            LogService::error(error, QStringLiteral("Coinbase product skipped: ") + QString::fromStdString(product.dump()));
+            LogService::error(error, QStringLiteral("Coinbase product skipped: ") + CoinbaseDecoder::recordId(product, "product_id"));
         }
     }
     co_return InstrumentListPtr(instruments_);

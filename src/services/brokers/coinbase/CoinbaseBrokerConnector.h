@@ -9,6 +9,7 @@
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -138,6 +139,8 @@ private:
     std::shared_ptr<BrokerStreamSocket> stream_;
     std::optional<Completer<bool>> streamOpening_;
     std::unique_ptr<CoinbasePeriodicUpdater> periodicUpdater_;
+    // Per product, the 5-minute stream candle being formed: its start and the volume last seen.
+    std::map<QString, std::pair<qint64, double>> formingCandles_;
     // What the candle iterators reach the authorised client through; none once this connector
     // is gone or while it is not connected.
     std::shared_ptr<std::function<HttpClient*()>> clientSource_;

@@ -111,11 +111,22 @@ std::optional<CandleStick> CoinbaseBrokerConnector::streamCandleFor(const Candle
 }
 
 void CoinbaseBrokerConnector::handleCandlesChannelWS(const Json& message) {
+    const qint64 step = std::chrono::milliseconds(std::chrono::minutes(5)).count();
     for (const Json& event : eventsOf(message)) {
         if (!isUsed(event)) continue;
+        const bool snapshot = J::text(event, "type") == QLatin1String("snapshot");
         for (const Json& item : event.value("candles", Json::array())) {
             const QString productId = J::text(item, "product_id");
             const CandleStick candle = CoinbaseDecoder::decodeCandle(item);
+            // Longer bars add what traded since the last update of the 5-minute candle. A snapshot
+            // (sent on each subscription) only marks where counting starts: the history already
+            // holds what traded before it.
+            const double volume = candle.volume.value_or(0);
+            double traded = 0;
+            const auto forming = formingCandles_.find(productId);
+            if (!snapshot && forming != formingCandles_.end())
+                traded = forming->second.first == candle.time ? std::max(0.0, volume - forming->second.second) : volume;
+            formingCandles_[productId] = {candle.time, volume};
             // Each timeframe of the product gets the bar timed at its own period start.
             std::vector<InstrumentTimeframe> timeframes;
             for (const auto& channel : candlesNotifier().channels()) {
@@ -125,9 +136,13 @@ void CoinbaseBrokerConnector::handleCandlesChannelWS(const Json& message) {
                     timeframes.push_back(key.timeframe);
             }
             for (InstrumentTimeframe timeframe : timeframes) {
-                const std::optional<CandleStick> bar = streamCandleFor(candle, timeframe);
+                std::optional<CandleStick> bar = streamCandleFor(candle, timeframe);
                 if (!bar) continue;
                 CandlesNotifier::NotifyOptions options;
+                if (InstrumentTimeframeExtension::toDuration(timeframe).count() > step) {
+                    bar->volume = traded;
+                    options.volumeIsIncrement = true;
+                }
                 options.comparator = [&](const TickerWithTimeFrame& channelKey, const TickerWithTimeFrame&) {
                     return channelKey.instrument && channelKey.instrument->ticker().symbol == productId &&
                            channelKey.timeframe == timeframe;

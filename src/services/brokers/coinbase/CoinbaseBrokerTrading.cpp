@@ -120,7 +120,7 @@ QCoro::Task<std::vector<OrderPtr>> CoinbaseBrokerConnector::fetchOrdersHistoric(
             if (!instrument) continue;
             fetched.push_back(std::make_shared<const Order>(CoinbaseDecoder::decodeOrder(**instrument, item, fees)));
         } catch (const std::exception& error) {
-            LogService::error(error, QStringLiteral("Coinbase order skipped: ") + QString::fromStdString(item.dump()));
+            LogService::error(error, QStringLiteral("Coinbase order skipped: ") + CoinbaseDecoder::recordId(item, "order_id"));
         }
     }
     feeTransactions_ = std::move(fees);
@@ -145,7 +145,7 @@ QCoro::Task<> CoinbaseBrokerConnector::fetchTransfers(QString accountId, bool de
                 for (Transaction& transaction : CoinbaseDecoder::decodeTransfer(item, deposits))
                     transferTransactions_.push_back(std::move(transaction));
             } catch (const std::exception& error) {
-                LogService::error(error, QStringLiteral("Coinbase transfer skipped: ") + QString::fromStdString(item.dump()));
+                LogService::error(error, QStringLiteral("Coinbase transfer skipped: ") + CoinbaseDecoder::recordId(item, "id"));
             }
         }
         const Json pagination = reply.contains("pagination") && reply.at("pagination").is_object()

@@ -59,11 +59,18 @@ Json CoinbaseDecoder::parseObject(const QByteArray& body) {
     Json json;
     try {
         json = Json::parse(body.constData(), body.constData() + body.size());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double.
         throw ServerException(QStringLiteral("Malformed reply from Coinbase: ") + QString::fromUtf8(error.what()));
     }
     if (!json.is_object()) throw ServerException(QStringLiteral("Malformed reply from Coinbase: an object was expected"));
     return json;
+}
+
+QString CoinbaseDecoder::recordId(const Json& object, const char* key) {
+    if (!object.is_object() || !object.contains(key)) return QStringLiteral("(no ") + QLatin1String(key) + QLatin1Char(')');
+    const Json& id = object.at(key);
+    return id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
 }
 
 InstrumentPtr CoinbaseDecoder::decodeProduct(const Json& product) {

@@ -27,6 +27,9 @@ public:
     static Json parseObject(const QByteArray& body);
     // Whether the object holds true under the key (a missing or other value is false).
     static bool isTrue(const Json& object, const char* key);
+    // How a log line names a record that could not be read: its id under key, never the whole
+    // record (it holds balances and orders).
+    static QString recordId(const Json& object, const char* key);
 
     // The instrument of a product; none when it is disabled or its trading is.
     static InstrumentPtr decodeProduct(const Json& product);

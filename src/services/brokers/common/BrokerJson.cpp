@@ -33,7 +33,8 @@ QString malformed(const QString& broker) {
 Json parse(const QByteArray& body, const QString& broker) {
     try {
         return Json::parse(body.constData(), body.constData() + body.size());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double.
         throw ServerException(malformed(broker) + QString::fromUtf8(error.what()));
     }
 }

@@ -149,6 +149,7 @@ CoinbaseBrokerSettings::CoinbaseBrokerSettings() {
               QStringLiteral("wallet:addresses:read"),    QStringLiteral("wallet:buys:create"),
               QStringLiteral("wallet:sells:create"),      QStringLiteral("wallet:deposits:read"),
               QStringLiteral("wallet:withdrawals:read"),  QStringLiteral("wallet:transactions:send")};
+    scopeSeparator = QStringLiteral(",");  // Coinbase takes a comma-separated list
     usePkce = true;
 }
 

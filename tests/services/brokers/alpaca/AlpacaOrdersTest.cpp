@@ -152,7 +152,8 @@ TEST(AlpacaOrders, OrdersDecodeWithTheirStatusAndKind) {
 
 TEST(AlpacaOrders, ActivitiesBecomeTransactions) {
     const Json page = Json::parse(R"([
-      {"id":"1","activity_type":"DIV","status":"executed","description":"Cash DIV","symbol":"AAPL","quantity":"10","net_amount":"2.4","date":"2024-05-10"},
+      {"id":"1","activity_type":"DIV","status":"executed","description":"Cash DIV","symbol":"AAPL","qty":"10","per_share_amount":"0.24","net_amount":"2.4","date":"2024-05-10"},
+      {"id":"1b","activity_type":"DIV","status":"executed","description":"Cash DIV","symbol":"MSFT","quantity":"3","net_amount":"2.25","date":"2024-05-10"},
       {"id":"2","activity_type":"FEE","status":"executed","description":"REG fee","qty":0.1,"price":0.2,"date":"2024-05-11"},
       {"id":"3","activity_type":"CFEE","status":"executed","description":"crypto fee","net_amount":"-0.35","date":"2024-05-12"},
       {"id":"4","activity_type":"CSD","status":"executed","description":"deposit","net_amount":"1000","date":"2024-05-13"},
@@ -162,14 +163,16 @@ TEST(AlpacaOrders, ActivitiesBecomeTransactions) {
       {"id":"8","activity_type":"FEE","status":"executed","description":"no amount","date":"2024-05-15"},
       {"id":"9","activity_type":"INT","status":"executed","description":"interest","net_amount":"1","date":"2024-05-15"}
     ])");
-    const std::vector<Transaction> transactions = AlpacaOrders::decodeActivities(page);
-    ASSERT_EQ(transactions.size(), 5u);
+    std::vector<Transaction> transactions = AlpacaOrders::decodeActivities(page);
+    ASSERT_EQ(transactions.size(), 6u);
     EXPECT_EQ(transactions[0].type, TransactionType::dividend);
     EXPECT_EQ(transactions[0].notes, "");
     EXPECT_EQ(transactions[0].symbol, "AAPL");
     EXPECT_EQ(transactions[0].quantity, BigFloat::parse("10"));
     EXPECT_EQ(transactions[0].amount, BigFloat::parse("2.4"));
     EXPECT_EQ(transactions[0].amountCurrency, "USD");
+    EXPECT_EQ(transactions[1].quantity, BigFloat::parse("3")) << "the older \"quantity\" is still read";
+    transactions.erase(transactions.begin() + 1);
     // qty times price, each as its shortest decimal, multiplied exactly.
     EXPECT_EQ(transactions[1].type, TransactionType::feeOrCommission);
     EXPECT_EQ(transactions[1].amount, BigFloat::parse("0.02"));

@@ -55,14 +55,17 @@ TEST(AlpacaPeriodicUpdater, ACycleAsksCryptoFirstThenStocksAndAppliesTheSnapshot
     EXPECT_EQ(f.rest.targets(), (QStringList{cryptoPath, stocksPath}));
     EXPECT_EQ(f.clock->nextDueIn(), 2000);
 
-    // The latest trade goes to every candle channel of the symbol, not to its statistics.
+    // The latest trade goes to every candle channel of the symbol, not to its statistics: one
+    // well-formed bar per timeframe, opened at the start of its period.
     ASSERT_EQ(f.candleEvents.size(), 2u);
-    const CandleStick candle = *f.candleEvents[0].info;
-    EXPECT_EQ(candle.time, QDateTime::fromString("2024-05-10T14:00:00.987Z", Qt::ISODateWithMs).toMSecsSinceEpoch());
-    EXPECT_EQ(candle.close, 61000.5);
-    EXPECT_TRUE(std::isinf(candle.high) && candle.high < 0);
-    EXPECT_TRUE(std::isinf(candle.low) && candle.low > 0);
-    EXPECT_EQ(f.statsEvents["BTC/USD"], 0);
+    const auto at = [](const char* iso) { return QDateTime::fromString(iso, Qt::ISODate).toMSecsSinceEpoch(); };
+    const std::map<InstrumentTimeframe, qint64> starts = {{InstrumentTimeframe::h1, at("2024-05-10T14:00:00Z")},
+                                                          {InstrumentTimeframe::d1, at("2024-05-10T00:00:00Z")}};
+    for (const CandleNotificationEvent& event : f.candleEvents) {
+        EXPECT_EQ(*event.info, (CandleStick{starts.at(event.key.timeframe), false, 61000.5, 61000.5, 61000.5,
+                                            61000.5, std::nullopt}));
+    }
+    EXPECT_EQ(f.statsEvents["BTC/USD"], 1) << "the quote is announced as well";
     EXPECT_EQ(f.instrument("BTC/USD")->stats.ask, 61001.0);
 
     // Without a trade the statistics are notified; the change is against the last price.
@@ -76,6 +79,48 @@ TEST(AlpacaPeriodicUpdater, ACycleAsksCryptoFirstThenStocksAndAppliesTheSnapshot
     // A previous daily bar without a minute bar leaves the volume alone.
     EXPECT_EQ(f.instrument("MSFT")->stats.volume24h, 0.0);
     EXPECT_EQ(f.statsEvents["MSFT"], 1);
+}
+
+// Stock days run from midnight in New York, summer or winter; a trade without a usable price
+// makes no bar.
+TEST(AlpacaPeriodicUpdater, StockBarsOpenAtTheNewYorkPeriodAndBadPricesMakeNoBar) {
+    PollerFixture f;
+    for (InstrumentTimeframe tf : {InstrumentTimeframe::h4, InstrumentTimeframe::d1, InstrumentTimeframe::w1})
+        f.subscriptions.push_back(f.connector->subscribeToCandlesticksUpdates(
+            {f.instrument("AAPL"), tf}, [&f](const CandleNotificationEvent& e) { f.candleEvents.push_back(e); }));
+    const auto at = [](const char* iso) { return QDateTime::fromString(iso, Qt::ISODate).toMSecsSinceEpoch(); };
+    struct Case {
+        const char* trade;
+        qint64 h4, d1, w1;
+    };
+    const std::vector<Case> cases = {
+        // 22:30 on Thursday 9 May in New York (EDT, UTC-4)
+        {"2024-05-10T02:30:00Z", at("2024-05-10T00:00:00Z"), at("2024-05-09T04:00:00Z"), at("2024-05-06T04:00:00Z")},
+        // 09:45 on Wednesday 10 January (EST, UTC-5)
+        {"2024-01-10T14:45:00Z", at("2024-01-10T13:00:00Z"), at("2024-01-10T05:00:00Z"), at("2024-01-08T05:00:00Z")},
+    };
+    f.rest.route(cryptoPath, 200, QByteArray("{}"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trade);
+        f.candleEvents.clear();
+        f.rest.clearReceived();
+        f.rest.route(stocksPath, 200,
+                     QString(R"({"AAPL":{"latestTrade":{"p":190.5,"t":"%1"}}})").arg(c.trade).toUtf8());
+        f.cycle(2);
+        std::map<InstrumentTimeframe, qint64> starts;
+        for (const CandleNotificationEvent& event : f.candleEvents) starts[event.key.timeframe] = event.info->time;
+        EXPECT_EQ(starts, (std::map<InstrumentTimeframe, qint64>{
+                              {InstrumentTimeframe::h4, c.h4}, {InstrumentTimeframe::d1, c.d1},
+                              {InstrumentTimeframe::w1, c.w1}}));
+    }
+    for (const char* price : {"0", "-1"}) {
+        f.candleEvents.clear();
+        f.rest.clearReceived();
+        f.rest.route(stocksPath, 200,
+                     QString(R"({"AAPL":{"latestTrade":{"p":%1,"t":"2024-05-10T14:00:00Z"}}})").arg(price).toUtf8());
+        f.cycle(2);
+        EXPECT_TRUE(f.candleEvents.empty()) << price;
+    }
 }
 
 TEST(AlpacaPeriodicUpdater, A421IsSkippedAndAFailureEndsOnlyItsCycle) {

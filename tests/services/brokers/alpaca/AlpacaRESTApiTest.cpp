@@ -84,7 +84,10 @@ TEST(AlpacaRESTApi, InitializeListsTradableAssetsAndSkipsAMalformedOne) {
     for (const InstrumentPtr& i : *f.connector->instruments()) symbols << i->ticker().symbol;
     EXPECT_EQ(symbols, (QStringList{"BTC/USD", "AAPL"}));
     EXPECT_TRUE(f.connector->instrumentsLoaded());
-    EXPECT_TRUE(logs.logText().contains("Alpaca asset skipped")) << logs.logText().toStdString();
+    // Named by its id, not written whole.
+    EXPECT_TRUE(logs.logText().contains("Alpaca asset skipped: 904837e3-3b76-47ec-b432-046db621571b"))
+        << logs.logText().toStdString();
+    EXPECT_FALSE(logs.logText().contains("BAD Inc.")) << logs.logText().toStdString();
     // Once per connection; a ticker the broker does not list keeps one instrument, unavailable
     // and out of the list.
     EXPECT_EQ(await(f.connector->initialize()), nullptr);
@@ -135,6 +138,16 @@ TEST(AlpacaRESTApi, FailedOrMalformedAssetListsFail) {
     g.connect();
     g.rest.route("GET /paper/v2/assets", 200, QByteArray("[{\"symbol\":"));
     EXPECT_THROW(await(g.connector->initialize()), ServerException);
+    // A number too large for a double is as malformed.
+    AlpacaFixture h;
+    h.connect();
+    h.rest.route("GET /paper/v2/assets", 200, QByteArray(R"([{"symbol":"AAPL","min_order_size":1e999}])"));
+    try {
+        await(h.connector->initialize());
+        ADD_FAILURE() << "an oversized number was read";
+    } catch (const ServerException& error) {
+        EXPECT_TRUE(error.toString().startsWith("Malformed reply from Alpaca")) << error.toString().toStdString();
+    }
 }
 
 TEST(AlpacaRESTApi, BarsArePagedNewestFirst) {

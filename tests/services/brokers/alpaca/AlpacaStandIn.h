@@ -73,6 +73,8 @@ public:
     void closeNewest();
     int openConnections() const;
     bool welcome = true;
+    // The one sign-in accepted; any other is answered 402 "auth failed", as Alpaca does.
+    void expectAuthentication(QString text) { expectedAuthentication_ = std::move(text); }
 
 private:
     void onMessage(QWebSocket* socket, const QString& text);

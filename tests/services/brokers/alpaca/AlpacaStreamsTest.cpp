@@ -112,6 +112,40 @@ TEST(AlpacaStreams, AStreamTheServerClosedIsReopenedWithGrowingPauses) {
     EXPECT_EQ(f.clock->requestedDelays().size(), timers) << "no reopening was scheduled";
 }
 
+// The market-data stream takes an API key id and secret; when it refuses the OAuth sign-in, the
+// user is told once, the stream is not tried again for this connection, and the snapshots bring
+// the quotes and live bars of every watched or charted symbol.
+TEST(AlpacaStreams, AStreamThatRefusesTheOAuthSignInLeavesQuotesToTheSnapshots) {
+    AlpacaFixture f;
+    f.stocks.expectAuthentication(R"({"action":"auth","key":"AKNOTATOKEN","secret":"api-secret"})");
+    test::TempSupportFolder logs;
+    ASSERT_TRUE(await(f.connector->connect()));
+    ASSERT_TRUE(pumpUntil([&] { return !f.notices.isEmpty() && f.stocks.openConnections() == 0; }));
+    EXPECT_EQ(f.notices, QStringList{AlpacaWS::snapshotFallbackMessage});
+    EXPECT_EQ(f.connector->stocksStreamState(), AlpacaDataStreamState::connecting);
+    ASSERT_TRUE(pumpUntil([&] { return f.connector->cryptosStreamState() == AlpacaDataStreamState::streaming; }));
+    EXPECT_TRUE(logs.logText().contains("alpaca stream error 402")) << logs.logText().toStdString();
+    EXPECT_FALSE(logs.logText().contains("alpaca-token-1"));
+
+    f.loadAssets(Json::array({asset("AAPL", "us_equity")}));
+    const InstrumentPtr aapl = f.instrument("AAPL");
+    std::vector<CandleStick> bars;
+    auto chart = f.connector->subscribeToCandlesticksUpdates(
+        {aapl, InstrumentTimeframe::h1}, [&](const CandleNotificationEvent& e) { bars.push_back(*e.info); });
+    f.rest.route("GET /data/v2/stocks/snapshots?symbols=AAPL", 200, QByteArray(R"({"AAPL":{
+        "latestTrade":{"p":190.4,"s":10,"t":"2024-05-10T14:20:00Z"},"latestQuote":{"ap":190.5,"bp":190.25}}})"));
+    for (int cycle = 0; cycle < 3 && bars.empty(); ++cycle) {
+        ASSERT_TRUE(pumpUntil([&] { return f.clock->nextDueIn().has_value(); }));
+        f.clock->advanceToNext();
+        pumpUntil([&] { return !bars.empty(); }, 500);
+    }
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].close, 190.4);
+    EXPECT_EQ(aapl->stats.ask, 190.5);
+    EXPECT_EQ(f.stocks.connections, 1) << "the refused stream is not reopened";
+    EXPECT_EQ(f.notices.size(), 1);
+}
+
 TEST(AlpacaStreams, ReopeningWaitsLongerAfterEachFailureUpToAMinute) {
     auto clock = std::make_shared<test::FakeClock>();
     auto stand = std::make_unique<test::AlpacaStreamStandIn>(test::authenticationText("t"));

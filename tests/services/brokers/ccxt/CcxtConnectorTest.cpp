@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <qcoro/qcorotask.h>
 
 #include "CcxtTestSupport.h"
@@ -244,6 +246,34 @@ TEST(CcxtBrokerConnector, APollCycleUpdatesStatisticsAndTheLiveBarOfEachTimefram
     s1.cancel();
     s2.cancel();
     s3.cancel();
+}
+
+// A ticker without ask or volume, and no daily candles (so no previous close), shows those
+// figures and the change as no value rather than as 0 or as a change against 0.
+TEST(CcxtBrokerConnector, MissingFiguresShowNoValueAndNoChangeIsMeasuredAgainstZero) {
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    const InstrumentPtr btc = connector.findOrCreateInstrument(
+        tickerOf(QStringLiteral("OKX"), QStringLiteral("BTC/USDT")));
+    configureStub(exchange.ccxt(),
+                  {{"responses",
+                    {{"fetchTickers", {{"BTC/USDT", {{"baseVolume", nullptr}, {"ask", nullptr}, {"bid", 99},
+                                                     {"last", 100.5}, {"timestamp", exchange.clock->nowMs()}}}}},
+                     {"fetchOHLCVBatch", Json::object()}}}});
+    int stats = 0;
+    auto subscription = connector.subscribeToTickerStatsUpdates(btc, [&](const auto&) { ++stats; });
+    ASSERT_TRUE(pumpUntil([&] { return exchange.clock->nextDueIn().has_value(); }));
+    exchange.clock->advance(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return stats > 0 && exchange.clock->hasPendingSleep(); }, 10000));
+
+    EXPECT_TRUE(std::isnan(btc->stats.ask));
+    EXPECT_TRUE(std::isnan(btc->stats.volume24h));
+    EXPECT_DOUBLE_EQ(btc->stats.bid, 99);
+    EXPECT_DOUBLE_EQ(btc->stats.current.close, 100.5);
+    EXPECT_TRUE(std::isnan(btc->stats.priceChange)) << btc->stats.priceChange;
+    EXPECT_TRUE(std::isnan(btc->stats.priceChangeRatio));
+    subscription.cancel();
 }
 
 TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {

@@ -78,8 +78,10 @@ public:
     LocalHttpServer server;
     qint64 driftMs = 0;
     QStringList authFailures;
-    // Replies given in place of the next private requests.
+    // Replies given in place of the next private requests, and of the next market-data ones.
     std::deque<ScriptedReply> faults;
+    std::deque<ScriptedReply> marketFaults;
+    std::string askPx = "101";
     Json openOrders = Json::array();
     QList<QByteArray> orderBodies;
     // Orders placed, by clOrdId; GET /api/v5/trade/order finds them by instId and clOrdId.
@@ -144,9 +146,14 @@ private:
                                       {"details", Json::array({{{"ccy", "USDT"}, {"availBal", "100"}, {"availEq", "100"},
                                                                 {"cashBal", "105"}, {"eq", "105"}, {"frozenBal", "5"},
                                                                 {"uTime", "1700000000000"}}})}}}));
+        if (path.startsWith("/api/v5/market") && !marketFaults.empty()) {
+            ScriptedReply fault = std::move(marketFaults.front());
+            marketFaults.pop_front();
+            return fault;
+        }
         if (path == "/api/v5/market/tickers")
             return json(Json::array({{{"instType", "SPOT"}, {"instId", "BTC-USDT"}, {"last", "100.5"}, {"lastSz", "0.1"},
-                                      {"askPx", "101"}, {"askSz", "1"}, {"bidPx", "99"}, {"bidSz", "2"},
+                                      {"askPx", askPx}, {"askSz", "1"}, {"bidPx", "99"}, {"bidSz", "2"},
                                       {"open24h", "90"}, {"high24h", "105"}, {"low24h", "89"}, {"volCcy24h", "1000"},
                                       {"vol24h", "12.5"}, {"ts", std::to_string(serverNow())}, {"sodUtc0", "95"},
                                       {"sodUtc8", "96"}}}));
@@ -351,6 +358,47 @@ TEST(CcxtOkxStandIn, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSent
     EXPECT_EQ(session.okx.orderBodies.size(), sent);
     EXPECT_GE(session.clock->nowMs() - start, 10'000);
     EXPECT_EQ(session.okx.placed.size(), 2u);
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+// A new user's session on OKX: connect, watch BTC/USDT, get its quote from a poll, buy, lose the
+// exchange's connection during a poll and get the quotes back at the next cycle.
+TEST(CcxtOkxStandIn, ScenarioConnectQuoteOrderLoseTheFeedAndGetItBack) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    const InstrumentPtr btc = (*instruments)[0];
+    int stats = 0;
+    auto watch = connector.subscribeToTickerStatsUpdates(btc, [&](const auto&) { ++stats; });
+    // Moves the fake clock from one due timer to the next (the poll's pause, the 2 s gap) until done.
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (int step = 0; step < 30 && !done(); ++step) {
+            if (pumpUntil(done, 300)) break;
+            if (session.clock->nextDueIn()) session.clock->advanceToNext();
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return stats > 0; }));
+    EXPECT_DOUBLE_EQ(btc->stats.ask, 101);
+
+    OrderRequestFields fields;
+    fields.instrument = btc;
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("0.001");
+    awaitTask(connector.executeOrderRequest(std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))));
+    EXPECT_EQ(session.okx.orderBodies.size(), 1);
+
+    // The connection drops under the next polls: nothing fails, and once it is back the next
+    // cycle brings the new quote.
+    ScriptedReply cut;
+    cut.kind = ScriptedReply::Kind::drop;
+    for (int i = 0; i < 3; ++i) session.okx.marketFaults.push_back(cut);
+    session.okx.askPx = "102";
+    ASSERT_TRUE(runUntil([&] { return session.okx.marketFaults.empty(); }));
+    EXPECT_TRUE(connector.isConnected());
+    ASSERT_TRUE(runUntil([&] { return btc->stats.ask == 102; }));
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 

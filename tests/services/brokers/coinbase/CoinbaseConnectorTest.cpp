@@ -2,6 +2,8 @@
 
 #include "CoinbaseTestSupport.h"
 
+#include <algorithm>
+
 namespace zt {
 namespace {
 
@@ -165,6 +167,30 @@ TEST(CoinbaseConnector, InitializeLoadsTheEnabledProductsOnceAfterConnecting) {
     EXPECT_FALSE(kept->isAvailable());
     EXPECT_EQ(f.connector->findOrCreateInstrument(unknown), kept);
     EXPECT_EQ(f.connector->instruments()->size(), listed);
+}
+
+// A number too large for a double is a malformed reply like any other, and an account that
+// cannot be read is logged by its id and field, never with its balances.
+TEST(CoinbaseConnector, OversizedNumbersAreMalformedRepliesAndBadAccountsAreLoggedByTheirId) {
+    CoinbaseFixture f;
+    f.connect();
+    f.rest.route(test::productsPath, 200, QByteArray(R"({"products":[{"product_id":"BTC-EUR","quote_min_size":1e999}]})"));
+    EXPECT_TRUE(failureOf(f.connector->initialize()).startsWith("Malformed reply from Coinbase"));
+
+    test::TempSupportFolder logs;
+    f.rest.route(test::accountsPath, 200,
+                 Json{{"accounts", Json::array({test::account("a-bad", "p-default", "DOGE", "lots", "0"),
+                                                test::account("a-eur", "p-default", "EUR", "7", "1")})},
+                      {"has_next", false}});
+    const std::vector<Portfolio> portfolios = await(f.connector->getPortfolios());
+    const auto owner = std::find_if(portfolios.begin(), portfolios.end(),
+                                    [](const Portfolio& p) { return p.id == "p-default"; });
+    ASSERT_NE(owner, portfolios.end());
+    ASSERT_EQ(owner->balances.size(), 1u);
+    const QString log = logs.logText();
+    EXPECT_TRUE(log.contains("Coinbase account skipped: a-bad")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\"value\"")) << log.toStdString();
+    EXPECT_FALSE(log.contains("DOGE")) << log.toStdString();
 }
 
 TEST(CoinbaseConnector, RefusedListingsRaiseTheirTexts) {

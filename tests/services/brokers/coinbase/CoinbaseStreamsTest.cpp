@@ -1,6 +1,8 @@
 #include "services/brokers/coinbase/CoinbaseBrokerConnector.h"
 
 #include "CoinbaseTestSupport.h"
+#include "models/candles/CandleStickListFactory.h"
+#include "models/candles/CandleTestSupport.h"
 
 #include <algorithm>
 
@@ -92,6 +94,55 @@ TEST(CoinbaseStreams, AFiveMinuteCandleReachesWholeMultiplesTimedAtTheirPeriodSt
     ASSERT_EQ(bars[InstrumentTimeframe::h1].size(), 1u);
     EXPECT_EQ(bars[InstrumentTimeframe::h1][0].time, (start - 35 * 60) * 1000) << "timed at the hour";
     EXPECT_EQ(bars.count(InstrumentTimeframe::m1), 0u);
+}
+
+// A chart's h1 series fed by the connector's live bars: the hour's volume grows by what each
+// 5-minute candle adds, and a new hour starts from its own first 5-minute volume.
+TEST(CoinbaseStreams, AnHourBarAddsTheVolumeOfEachFiveMinuteCandle) {
+    StreamFixture f;
+    const InstrumentPtr btc = f.instrument("BTC-EUR");
+    const qint64 hour = test::utc(2024, 5, 10, 10);
+    auto history = std::make_shared<test::ScriptedPagesIterator>(btc->ticker(), InstrumentTimeframe::h1);
+    history->pages[""] = {{CandleStick{hour, false, 60000, 61000, 61200, 59900, 1000.0}}, QString()};
+    auto broker = std::make_shared<test::FakeCandleBroker>();
+    broker->connected = "Coinbase";
+    broker->makeIterator = [&](const Ticker&, InstrumentTimeframe) { return history; };
+    auto list = CandleStickListFactory(broker).create(btc, InstrumentTimeframe::h1);
+    auto loading = test::startTask(list->initialize());
+    ASSERT_TRUE(pumpUntil([&] { return loading->done; }));
+    auto subscription = f.connector->subscribeToCandlesticksUpdates(
+        {btc, InstrumentTimeframe::h1}, [&](const CandleNotificationEvent& e) { broker->live(e); });
+
+    const auto candle = [&](const char* type, qint64 start, double volume, double close) {
+        f.stream.send(QStringLiteral(R"({"channel":"candles","events":[{"type":"%1","candles":[{"start":"%2",)"
+                                     R"("high":"%4","low":"%4","open":"%4","close":"%4","volume":"%3",)"
+                                     R"("product_id":"BTC-EUR"}]}]})")
+                          .arg(type).arg(start / 1000).arg(volume).arg(close)
+                          .toUtf8());
+    };
+    struct Step {
+        const char* type;
+        qint64 start;
+        double volume;
+        double expected;  // the newest bar's volume afterwards
+    };
+    const qint64 m5 = 5 * 60'000;
+    const std::vector<Step> steps = {
+        {"snapshot", hour + 7 * m5, 10, 1000},  // counted by the history already
+        {"update", hour + 7 * m5, 12, 1002},
+        {"update", hour + 7 * m5, 12, 1002},
+        {"update", hour + 8 * m5, 3, 1005},      // the next 5-minute candle
+        {"update", hour + 12 * m5, 4, 4},        // the next hour
+        {"update", hour + 12 * m5, 6.5, 6.5},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(&step - steps.data()));
+        candle(step.type, step.start, step.volume, 61000);
+        ASSERT_TRUE(pumpUntil([&] { return list->first().volume == step.expected; }))
+            << "volume " << list->first().volume.value_or(-1);
+    }
+    EXPECT_EQ(list->length(), 2u);
+    EXPECT_EQ(list->first().time, hour + 12 * m5);
 }
 
 TEST(CoinbaseStreams, ATickerSetsTheStatisticsButNotTheReferencePrice) {

@@ -55,7 +55,8 @@ TEST(BrokersSettings, DefaultsAreFullAddressesWithTheBrokersPathsAndWellFormedCl
     EXPECT_EQ(coinbase.scopes.size(), 10);
     EXPECT_EQ(coinbase.scopes.first(), "wallet:user:read");
     EXPECT_EQ(coinbase.scopes.last(), "wallet:transactions:send");
-    EXPECT_EQ(coinbase.scopeText().count(' '), 9);
+    EXPECT_EQ(coinbase.scopeText().count(','), 9);
+    EXPECT_FALSE(coinbase.scopeText().contains(' '));
     EXPECT_TRUE(coinbase.usePkce);
 
     for (const BrokersOAuth2Settings* oauth : {static_cast<const BrokersOAuth2Settings*>(&alpaca),

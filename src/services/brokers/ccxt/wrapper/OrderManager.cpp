@@ -8,6 +8,7 @@
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
 #include "services/brokers/common/OrderOutcome.h"
 
 namespace zt {
@@ -256,7 +257,7 @@ std::vector<CCXTOrder> OrderManager::parseOrders(const Json& list) {
         try {
             orders.push_back(CCXTOrder::fromJson(item));
         } catch (const std::exception& e) {
-            json_detail::reportError(e, QStringLiteral("Skipping an unreadable order"));
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable order") + CCXTJson::recordLabel(item));
         }
     }
     return orders;
@@ -264,12 +265,12 @@ std::vector<CCXTOrder> OrderManager::parseOrders(const Json& list) {
 
 std::vector<CCXTPosition> OrderManager::parsePositions(const Json& list) {
     std::vector<CCXTPosition> positions;
-    if (!list.is_array()) throw ServerException(QStringLiteral("Unexpected positions answer: ") + QString::fromStdString(list.dump()).left(200));
+    if (!list.is_array()) throw ServerException(QStringLiteral("Unexpected positions answer: ") + QLatin1String(list.type_name()));
     for (const Json& item : list) {
         try {
             positions.push_back(CCXTPosition::fromJson(item));
         } catch (const std::exception& e) {
-            json_detail::reportError(e, QStringLiteral("Skipping an unreadable position"));
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable position") + CCXTJson::recordLabel(item));
         }
     }
     return positions;

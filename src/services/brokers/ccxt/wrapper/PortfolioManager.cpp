@@ -4,6 +4,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
 
 namespace zt {
 
@@ -41,7 +42,8 @@ std::vector<T> parseList(const Json& list, const char* what) {
         try {
             items.push_back(T::fromJson(item));
         } catch (const std::exception& e) {
-            json_detail::reportError(e, QStringLiteral("Skipping an unreadable ") + QLatin1String(what));
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable ") + QLatin1String(what) +
+                                            CCXTJson::recordLabel(item));
         }
     }
     return items;

@@ -10,7 +10,7 @@ using namespace CCXTJson;
 namespace {
 
 void requireMap(const Json& map, const char* what) {
-    if (!map.is_object()) throw JsonFieldError(std::string(what) + " is not a map: " + map.dump());
+    if (!map.is_object()) throw JsonFieldError(std::string(what) + " is not a map but " + map.type_name());
 }
 
 bool hasValue(const Json& map, const std::string& key) { return !child(map, key).is_null(); }
@@ -87,7 +87,7 @@ CCXTTransaction CCXTTransaction::fromJson(const Json& map) {
     transaction.amount = requiredNumber(map, "amount");
     optionalNumber(child(map, "fee"), "cost");
     const auto time = optionalTime(map, "timestamp");
-    if (!time) throw JsonFieldError("A transfer has no \"timestamp\": " + map.dump());
+    if (!time) throw JsonFieldError("A transfer has no \"timestamp\"");
     transaction.timestamp = *time;
     return transaction;
 }

@@ -61,4 +61,11 @@ std::optional<QDateTime> optionalTime(const Json& map, const std::string& key) {
     json_detail::fail(key, "time in milliseconds", value);
 }
 
+QString recordLabel(const Json& map) {
+    const Json& id = child(map, "id");
+    if (id.is_string()) return QStringLiteral(" (id ") + QString::fromStdString(id.get<std::string>()) + QLatin1Char(')');
+    if (id.is_number()) return QStringLiteral(" (id ") + QString::fromStdString(id.dump()) + QLatin1Char(')');
+    return {};
+}
+
 }  // namespace zt::CCXTJson

@@ -22,5 +22,8 @@ std::optional<QDateTime> optionalTime(const Json& map, const std::string& key);
 std::optional<qint64> milliseconds(const Json& value);
 // The value under key when map is an object holding it; null otherwise.
 const Json& child(const Json& map, const std::string& key);
+// How a log line names a record that could not be read: " (id …)" when it has a text or number
+// "id", else "". Records are never logged whole: they hold account details.
+QString recordLabel(const Json& map);
 
 }  // namespace zt::CCXTJson

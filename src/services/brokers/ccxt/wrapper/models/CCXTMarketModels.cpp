@@ -8,7 +8,7 @@ namespace zt {
 using namespace CCXTJson;
 
 CCXTMarket CCXTMarket::fromJson(const Json& map) {
-    if (!map.is_object()) throw JsonFieldError("A market is not a map: " + map.dump());
+    if (!map.is_object()) throw JsonFieldError(std::string("A market is not a map but ") + map.type_name());
     CCXTMarket market;
     requiredText(map, "id");
     market.symbol = requiredText(map, "symbol");
@@ -36,15 +36,21 @@ double numberOrZero(const Json& map, const std::string& key) {
     return value.is_number() ? value.get<double>() : 0.0;
 }
 
+std::optional<double> numberOrNone(const Json& map, const std::string& key) {
+    const Json& value = child(map, key);
+    if (!value.is_number()) return std::nullopt;
+    return value.get<double>();
+}
+
 }  // namespace
 
 CCXTMarketData CCXTMarketData::fromMap(const Json& map) {
-    if (!map.is_object()) throw JsonFieldError("A market snapshot is not a map: " + map.dump());
+    if (!map.is_object()) throw JsonFieldError(std::string("A market snapshot is not a map but ") + map.type_name());
     CCXTMarketData data;
-    data.volumeBaseAsset24h = numberOrZero(map, "volumeBaseAsset24h");
-    data.bestAskPrice = numberOrZero(map, "bestAskPrice");
+    data.volumeBaseAsset24h = numberOrNone(map, "volumeBaseAsset24h");
+    data.bestAskPrice = numberOrNone(map, "bestAskPrice");
     data.bestAskQuantity = numberOrZero(map, "bestAskQuantity");
-    data.bestBidPrice = numberOrZero(map, "bestBidPrice");
+    data.bestBidPrice = numberOrNone(map, "bestBidPrice");
     data.bestBidQuantity = numberOrZero(map, "bestBidQuantity");
     data.priceChange24h = numberOrZero(map, "priceChange24h");
     data.priceChangePercent24h = numberOrZero(map, "priceChangePercent24h");

@@ -27,10 +27,10 @@ struct CCXTMarket {
 
 // The market snapshot of one symbol: the ticker's figures and the last two daily candles'.
 struct CCXTMarketData {
-    double volumeBaseAsset24h = 0;
-    double bestAskPrice = 0;
+    std::optional<double> volumeBaseAsset24h;  // none when the exchange gives none
+    std::optional<double> bestAskPrice;
     double bestAskQuantity = 0;
-    double bestBidPrice = 0;
+    std::optional<double> bestBidPrice;
     double bestBidQuantity = 0;
     double priceChange24h = 0;
     double priceChangePercent24h = 0;
@@ -41,7 +41,8 @@ struct CCXTMarketData {
     double lastPrice = 0;
     qint64 timestamp = 0;
 
-    // The ticker object of the tickers script; a missing or null number reads as 0.
+    // The ticker object of the tickers script; a missing or null number reads as 0, or as none
+    // for the volume, ask and bid.
     static CCXTMarketData fromMap(const Json& map);
 };
 
