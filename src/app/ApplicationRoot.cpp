@@ -150,7 +150,8 @@ void ApplicationRoot::registerServices() {
     brokerReport_ = std::make_unique<ExperienceBrokerReport>([this]() -> ExperienceService* {
         return services_.isRegistered<ExperienceService>() ? &services_.get<ExperienceService>() : nullptr;
     });
-    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this] { return storedUserContext(); }};
+    BrokersService::Dependencies brokersDependencies{brokerReport_.get(), [this] { return storedUserContext(); },
+                                                     notices_};
     // Both connectors trade in the workspace's trading context, once the repository is there.
     const auto tradingContext = [this]() -> UserTradingContext* {
         return services_.isRegistered<RepositoryService>() ? &services_.get<RepositoryService>().userTradingContext()
@@ -174,6 +175,7 @@ void ApplicationRoot::registerServices() {
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
     binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
+    binance.reporter = http.reporter;
     binance.tradingContext = tradingContext;
     BrokersService& brokerService = services_.registerSingleton(
         createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
@@ -343,7 +345,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .tour = &services_.get<FeaturesTourService>(),
         .avatars = avatars_.get(),
         .vendorSite = [settings] { return DTAPEnvironmentService::vendorSite(*settings); },
-        .openUrl = options_.urlOpener};
+        .openUrl = options_.urlOpener,
+        .notices = notices_.get()};
 }
 
 void ApplicationRoot::createController() {
