@@ -1,7 +1,6 @@
 #include "core/http/SmartHttpClient.h"
 
 #include "core/http/HttpErrors.h"
-#include "core/result/ServerException.h"
 
 namespace zt {
 
@@ -38,10 +37,6 @@ QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
         if (auto* r = reporter()) r->reportHttpCommunicationError();
         throw;
     } catch (const HttpStateError&) {
-        if (auto* r = reporter()) r->reportHttpCommunicationError();
-        throw;
-    } catch (const ServerException&) {
-        // A relay that failed to carry the request.
         if (auto* r = reporter()) r->reportHttpCommunicationError();
         throw;
     }

@@ -247,16 +247,18 @@ TEST_F(BinanceRest, TheRelayedClientReportsItsHealthAndAnUnreachableRelayIsNotic
     EXPECT_EQ(reporter.connectionErrors, 1);
     EXPECT_EQ(notices->texts(), QStringList{BinanceBrokerConnector::relayUnreachableNotice()});
 
+    // A relay that fails is no network fault (as for the direct clients' server functions), but
+    // the relay is still out of use.
     functions->unreachable = false;
     functions->failStatus = 502;
     EXPECT_THROW(run(connector.client().send(request)), ServerException);
-    EXPECT_EQ(reporter.communicationErrors, 1);
+    EXPECT_EQ(reporter.connectionErrors, 1);
+    EXPECT_EQ(reporter.communicationErrors, 0);
     EXPECT_EQ(notices->texts(), QStringList{BinanceBrokerConnector::relayUnreachableNotice()});
 
     functions->failStatus.reset();
     EXPECT_EQ(run(connector.client().send(request)).statusCode, 200);
     EXPECT_TRUE(notices->texts().isEmpty());
-    EXPECT_EQ(reporter.connectionErrors + reporter.communicationErrors, 2);
 }
 
 }  // namespace
