@@ -37,11 +37,25 @@ function(zt_add_layer name dir)
   zt_precompile(${name})
 endfunction()
 
+# The headers nearly every source of the target parses, compiled once per target. TESTS: the
+# target holds tests (each of its sources parses the test framework).
 function(zt_precompile target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QString> <QtCore/QObject> <QtCore/QDateTime>
-    <nlohmann/json.hpp> <string> <vector> <memory> <optional> <functional>)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  set(headers <QtCore/QString> <QtCore/QObject> <QtCore/QDateTime> <nlohmann/json.hpp>
+    <string> <vector> <memory> <optional> <functional>)
+  if(ARG_TESTS)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
+
+# Test code is compiled at -O1: its sources take 15-40% less processor time than at -O2, and
+# the code under test keeps the libraries' optimisation. Instrumented builds set their own level.
+if(ZT_SANITIZE OR ZT_FUZZ)
+  set(ZT_TEST_OPTIMIZATION)
+else()
+  set(ZT_TEST_OPTIMIZATION $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endif()
 
 # A test executable per layer; each test case is its own CTest test so they run in parallel.
 # OWN_MAIN: the folder holds its own main() instead of the common test main.
@@ -57,8 +71,8 @@ function(zt_add_layer_tests name dir)
     target_link_libraries(${name} PRIVATE zt_test_main)
   endif()
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE ${ZT_TEST_WARNINGS})
-  zt_precompile(${name})
+  target_compile_options(${name} PRIVATE ${ZT_TEST_WARNINGS} ${ZT_TEST_OPTIMIZATION})
+  zt_precompile(${name} TESTS)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})

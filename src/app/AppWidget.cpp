@@ -107,7 +107,7 @@ QWidget* AppWidget::buildHome() {
         auto* slotLayout = new QVBoxLayout(sectionSlot_);
         slotLayout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(sectionSlot_, 1);
-        statusBar_ = new StatusBar(deps_.network, &deps_.controller);
+        statusBar_ = new StatusBar(deps_.network, &deps_.controller, deps_.notices);
         layout->addWidget(new PanelTheme(PanelThemeLevel::level1, statusBar_));
         return column;
     });

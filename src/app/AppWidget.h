@@ -29,6 +29,7 @@ class RouteGuardProcessor;
 class SectionsController;
 class SectionsSelectorWidget;
 class ShowCaseWidget;
+class NoticeBoard;
 class StatusBar;
 class ThemeScope;
 class UserAppearancePort;
@@ -69,6 +70,8 @@ public:
         AvatarSourcePort* avatars = nullptr;
         std::function<std::optional<QUrl>()> vendorSite;
         std::function<bool(const QUrl&)> openUrl;
+        // What the connectors tell while it lasts, shown in the status bar; none: nothing shown.
+        NoticeBoard* notices = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -216,9 +216,10 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
     binance.functions = [functions = backendFunctions_.get()] { return functions; };
+    binance.reporter = [this]() -> HttpHealthReporter* { return &services_.get<NetworkService>(); };
     binance.tradingContext = tradingContext;
     auto brokers = createBrokersService(
-        BrokersService::Dependencies{brokerReport_.get(), [this] { return storedUserContext(); }},
+        BrokersService::Dependencies{brokerReport_.get(), [this] { return storedUserContext(); }, notices_},
         std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {
             CcxtBrokerConnector::Dependencies ccxt;
             ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
@@ -380,7 +381,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .tour = &services_.get<FeaturesTourService>(),
         .avatars = avatars_.get(),
         .vendorSite = [settings] { return DTAPEnvironmentService::vendorSite(*settings); },
-        .openUrl = options_.urlOpener};
+        .openUrl = options_.urlOpener,
+        .notices = notices_.get()};
 }
 
 void ApplicationRoot::createController() {

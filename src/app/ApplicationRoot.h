@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/AppWidget.h"
+#include "core/notices/NoticeBoard.h"
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
 #include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
@@ -121,6 +122,8 @@ public:
     AuthenticationAvatarSource& avatars() { return *avatars_; }
     // Makes the SmartHttpClients of the application: each reports to the network service.
     const SmartHttpClientFactory& httpClients() const { return *httpClients_; }
+    // What the connectors tell while it lasts; the status bar shows it.
+    const std::shared_ptr<NoticeBoard>& notices() const { return notices_; }
     // What every chart view of the application works with: the indicator catalogue and its
     // context events, the repository's event stream, the charting section (the drawing
     // toolbar's templates) and the drawings' clipboard.
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<RootWindowKey> appKey_;
     std::unique_ptr<AddInsRepository> addIns_;
     std::unique_ptr<SmartHttpClientFactory> httpClients_;
+    std::shared_ptr<NoticeBoard> notices_ = std::make_shared<NoticeBoard>();
     std::shared_ptr<UpdaterProxy> updater_;
     // Reports the broker connections to the experience service; outlives the broker service.
     std::unique_ptr<ExperienceBrokerReport> brokerReport_;

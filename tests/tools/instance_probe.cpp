@@ -1,6 +1,6 @@
 // A start of the terminal reduced to its single-instance step, for the tests: claims the
 // running instance on the socket named by its first argument (handing over its link, the
-// second argument, if any), prints what it became ("running", "handed-over", "unavailable"),
+// second argument, if any; "--lock=<path>" names the lock file, else it lies beside the socket), prints what it became ("running", "handed-over", "unavailable"),
 // and while running prints "activated" or "link <url>" for each later start. It ends when its
 // standard input closes.
 #include <QCoreApplication>
@@ -15,7 +15,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2) return 2;
-    zt::LinkDelivery delivery(arguments[1]);
+    QString lockPath = arguments[1] + QStringLiteral(".lock");
+    for (const QString& argument : arguments)
+        if (argument.startsWith(QStringLiteral("--lock="))) lockPath = argument.mid(7);
+    zt::LinkDelivery delivery(arguments[1], lockPath);
     QTextStream out(stdout);
     const auto link = zt::LinkDelivery::linkFromArguments(arguments.mid(1));
     const zt::LinkDelivery::Claim claim = delivery.claim(link, std::chrono::seconds(20));

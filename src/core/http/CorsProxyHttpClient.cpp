@@ -7,8 +7,8 @@
 
 namespace zt {
 
-CorsProxyHttpClient::CorsProxyHttpClient(std::shared_ptr<ServerFunctions> functions)
-    : functions_(std::move(functions)) {}
+CorsProxyHttpClient::CorsProxyHttpClient(std::shared_ptr<ServerFunctions> functions, OnRelay onRelay)
+    : functions_(std::move(functions)), onRelay_(std::move(onRelay)) {}
 
 Json CorsProxyHttpClient::relayBody(const HttpRequest& request) {
     Json headers = Json::object();
@@ -27,6 +27,7 @@ Json CorsProxyHttpClient::relayBody(const HttpRequest& request) {
 QCoro::Task<HttpResponse> CorsProxyHttpClient::send(HttpRequest request) {
     QString failure;
     std::exception_ptr error;
+    const OnRelay onRelay = onRelay_;  // the client may be gone when the answer comes
     try {
         const Json body = relayBody(request);
         const QString name = QString::fromLatin1(functionName);
@@ -35,6 +36,7 @@ QCoro::Task<HttpResponse> CorsProxyHttpClient::send(HttpRequest request) {
         response.statusCode = reply.status;
         response.headers = {{"Content-Type", "application/json"}};
         response.body = QByteArray::fromStdString(reply.data.dump());
+        if (onRelay) onRelay(true);
         co_return response;
     } catch (const FunctionException& e) {
         failure = QStringLiteral("The relay answered with status %1").arg(e.status());
@@ -45,6 +47,7 @@ QCoro::Task<HttpResponse> CorsProxyHttpClient::send(HttpRequest request) {
         error = std::current_exception();
     }
     LogService::error(failure, QStringLiteral("CORS proxy issue"));
+    if (onRelay) onRelay(false);
     std::rethrow_exception(error);
 }
 

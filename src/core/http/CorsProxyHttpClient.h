@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/http/HttpClient.h"
@@ -14,7 +15,11 @@ class CorsProxyHttpClient final : public HttpClient {
 public:
     static constexpr const char* functionName = "cors_proxy";
 
-    explicit CorsProxyHttpClient(std::shared_ptr<ServerFunctions> functions);
+    // Told after each request whether the relay answered it (an answer of any status of the
+    // target counts; a relay out of reach or failing does not).
+    using OnRelay = std::function<void(bool answered)>;
+
+    explicit CorsProxyHttpClient(std::shared_ptr<ServerFunctions> functions, OnRelay onRelay = {});
 
     QCoro::Task<HttpResponse> send(HttpRequest request) override;
 
@@ -23,6 +28,7 @@ public:
 
 private:
     std::shared_ptr<ServerFunctions> functions_;
+    OnRelay onRelay_;
 };
 
 }  // namespace zt

@@ -9,6 +9,7 @@ namespace {
 std::shared_ptr<HttpTransport> transportWith(std::chrono::milliseconds transferTimeout) {
     HttpTransportOptions options;
     options.transferTimeout = transferTimeout;
+    options.requestTimeout = HttpTransportOptions::requestTimeoutFor(transferTimeout);
     return std::make_shared<HttpTransport>(std::move(options));
 }
 }  // namespace

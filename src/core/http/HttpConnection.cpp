@@ -60,6 +60,9 @@ HttpConnection::HttpConnection(HttpEndpoint endpoint, std::optional<QSslConfigur
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &HttpConnection::onTimeout);
+    deadlineTimer_ = new QTimer(this);
+    deadlineTimer_->setSingleShot(true);
+    connect(deadlineTimer_, &QTimer::timeout, this, &HttpConnection::onDeadline);
     connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(socket_, &QTcpSocket::bytesWritten, this, &HttpConnection::restartTimer);
     connect(socket_, &QTcpSocket::disconnected, this, &HttpConnection::onClosed);
@@ -69,13 +72,14 @@ HttpConnection::HttpConnection(HttpEndpoint endpoint, std::optional<QSslConfigur
 HttpConnection::~HttpConnection() { close(); }
 
 void HttpConnection::exchange(QByteArray request, bool headRequest, HttpResponseLimits limits,
-                              std::chrono::milliseconds transferTimeout, Done done) {
+                              std::chrono::milliseconds transferTimeout, Done done, QDeadlineTimer deadline) {
     request_ = std::move(request);
     parser_ = std::make_unique<HttpResponseParser>(headRequest, limits);
     done_ = std::move(done);
     onLost_ = nullptr;
     unread_ = false;
     transferTimeout_ = transferTimeout;
+    if (!deadline.isForever()) deadlineTimer_->start(std::max<qint64>(0, deadline.remainingTime()));
     if (state_ == State::fresh) {
         state_ = State::connecting;
         restartTimer();
@@ -140,6 +144,7 @@ void HttpConnection::shutSocket() {
     if (state_ == State::closed) return;
     state_ = State::closed;
     timer_->stop();
+    deadlineTimer_->stop();
     socket_->disconnect(this);
     socket_->abort();
 }
@@ -198,6 +203,11 @@ void HttpConnection::onTimeout() {
              QStringLiteral("Nothing arrived for %1 ms").arg(transferTimeout_.count()));
 }
 
+void HttpConnection::onDeadline() {
+    if (state_ != State::busy && state_ != State::connecting) return;
+    failWith(HttpExchangeResult::Failure::timeout, QStringLiteral("The reply did not end in time"));
+}
+
 void HttpConnection::restartTimer() {
     if (transferTimeout_.count() > 0 && (state_ == State::busy || state_ == State::connecting))
         timer_->start(transferTimeout_);
@@ -212,6 +222,7 @@ void HttpConnection::succeed() {
     keepAliveTimeout_ = keepAliveTimeoutOf(result.response.headers);
     state_ = State::idle;
     timer_->stop();
+    deadlineTimer_->stop();
     post([this, result = std::move(result)]() mutable {
         if (Done done = std::move(done_)) done(std::move(result));
     });

@@ -3,6 +3,7 @@
 #include "core/http/HttpMessages.h"
 #include "core/http/HttpResponseParser.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QStringList>
@@ -41,7 +42,8 @@ struct HttpExchangeResult {
 // One HTTP/1.1 connection over TCP, or TLS with the configuration given, carrying one exchange
 // at a time. A request is written whole; its reply is read by a strict parser and the exchange
 // ends with the complete reply or a failure. A transfer time-out ends an exchange during which
-// nothing moves (connecting, sending, waiting or receiving) for that long.
+// nothing moves (connecting, sending, waiting or receiving) for that long; a deadline ends it
+// however the bytes trickle in.
 class HttpConnection final : public QObject {
 public:
     using Done = std::function<void(HttpExchangeResult)>;
@@ -52,9 +54,11 @@ public:
     const HttpEndpoint& endpoint() const { return endpoint_; }
 
     // Sends the request bytes (connecting first when needed) and reads the reply. done runs once,
-    // from the event loop, never from within this call or a socket's signal.
+    // from the event loop, never from within this call or a socket's signal. A deadline that is
+    // not forever fails the exchange as a time-out when it passes.
     void exchange(QByteArray request, bool headRequest, HttpResponseLimits limits,
-                  std::chrono::milliseconds transferTimeout, Done done);
+                  std::chrono::milliseconds transferTimeout, Done done,
+                  QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // After a complete exchange: still connected, persistent, and nothing unread.
     bool isReusable() const;
     // How long the peer keeps an idle connection, when its last reply's "Keep-Alive" says.
@@ -78,6 +82,7 @@ private:
     void onClosed();
     void onError();
     void onTimeout();
+    void onDeadline();
     bool readAvailable();
     void restartTimer();
     void succeed();
@@ -89,6 +94,7 @@ private:
     HttpEndpoint endpoint_;
     QTcpSocket* socket_ = nullptr;
     QTimer* timer_ = nullptr;
+    QTimer* deadlineTimer_ = nullptr;
     State state_ = State::fresh;
     QByteArray request_;
     std::unique_ptr<HttpResponseParser> parser_;

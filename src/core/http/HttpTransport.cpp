@@ -31,6 +31,7 @@ struct ExchangeAwaiter {
     bool headRequest;
     HttpResponseLimits limits;
     std::chrono::milliseconds transferTimeout;
+    QDeadlineTimer deadline;
     HttpExchangeResult result;
 
     bool await_ready() const noexcept { return false; }
@@ -39,7 +40,8 @@ struct ExchangeAwaiter {
                             [this, handle](HttpExchangeResult outcome) {
                                 result = std::move(outcome);
                                 handle.resume();
-                            });
+                            },
+                            deadline);
     }
     HttpExchangeResult await_resume() { return std::move(result); }
 };
@@ -111,16 +113,19 @@ int HttpTransport::idleConnectionCount() const { return shared_->pool.idleCount(
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     std::shared_ptr<Shared> shared = shared_;
+    const std::chrono::milliseconds limit = shared->options.requestTimeout;
+    const QDeadlineTimer deadline = limit.count() > 0 ? QDeadlineTimer(limit) : QDeadlineTimer(QDeadlineTimer::Forever);
     int redirects = 0;
-    HttpResponse response = co_await sendOnce(shared, request);
+    HttpResponse response = co_await sendOnce(shared, request, deadline);
     for (std::optional<HttpRequest> next; (next = redirectOf(request, response, redirects));) {
         request = std::move(*next);
-        response = co_await sendOnce(shared, request);
+        response = co_await sendOnce(shared, request, deadline);
     }
     co_return response;
 }
 
-QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared, HttpRequest request) {
+QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared, HttpRequest request,
+                                                  QDeadlineTimer deadline) {
     const std::optional<HttpEndpoint> endpoint = HttpEndpoint::of(request.url);
     if (!endpoint)
         throw HttpProtocolError(QStringLiteral("The protocol \"%1\" is not supported").arg(request.url.scheme()));
@@ -136,7 +141,8 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared
         const bool reused = connection != nullptr;
         if (!connection) connection.reset(new HttpConnection(*endpoint, endpoint->tls ? shared->tls : std::nullopt));
         // A named awaiter lives in the coroutine's frame while the exchange writes its result.
-        ExchangeAwaiter exchange{*connection, *bytes, request.method == "HEAD", options.limits, options.transferTimeout, {}};
+        ExchangeAwaiter exchange{*connection,          *bytes,   request.method == "HEAD", options.limits,
+                                 options.transferTimeout, deadline, {}};
         shared->inFlight.push_back(connection.get());
         HttpExchangeResult result = co_await exchange;
         std::erase(shared->inFlight, connection.get());

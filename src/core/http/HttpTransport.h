@@ -4,6 +4,7 @@
 #include "core/http/HttpMessages.h"
 #include "core/http/HttpResponseParser.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QSslCertificate>
 #include <chrono>
@@ -17,10 +18,20 @@ namespace zt {
 struct HttpTransportOptions {
     // Longest time without any data moving before an exchange fails; 0: no limit.
     std::chrono::milliseconds transferTimeout = std::chrono::seconds(30);
+    // Longest time for a whole request, redirects and retries included, however its bytes
+    // trickle in; 0: no limit.
+    std::chrono::milliseconds requestTimeout = std::chrono::minutes(2);
     HttpResponseLimits limits;
     HttpConnectionPool::Options pool;
     // Trusted besides the system's certificate authorities (a local test peer's own).
     QList<QSslCertificate> extraCaCertificates;
+
+    // The request time-out that goes with a transfer time-out: four of them, at least two
+    // minutes; none without a transfer time-out.
+    static std::chrono::milliseconds requestTimeoutFor(std::chrono::milliseconds transferTimeout) {
+        if (transferTimeout.count() <= 0) return std::chrono::milliseconds(0);
+        return std::max<std::chrono::milliseconds>(std::chrono::minutes(2), 4 * transferTimeout);
+    }
 };
 
 // The clients' HTTP/1.1 transport over TCP and TLS (system certificate authorities, full
@@ -30,8 +41,9 @@ struct HttpTransportOptions {
 // (never from https to http). Replies are read strictly: any reply that is not whole and well
 // framed is a failure. A complete reply of any status is a response; a failure raises
 //   HttpSocketError          the peer cannot be reached, or closed or reset before answering
-//   HttpTimeoutError         the socket timed out (HttpTransferTimeoutError: nothing moved
-//                            for the transfer time-out)
+//   HttpTimeoutError         the socket timed out, or the request outlasted the request
+//                            time-out (HttpTransferTimeoutError: nothing moved for the
+//                            transfer time-out)
 //   HttpProtocolError        a reply that is malformed, cut short, too large or cannot be
 //                            decoded; a failed redirect; a request that cannot be written
 //   HttpError                TLS failures
@@ -59,7 +71,8 @@ public:
 
 private:
     struct Shared;
-    static QCoro::Task<HttpResponse> sendOnce(std::shared_ptr<Shared> shared, HttpRequest request);
+    static QCoro::Task<HttpResponse> sendOnce(std::shared_ptr<Shared> shared, HttpRequest request,
+                                              QDeadlineTimer deadline);
 
     std::shared_ptr<Shared> shared_;
 };

@@ -55,15 +55,16 @@ public:
     }
 };
 
-// Suspends the awaiting coroutine until the clock's timer fires.
+// Suspends the awaiting coroutine until the clock's timer fires. It owns nothing: the timer
+// lives in the coroutine's frame (GCC 12 destroys the members of an awaited temporary twice).
 struct SleepAwaiter {
     Clock* clock;
     std::chrono::milliseconds delay;
-    std::unique_ptr<ClockTimer> timer;
+    std::unique_ptr<ClockTimer>* timer;
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) {
-        timer = clock->startTimer(delay, [handle] { handle.resume(); });
+        *timer = clock->startTimer(delay, [handle] { handle.resume(); });
     }
     void await_resume() const noexcept {}
 };
@@ -71,7 +72,9 @@ struct SleepAwaiter {
 }  // namespace
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay) {
-    co_await SleepAwaiter{this, std::max(delay, std::chrono::milliseconds(0)), nullptr};
+    std::unique_ptr<ClockTimer> timer;
+    SleepAwaiter awaiter{this, std::max(delay, std::chrono::milliseconds(0)), &timer};
+    co_await awaiter;
 }
 
 std::shared_ptr<Clock> Clock::system() {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "core/notices/NoticeBoard.h"
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeManager.h"
@@ -23,15 +24,27 @@ constexpr IconData wifiOff{0xE648};
 constexpr IconData wifiOneBar{0xE4CA};
 constexpr IconData wifiTwoBars{0xE4D9};
 constexpr IconData wifi{0xE63E};
+constexpr IconData warningIcon{0xE002};
+const QString noticeSeparator = QStringLiteral("  \u00B7  ");
 }  // namespace
 
-StatusBar::StatusBar(NetworkService& network, AppControllerPort* controller, QWidget* parent)
-    : ThemedWidget(parent), network_(network) {
+StatusBar::StatusBar(NetworkService& network, AppControllerPort* controller, NoticeBoard* notices, QWidget* parent)
+    : ThemedWidget(parent), network_(network), notices_(notices) {
     setNetworkStatus(NetworkServiceStateStatus::connected);
     startNetworkListening(network_);
     if (controller) connect(controller, &AppControllerPort::applicationEvent, this, &StatusBar::rebuild);
+    if (notices) connect(notices, &NoticeBoard::changed, this, &StatusBar::refreshNotices);
     setFixedHeight(barHeight);
     rebuild();
+    refreshNotices();
+}
+
+void StatusBar::refreshNotices() {
+    const QStringList texts = notices_ ? notices_->texts() : QStringList();
+    noticeText_ = texts.join(noticeSeparator);
+    setToolTip(texts.join(QLatin1Char('\n')));
+    updateGeometry();
+    update();
 }
 
 StatusBar::~StatusBar() { stopNetworkListening(); }
@@ -70,9 +83,22 @@ void StatusBar::scheduleWindowEnd() {
     windowTimer_ = network_.clock()->startTimer(delay, [this] { rebuild(); });
 }
 
-QSize StatusBar::sizeHint() const {
+double StatusBar::statusRight() const {
     const QFontMetrics metrics(ThemeManager::defaultTextStyle().font());
-    return {static_cast<int>(2 * margin + 2 * gap + iconSize) + metrics.horizontalAdvance(text_) + 4, barHeight};
+    return margin + 2 * gap + iconSize + metrics.horizontalAdvance(text_) + 4;
+}
+
+QSize StatusBar::sizeHint() const {
+    // The notice line takes what room is left; it never widens the bar.
+    return {static_cast<int>(statusRight() + margin), barHeight};
+}
+
+QRect StatusBar::noticeRect() const {
+    if (noticeText_.isEmpty()) return {};
+    const double left = statusRight() + 3 * gap;
+    const double right = width() - margin - gap;
+    if (right - left < iconSize + gap) return {};
+    return QRectF(left, 0, right - left, height()).toAlignedRect();
 }
 
 void StatusBar::paintEvent(QPaintEvent*) {
@@ -88,6 +114,17 @@ void StatusBar::paintEvent(QPaintEvent*) {
     const QRectF textRect(iconRect.right() + gap, content.top(), content.right() - iconRect.right() - gap,
                           content.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text_);
+
+    const QRect notice = noticeRect();
+    if (notice.isEmpty()) return;
+    const QRectF warningRect(notice.left(), content.top(), iconSize, content.height());
+    paintIcon(painter, warningIcon, warningRect, iconSize, orange);
+    painter.setFont(style.font());
+    painter.setPen(style.qcolor());
+    const QRectF lineRect(warningRect.right() + gap, content.top(), notice.right() - warningRect.right() - gap,
+                          content.height());
+    const QString line = QFontMetrics(style.font()).elidedText(noticeText_, Qt::ElideRight, int(lineRect.width()));
+    painter.drawText(lineRect, Qt::AlignLeft | Qt::AlignVCenter, line);
 }
 
 }  // namespace zt

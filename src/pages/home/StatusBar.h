@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <memory>
 
 #include "presentation/theming/ThemedWidget.h"
@@ -10,12 +11,16 @@
 namespace zt {
 
 class AppControllerPort;
+class NoticeBoard;
 class NetworkService;
 
 // The health of the network connection at the bottom of the workspace, in English whatever the
 // language. The status is decided when the bar rebuilds: on connection and disconnection events,
 // on the first slow query and at the end of the slow period, on every application event, and
-// when the 15-second window of the problem it shows closes.
+// when the 15-second window of the problem it shows closes. Beside it, the notice area shows what
+// the connectors tell while it lasts (a stream lost, a poll failing, a relay out of reach): one
+// line, newest first, elided at the right with every notice in the tooltip, gone when the
+// board is empty.
 class StatusBar : public ThemedWidget, protected NetworkServiceStateMixin {
     Q_OBJECT
 public:
@@ -26,13 +31,18 @@ public:
     static constexpr const char* connectedText = "Connected";
     static constexpr int barHeight = 20;
 
-    StatusBar(NetworkService& network, AppControllerPort* controller = nullptr, QWidget* parent = nullptr);
+    StatusBar(NetworkService& network, AppControllerPort* controller = nullptr, NoticeBoard* notices = nullptr,
+              QWidget* parent = nullptr);
     ~StatusBar() override;
 
     QString statusText() const { return text_; }
     IconData statusIcon() const { return icon_; }
     QColor statusColor() const { return color_; }
     int rebuildCount() const { return rebuildCount_; }
+    // The notice line as painted (before eliding); "" when there is none.
+    QString noticeText() const { return noticeText_; }
+    // Where the notice line is painted, empty when there is none.
+    QRect noticeRect() const;
     bool isWindowTimerRunning() const { return windowTimer_ != nullptr; }
     using NetworkServiceStateMixin::isSlowPeriodRunning;
     void rebuild();
@@ -49,8 +59,12 @@ protected:
 
 private:
     void scheduleWindowEnd();
+    void refreshNotices();
+    double statusRight() const;
 
     NetworkService& network_;
+    QPointer<NoticeBoard> notices_;
+    QString noticeText_;
     std::unique_ptr<ClockTimer> windowTimer_;
     QString text_;
     IconData icon_;

@@ -30,9 +30,9 @@ public:
                 valueListenables);
             return builder(context, values);
         };
-        std::apply([this](auto&... observables) { (subscriptions_.push_back(observables.addListener(
-                                                        [this](const auto&) { rebuild(); })), ...); },
-                   valueListenables);
+        // No lambda nested in the generic one names a member (GCC 12 mishandles that): each
+        // value is listened to by a member function.
+        std::apply([this](auto&... observables) { (listenTo(observables), ...); }, valueListenables);
         setUp();
     }
 
@@ -40,6 +40,10 @@ public:
     int buildCount() const { return buildCount_; }
 
 private:
+    template <typename T>
+    void listenTo(ObservableValue<T>& observable) {
+        subscriptions_.push_back(observable.addListener([this](const T&) { rebuild(); }));
+    }
     void setUp();
     void rebuild();
 

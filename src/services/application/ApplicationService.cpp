@@ -91,7 +91,8 @@ QCoro::Task<void> ApplicationService::periodicSave(SaveCallback callback) {
     std::shared_ptr<State> state = state_;
     stopPeriodicSave();  // an earlier periodic save ends here
     const quint64 generation = state->generation;
-    co_await State::FirstWait{state};
+    State::FirstWait firstWait{state};
+    co_await firstWait;
     if (state->generation != generation) co_return;  // stopped during the first wait
     state->callback = std::move(callback);
     State::arm(state);

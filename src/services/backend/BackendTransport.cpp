@@ -11,6 +11,7 @@ std::optional<QByteArray> BackendReply::header(const QByteArray& name) const { r
 BackendTransport::BackendTransport(std::chrono::milliseconds timeout) {
     HttpTransportOptions options;
     options.transferTimeout = timeout;
+    options.requestTimeout = HttpTransportOptions::requestTimeoutFor(timeout);
     transport_ = std::make_shared<HttpTransport>(std::move(options));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/collection/ObservableList.h"
+#include "core/notices/NoticeBoard.h"
 #include "core/stream/BroadcastStream.h"
 #include "models/candles/CandleSticksIterator.h"
 #include "models/candles/NotificationEvent.h"
@@ -90,6 +91,14 @@ public:
 
     // "BrokerConnector(Binance)": the connector as the log names it.
     QString toString() const;
+
+    // Where the connector tells what goes wrong while it lasts (streams lost, polls failing);
+    // none: only the log hears of it. Set once, before connecting.
+    virtual void setNotices(std::shared_ptr<NoticeBoard> notices) { notices_ = std::move(notices); }
+    const std::shared_ptr<NoticeBoard>& notices() const { return notices_; }
+
+private:
+    std::shared_ptr<NoticeBoard> notices_;
 };
 
 }  // namespace zt

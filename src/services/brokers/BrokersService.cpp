@@ -24,7 +24,9 @@ BrokersService::~BrokersService() {
 }
 
 void BrokersService::addConnector(std::unique_ptr<BrokerConnector> connector) {
-    if (connector) connectors_.push_back(std::move(connector));
+    if (!connector) return;
+    if (deps_.notices) connector->setNotices(deps_.notices);
+    connectors_.push_back(std::move(connector));
 }
 
 void BrokersService::setup() {

@@ -42,6 +42,8 @@ public:
         // The loaded workspace, whose broker contexts keep the account chosen at each broker;
         // none (or a null context) before it is loaded.
         std::function<UserContextPtr()> userContext;
+        // Where the connectors tell what goes wrong while it lasts; none: only logged.
+        std::shared_ptr<NoticeBoard> notices;
     };
 
     explicit BrokersService(Dependencies dependencies);

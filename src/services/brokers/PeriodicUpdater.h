@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/Completer.h"
+#include "core/notices/NoticeBoard.h"
 #include "core/system/Clock.h"
 #include "services/brokers/Notifier.h"
 
@@ -16,7 +17,8 @@ class BrokerConnector;
 
 // The poller of a connector: a chain of cycles, the first 100 ms after start, each next one
 // interval after the end of the previous. A cycle polls the broker (update) only while the
-// connector is connected; an update's failure is logged and the chain keeps its rhythm.
+// connector is connected; an update's failure is logged, told on the connector's notice board
+// until an update succeeds, and the chain keeps its rhythm.
 class PeriodicUpdater {
 public:
     static constexpr std::chrono::milliseconds firstDelay{100};
@@ -34,6 +36,8 @@ public:
     // in progress, or when the pending timer fires.
     QCoro::Task<> stop();
     bool running() const { return state_->running; }
+    // "OKX: updates are failing; retrying"
+    static QString failingNotice(const QString& broker);
     std::chrono::milliseconds interval() const { return interval_; }
 
 protected:
@@ -58,9 +62,13 @@ private:
         bool running = false;
         bool destroyed = false;
         Completer<bool> completer;
+        // The board told of a failing poll, until a poll succeeds.
+        std::weak_ptr<NoticeBoard> told;
+        QString toldKey;
     };
 
     void schedule(std::chrono::milliseconds delay);
+    static void forgetNotice(State& state);
     QCoro::Task<> onUpdate();
 
     BrokerConnector& connector_;

@@ -116,4 +116,15 @@ std::optional<QString> LocalStorageProxy::backup(const QString& path, const QStr
     return target;
 }
 
+std::optional<QString> LocalStorageProxy::findBackup(const QString& path,
+                                                     const std::function<bool(const QByteArray&)>& same) const {
+    const QFileInfo info(path);
+    const QString prefix = info.fileName() + QStringLiteral(".backup-");
+    for (const QFileInfo& entry : info.dir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        QFile file(entry.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly) && same(file.readAll())) return entry.absoluteFilePath();
+    }
+    return std::nullopt;
+}
+
 }  // namespace zt

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "services/local_storage/LocalStorageType.h"
@@ -53,6 +54,8 @@ public:
     int removeTemporaryFiles(const QString& path) const;
     // Copies the file beside itself as "<file>.backup-<stamp>"; the copy's path.
     std::optional<QString> backup(const QString& path, const QString& stamp) const;
+    // The path of a backup of the file ("<file>.backup-...") whose bytes the test accepts, if any.
+    std::optional<QString> findBackup(const QString& path, const std::function<bool(const QByteArray&)>& same) const;
 
 private:
     QString supportFolder() const;

@@ -1,8 +1,10 @@
 #include "services/local_storage/LocalStorageService.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
+#include "core/json/Json.h"
 #include "core/log/LogService.h"
 #include "core/system/Clock.h"
 #include "services/local_storage/PlainName.h"
@@ -70,6 +72,35 @@ QString LocalStorageService::backupText(const QString& name, const QString& text
     for (int n = 2; QFileInfo::exists(target); ++n) target = base + QStringLiteral("-%1").arg(n);
     proxy_->write(target, text);
     return QFileInfo(target).fileName();
+}
+
+namespace {
+// Whether a backup holds the content: the same bytes, or the same JSON value written otherwise
+// (a document saved again with what it could not read kept as stored).
+std::function<bool(const QByteArray&)> sameContentAs(const QByteArray& content) {
+    auto json = std::make_shared<std::optional<Json>>();
+    return [content, json](const QByteArray& kept) {
+        if (kept == content) return true;
+        if (!*json) *json = Json::parse(content.toStdString(), nullptr, false);
+        if ((*json)->is_discarded()) return false;
+        const Json other = Json::parse(kept.toStdString(), nullptr, false);
+        return !other.is_discarded() && other == **json;
+    };
+}
+}  // namespace
+
+std::optional<QString> LocalStorageService::backupObjectOnce(const QString& name) {
+    const QString path = proxy_->documentPath(name, LocalStorageType::perUser);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return backupObject(name);
+    if (const auto kept = proxy_->findBackup(path, sameContentAs(file.readAll()))) return QFileInfo(*kept).fileName();
+    return backupObject(name);
+}
+
+QString LocalStorageService::backupTextOnce(const QString& name, const QString& text) {
+    const QString path = proxy_->documentPath(name, LocalStorageType::perUser);
+    if (const auto kept = proxy_->findBackup(path, sameContentAs(text.toUtf8()))) return QFileInfo(*kept).fileName();
+    return backupText(name, text);
 }
 
 }  // namespace zt

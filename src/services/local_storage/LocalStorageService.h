@@ -56,6 +56,10 @@ public:
     // Keeps the text as a backup of the per-user document "<name>" (a damaged copy that never
     // became the document itself); answers the copy's file name.
     QString backupText(const QString& name, const QString& text);
+    // As backupObject and backupText, but a content already kept in a backup is not copied
+    // again: the answer is then that backup's file name.
+    std::optional<QString> backupObjectOnce(const QString& name);
+    QString backupTextOnce(const QString& name, const QString& text);
 
 private:
     QString backupStamp() const;

@@ -112,9 +112,10 @@ QCoro::Task<void> RepositoryStorage::use(const QString& account, const QString& 
 
 void RepositoryStorage::keepUncleanCopy(const QString& text, bool fromRemote) {
     if (keptText_ == text) return;
-    // The local file holds the bytes as read; a remote copy is kept as the text it gave.
-    const std::optional<QString> copy = fromRemote ? std::optional<QString>(env_.local.backupText(fileName(), text))
-                                                   : env_.local.backupObject(fileName());
+    // The local file holds the bytes as read; a remote copy is kept as the text it gave. A
+    // content kept by an earlier run is not copied again at every start.
+    const std::optional<QString> copy = fromRemote ? std::optional<QString>(env_.local.backupTextOnce(fileName(), text))
+                                                   : env_.local.backupObjectOnce(fileName());
     keptText_ = text;
     LogService::error(QStringLiteral("The document ") + fileName() + QStringLiteral(" did not read cleanly"),
                       QStringLiteral("A copy is kept as ") + copy.value_or(QString()));

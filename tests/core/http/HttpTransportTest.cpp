@@ -6,6 +6,7 @@
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -333,6 +334,38 @@ TEST_P(HttpTransportOver, APeerThatStallsEndsAtTheTransferTimeout) {
     QUrl url = peer.url("/");
     url.setPort(silent.serverPort());
     EXPECT_THROW(await(transport.send(request("GET", url))), HttpTransferTimeoutError);
+}
+
+// A peer that trickles its reply, a byte well within the transfer time-out each time, still
+// ends at the request time-out.
+TEST_P(HttpTransportOver, APeerThatTricklesEndsAtTheRequestTimeout) {
+    RawHttpPeer peer(GetParam());
+    HttpTransportOptions options = quick();
+    options.transferTimeout = 300ms;
+    options.requestTimeout = 1s;
+    HttpTransport transport(options);
+    peer.then([](QTcpSocket& socket) {
+        socket.write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        auto* drip = new QTimer(&socket);
+        QObject::connect(drip, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
+        drip->start(50);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        await(transport.send(request("GET", peer.url("/trickle"))));
+        ADD_FAILURE() << "the trickled reply passed";
+    } catch (const HttpTransferTimeoutError&) {
+        ADD_FAILURE() << "the transfer time-out ended it, though bytes kept coming";
+    } catch (const HttpTimeoutError&) {
+    }
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(transport.idleConnectionCount(), 0);
+    // The time-out goes with the transfer time-out the clients are given.
+    EXPECT_EQ(HttpTransportOptions::requestTimeoutFor(30s), 2min);
+    EXPECT_EQ(HttpTransportOptions::requestTimeoutFor(60s), 4min);
+    EXPECT_EQ(HttpTransportOptions::requestTimeoutFor(0s), 0s);
 }
 
 TEST(HttpTransport, TlsVerifiesThePeersCertificateAndName) {

@@ -1,6 +1,10 @@
 #include "pages/home/StatusBar.h"
 
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include "core/notices/NoticeBoard.h"
+#include "presentation/theming/ApplicationTheme.h"
 
 #include "presentation/PresentationFakes.h"
 #include "services/network/FakeConnectivity.h"
@@ -95,4 +99,50 @@ TEST_F(StatusBarFixture, TheFirstSlowQueryShowsAtOnceAndTheSlowPeriodsEndRefresh
     EXPECT_EQ(bar->rebuildCount(), afterWindow + 1);
     EXPECT_EQ(text(), "Connected");
     EXPECT_FALSE(bar->isSlowPeriodRunning());
+}
+
+// The connectors' notices show beside the status, newest first on one line, and go with their
+// cause; a narrow bar elides the line and the tooltip holds every notice.
+TEST_F(StatusBarFixture, NoticesShowNewestFirstOnOneLineAndGoWithTheirCause) {
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        NoticeBoard notices;
+        ScopedWindow window(dark, AppLocalizations::french());
+        auto* shown = new StatusBar(network, &controller, &notices);
+        auto* layout = new QVBoxLayout(window.scope);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch();
+        layout->addWidget(shown);
+        window.scope->resize(700, 60);
+        window.show();
+        QCoreApplication::processEvents();
+        const auto inked = [&](const QRect& area) {
+            const QImage image = shown->grab().toImage();
+            const QRgb background = image.pixel(shown->width() - 2, 1);
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (image.pixel(x, y) != background) return true;
+            return false;
+        };
+        const QRect area(QPoint(200, 0), QPoint(shown->width() - 1, shown->height() - 1));
+        EXPECT_TRUE(shown->noticeRect().isEmpty());
+        EXPECT_FALSE(inked(area));
+
+        notices.raise("Binance/relay", "Binance: the relay is out of reach; retrying");
+        notices.raise("OKX/poll", "OKX: updates are failing; retrying");
+        EXPECT_EQ(shown->noticeText(),
+                  QString("OKX: updates are failing; retrying  \u00B7  Binance: the relay is out of reach; retrying"));
+        EXPECT_EQ(shown->toolTip(), "OKX: updates are failing; retrying\nBinance: the relay is out of reach; retrying");
+        EXPECT_GT(shown->noticeRect().left(), 100);
+        EXPECT_TRUE(inked(area));
+        ASSERT_TRUE(shown->grab().save(screenshotFolder() + QStringLiteral("/status_bar_notices_%1_fr.png")
+                                                                .arg(dark ? "dark" : "light")));
+        // A bar too narrow for the line elides it; it never grows wider for it.
+        EXPECT_LT(shown->sizeHint().width(), 150);
+
+        notices.clear("OKX/poll");
+        notices.clear("Binance/relay");
+        EXPECT_EQ(shown->noticeText(), "");
+        EXPECT_FALSE(inked(area));
+    }
 }

@@ -86,6 +86,41 @@ TEST_F(PeriodicUpdaterTest, AFailingPollIsLoggedAndKeepsTheChainGoing) {
     EXPECT_EQ(folder.logText().count("erro] poll failed"), 3) << folder.logText().toStdString();
 }
 
+// A failing poll is told on the connector's notice board until a poll succeeds; a stopped or
+// destroyed poller leaves no notice behind.
+TEST_F(PeriodicUpdaterTest, AFailingPollIsToldUntilAPollSucceedsOrThePollerStops) {
+    test::TempSupportFolder folder;
+    auto notices = std::make_shared<NoticeBoard>();
+    connector.setNotices(notices);
+    const QStringList failing{PeriodicUpdater::failingNotice("Alpaca")};
+    updater.fail = true;
+    updater.start();
+    advance(100ms);
+    EXPECT_EQ(notices->texts(), failing);
+    advance(2000ms);
+    EXPECT_EQ(notices->notices().size(), 1);  // told once, however often it fails
+    updater.fail = false;
+    advance(2000ms);
+    EXPECT_TRUE(notices->texts().isEmpty());
+
+    updater.fail = true;
+    advance(2000ms);
+    EXPECT_EQ(notices->texts(), failing);
+    auto stopped = test::startTask(updater.stop());
+    advance(2000ms);
+    EXPECT_TRUE(stopped->done);
+    EXPECT_TRUE(notices->texts().isEmpty());
+
+    {
+        RecordingUpdater other{connector, clock};
+        other.fail = true;
+        other.start();
+        advance(100ms);
+        EXPECT_EQ(notices->texts(), failing);
+    }
+    EXPECT_TRUE(notices->texts().isEmpty());
+}
+
 TEST_F(PeriodicUpdaterTest, StopRightAfterStartCompletesWhenTheFirstTimerFires) {
     updater.start();
     auto stopped = test::startTask(updater.stop());

@@ -1,7 +1,9 @@
 #include "services/repository/RepositoryService.h"
 #include "services/repository/UserContextRepositoryStorage.h"
 
+#include "models/addin/drawing/UnreadDrawingCommand.h"
 #include "models/instruments/InstrumentProvider.h"
+#include "models/user_context/ChartingView.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/JournalSectionContext.h"
 #include "models/user_context/MetricsSectionContext.h"
@@ -431,6 +433,30 @@ TEST_F(RepositoryServiceTest, DocumentsThatDoNotReadCleanlyAreBackedUpBeforeTheN
         await(next->initialize());
         await(next->save());
         EXPECT_EQ(backups(QStringLiteral("local")).size(), 1);
+    }
+}
+
+// A drawing this build cannot read stays in the workspace as stored, so the workspace reads
+// uncleanly at every start: its content is backed up once, not once per start.
+TEST_F(RepositoryServiceTest, AWorkspaceKeepingAnUnreadableDrawingIsBackedUpOnceAcrossStarts) {
+    {
+        auto first = start();
+        await(first->initialize());
+        auto section = charting(*first);
+        ASSERT_FALSE(section->chartingViews.empty());
+        ASSERT_FALSE(section->chartingViews[0]->chartingContexts().empty());
+        section->chartingViews[0]->chartingContexts()[0]->drawingContext.commands.push_back(
+            std::make_shared<UnreadDrawingCommand>(Json{{"className", "DrawingCommandSpiral"}, {"turns", 3}}));
+        await(first->save());
+    }
+    ASSERT_TRUE(fileText(QStringLiteral("local/user_context.json")).contains(QStringLiteral("DrawingCommandSpiral")));
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        auto next = start();
+        await(next->initialize());
+        await(next->save());
+        EXPECT_TRUE(fileText(QStringLiteral("local/user_context.json")).contains(QStringLiteral("DrawingCommandSpiral")));
+        EXPECT_EQ(backups(QStringLiteral("local")).size(), 1) << backups(QStringLiteral("local")).join(' ').toStdString();
     }
 }
 

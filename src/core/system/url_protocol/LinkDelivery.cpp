@@ -4,12 +4,16 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
+#include "core/system/AppPaths.h"
 #include "core/system/url_protocol/ProtocolHandler.h"
 
 namespace zt {
@@ -19,7 +23,8 @@ const QByteArray accepted = "ok\n";
 const QByteArray refused = "refused\n";
 }  // namespace
 
-LinkDelivery::LinkDelivery(QString serverName, QObject* parent) : QObject(parent), serverName_(std::move(serverName)) {}
+LinkDelivery::LinkDelivery(QString serverName, QString lockPath, QObject* parent)
+    : QObject(parent), serverName_(std::move(serverName)), lockPath_(std::move(lockPath)) {}
 
 LinkDelivery::~LinkDelivery() {
     // The socket goes before the lock, so a start that takes the lock finds no listener left.
@@ -40,6 +45,11 @@ QString LinkDelivery::defaultServerName() {
     return QStringLiteral("zentrel.trading-") + QString::fromLatin1(id.toHex().left(24));
 }
 
+QString LinkDelivery::defaultLockPath() {
+    const QString folder = AppPaths::applicationSupportFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral(".instance.lock"));
+}
+
 bool LinkDelivery::isLoginCallback(const QString& link) {
     if (link.size() > maxLinkLength) return false;
     const QUrl url(link, QUrl::StrictMode);
@@ -56,12 +66,23 @@ std::optional<QUrl> LinkDelivery::linkFromArguments(const QStringList& arguments
 bool LinkDelivery::isListening() const { return server_ && server_->isListening(); }
 
 QString LinkDelivery::lockPath() const {
+    if (!lockPath_.isEmpty()) return lockPath_;
     const QString name = serverName_ + QStringLiteral(".lock");
     return QDir::isAbsolutePath(serverName_) ? name : QDir(QDir::tempPath()).filePath(name);
 }
 
+QString LinkDelivery::holderNamePath() const { return lockPath() + QStringLiteral(".socket"); }
+
+QString LinkDelivery::holderServerName() const {
+    QFile file(holderNamePath());
+    if (!file.open(QIODevice::ReadOnly)) return serverName_;
+    const QString name = QString::fromUtf8(file.read(4096)).trimmed();
+    return name.isEmpty() ? serverName_ : name;
+}
+
 bool LinkDelivery::takeLock() {
     if (!lock_) {
+        QDir().mkpath(QFileInfo(lockPath()).absolutePath());
         lock_ = std::make_unique<QLockFile>(lockPath());
         // Held for the whole run: only a lock whose process is gone is stale, never an old one.
         lock_->setStaleLockTime(0);
@@ -82,7 +103,15 @@ bool LinkDelivery::startServer() {
     }
     // Only the holder of the lock gets here: a socket left by a crashed run is replaced.
     QLocalServer::removeServer(serverName_);
-    return server_->listen(serverName_);
+    if (!server_->listen(serverName_)) {
+        QFile::remove(holderNamePath());
+        return false;
+    }
+    // Starts from another session (another runtime folder) find the socket by the lock.
+    QSaveFile name(holderNamePath());
+    if (!name.open(QIODevice::WriteOnly) || name.write(server_->fullServerName().toUtf8()) < 0 || !name.commit())
+        qWarning("The terminal cannot leave the name of its socket beside its lock");
+    return true;
 }
 
 bool LinkDelivery::listen() { return takeLock() && startServer(); }
@@ -98,7 +127,7 @@ LinkDelivery::Claim LinkDelivery::claim(const std::optional<QUrl>& link, std::ch
         }
         const int remaining = int(std::max<qint64>(1, deadline.remainingTime()));
         // The holder answers once its event loop runs, which may take a moment after its start.
-        switch (deliver(line, serverName_, std::min(remaining, 1000), remaining)) {
+        switch (deliver(line, holderServerName(), std::min(remaining, 1000), remaining)) {
         case Delivery::accepted:
             return Claim::handedOver;
         case Delivery::refused:

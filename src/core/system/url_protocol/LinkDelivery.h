@@ -12,10 +12,11 @@ class QLockFile;
 
 namespace zt {
 
-// One running terminal per user, and delivery of links of the application's scheme to it.
-// The running instance holds a per-user lock file and listens on a per-user local socket; a
-// second start hands over its link, or asks the running window to come to the front, and
-// exits. Only "zentrel.trading://login-callback" links are accepted; link texts are never
+// One running terminal per data folder, and delivery of links of the application's scheme to it.
+// The running instance holds a lock file in the data folder (two sessions of one user, say a
+// desktop and an ssh one, share the data folder but not the runtime folder) and listens on a
+// per-user local socket, whose name it leaves beside the lock; a second start hands over its
+// link, or asks the running window to come to the front, and exits. Only "zentrel.trading://login-callback" links are accepted; link texts are never
 // logged (they carry one-time codes).
 class LinkDelivery : public QObject {
     Q_OBJECT
@@ -29,11 +30,15 @@ public:
         unavailable  // another instance holds the lock but does not answer: exit
     };
 
-    explicit LinkDelivery(QString serverName = defaultServerName(), QObject* parent = nullptr);
+    // An empty lock path puts the lock beside the socket.
+    explicit LinkDelivery(QString serverName = defaultServerName(), QString lockPath = defaultLockPath(),
+                          QObject* parent = nullptr);
     ~LinkDelivery() override;
 
     // A name private to the current user.
     static QString defaultServerName();
+    // The lock file in the application's data folder.
+    static QString defaultLockPath();
     static bool isLoginCallback(const QString& link);
     // The first accepted link among the process arguments.
     static std::optional<QUrl> linkFromArguments(const QStringList& arguments);
@@ -63,13 +68,18 @@ private:
     // Sends one line (a link, or "" to ask for the front) and reads the answer.
     static Delivery deliver(const QByteArray& line, const QString& serverName, int connectTimeoutMs,
                             int answerTimeoutMs);
-    // The lock file beside the socket (or in the temporary folder for a named pipe).
+    // The lock file given, else beside the socket (or in the temporary folder for a named pipe).
     QString lockPath() const;
+    // Where the lock's holder leaves the name of its socket.
+    QString holderNamePath() const;
+    // The socket of the lock's holder: the name it left, else this start's own.
+    QString holderServerName() const;
     bool takeLock();
     bool startServer();
     void onNewConnection();
 
     QString serverName_;
+    QString lockPath_;
     QLocalServer* server_ = nullptr;
     std::unique_ptr<QLockFile> lock_;
     bool lockUnusable_ = false;

@@ -146,10 +146,14 @@ QString plainDecimalText(const QString& text) {
         return text;
     }
     if (number.isZero()) return QStringLiteral("0");
+    // Every double lies within 10^±maxPlainExponent: the plain form stays short, whatever the
+    // exponent typed. Smaller numbers are zero to the fields; larger ones keep their form.
+    const std::int64_t exponent = number.exponent();
+    if (exponent < -maxPlainExponent) return QStringLiteral("0");
+    if (exponent > maxPlainExponent) return text;
     std::string digits;
     for (char d : number.digits()) digits.push_back(static_cast<char>('0' + d));
     // The first digit stands at 10^exponent.
-    const std::int64_t exponent = number.exponent();
     std::string plain;
     if (exponent < 0) {
         plain = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;

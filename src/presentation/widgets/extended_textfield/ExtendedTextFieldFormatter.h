@@ -116,7 +116,9 @@ private:
 };
 
 // The plain decimal form of a number text in exponent form ("-1.5e-7" gives "-0.00000015");
-// other texts are returned unchanged.
+// other texts are returned unchanged. Beyond the range of doubles the text stays short: a
+// number below 10^-maxPlainExponent gives "0", one above 10^maxPlainExponent is unchanged.
+inline constexpr std::int64_t maxPlainExponent = 400;
 QString plainDecimalText(const QString& text);
 
 }  // namespace zt

@@ -43,6 +43,12 @@ AlpacaBrokerConnector::AlpacaBrokerConnector(Dependencies dependencies)
         [this]() -> HttpClient* { return connected_ && deps_.oauth2 ? &deps_.oauth2->client() : nullptr; });
 }
 
+void AlpacaBrokerConnector::setNotices(std::shared_ptr<NoticeBoard> notices) {
+    BrokerConnector::setNotices(notices);
+    stocksChannel_->setNotices(notices, QStringLiteral("Alpaca: live stock data lost; reconnecting"));
+    cryptosChannel_->setNotices(notices, QStringLiteral("Alpaca: live crypto data lost; reconnecting"));
+}
+
 AlpacaBrokerConnector::~AlpacaBrokerConnector() {
     *clientSource_ = nullptr;
     periodicUpdater_.reset();

@@ -66,6 +66,7 @@ public:
     QCoro::Task<InstrumentListPtr> initialize() override;
     QCoro::Task<bool> connect() override;
     QCoro::Task<> disconnect() override;
+    void setNotices(std::shared_ptr<NoticeBoard> notices) override;
 
     QCoro::Task<std::vector<Portfolio>> getPortfolios() override;
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;

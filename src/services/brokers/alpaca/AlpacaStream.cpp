@@ -22,6 +22,13 @@ struct AlpacaStream::State {
     std::optional<Completer<bool>> opening;
     int openings = 0;  // tells an open() apart from a later one
     std::function<void(const QString&)> onFrame;
+    std::shared_ptr<NoticeBoard> notices;
+    QString lostText;
+
+    QString noticeKey() const { return QStringLiteral("stream/Alpaca ") + name; }
+    void forgetLoss() const {
+        if (notices) notices->clear(noticeKey());
+    }
 };
 
 namespace {
@@ -58,7 +65,9 @@ void socketEnded(const std::weak_ptr<AlpacaStream::State>& weak, QWebSocket* soc
         return;
     }
     AlpacaWS::onStreamDone();
-    if (state->wanted) scheduleReopen(state);
+    if (!state->wanted) return;
+    if (state->notices && !state->lostText.isEmpty()) state->notices->raise(state->noticeKey(), state->lostText);
+    scheduleReopen(state);
 }
 
 void startSocket(const StatePtr& state) {
@@ -112,6 +121,7 @@ QCoro::Task<> AlpacaStream::open(QUrl url) {
 
 void AlpacaStream::close() {
     state_->wanted = false;
+    state_->forgetLoss();
     state_->reopenTimer.reset();
     if (state_->opening) state_->opening->complete(false);
     release(std::exchange(state_->socket, nullptr));
@@ -129,7 +139,14 @@ bool AlpacaStream::send(const QString& text) {
 }
 
 AlpacaDataStreamState AlpacaStream::state() const { return state_->streamState; }
-void AlpacaStream::setState(AlpacaDataStreamState state) { state_->streamState = state; }
+void AlpacaStream::setState(AlpacaDataStreamState state) {
+    state_->streamState = state;
+    if (state == AlpacaDataStreamState::streaming) state_->forgetLoss();
+}
+void AlpacaStream::setNotices(std::shared_ptr<NoticeBoard> notices, QString lostText) {
+    state_->notices = std::move(notices);
+    state_->lostText = std::move(lostText);
+}
 void AlpacaStream::resetReopenDelay() { state_->reopenDelay = firstReopenDelay; }
 void AlpacaStream::setOnFrame(std::function<void(const QString&)> onFrame) { state_->onFrame = std::move(onFrame); }
 const QString& AlpacaStream::name() const { return state_->name; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/notices/NoticeBoard.h"
 #include "core/system/Clock.h"
 #include "services/brokers/alpaca/AlpacaWS.h"
 
@@ -45,6 +46,9 @@ public:
 
     // Each text frame the server sends.
     void setOnFrame(std::function<void(const QString& frame)> onFrame);
+    // Where a socket that ended is told, with the text, until the stream streams again or is
+    // closed; none: nothing is told.
+    void setNotices(std::shared_ptr<NoticeBoard> notices, QString lostText);
     const QString& name() const;
 
     // What the socket's handlers and timers share with the stream; they hold it weakly.

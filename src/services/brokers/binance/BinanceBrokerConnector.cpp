@@ -12,6 +12,16 @@
 namespace zt {
 
 const QString BinanceBrokerConnector::unableToConnectMessage = QStringLiteral("Unable to connect:");
+QString BinanceBrokerConnector::relayUnreachableNotice() {
+    return QStringLiteral("Binance: the relay is out of reach; retrying");
+}
+
+void BinanceBrokerConnector::setNotices(std::shared_ptr<NoticeBoard> notices) {
+    BrokerConnector::setNotices(notices);
+    spotWs_->setNotices(notices);
+    *relayNotices_ = std::move(notices);
+}
+
 const QString BinanceBrokerConnector::notConnectedMessage = QStringLiteral("You're not connected to Binance");
 const QString BinanceBrokerConnector::unsupportedMessage = QStringLiteral("Binance has no positions and no order edition");
 
@@ -40,10 +50,21 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
     SmartHttpClient::Options options;
     options.clock = deps_.clock;
     httpClient_ = deps_.httpClient;
-    if (!httpClient_)
+    if (!httpClient_) {
+        SmartHttpClient::Options relayed = options;
+        relayed.reporter = deps_.reporter;
+        // The relay's reach goes to the notice board set later; requests may outlive this.
+        const auto onRelay = [board = std::weak_ptr<std::shared_ptr<NoticeBoard>>(relayNotices_)](bool answered) {
+            const auto held = board.lock();
+            if (!held || !*held) return;
+            if (answered) (*held)->clear(relayNoticeKey());
+            else (*held)->raise(relayNoticeKey(), relayUnreachableNotice());
+        };
         httpClient_ = std::make_shared<SmartHttpClient>(
-            QStringLiteral("binance"), std::make_shared<CorsProxyHttpClient>(std::make_shared<LookupServerFunctions>(deps_.functions)),
-            options);
+            QStringLiteral("binance"),
+            std::make_shared<CorsProxyHttpClient>(std::make_shared<LookupServerFunctions>(deps_.functions), onRelay),
+            relayed);
+    }
     if (!deps_.historyClient) deps_.historyClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance_history"), nullptr, options);
     tickerStatsNotifier().onChannelSubscribe = [this](TickerStatsNotifier::Channel& channel, const InstrumentPtr& key) {
         spotWs_->onTickerStatsChannelSubscribe(channel, key);
@@ -81,6 +102,7 @@ BinanceBrokerConnector::~BinanceBrokerConnector() {
     // The channels' sockets go before the stream object their handlers point into.
     tickerStatsNotifier().disconnectWSAll();
     candlesNotifier().disconnectWSAll();
+    if (*relayNotices_) (*relayNotices_)->clear(relayNoticeKey());
 }
 
 QImage BinanceBrokerConnector::getBrokerIcon(int size) {
@@ -177,6 +199,7 @@ QCoro::Task<> BinanceBrokerConnector::disconnect() {
     co_await step(spotApi_->disconnect(), "REST client");
     clearKey();
     connected_ = false;
+    if (*relayNotices_) (*relayNotices_)->clear(relayNoticeKey());
 }
 
 QCoro::Task<std::vector<Portfolio>> BinanceBrokerConnector::getPortfolios() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/http/HttpHealthReporter.h"
 #include "core/http/ServerFunctions.h"
 #include "models/trading_context/UserTradingContext.h"
 #include "services/brokers/binance/BinanceApiKeyPrompt.h"
@@ -24,6 +25,9 @@ public:
     static const QString unableToConnectMessage;   // "Unable to connect:"
     static const QString notConnectedMessage;      // before the first connection
     static const QString unsupportedMessage;       // positions and replacements
+    // "Binance: the relay is out of reach; retrying", while relayed requests fail.
+    static QString relayUnreachableNotice();
+    static QString relayNoticeKey() { return QStringLiteral("Binance/relay"); }
 
     struct Dependencies {
         // Default: the built-in addresses.
@@ -34,6 +38,8 @@ public:
         std::shared_ptr<HttpClient> httpClient;
         // The backend's server functions the relay calls; looked up when a request is sent.
         std::function<ServerFunctions*()> functions;
+        // Of the default REST client: the network's health reporter, as the direct clients have.
+        HttpHealthReporterLookup reporter;
         // The candle history's client, straight to the exchange; default: the platform's.
         std::shared_ptr<HttpClient> historyClient;
         // None: connect yields false (no dialog to ask with).
@@ -61,6 +67,7 @@ public:
     QCoro::Task<bool> connect() override;
     QCoro::Task<bool> connectWithKey();
     QCoro::Task<> disconnect() override;
+    void setNotices(std::shared_ptr<NoticeBoard> notices) override;
 
     QCoro::Task<std::vector<Portfolio>> getPortfolios() override;
     QCoro::Task<std::optional<Portfolio>> getPortfolio() override;
@@ -91,6 +98,8 @@ private:
     void clearKey();
 
     Dependencies deps_;
+    // The board the relay tells of its reach, shared with the requests in flight.
+    std::shared_ptr<std::shared_ptr<NoticeBoard>> relayNotices_ = std::make_shared<std::shared_ptr<NoticeBoard>>();
     BrokerApiKey apiKey_;
     bool loaded_ = false;
     bool connected_ = false;

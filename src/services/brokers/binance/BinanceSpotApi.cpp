@@ -64,7 +64,7 @@ QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
 }
 
 QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders() {
-    const HttpResponse response = co_await httpGet(QString::fromLatin1(openOrdersPath), {}, true);
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(openOrdersPath), Params(), true);
     const Json body = parseBody(response);
     if (!body.is_array()) throw BinanceDecodeError("Binance open orders are not a list");
     std::vector<OrderPtr> orders;
@@ -81,7 +81,7 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
         Portfolio held = *portfolio_;
         co_return held;
     }
-    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), Params(), true);
     portfolio_ = BinanceSpotDecoder::decodePortfolio(parseBody(response), settings()->restUrl.contains(QLatin1String("testnet")));
     Portfolio held = *portfolio_;
     co_return held;
@@ -89,7 +89,7 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
 
 QCoro::Task<> BinanceSpotApi::refreshBalances() {
     if (!portfolio_) co_return;
-    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), {}, true);
+    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), Params(), true);
     std::vector<Balance> balances = BinanceSpotDecoder::decodeBalances(parseBody(response));
     if (portfolio_) portfolio_->balances = std::move(balances);
 }

@@ -38,6 +38,8 @@ QCoro::Task<> BinanceSpotWs::disconnect() {
     co_await stopUserDataStream();
 }
 
+QString BinanceSpotWs::lostNotice() { return QStringLiteral("Binance: live data lost; reconnecting"); }
+
 QString BinanceSpotWs::klineStreamName(const TickerWithTimeFrame& key) {
     return key.instrument->ticker().symbol.toLower() + QStringLiteral("@kline_") +
            BinanceHelper::intervalName(key.timeframe);
@@ -52,7 +54,8 @@ std::shared_ptr<BrokerStreamSocket> BinanceSpotWs::openStream(const QString& pat
                                                                std::function<void(const QString&)> onText,
                                                                QString label) {
     auto socket = std::make_shared<BrokerStreamSocket>(BrokerStreamSocket::Options{
-        QUrl(settings()->wsUrl + path), std::move(subscribe), std::move(onText), clock(), std::move(label)});
+        QUrl(settings()->wsUrl + path), std::move(subscribe), std::move(onText), clock(), std::move(label), notices_,
+        lostNotice()});
     socket->open();
     return socket;
 }

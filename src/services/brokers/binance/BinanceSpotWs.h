@@ -46,6 +46,11 @@ public:
     QCoro::Task<> keepAliveUserDataStream();
     void handleUserDataStreamMessage(const QString& text);
 
+    // Where lost streams are told; none: only logged.
+    void setNotices(std::shared_ptr<NoticeBoard> notices) { notices_ = std::move(notices); }
+    // "Binance: live data lost; reconnecting"
+    static QString lostNotice();
+
     // "ethusdt@kline_15m"
     static QString klineStreamName(const TickerWithTimeFrame& key);
     static QString subscribeMessage(const QString& streamName);
@@ -60,6 +65,7 @@ private:
                                                     std::function<void(const QString&)> onText, QString label);
 
     Links links_;
+    std::shared_ptr<NoticeBoard> notices_;
     std::optional<QString> listenKey_;
     std::shared_ptr<BrokerStreamSocket> userDataSocket_;
     std::unique_ptr<ClockTimer> keepAliveTimer_;

@@ -51,6 +51,8 @@ QCoro::Task<> CoinbaseBrokerConnector::connectStreams() {
     options.url = QUrl(settings().wsUrl);
     options.clock = deps_.clock;
     options.label = QStringLiteral("Coinbase");
+    options.notices = notices();
+    options.lostNotice = QStringLiteral("Coinbase: live data lost; reconnecting");
     options.onText = [this](const QString& text) { handleChannelWS(text); };
     stream_ = std::make_shared<BrokerStreamSocket>(std::move(options));
     // Every connection, the first and each after a drop, subscribes everything again.

@@ -20,6 +20,7 @@ void BrokerStreamSocket::open() {
 
 void BrokerStreamSocket::close(int code) {
     closed_ = true;
+    if (options_.notices) options_.notices->clear(noticeKey());
     reconnectTimer_.reset();
     renewTimer_.reset();
     releaseSocket(code);
@@ -53,8 +54,11 @@ void BrokerStreamSocket::connectSocket() {
     socket->open(options_.url);
 }
 
+QString BrokerStreamSocket::noticeKey() const { return QStringLiteral("stream/") + options_.label; }
+
 void BrokerStreamSocket::onConnected() {
     failures_ = 0;
+    if (options_.notices) options_.notices->clear(noticeKey());
     if (options_.subscribeMessage && socket_) socket_->sendTextMessage(*options_.subscribeMessage);
     std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
     renewTimer_ = options_.clock->startTimer(renewAfter, [weak] {
@@ -75,6 +79,7 @@ void BrokerStreamSocket::onDropped(QWebSocket* socket) {
     LogService::error(QStringLiteral("WebSocket closed"), options_.label);
     renewTimer_.reset();
     releaseSocket(std::nullopt);
+    if (options_.notices && !options_.lostNotice.isEmpty()) options_.notices->raise(noticeKey(), options_.lostNotice);
     if (onDropped_) {
         auto keepAlive = shared_from_this();
         onDropped_();

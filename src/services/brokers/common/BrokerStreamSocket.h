@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/notices/NoticeBoard.h"
 #include "core/system/Clock.h"
 #include "services/brokers/WebSocketChannel.h"
 
@@ -17,7 +18,8 @@ namespace zt {
 
 // One stream of the exchange, kept open until it is closed: a dropped connection is opened
 // again after a growing pause (1 s, 2 s, 4 s ... at most 60 s) and subscribed again, and a
-// connection is renewed before the exchange's 24-hour limit. Each text frame goes to onText;
+// connection is renewed before the exchange's 24-hour limit. While a dropped connection is not
+// back, the notice board (if any) holds the stream's lost notice. Each text frame goes to onText;
 // a frame it cannot handle (it raises) is logged and skipped.
 class BrokerStreamSocket final : public WebSocketChannel, public std::enable_shared_from_this<BrokerStreamSocket> {
 public:
@@ -33,6 +35,10 @@ public:
         std::shared_ptr<Clock> clock;
         // Names the stream in the log (never its address, which may hold a listen key).
         QString label;
+        // Where a lost connection is told, with lostNotice, until the stream is back or closed;
+        // none: only the log hears of it.
+        std::shared_ptr<NoticeBoard> notices;
+        QString lostNotice;
     };
 
     explicit BrokerStreamSocket(Options options);
@@ -54,6 +60,7 @@ private:
     void onDropped(QWebSocket* socket);
     void onTextFrame(const QString& text);
     void releaseSocket(std::optional<int> code);
+    QString noticeKey() const;
 
     Options options_;
     std::function<void()> onConnected_;

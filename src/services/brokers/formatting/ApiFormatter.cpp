@@ -55,6 +55,11 @@ std::optional<QString> ApiFormatter::formatBigFloat(const std::optional<BigFloat
     if (!value) return std::nullopt;
     if (value->isNaN() || value->isInfinity()) throw std::invalid_argument("Not a finite number");
     const Big& big = value->value();
+    // A whole part of maxLength digits or more can only give a text too long: say so before
+    // writing out the digits of an exponent of any size.
+    if (big.exponent() >= maxLength)
+        throw std::invalid_argument("The number " + big.toExponential() + " is longer than " +
+                                    std::to_string(maxLength) + " characters");
     std::string text = fixedDigits(big, precision);
     const bool allZero = text.find_first_not_of("0.") == std::string::npos;
     if (big.sign() < 0 && !allZero) text.insert(0, "-");

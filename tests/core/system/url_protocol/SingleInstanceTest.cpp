@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/system/AppPaths.h"
 #include "core/system/url_protocol/LinkDelivery.h"
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
@@ -17,9 +19,12 @@ namespace {
 // A separate start of the terminal, reduced to its single-instance step (tests/tools/instance_probe.cpp).
 class Start {
 public:
-    explicit Start(const QString& serverName, const QString& link = {}) {
+    explicit Start(const QString& serverName, const QString& link = {}, const QString& lockPath = {}) {
         process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zt_instance_probe"));
-        process_.setArguments(link.isEmpty() ? QStringList{serverName} : QStringList{serverName, link});
+        QStringList arguments{serverName};
+        if (!link.isEmpty()) arguments << link;
+        if (!lockPath.isEmpty()) arguments << QStringLiteral("--lock=") + lockPath;
+        process_.setArguments(arguments);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                          [this] { output_ += QString::fromUtf8(process_.readAllStandardOutput()); });
         process_.start();
@@ -110,11 +115,40 @@ TEST(SingleInstance, AStartAfterACrashTakesOverTheLeftLockAndSocket) {
 TEST(SingleInstance, InOneProcessTheSecondClaimWaitsForTheFirstAndNeverRunsBesideIt) {
     QTemporaryDir folder;
     const QString name = folder.filePath("links");
-    LinkDelivery first(name);
+    LinkDelivery first(name, name + ".lock");
     ASSERT_EQ(first.claim(std::nullopt), LinkDelivery::Claim::running);
     // The first cannot answer while this thread waits: the second gives up, and does not run.
-    LinkDelivery second(name);
+    LinkDelivery second(name, name + ".lock");
     EXPECT_EQ(second.claim(std::nullopt, std::chrono::milliseconds(300)), LinkDelivery::Claim::unavailable);
     EXPECT_FALSE(second.isListening());
     EXPECT_TRUE(first.isListening());
+}
+
+TEST(SingleInstance, TwoSessionsWithTheirOwnRuntimeFoldersShareOneInstancePerDataFolder) {
+    // A desktop session and an ssh session: one data folder, two runtime folders (socket names).
+    QTemporaryDir data, desktopRuntime, sshRuntime;
+    const QString lock = data.filePath(".instance.lock");
+    Start desktop(desktopRuntime.filePath("links"), {}, lock);
+    ASSERT_EQ(desktop.role(), "running");
+    {
+        Start ssh(sshRuntime.filePath("links"), "zentrel.trading://login-callback?code=xyz", lock);
+        EXPECT_EQ(ssh.role(), "handed-over");
+        EXPECT_TRUE(ssh.hasEnded());
+    }
+    ASSERT_TRUE(desktop.waitForLines(2));
+    EXPECT_EQ(desktop.lines().value(1), "link zentrel.trading://login-callback?code=xyz");
+}
+
+TEST(SingleInstance, TheDefaultLockLiesInTheDataFolderWhateverTheRuntimeFolder) {
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir one, two;
+    qputenv("XDG_RUNTIME_DIR", one.path().toUtf8());
+    const QString firstLock = LinkDelivery::defaultLockPath();
+    const QString firstName = LinkDelivery::defaultServerName();
+    qputenv("XDG_RUNTIME_DIR", two.path().toUtf8());
+    EXPECT_EQ(LinkDelivery::defaultLockPath(), firstLock);
+    EXPECT_NE(LinkDelivery::defaultServerName(), firstName);
+    EXPECT_EQ(QFileInfo(firstLock).absolutePath(), QDir(AppPaths::applicationSupportFolder()).absolutePath());
+    if (saved.isNull()) qunsetenv("XDG_RUNTIME_DIR");
+    else qputenv("XDG_RUNTIME_DIR", saved);
 }

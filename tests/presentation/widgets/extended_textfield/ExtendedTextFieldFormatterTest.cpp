@@ -141,6 +141,12 @@ TEST(ExtendedTextFieldFormatter, ExponentTextBecomesPlainDecimals) {
     };
     for (const auto& [text, plain] : cases) EXPECT_EQ(plainDecimalText(text), plain) << text.toStdString();
     EXPECT_EQ(real()->prepareCodeText("1e-7"), QStringLiteral("0.0000001"));
+    // The whole range of doubles is written out; beyond it the text stays short.
+    EXPECT_EQ(plainDecimalText("5e-324").size(), 326);
+    EXPECT_EQ(plainDecimalText("1.7976931348623157e308").size(), 309);
+    EXPECT_EQ(plainDecimalText("1e-100000000"), QStringLiteral("0"));
+    EXPECT_EQ(plainDecimalText("-1e-100000000"), QStringLiteral("0"));
+    EXPECT_EQ(plainDecimalText("1e100000000"), QStringLiteral("1e100000000"));
     EXPECT_EQ(ExtendedTextFieldFormatter::plain()->prepareCodeText("1e-7"), QStringLiteral("1e-7"));
 }
 

@@ -5,6 +5,7 @@
 #include "BinanceTestSupport.h"
 #include "core/http/CorsProxyHttpClient.h"
 #include "core/http/DefaultHttpClient.h"
+#include "core/http/HttpErrors.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
 
@@ -179,9 +180,15 @@ class ForwardingFunctions final : public ServerFunctions {
 public:
     QStringList names;
     std::vector<Json> bodies;
+    // The backend cannot be reached, or its relay fails with this status.
+    bool unreachable = false;
+    std::optional<int> failStatus;
+
     QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override {
         names.append(name);
         bodies.push_back(body);
+        if (unreachable) throw HttpSocketError(QStringLiteral("Connection refused"));
+        if (failStatus) throw FunctionException(*failStatus, QStringLiteral("relay failed"));
         HttpRequest request;
         request.method = QByteArray::fromStdString(body["method"].get<std::string>());
         request.url = QUrl::fromEncoded(QByteArray::fromStdString(body["target_uri"].get<std::string>()), QUrl::StrictMode);
@@ -207,6 +214,51 @@ TEST_F(BinanceRest, RequestsPassThroughTheRelayUnchanged) {
     EXPECT_EQ(functions->names[1], QStringLiteral("cors_proxy"));
     EXPECT_TRUE(QString::fromStdString(functions->bodies[1]["target_uri"].get<std::string>())
                     .startsWith(exchange.restUrl() + QStringLiteral("/api/v3/account?timestamp=")));
+}
+
+// The connector's own relayed client reports the connection's health as the direct clients do,
+// and tells on the notice board while the relay is out of reach.
+TEST_F(BinanceRest, TheRelayedClientReportsItsHealthAndAnUnreachableRelayIsNoticed) {
+    struct Reporter final : HttpHealthReporter {
+        int connectionErrors = 0, communicationErrors = 0;
+        void reportHttpConnectionError() override { ++connectionErrors; }
+        void reportHttpCommunicationError() override { ++communicationErrors; }
+        void reportHttpSlowQueries() override {}
+        void reportHttpRetry() override {}
+    } reporter;
+    auto functions = std::make_shared<ForwardingFunctions>();
+    auto notices = std::make_shared<NoticeBoard>();
+    BinanceBrokerConnector::Dependencies deps;
+    deps.settings = settings;
+    deps.clock = clock;
+    deps.historyClient = http;
+    deps.functions = [functions]() -> ServerFunctions* { return functions.get(); };
+    deps.reporter = [&reporter]() -> HttpHealthReporter* { return &reporter; };
+    deps.spotOrdersEngine = ordersEngine;
+    deps.transactionsEngine = transactionsEngine;
+    BinanceBrokerConnector connector(deps);
+    connector.setNotices(notices);
+    HttpRequest request;
+    request.method = "GET";
+    request.url = QUrl(exchange.restUrl() + QStringLiteral("/api/v3/time"));
+
+    functions->unreachable = true;
+    EXPECT_THROW(run(connector.client().send(request)), HttpSocketError);
+    EXPECT_EQ(reporter.connectionErrors, 1);
+    EXPECT_EQ(notices->texts(), QStringList{BinanceBrokerConnector::relayUnreachableNotice()});
+
+    // A relay that fails is no network fault (as for the direct clients' server functions), but
+    // the relay is still out of use.
+    functions->unreachable = false;
+    functions->failStatus = 502;
+    EXPECT_THROW(run(connector.client().send(request)), ServerException);
+    EXPECT_EQ(reporter.connectionErrors, 1);
+    EXPECT_EQ(reporter.communicationErrors, 0);
+    EXPECT_EQ(notices->texts(), QStringList{BinanceBrokerConnector::relayUnreachableNotice()});
+
+    functions->failStatus.reset();
+    EXPECT_EQ(run(connector.client().send(request)).statusCode, 200);
+    EXPECT_TRUE(notices->texts().isEmpty());
 }
 
 }  // namespace

@@ -70,12 +70,18 @@ TEST_F(BinanceStreams, OneKlineSocketPerKeyClosedNormallyAfterTheLastSubscriber)
     EXPECT_EQ(peer->closeCode, 1000);
 }
 
+// While a dropped stream is not back, the notice board says so.
 TEST_F(BinanceStreams, ADroppedSocketReconnectsAndSubscribesAgain) {
+    auto notices = std::make_shared<NoticeBoard>();
+    connector->setNotices(notices);
     const TickerWithTimeFrame key{eth, InstrumentTimeframe::h1};
     int received = 0;
     auto subscription = connector->subscribeToCandlesticksUpdates(key, [&](const CandleNotificationEvent&) { ++received; });
     ASSERT_TRUE(pump([&] { return exchange.openPeers("/ws").size() == 1 && !exchange.openPeers("/ws")[0]->received.isEmpty(); }));
+    EXPECT_TRUE(notices->texts().isEmpty());
     exchange.drop("/ws");
+    ASSERT_TRUE(test::pumpUntil([&] { return !notices->texts().isEmpty(); }));
+    EXPECT_EQ(notices->texts(), QStringList{BinanceSpotWs::lostNotice()});
     // Reconnects after the back-off (the fake clock moves to it).
     ASSERT_TRUE(test::pumpUntil([&] {
         // Only the reconnection's back-off is moved over, not the keep-alive or the renewal.
@@ -85,9 +91,15 @@ TEST_F(BinanceStreams, ADroppedSocketReconnectsAndSubscribesAgain) {
     }));
     EXPECT_EQ(exchange.openPeers("/ws")[0]->received[0],
               QStringLiteral(R"({"method":"SUBSCRIBE","params":["ethusdt@kline_1h"],"id":1})"));
+    EXPECT_TRUE(notices->texts().isEmpty()) << "back: no notice";
     exchange.send("/ws", klineFrame(1700000000000, "1"));
     ASSERT_TRUE(pump([&] { return received == 1; }));
+
+    // Lost again, then closed with the last subscriber: the cause is gone, and so is its notice.
+    exchange.drop("/ws");
+    ASSERT_TRUE(test::pumpUntil([&] { return !notices->texts().isEmpty(); }));
     connector->unsubscribeToCandlesticksUpdates(key, subscription);
+    EXPECT_TRUE(notices->texts().isEmpty());
 }
 
 TEST_F(BinanceStreams, TickerEventsUpdateTheInstrumentsStatistics) {

@@ -37,6 +37,21 @@ TEST(ApiFormatter, TextsOverTwentyCharactersAndNonFiniteValuesAreRefused) {
     EXPECT_THROW(ApiFormatter::formatBigFloat(BigFloat::infinity()), std::invalid_argument);
 }
 
+// The digits of a huge exponent are never written out: the refusal is as short as any other.
+TEST(ApiFormatter, AHugeExponentIsRefusedWithoutWritingItsDigits) {
+    for (const char* text : {"1e100000000", "-9.5e999999", "1e20"}) {
+        try {
+            ApiFormatter::formatBigFloat(BigFloat::parse(text));
+            ADD_FAILURE() << text << " was written";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_LT(std::string_view(error.what()).size(), 80u) << text;
+            EXPECT_NE(std::string_view(error.what()).find("longer than 20 characters"), std::string_view::npos);
+        }
+    }
+    EXPECT_EQ(ApiFormatter::formatBigFloat(BigFloat::parse("1e-100000000")), "0.00000000");
+    EXPECT_EQ(ApiFormatter::formatBigFloat(BigFloat::parse("1e10")), "10000000000.00000000");
+}
+
 TEST(ApiFormatter, FormatBigFloatRoundsTheExactDecimalNeverADouble) {
     const struct {
         const char* value;
