@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include "services/brokers/BrokersOAuth2Port.h"
 
 namespace zt {
@@ -22,9 +20,7 @@ public:
     QCoro::Task<> disconnect() override;
 
 private:
-    BrokersOAuth2Manager& manager() const;
-
-    std::function<BrokersOAuth2Manager*()> manager_;
+    BrokersOAuth2Manager& manager_;
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "app/window/DesktopWindowSetup.h"
 
 #include "core/async/Launch.h"
+#include "core/log/LogService.h"
 #include "core/json/Json.h"
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"

@@ -63,7 +63,7 @@ void SectionsSelectorWidget::showEvent(QShowEvent* event) {
     firstFrameSeen_ = true;
     if (!deps_.onApplicationStarted) return;
     // After the first frame: once the event loop has painted it.
-    QTimer::singleShot(0, this, [start = deps_.onApplicationStarted] {
+    QTimer::singleShot(0, this, [this, start = deps_.onApplicationStarted] {
         launch(this, start(), QStringLiteral("Application started"));
     });
 }
