@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
 #include "models/instruments/Instrument.h"
 #include "models/instruments/InstrumentProvider.h"

@@ -106,7 +106,6 @@ QString textOrEmpty(const JSonSupport& json, const std::string& key) {
     return json.from<QString>(key, [] { return std::optional<QString>(QString()); }).value_or(QString());
 }
 
-
 QString requiredTextOr(const Json& map, const std::string& key, const QString& fallback) {
     requireKey(map, key);
     return JSonSupport(map).from<QString>(key).value_or(fallback);
@@ -120,6 +119,7 @@ int requiredIntOr(const Json& map, const std::string& key, int fallback) {
 QString optionalText(const Json& map, const std::string& key, const QString& defaultValue) {
     return JSonSupport(map).from<QString>(key).value_or(defaultValue);
 }
+
 }  // namespace zt::JsonRead
 
 namespace zt {

@@ -15,14 +15,7 @@ Balance Balance::fromJson(const Json& map) {
     return b;
 }
 
-Json Balance::toJson() const {
-    Json j = Json::object();
-    j["asset"] = asset.toStdString();
-    j["free"] = free;
-    j["locked"] = locked;
-    j["uuid"] = uuid.toStdString();
-    return j;
-}
+Json Balance::toJson() const { return {{"asset", asset}, {"free", free}, {"locked", locked}, {"uuid", uuid}}; }
 
 std::optional<Balance> Portfolio::getBalance(const QString& assetCode) const {
     const QString key = assetCode.trimmed().toLower();
@@ -45,14 +38,7 @@ Portfolio Portfolio::fromJson(const Json& map) {
 }
 
 Json Portfolio::toJson() const {
-    Json j = Json::object();
-    j["name"] = name.toStdString();
-    j["id"] = id.toStdString();
-    j["isPaper"] = isPaper;
-    Json list = Json::array();
-    for (const Balance& b : balances) list.push_back(b.toJson());
-    j["balances"] = list;
-    return j;
+    return {{"name", name}, {"id", id}, {"isPaper", isPaper}, {"balances", Json(balances)}};
 }
 
 void to_json(Json& json, const Balance& value) { json = value.toJson(); }
