@@ -138,8 +138,8 @@ TEST(PropertiesGrammar, HostileTextsAtTheSizeLimitAreReadInOnePass) {
 }
 
 TEST(PropertiesParser, AScriptOverTheSizeLimitIsRefusedWithItsLength) {
-    const QString longest = QStringLiteral("Property.bool(\"b\", true)//") +
-                            QString(PropertiesParser::kMaxScriptLength - 27, u'x');
+    const QString head = QStringLiteral("Property.bool(\"b\", true)//");
+    const QString longest = head + QString(PropertiesParser::kMaxScriptLength - head.size(), u'x');
     ASSERT_EQ(longest.size(), PropertiesParser::kMaxScriptLength);
     EXPECT_EQ(parsed(longest), QStringList{"b: bool true"});
     Indicator indicator;
