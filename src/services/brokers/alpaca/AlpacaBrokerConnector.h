@@ -110,6 +110,8 @@ private:
 
     // Trading.
     QCoro::Task<std::vector<OrderPtr>> fetchBrokerOrders();
+    // Posts a new order once; a refusal raises ServerException, a lost answer OrderOutcomeUnknown.
+    QCoro::Task<> sendOrder(QByteArray body);
     // Whether the broker knows an order of that client order id.
     QCoro::Task<bool> findOrder(QString clientOrderId);
     std::optional<InstrumentPtr> matchInstrument(const Json& item) const;

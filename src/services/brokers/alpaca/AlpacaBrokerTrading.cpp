@@ -38,14 +38,16 @@ QCoro::Task<> AlpacaBrokerConnector::executeOrderRequest(OrderRequestPtr request
     const QString clientOrderId = newClientOrderId();
     order["client_order_id"] = clientOrderId.toStdString();
     const QByteArray body = bodyOf(order);
-    co_await placeOrder(
-        deps_.clock, clientOrderId,
-        [this, body]() -> QCoro::Task<> {
-            const HttpResponse response = co_await restClient().post(QUrl(tradingUrl(QStringLiteral("v2/orders"))), body);
-            if (response.statusCode >= 500) throw OrderOutcomeUnknown(failedToCreateOrderMessage + brokerMessage(response));
-            if (response.statusCode != 200) throw ServerException(failedToCreateOrderMessage + brokerMessage(response));
-        },
-        [this](QString id) { return findOrder(std::move(id)); });
+    // Held here: GCC 12 mishandles temporaries in an awaited call.
+    std::function<QCoro::Task<>()> send = [this, body]() { return sendOrder(body); };
+    std::function<QCoro::Task<bool>(QString)> lookup = [this](QString id) { return findOrder(std::move(id)); };
+    co_await placeOrder(deps_.clock, clientOrderId, std::move(send), std::move(lookup));
+}
+
+QCoro::Task<> AlpacaBrokerConnector::sendOrder(QByteArray body) {
+    const HttpResponse response = co_await restClient().post(QUrl(tradingUrl(QStringLiteral("v2/orders"))), body);
+    if (response.statusCode >= 500) throw OrderOutcomeUnknown(failedToCreateOrderMessage + brokerMessage(response));
+    if (response.statusCode != 200) throw ServerException(failedToCreateOrderMessage + brokerMessage(response));
 }
 
 QCoro::Task<bool> AlpacaBrokerConnector::findOrder(QString clientOrderId) {

@@ -224,9 +224,12 @@ QCoro::Task<> BinanceBrokerConnector::executeOrderRequest(OrderRequestPtr reques
     BinanceOrderCall call = BinanceOrderParams::fromOrderRequest(*request);
     const QString clientOrderId = newClientOrderId();
     call.setClientOrderId(clientOrderId);
-    co_await placeOrder(
-        deps_.clock, clientOrderId, [this, call]() { return spotApi_->sendOrder(call); },
-        [this, call](QString id) { return spotApi_->findOrder(call, std::move(id)); });
+    // Held here: GCC 12 mishandles temporaries in an awaited call.
+    std::function<QCoro::Task<>()> send = [this, call]() { return spotApi_->sendOrder(call); };
+    std::function<QCoro::Task<bool>(QString)> lookup = [this, call](QString id) {
+        return spotApi_->findOrder(call, std::move(id));
+    };
+    co_await placeOrder(deps_.clock, clientOrderId, std::move(send), std::move(lookup));
     co_await spotApi_->refreshBalancesLogged();
 }
 

@@ -319,9 +319,9 @@ QCoro::Task<> CcxtBrokerConnector::executeOrderRequest(OrderRequestPtr request) 
     std::function<QCoro::Task<bool>(QString)> lookup;
     if (!clientOrderId.isEmpty())
         lookup = [this, symbol](QString id) { return ccxt_->order().findOrder(symbol, std::move(id)); };
-    co_await placeOrder(
-        deps_.bridge.clock, clientOrderId, [this, order]() { return ccxt_->order().executeOrder(order); },
-        std::move(lookup));
+    // Held here: GCC 12 mishandles temporaries in an awaited call.
+    std::function<QCoro::Task<>()> send = [this, order]() { return ccxt_->order().executeOrder(order); };
+    co_await placeOrder(deps_.bridge.clock, clientOrderId, std::move(send), std::move(lookup));
 }
 
 QCoro::Task<> CcxtBrokerConnector::replaceOrderRequest(OrderPtr, OrderRequestPtr) {

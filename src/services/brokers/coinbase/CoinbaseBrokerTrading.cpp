@@ -52,9 +52,12 @@ QCoro::Task<> CoinbaseBrokerConnector::executeOrderRequest(OrderRequestPtr reque
     if (!body) throw ServerException(failedToCreateOrderMessage);
     const QByteArray payload = QByteArray::fromStdString(body->dump());
     const QString productId = request->instrument()->ticker().symbol;
-    co_await placeOrder(
-        deps_.clock, clientOrderId, [this, payload]() { return sendOrder(payload); },
-        [this, productId](QString id) { return findOrder(productId, std::move(id)); });
+    // Held here: GCC 12 mishandles temporaries in an awaited call.
+    std::function<QCoro::Task<>()> send = [this, payload]() { return sendOrder(payload); };
+    std::function<QCoro::Task<bool>(QString)> lookup = [this, productId](QString id) {
+        return findOrder(productId, std::move(id));
+    };
+    co_await placeOrder(deps_.clock, clientOrderId, std::move(send), std::move(lookup));
 }
 
 QCoro::Task<> CoinbaseBrokerConnector::sendOrder(QByteArray payload) {

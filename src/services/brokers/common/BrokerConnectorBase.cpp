@@ -59,21 +59,25 @@ QString BrokerConnectorBase::newClientOrderId() {
 QCoro::Task<> BrokerConnectorBase::placeOrder(std::shared_ptr<Clock> clock, QString clientOrderId,
                                               std::function<QCoro::Task<>()> send,
                                               std::function<QCoro::Task<bool>(QString clientOrderId)> lookup) {
+    std::exception_ptr failure;
     try {
-        co_await send();
-        co_return;
+        QCoro::Task<> sending = send();
+        co_await std::move(sending);
     } catch (...) {
-        if (!isOutcomeUnknown(std::current_exception())) throw;
+        failure = std::current_exception();
     }
+    if (!failure) co_return;
+    if (!isOutcomeUnknown(failure)) std::rethrow_exception(failure);
     // Errors' texts are not logged here: a failed request's text may hold its signed address.
     LogService::error(QStringLiteral("No clear answer to the new order ") + clientOrderId +
                       QStringLiteral("; looking it up"));
     if (!lookup || clientOrderId.isEmpty()) throw OrderStatusUnknownError();
-    for (const std::chrono::milliseconds delay : lookupDelays) {
-        co_await clock->sleep(delay);
+    for (std::size_t attempt = 0; attempt < lookupDelays.size(); ++attempt) {
+        co_await clock->sleep(lookupDelays[attempt]);
         bool found = false;
         try {
-            found = co_await lookup(clientOrderId);
+            QCoro::Task<bool> looking = lookup(clientOrderId);
+            found = co_await std::move(looking);
         } catch (const std::exception&) {
             LogService::error(QStringLiteral("Looking up the order ") + clientOrderId + QStringLiteral(" failed"));
         }

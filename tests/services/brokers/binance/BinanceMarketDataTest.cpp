@@ -116,7 +116,12 @@ TEST_F(BinanceInstruments, LoadAddsEverySymbolInOneNotificationAndKeepsKnownInst
     EXPECT_EQ(connector.findOrCreateInstrument(restored), known);
     Ticker unknown = restored;
     unknown.symbol = QStringLiteral("NEWCOIN");
-    EXPECT_THROW(connector.findOrCreateInstrument(unknown), std::runtime_error);
+    // One the exchange does not list keeps an unavailable instrument outside the list.
+    const qsizetype listed = connector.spotApi().instruments()->size();
+    const InstrumentPtr kept = connector.findOrCreateInstrument(unknown);
+    EXPECT_FALSE(kept->isAvailable());
+    EXPECT_EQ(connector.findOrCreateInstrument(unknown), kept);
+    EXPECT_EQ(connector.spotApi().instruments()->size(), listed);
     EXPECT_FALSE(run(connector.initialize()));  // handed out once
 }
 
