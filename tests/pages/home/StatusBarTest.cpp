@@ -108,12 +108,10 @@ TEST_F(StatusBarFixture, NoticesShowNewestFirstOnOneLineAndGoWithTheirCause) {
         SCOPED_TRACE(dark ? "dark" : "light");
         NoticeBoard notices;
         ScopedWindow window(dark, AppLocalizations::french());
-        auto* shown = new StatusBar(network, &controller, &notices);
-        auto* layout = new QVBoxLayout(window.scope);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addStretch();
-        layout->addWidget(shown);
+        // The scope lays out its own children; the bar is placed at the width under test.
+        auto* shown = new StatusBar(network, &controller, &notices, window.scope);
         window.scope->resize(700, 60);
+        shown->setGeometry(0, 0, 700, shown->height());
         window.show();
         QCoreApplication::processEvents();
         const auto inked = [&](const QRect& area) {

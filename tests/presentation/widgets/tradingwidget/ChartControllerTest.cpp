@@ -90,7 +90,7 @@ TEST(TradingWidgetController, SetCandlesResetsScrollButKeepsTheWidthAndSharesThe
     CandleNotificationEvent live;
     live.key.instrument = f.chart->currentInstrument();
     live.key.timeframe = InstrumentTimeframe::d1;
-    live.info = CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0, 1.0};
+    live.info = CandleStick{fixtureNewest() + dayMs, false, 1, 2, 3, 0.5, 1.0};
     f.broker->live(live);
     test::pumpUntil([&] { return first.count() > 0 && second.count() > 0; });
     EXPECT_EQ(first.count(), 1);
