@@ -23,6 +23,7 @@
 #include "pages/workspace/SectionsController.h"
 #include "presentation/l10n/i10nService.h"
 #include "presentation/ports/RootWindowKey.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
@@ -175,6 +176,9 @@ void ApplicationRoot::registerServices() {
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
     binance.functions = [this]() -> ServerFunctions* { return backendFunctions_.get(); };
     binance.tradingContext = tradingContext;
+    binance.showNotice = [this](const QString& message) {
+        if (QWidget* root = appKey_->rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock_);
+    };
     BrokersService& brokerService = services_.registerSingleton(
         createBrokersService(std::move(brokersDependencies), std::move(binance), std::move(alpaca),
                              std::move(coinbase),

@@ -23,6 +23,7 @@ const QString AlpacaBrokerSettings::defaultAuthorizeUrl = QStringLiteral("https:
 
 const QString BinanceBrokerSettings::defaultRestUrl = QStringLiteral("https://api.binance.com");
 const QString BinanceBrokerSettings::defaultWsUrl = QStringLiteral("wss://stream.binance.com:9443");
+const QString BinanceBrokerSettings::defaultWsApiUrl = QStringLiteral("wss://ws-api.binance.com:443/ws-api/v3");
 const QString BinanceBrokerSettings::defaultClientId = QStringLiteral("ZentrelT01");
 const QString BinanceBrokerSettings::defaultAuthorizeUrl =
     QStringLiteral("https://accounts.binance.com/en/oauth/authorize");
@@ -75,7 +76,8 @@ AlpacaBrokerSettings AlpacaBrokerSettings::load(const QSettings& settings) {
     return s;
 }
 
-BinanceBrokerSettings::BinanceBrokerSettings() : restUrl(defaultRestUrl), wsUrl(defaultWsUrl) {
+BinanceBrokerSettings::BinanceBrokerSettings()
+    : restUrl(defaultRestUrl), wsUrl(defaultWsUrl), wsApiUrl(defaultWsApiUrl) {
     clientId = defaultClientId;
     authorizeUrl = defaultAuthorizeUrl;
     revokeUrl = defaultRevokeUrl;
@@ -89,6 +91,7 @@ BinanceBrokerSettings BinanceBrokerSettings::load(const QSettings& settings) {
     BinanceBrokerSettings s;
     s.restUrl = url(settings, restUrlKey, defaultRestUrl);
     s.wsUrl = url(settings, wsUrlKey, defaultWsUrl);
+    s.wsApiUrl = url(settings, wsApiUrlKey, defaultWsApiUrl);
     s.clientId = text(settings, clientIdKey, defaultClientId);
     s.authorizeUrl = url(settings, authorizeUrlKey, defaultAuthorizeUrl);
     s.revokeUrl = url(settings, revokeUrlKey, defaultRevokeUrl);

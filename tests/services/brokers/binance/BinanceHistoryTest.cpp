@@ -226,6 +226,11 @@ TEST_F(BinanceHistoryTest, EveryKindOfRecordBecomesItsTransactions) {
               (QStringList{"timestamp", "recvWindow", "limit", "offset", "startTime", "endTime", "signature"}));
     EXPECT_EQ(param(deposits[0], "endTime"), QString::number(startTime.toMSecsSinceEpoch()));
     EXPECT_EQ(param(deposits[1], "endTime"), param(deposits[0], "startTime"));
+    // Fiat orders weigh half the account's minute each: they go 30 s apart, never refused.
+    const auto fiatCalls = callsTo("/sapi/v1/fiat/orders");
+    ASSERT_EQ(fiatCalls.size(), 4u);
+    for (size_t i = 1; i < fiatCalls.size(); ++i) EXPECT_GE(fiatCalls[i].receivedMs - fiatCalls[i - 1].receivedMs, 30000);
+    EXPECT_EQ(history.weightRefusals(), 0);
     EXPECT_EQ(paramNames(callsTo("/sapi/v1/fiat/orders")[0]),
               (QStringList{"timestamp", "recvWindow", "transactionType", "rows", "beginTime", "endTime", "page",
                            "signature"}));
