@@ -61,6 +61,7 @@ protected:
         d.settings = std::make_shared<BinanceBrokerSettings>();
         d.settings->restUrl = exchange.restUrl();
         d.settings->wsUrl = exchange.wsUrl();
+        d.settings->wsApiUrl = exchange.wsApiUrl();
         d.clock = clock;
         SmartHttpClient::Options options;
         options.clock = clock;
