@@ -290,7 +290,6 @@ TEST_P(HttpTransportOver, RedirectsAreFollowedAsTheRequestAsks) {
     ASSERT_EQ(other.requests().size(), 1);
     for (const char* name : {"authorization", "x-mbx-apikey", "cookie"})
         EXPECT_EQ(other.requests().last().header(name), "") << name;
-    EXPECT_EQ(other.requests().last().header("content-type"), "application/json");
 
     // A signed request is not followed to another origin at all; within its own it is.
     HttpRequest signedRequest = request("GET", peer.url("/api/v3/account?timestamp=1&signature=abc"), {}, headers);

@@ -182,7 +182,8 @@ TEST(JSRuntimeAsync, MalformedUtf8FailsOnlyItsOwnReply) {
                             true);
     EXPECT_TRUE(broken.isError);
     EXPECT_EQ(broken.text, "The script process wrote malformed UTF-8");
-    const auto next = run(*js, "1+2");
+    // Still waiting when the broken reply ends: that end is not taken for its own.
+    const auto next = run(*js, "await new Promise((r) => setTimeout(r, 600)); return 1+2;", true);
     EXPECT_FALSE(next.isError) << next.text.toStdString();
     EXPECT_EQ(next.text, "3");
 }
