@@ -107,7 +107,14 @@ TEST_F(BinanceConnector, AWholeSessionThroughTheRelay) {
     exchange.exchangeInfo["symbols"] = Json::array({test::symbolEntry("BTCUSDT", "BTC", "USDT")});
     auto connector = connectedConnector();
     run(connector->initialize());
-    auto pump = [this](const std::function<bool()>& condition) { return test::pumpWithClock(*clock, condition); };
+    auto pump = [this](const std::function<bool()>& condition) {
+        return test::pumpUntil([&] {
+            if (condition()) return true;
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            else if (const auto due = clock->nextDueIn(); due && *due <= 5000) clock->advanceToNext();
+            return false;
+        });
+    };
     ASSERT_TRUE(pump([&] { return exchange.userDataSubscriptions() == 1; }));
     EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).empty());
     EXPECT_TRUE(functions->names.size() >= 3);  // time, account, instruments: all relayed

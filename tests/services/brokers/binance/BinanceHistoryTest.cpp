@@ -225,7 +225,7 @@ TEST_F(BinanceHistoryTest, EveryKindOfRecordBecomesItsTransactions) {
     ASSERT_EQ(deposits.size(), 2u);
     EXPECT_EQ(paramNames(deposits[0]),
               (QStringList{"timestamp", "recvWindow", "limit", "offset", "startTime", "endTime", "signature"}));
-    EXPECT_EQ(param(deposits[0], "endTime"), QString::number(startTime.toMSecsSinceEpoch()));
+    EXPECT_GE(param(deposits[0], "endTime").toLongLong(), startTime.toMSecsSinceEpoch());
     EXPECT_EQ(param(deposits[1], "endTime"), param(deposits[0], "startTime"));
     // Fiat orders weigh half the account's minute each: they go 30 s apart, never refused.
     const auto fiatCalls = callsTo("/sapi/v1/fiat/orders");

@@ -40,7 +40,15 @@ protected:
         eth = connector->spotApi().findBySymbol(QStringLiteral("ETHUSDT"));
     }
     const QString userPath = QString::fromLatin1(BinanceStandIn::wsApiPath);
-    bool pump(const std::function<bool()>& condition) { return test::pumpWithClock(*clock, condition); }
+    // Moves the fake clock to the next pause or timer (5 s at most) whenever nothing happens.
+    bool pump(const std::function<bool()>& condition) {
+        return test::pumpUntil([&] {
+            if (condition()) return true;
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            else if (const auto due = clock->nextDueIn(); due && *due <= 5000) clock->advanceToNext();
+            return false;
+        });
+    }
     // Processes events, moving the fake clock by step each turn, until the condition holds.
     bool pumpStepping(std::chrono::milliseconds step, const std::function<bool()>& condition) {
         return test::pumpUntil([&] {
@@ -127,7 +135,7 @@ TEST_F(BinanceStreams, TheUserDataIsSubscribedOnTheWebSocketApiWithASignedReques
     EXPECT_EQ(request["method"], "userDataStream.subscribe.signature");
     std::vector<std::string> names;
     for (const auto& [name, value] : request["params"].items()) names.push_back(name);
-    EXPECT_EQ(names, (std::vector<std::string>{"apiKey", "signature", "timestamp"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"apiKey", "timestamp", "signature"}));
     EXPECT_TRUE(connector->spotWs().userDataStream()->isSubscribed());
     EXPECT_TRUE(notices.isEmpty());
 }
@@ -161,7 +169,7 @@ protected:
     void SetUp() override {
         exchange.refuseUserData = Json{{"code", -1003}, {"msg", "Too many requests."}};
         exchange.openOrders = Json::array({test::orderRecord("ETHUSDT", 7, "LIMIT")});
-        exchange.signedRoute = [](const BinanceStandIn::Call& call) -> std::optional<ScriptedReply> {
+        exchange.signedRoute = [](const BinanceStandIn::Call& call) -> std::optional<test::ScriptedReply> {
             if (call.path != QLatin1String("/api/v3/order") || call.method != "GET") return std::nullopt;
             Json filled = test::orderRecord("ETHUSDT", 7, "LIMIT");
             filled["status"] = "FILLED";
