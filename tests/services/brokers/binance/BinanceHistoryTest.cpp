@@ -74,6 +74,8 @@ protected:
         d.historyPacing = BinanceHistoryPacing{clock, 250ms, 500ms, 5h};
         connector = std::make_unique<BinanceBrokerConnector>(std::move(d));
         ASSERT_TRUE(await(connector->connect()));
+        // The account stream's timers would fire at once on this clock: these tests do without it.
+        await(connector->spotWs().stopUserDataStream());
         await(connector->initialize());
     }
 
