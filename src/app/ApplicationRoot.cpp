@@ -23,6 +23,7 @@
 #include "pages/workspace/SectionsController.h"
 #include "presentation/l10n/i10nService.h"
 #include "presentation/ports/RootWindowKey.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
@@ -218,6 +219,9 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.functions = [functions = backendFunctions_.get()] { return functions; };
     binance.reporter = [this]() -> HttpHealthReporter* { return &services_.get<NetworkService>(); };
     binance.tradingContext = tradingContext;
+    binance.showNotice = [this](const QString& message) {
+        if (QWidget* root = appKey_->rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock_);
+    };
     auto brokers = createBrokersService(
         BrokersService::Dependencies{brokerReport_.get(), [this] { return storedUserContext(); }, notices_},
         std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {

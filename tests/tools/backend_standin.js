@@ -253,13 +253,35 @@ function grantAuthorization(address) {
   return { state: query.get('state'), code };
 }
 
+// The relay function: sends the request on to a target on this machine and answers 200 with
+// the target's reply in its envelope {status, headers, body}, whatever the target's status; a
+// target it cannot reach is its own failure (502). Other targets are not called: their
+// request comes back as the body of a 200.
+function relay(res, body) {
+  const target = typeof body.target_uri === 'string' ? body.target_uri : '';
+  if (!target.startsWith('http://127.0.0.1')) {
+    return send(res, 200, { status: 200, headers: { 'content-type': 'application/json' }, body: JSON.stringify({ relayed: body }) });
+  }
+  const outgoing = http.request(target, { method: body.method || 'GET', headers: body.headers || {} }, (reply) => {
+    const chunks = [];
+    reply.on('data', (c) => chunks.push(c));
+    reply.on('end', () => {
+      const headers = {};
+      for (const [k, v] of Object.entries(reply.headers)) headers[k] = v;
+      send(res, 200, { status: reply.statusCode, headers, body: Buffer.concat(chunks).toString('utf8') });
+    });
+  });
+  outgoing.on('error', (e) => send(res, 502, { error: 'relay target unreachable', reason: e.code || 'error' }));
+  outgoing.end(body.body || undefined);
+}
+
 function handleFunction(req, res, name, bodyText) {
   const user = bearerUser(req);
   state.calls.push({ name, authorization: req.headers['authorization'] || '', body: bodyText, userId: user ? user.id : null });
   if (!user) return send(res, 401, { code: 401, message: 'Invalid JWT' });
   const body = JSON.parse(bodyText || 'null');
   if (name === 'wp_syncuser') return send(res, 200, { synced: user.email });
-  if (name === 'cors_proxy') return send(res, 200, { relayed: body });
+  if (name === 'cors_proxy') return relay(res, body || {});
   if (name === 'echo_text') { res.writeHead(200, { 'content-type': 'text/plain' }); return res.end(bodyText); }
   if (name.startsWith('oauth2_')) return handleOAuthFunction(res, name, body || {});
   return send(res, 404, { error: 'Function not found' });

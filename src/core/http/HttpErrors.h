@@ -51,6 +51,9 @@ public:
     FunctionException(int status, QString details)
         : std::runtime_error("Server function failed with status " + std::to_string(status)),
           status_(status), details_(std::move(details)) {}
+    // A function that answered 2xx with something other than what it promises.
+    FunctionException(int status, QString details, const std::string& message)
+        : std::runtime_error(message), status_(status), details_(std::move(details)) {}
     int status() const { return status_; }
     const QString& details() const { return details_; }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -23,9 +25,17 @@ struct HttpRequest {
     bool followRedirects = true;
     int maxRedirects = 5;
     bool persistentConnection = true;
+    // A signed request: gives it as it is to be sent now (a fresh timestamp and signature).
+    // A client that sends the request again asks it first; a signed request is never
+    // followed to another origin.
+    std::function<HttpRequest()> resign;
+    // The longest the caller waits for the request, retries and their pauses included; none:
+    // the client's own.
+    std::optional<std::chrono::milliseconds> timeout;
 
     // Read-only unless the method is POST, PATCH, DELETE or PUT (exact, upper case).
     bool isReadOnly() const;
+    bool isSigned() const { return static_cast<bool>(resign); }
     std::optional<QByteArray> header(const QByteArray& name) const { return findHttpHeader(headers, name); }
 };
 

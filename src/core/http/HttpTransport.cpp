@@ -81,6 +81,15 @@ void decodeContent(HttpResponse& response, qsizetype maxBytes) {
     removeHeaders(response.headers, {"content-encoding", "content-length"});
 }
 
+// Headers that describe the request and carry nothing of the caller's identity.
+bool isPlainHeader(const QByteArray& name) {
+    static const char* const plain[] = {"accept", "accept-encoding", "accept-language", "cache-control",
+                                        "content-type", "content-length", "pragma", "user-agent"};
+    for (const char* allowed : plain)
+        if (name.compare(allowed, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool sameOrigin(const QUrl& a, const QUrl& b) {
     const auto left = HttpEndpoint::of(a), right = HttpEndpoint::of(b);
     return left && right && left->key() == right->key();
@@ -179,8 +188,14 @@ std::optional<HttpRequest> HttpTransport::redirectOf(const HttpRequest& request,
         next.body.clear();
         removeHeaders(next.headers, {"content-type", "content-length"});
     }
-    // Credentials are for the origin they were given to.
-    if (!sameOrigin(request.url, target)) removeHeaders(next.headers, {"authorization", "cookie"});
+    if (!sameOrigin(request.url, target)) {
+        // A signed request carries its credentials in the address itself.
+        if (request.isSigned())
+            throw HttpProtocolError(QStringLiteral("A signed request is not followed to another origin"));
+        // Credentials are for the origin they were given to, whatever their header's name
+        // (X-MBX-APIKEY, CB-ACCESS-KEY ...): only headers that describe the request go on.
+        next.headers.removeIf([](const HttpHeader& header) { return !isPlainHeader(header.first); });
+    }
     return next;
 }
 

@@ -65,7 +65,9 @@ public:
 
     // The request that follows a redirect reply, or none when the reply is not one to follow.
     // Raises HttpProtocolError for one that cannot be followed (too many, to another scheme,
-    // from https to http); redirects counts those followed so far.
+    // from https to http, a signed request to another origin); redirects counts those followed
+    // so far. To another origin only the headers that describe the request go on: no
+    // credential of any name.
     static std::optional<HttpRequest> redirectOf(const HttpRequest& request, const HttpResponse& response,
                                                  int& redirects);
 

@@ -6,6 +6,7 @@
 #include "core/result/ServerException.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zt {
 
@@ -32,20 +33,24 @@ milliseconds backoff(int exponent) {
 }
 
 // The wait before the next attempt after a 429 or 5xx reply of attempt n: the "retry-after"
-// seconds plus one (capped), or the normal backoff when the value is missing, negative or not
-// a whole number of seconds.
+// seconds plus one, or the normal backoff when the value is missing, negative or not a whole
+// number of seconds.
 milliseconds retryDelay(const HttpResponse& response, int attempt) {
     const auto retryAfter = response.header("retry-after");
     if (!retryAfter) return backoff(attempt);
     bool ok = false;
     const qint64 value = retryAfter->trimmed().toLongLong(&ok);
     if (!ok || value < 0) return backoff(attempt);
-    const qint64 capped = std::min<qint64>(value, StableHttpClient::maxRetryAfterWait.count() - 1);
-    return seconds(capped + 1);
+    return seconds(std::min<qint64>(value, std::numeric_limits<int>::max()) + 1);
 }
 
-HttpRequest freshCopy(const HttpRequest& request) {
+// The request of attempt n: signed afresh after the first.
+HttpRequest freshCopy(const HttpRequest& request, int attempt) {
     HttpRequest copy = request;
+    if (attempt > 0 && request.resign) {
+        copy = request.resign();
+        copy.resign = request.resign;
+    }
     copy.persistentConnection = true;
     copy.followRedirects = true;
     copy.maxRedirects = 5;
@@ -81,13 +86,15 @@ QCoro::Task<HttpResponse> StableHttpClient::send(HttpRequest request) {
 QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> state, HttpRequest request) {
     if (state->open) co_return HttpResponse::tooManyRequests();
     const QString url = HttpUtils::traceUrl(request.url);
+    const qint64 deadlineMs =
+        state->clock->nowMs() + std::chrono::duration_cast<milliseconds>(request.timeout.value_or(defaultTimeout)).count();
 
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         milliseconds delay{0};
         QString label;
         bool counted = false;
         try {
-            HttpResponse response = co_await state->inner->send(freshCopy(request));
+            HttpResponse response = co_await state->inner->send(freshCopy(request, attempt));
             const int status = response.statusCode;
             if (status == 200 || (status != 429 && status < 500)) {
                 resetBreaker(*state);
@@ -98,6 +105,8 @@ QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> 
             }
             delay = retryDelay(response, attempt);
             if (status == 429) openBreaker(state);
+            // A wait past the caller's time-out: the caller gets the reply, Retry-After included.
+            if (state->clock->nowMs() + delay.count() > deadlineMs) co_return response;
             label = QStringLiteral("_StableHttpClient 1") + url;
         } catch (const HttpSocketError&) {
             throw;

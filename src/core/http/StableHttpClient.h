@@ -11,14 +11,17 @@
 namespace zt {
 
 // Retries read-only requests on rate limiting (429), server errors (5xx) and transient
-// failures, and keeps a circuit breaker per client. Mutating requests (POST, PATCH,
+// failures, and keeps a circuit breaker per client. A retry waits as the reply's Retry-After
+// asks when that fits in the request's time-out; otherwise the reply is returned as it came.
+// A signed request is signed again before each retry. Mutating requests (POST, PATCH,
 // DELETE, PUT) go straight to the inner client, once. Used through SmartHttpClient.
 class StableHttpClient final : public HttpClient {
 public:
     static constexpr int maxAttempts = 3;
     static constexpr std::chrono::seconds baseDelay{2};
     static constexpr std::chrono::seconds maxBackoff{30};
-    static constexpr std::chrono::seconds maxRetryAfterWait{60};
+    // How long a request may take, its retries and pauses included, when it sets no time-out.
+    static constexpr std::chrono::seconds defaultTimeout{120};
     static constexpr int failureThreshold = 5;
     static constexpr std::chrono::seconds breakerPeriod{30};
 

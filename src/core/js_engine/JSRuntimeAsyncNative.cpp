@@ -195,7 +195,6 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
                 QStringLiteral("The script process's reply is longer than %1 characters; the process was restarted")
                     .arg(options_.maxReplyLength));
         }
-        if (!outputFailure_.isEmpty()) co_return JsEvaluationResult::failure(outputFailure_);
         if (!nodeProcess_ || nodeProcess_->state() != QProcess::Running)
             co_return JsEvaluationResult::failure(
                 QStringLiteral("The script process ended before it answered"));
@@ -210,6 +209,9 @@ QCoro::Task<JsEvaluationResult> JSRuntimeAsync::exchange(QString command, QStrin
     freshChild_ = false;
     outputQueue_.clear();  // anything after the end marker is not part of any reply
     outputLength_ = 0;     // the output of an idle child counts from here
+    // Bytes that were not UTF-8 fail this reply only: its end marker was awaited, so the
+    // next request starts on a frame of its own.
+    if (!outputFailure_.isEmpty()) co_return JsEvaluationResult::failure(outputFailure_);
     co_return NodeProtocol::decodeReply(reply.reply(), id);
 }
 

@@ -265,7 +265,10 @@ TEST_P(HttpTransportOver, RedirectsAreFollowedAsTheRequestAsks) {
     auto redirect = [](int status, const QByteArray& location) {
         return "HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
     };
-    const HttpHeaders headers = {{"Authorization", "Bearer secret"}, {"Content-Type", "application/json"}};
+    const HttpHeaders headers = {{"Authorization", "Bearer secret"},
+                                 {"Content-Type", "application/json"},
+                                 {"X-MBX-APIKEY", "exchange-key"},
+                                 {"Cookie", "session=1"}};
 
     // 303 (and 301, 302): a GET without the body; 307 (and 308): the same method and body.
     peer.reply(redirect(303, "/next?a=1"));
@@ -280,11 +283,23 @@ TEST_P(HttpTransportOver, RedirectsAreFollowedAsTheRequestAsks) {
     EXPECT_EQ(peer.requests().last().method, "POST");
     EXPECT_EQ(peer.requests().last().body, "{}");
 
-    // Credentials do not follow a redirect to another origin.
+    EXPECT_EQ(peer.requests().last().header("x-mbx-apikey"), "exchange-key");  // same origin: kept
+
+    // No credential of any name follows a redirect to another origin.
     peer.reply(redirect(302, other.url("/elsewhere").toEncoded()));
     await(transport.send(request("GET", peer.url("/start"), {}, headers)));
     ASSERT_EQ(other.requests().size(), 1);
-    EXPECT_EQ(other.requests().last().header("authorization"), "");
+    for (const char* name : {"authorization", "x-mbx-apikey", "cookie"})
+        EXPECT_EQ(other.requests().last().header(name), "") << name;
+
+    // A signed request is not followed to another origin at all; within its own it is.
+    HttpRequest signedRequest = request("GET", peer.url("/api/v3/account?timestamp=1&signature=abc"), {}, headers);
+    signedRequest.resign = [signedRequest] { return signedRequest; };
+    peer.reply(redirect(307, other.url("/api/v3/account?timestamp=1&signature=abc").toEncoded()));
+    EXPECT_THROW(await(transport.send(signedRequest)), HttpProtocolError);
+    EXPECT_EQ(other.requests().size(), 1);
+    peer.reply(redirect(307, "/api/v3/account?timestamp=1&signature=abc"));
+    EXPECT_NO_THROW(await(transport.send(signedRequest)));
 
     // Not followed when the request says so; at most maxRedirects.
     HttpRequest manual = request("GET", peer.url("/start"));

@@ -58,13 +58,16 @@ TEST_F(SmartHttpClientTest, ServerErrorsAreRetriedAfterTwoThenFourSeconds) {
     EXPECT_EQ(reporter.communication, 0);
 }
 
-TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCappedAndAnUnusableOneFallsBackToTheBackoff) {
+TEST_F(SmartHttpClientTest, RetryAfterIsHonouredWithinTheTimeOutAndAnUnusableOneFallsBackToTheBackoff) {
     struct Case {
         QByteArray retryAfter;
         QString wait;
+        std::optional<std::chrono::milliseconds> timeout = std::nullopt;
     };
     const std::vector<Case> cases = {
-        {"3", "0:00:04.000000"}, {"0", "0:00:01.000000"}, {"59", "0:01:00.000000"}, {"600", "0:01:00.000000"},
+        {"3", "0:00:04.000000"}, {"0", "0:00:01.000000"}, {"59", "0:01:00.000000"},
+        // A caller that waits long enough is served after the whole pause, never before it.
+        {"600", "0:10:01.000000", std::chrono::minutes(15)},
         // Negative or not whole seconds: the normal first wait of 2 s, never at once.
         {"-5", "0:00:02.000000"}, {"-1", "0:00:02.000000"}, {"1.5", "0:00:02.000000"},
         {"soon", "0:00:02.000000"}, {"Wed, 21 Oct 2015 07:28:00 GMT", "0:00:02.000000"},
@@ -76,6 +79,7 @@ TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCappedAndAnUnusableOneFallsBa
         server.enqueueStatus(200);
         HttpRequest request;
         request.url = server.url("/x");
+        request.timeout = c.timeout;
         auto outcome = test::startTask(fresh.send(request));
         test::driveWithClock(*clock, *outcome);
 
@@ -89,6 +93,37 @@ TEST_F(SmartHttpClientTest, RetryAfterIsHonouredAndCappedAndAnUnusableOneFallsBa
         EXPECT_TRUE(lines[2].endsWith("Circuit breaker reset."));
         EXPECT_FALSE(fresh.stableClient().isOpen());
     }
+}
+
+// A Retry-After longer than the caller waits: no early retry (which would earn a ban), the
+// reply itself goes back with its Retry-After.
+TEST_F(SmartHttpClientTest, ARetryAfterBeyondTheTimeOutHandsTheReplyBack) {
+    server.enqueueStatus(429, {{"Retry-After", "600"}});
+    const HttpResponse response = get("/x");
+    EXPECT_EQ(response.statusCode, 429);
+    EXPECT_EQ(response.header("retry-after"), QByteArray("600"));
+    EXPECT_TRUE(waits().isEmpty());
+    EXPECT_EQ(server.received().size(), 1);
+    EXPECT_TRUE(stable().isOpen());
+}
+
+// A signed request is signed again before each retry: a fresh timestamp and signature.
+TEST_F(SmartHttpClientTest, ASignedRequestIsSignedAfreshBeforeARetry) {
+    server.enqueueStatus(503);
+    server.enqueueStatus(200);
+    int signatures = 0;
+    HttpRequest request;
+    request.url = server.url("/api/v3/account?timestamp=0&signature=first");
+    request.resign = [this, &signatures, base = request] {
+        HttpRequest again = base;
+        again.url = server.url(QStringLiteral("/api/v3/account?timestamp=%1&signature=n%2").arg(clock->nowMs()).arg(++signatures));
+        return again;
+    };
+    EXPECT_EQ(run(request).statusCode, 200);
+    ASSERT_EQ(server.received().size(), 2);
+    EXPECT_TRUE(server.received()[0].target.endsWith("signature=first"));
+    EXPECT_EQ(server.received()[1].target,
+              QStringLiteral("/api/v3/account?timestamp=%1&signature=n1").arg(clock->nowMs()).toLatin1());
 }
 
 // A peer that goes silent, or answers something that is not a whole reply, costs a counted

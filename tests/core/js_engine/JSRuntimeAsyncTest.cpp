@@ -172,6 +172,22 @@ TEST(JSRuntimeAsync, OutputBeyondTheReplyLimitIsRefusedAndTheChildRestarts) {
     EXPECT_EQ(restarted.count(), 2);
 }
 
+// Bytes that are not UTF-8 fail the reply they belong to; the reader waits for that reply's
+// end and the next request gets its own answer.
+TEST(JSRuntimeAsync, MalformedUtf8FailsOnlyItsOwnReply) {
+    auto js = startedRuntime();
+    const auto broken = run(*js,
+                            "process.stdout.write(Buffer.from([0xc3, 0x28, 0xff]));"
+                            "await new Promise((r) => setTimeout(r, 300)); return 'late';",
+                            true);
+    EXPECT_TRUE(broken.isError);
+    EXPECT_EQ(broken.text, "The script process wrote malformed UTF-8");
+    // Still waiting when the broken reply ends: that end is not taken for its own.
+    const auto next = run(*js, "await new Promise((r) => setTimeout(r, 600)); return 1+2;", true);
+    EXPECT_FALSE(next.isError) << next.text.toStdString();
+    EXPECT_EQ(next.text, "3");
+}
+
 TEST(JSRuntimeAsync, RequestsWaitForTheOneInFlight) {
     auto js = startedRuntime();
     auto slow = js->evaluate(

@@ -68,8 +68,15 @@ TEST_F(RelayFixture, FailuresAreLoggedWithoutWhatWasRelayedAndRaised) {
     standIn.fault("/functions/v1/cors_proxy", 502, Json{{"error", "bad gateway"}});
     EXPECT_THROW(run(http.send(request("POST"))), FunctionException);
 
+    // A 2xx that carries no target's reply is the relay's failure too, never a target's answer.
+    for (const Json& answer : {Json{{"error", "upstream refused"}}, Json{{"status", "400"}, {"body", ""}},
+                               Json{{"status", 400}, {"body", Json{{"code", -2010}}}}}) {
+        standIn.fault("/functions/v1/cors_proxy", 200, answer);
+        EXPECT_THROW(run(http.send(request("POST"))), FunctionException) << answer.dump();
+    }
+
     const QString log = support.logText();
-    EXPECT_EQ(log.count("CORS proxy issue"), 3);
+    EXPECT_EQ(log.count("CORS proxy issue"), 6);
     for (const char* secret : {"my-api-key", "side=BUY", "signature=abc", "upstream refused"})
         EXPECT_FALSE(log.contains(secret)) << secret;
 }

@@ -75,7 +75,8 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
     spotApi_ = std::make_unique<BinanceSpotApi>(deps_.settings, deps_.clock, serverTime_);
     spotWs_ = std::make_unique<BinanceSpotWs>(
         deps_.settings, deps_.clock, serverTime_,
-        BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.tradingContext});
+        BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.tradingContext,
+                             deps_.showNotice});
     createHistoryEngines();
 }
 
@@ -150,13 +151,7 @@ QCoro::Task<bool> BinanceBrokerConnector::connectWithKey() {
     co_await disconnect();
     clearKey();
     // The stream may have started before a later step failed.
-    if (spotWs_->userDataSocket()) {
-        try {
-            co_await spotWs_->stopUserDataStream();
-        } catch (const std::exception& e) {
-            LogService::error(e, QStringLiteral("Unable to stop the Binance user data stream"));
-        }
-    }
+    co_await spotWs_->stopUserDataStream();
     throw ServerException(unableToConnectMessage + errorText(failure));
 }
 

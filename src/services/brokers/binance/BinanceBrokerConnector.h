@@ -46,6 +46,8 @@ public:
         std::shared_ptr<BinanceApiKeyPrompt> keyPrompt;
         // The user trading context of the repository; none before it exists.
         std::function<UserTradingContext*()> tradingContext;
+        // Shows a stream notice to the user (a brief notice); none: it is only logged.
+        std::function<void(const QString& message)> showNotice;
         // Default: the engines that keep the order history and the transfers and fees in step
         // in background workers, paced by historyPacing.
         std::shared_ptr<BinanceBackgroundEngine> spotOrdersEngine;

@@ -153,7 +153,7 @@ Params BinanceOrderParams::fromOrderRequestLimitOtoco(const OrderRequestLimit& r
 Params BinanceOrderParams::fromOrderRequestStop(const OrderRequestStop& request) {
     Params params = head(request, QStringLiteral("STOP_LOSS"));
     params.append({QStringLiteral("stopPrice"), num(request.stopPrice())});
-    if (request.timeInForce()) params.append({QStringLiteral("timeInForce"), requiredTif(request)});
+    // No timeInForce: the exchange refuses it on a STOP_LOSS order (-1106).
     addQuantity(params, request);
     return params;
 }

@@ -92,19 +92,35 @@ QCoro::Task<HttpResponse> BinanceRestApi::httpPut(Params params) {
     co_return co_await httpRequest("PUT", QString::fromLatin1(userDataStreamPath), std::move(params), false);
 }
 
-HttpRequest BinanceRestApi::buildRequest(const QByteArray& method, const QString& path, const Params& params,
-                                         bool sign) const {
-    Params all;
-    if (sign) {
-        all.append({QStringLiteral("timestamp"), QString::number(serverTime_->timestampFor(clock_->nowMs()))});
-        all.append({QStringLiteral("recvWindow"), QString::fromLatin1(recvWindow)});
+namespace {
+
+HttpRequest requestFor(const BinanceBrokerSettings& settings, std::optional<qint64> timestamp, const QByteArray& method,
+                       const QString& path, const BinanceRestApi::Params& params) {
+    BinanceRestApi::Params all;
+    if (timestamp) {
+        all.append({QStringLiteral("timestamp"), QString::number(*timestamp)});
+        all.append({QStringLiteral("recvWindow"), QString::fromLatin1(BinanceRestApi::recvWindow)});
     }
     all.append(params);
     HttpRequest request;
     request.method = method;
-    request.url = signedUrl(settings_->restUrl, path, all,
-                            sign ? std::optional<QString>(settings_->apiSecret) : std::nullopt);
-    request.headers = {{"Content-Type", "application/json"}, {"X-MBX-APIKEY", settings_->apiKey.toUtf8()}};
+    request.url = BinanceRestApi::signedUrl(settings.restUrl, path, all,
+                                            timestamp ? std::optional<QString>(settings.apiSecret) : std::nullopt);
+    request.headers = {{"Content-Type", "application/json"}, {"X-MBX-APIKEY", settings.apiKey.toUtf8()}};
+    return request;
+}
+
+}  // namespace
+
+HttpRequest BinanceRestApi::buildRequest(const QByteArray& method, const QString& path, const Params& params,
+                                         bool sign) const {
+    if (!sign) return requestFor(*settings_, std::nullopt, method, path, params);
+    HttpRequest request = requestFor(*settings_, timestampNow(), method, path, params);
+    // A retry of the HTTP client goes out with a timestamp and signature of its own time.
+    request.resign = [settings = settings_, clock = clock_, serverTime = serverTime_, method, path, params] {
+        HttpRequest again = requestFor(*settings, serverTime->timestampFor(clock->nowMs()), method, path, params);
+        return again;
+    };
     return request;
 }
 
@@ -130,6 +146,8 @@ QCoro::Task<HttpResponse> BinanceRestApi::httpRequest(QByteArray method, QString
         co_return response;
     }
 }
+
+qint64 BinanceRestApi::timestampNow() const { return serverTime_->timestampFor(clock_->nowMs()); }
 
 std::chrono::milliseconds BinanceRestApi::blockedFor() const {
     return std::chrono::milliseconds(std::max<qint64>(0, serverTime_->blockedUntilMs - clock_->nowMs()));

@@ -73,6 +73,9 @@ public:
     // How long a Retry-After of a 429 or 418 still holds requests back (0 when none does).
     std::chrono::milliseconds blockedFor() const;
 
+    // The timestamp a request signed now carries (local time minus the measured offset).
+    qint64 timestampNow() const;
+
     const std::shared_ptr<BinanceBrokerSettings>& settings() const { return settings_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }
 

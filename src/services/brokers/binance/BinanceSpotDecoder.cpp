@@ -32,7 +32,47 @@ CandleStick BinanceSpotDecoder::decodeCandleStick(const Json& array) {
     return bar;
 }
 
+namespace {
+
+// The record's id as a failure names it ("?" when it has none readable).
+std::string idFor(const Json& record, const char* key) {
+    if (!record.is_object() || !record.contains(key)) return "?";
+    const Json& value = record.at(key);
+    if (value.is_number_integer()) return std::to_string(value.get<qint64>());
+    if (value.is_string()) return value.get<std::string>().substr(0, 64);
+    return "?";
+}
+
+// Decodes one record; a failure names the record by its id and the field, never its content.
+template <typename Decode>
+auto decodingOf(const char* kind, const Json& record, const char* idKey, Decode decode) {
+    try {
+        return decode();
+    } catch (const BinanceDecodeError& e) {
+        std::string what = e.what();
+        const std::string prefix = "Binance record: ";
+        if (what.starts_with(prefix)) what.erase(0, prefix.size());
+        throw BinanceDecodeError(std::string("Binance ") + kind + " " + idFor(record, idKey) + ": " + what);
+    }
+}
+
+// An amount of a balance, a decimal text read as a double; a failure names the field.
+double amountOf(const Json& record, const char* key) {
+    const Json& value = field(record, key);
+    try {
+        return number(value);
+    } catch (const BinanceDecodeError&) {
+        throw BinanceDecodeError(std::string("\"") + key + "\" is not a decimal text");
+    }
+}
+
+}  // namespace
+
 Order BinanceSpotDecoder::decodeOrder(const Json& record, const Instrument& instrument) {
+    return decodingOf("order", record, "orderId", [&] { return decodeOrderRecord(record, instrument); });
+}
+
+Order BinanceSpotDecoder::decodeOrderRecord(const Json& record, const Instrument& instrument) {
     OrderData d;
     d.ticker = instrument.ticker();
     d.orderId = idText(record, "orderId");
@@ -61,7 +101,9 @@ Order BinanceSpotDecoder::decodeOrder(const Json& record, const Instrument& inst
 std::vector<Balance> BinanceSpotDecoder::decodeBalances(const Json& record) {
     std::vector<Balance> balances;
     for (const Json& item : list(record, "balances")) {
-        Balance balance{text(item, "asset"), number(item, "free"), number(item, "locked"), QString()};
+        Balance balance = decodingOf("balance", item, "asset", [&item] {
+            return Balance{text(item, "asset"), amountOf(item, "free"), amountOf(item, "locked"), QString()};
+        });
         if (balance.free != 0 || balance.locked != 0) balances.push_back(std::move(balance));
     }
     return balances;
@@ -100,6 +142,10 @@ void BinanceSpotEventDecoder::decodeTickerStatsFromEvent(const Json& event, Inst
 }
 
 Order BinanceSpotEventDecoder::decodeOrder(const Json& event, const Instrument& instrument) {
+    return decodingOf("order", event, "i", [&] { return decodeReport(event, instrument); });
+}
+
+Order BinanceSpotEventDecoder::decodeReport(const Json& event, const Instrument& instrument) {
     OrderData d;
     d.ticker = instrument.ticker();
     d.orderId = idText(event, "i");
@@ -135,7 +181,9 @@ CandleStick BinanceSpotEventDecoder::decodeCandleStickFromEvent(const Json& klin
 std::vector<Balance> BinanceSpotEventDecoder::decodeAccountPosition(const Json& event) {
     std::vector<Balance> balances;
     for (const Json& item : list(event, "B"))
-        balances.push_back(Balance{text(item, "a"), number(item, "f"), number(item, "l"), QString()});
+        balances.push_back(decodingOf("balance", item, "a", [&item] {
+            return Balance{text(item, "a"), amountOf(item, "f"), amountOf(item, "l"), QString()};
+        }));
     return balances;
 }
 

@@ -12,7 +12,8 @@
 namespace zt {
 
 // The exchange's REST records as model objects. Each raises BinanceDecodeError on a record
-// that lacks a key or holds a value of the wrong form.
+// that lacks a key or holds a value of the wrong form; the error names the record by its id
+// (order id, asset) and the field, never its content.
 class BinanceSpotDecoder {
 public:
     static constexpr const char* portfolioName = "Default account";
@@ -26,6 +27,9 @@ public:
     static Portfolio decodePortfolio(const Json& record, bool sandbox);
     // The balances of an account record, without those whose amounts are both 0.
     static std::vector<Balance> decodeBalances(const Json& record);
+
+private:
+    static Order decodeOrderRecord(const Json& record, const Instrument& instrument);
 };
 
 // The records of the streams.
@@ -40,6 +44,9 @@ public:
     // The balances of an "outboundAccountPosition" event ("B": asset "a", free "f", locked "l"),
     // zero balances included so that they can replace the held ones.
     static std::vector<Balance> decodeAccountPosition(const Json& event);
+
+private:
+    static Order decodeReport(const Json& event, const Instrument& instrument);
 };
 
 }  // namespace zt

@@ -24,7 +24,7 @@ BinanceSpotWs::BinanceSpotWs(std::shared_ptr<BinanceBrokerSettings> settings, st
 
 BinanceSpotWs::~BinanceSpotWs() {
     *alive_ = false;
-    if (userDataSocket_) userDataSocket_->close(WebSocketChannel::normalClosure);
+    userData_.reset();
 }
 
 QCoro::Task<> BinanceSpotWs::connect(std::shared_ptr<HttpClient> httpClient,
@@ -87,85 +87,96 @@ void BinanceSpotWs::onTickerStatsChannelSubscribe(TickerStatsNotifier::Channel& 
                                    QStringLiteral("Binance stream ") + name);
 }
 
-QCoro::Task<> BinanceSpotWs::createUserDataStream() {
-    const HttpResponse response = co_await httpPost(QString::fromLatin1(userDataStreamPath));
-    listenKey_ = BinanceJson::text(parseBody(response), "listenKey");
-}
-
-void BinanceSpotWs::openUserDataSocket() {
-    if (userDataSocket_) userDataSocket_->close(WebSocketChannel::normalClosure);
-    userDataSocket_ = openStream(QStringLiteral("/ws/") + *listenKey_, std::nullopt,
-                                 [this](const QString& text) { handleUserDataStreamMessage(text); },
-                                 QStringLiteral("Binance user data stream"));
-}
-
-void BinanceSpotWs::armKeepAlive() {
-    std::weak_ptr<bool> alive = alive_;
-    keepAliveTimer_ = clock()->startTimer(keepAlivePeriod, [this, alive] {
-        if (!alive.lock()) return;
-        armKeepAlive();
-        launch(alive_, keepAliveUserDataStream(), QStringLiteral("Unable to keep the Binance user data stream alive"));
-    });
-}
-
 QCoro::Task<> BinanceSpotWs::startUserDataStream() {
-    co_await createUserDataStream();
-    openUserDataSocket();
-    armKeepAlive();
-}
-
-QCoro::Task<> BinanceSpotWs::keepAliveUserDataStream() {
-    if (!listenKey_) co_return;
-    std::weak_ptr<bool> alive = alive_;
-    bool refused = false;
-    try {
-        Params params{{QStringLiteral("listenKey"), *listenKey_}};
-        co_await httpPut(std::move(params));
-    } catch (const std::exception& e) {
-        LogService::error(e, QStringLiteral("The Binance listen key could not be kept alive; asking a new one"));
-        refused = true;
-    }
-    if (!refused || !alive.lock() || !keepAliveTimer_) co_return;
-    co_await createUserDataStream();
-    if (alive.lock() && keepAliveTimer_) openUserDataSocket();
+    if (userData_) userData_->stop();
+    BinanceUserDataStream::Links links;
+    links.url = QUrl(settings()->wsApiUrl);
+    links.clock = clock();
+    links.apiKey = settings()->apiKey;
+    links.apiSecret = settings()->apiSecret;
+    links.timestamp = [this] { return timestampNow(); };
+    links.resyncClock = [this] { return syncWithServerTime(true); };
+    links.onEvent = [this](const Json& event) { handleUserDataEvent(event); };
+    links.poll = [this] { return pollAccount(); };
+    links.showNotice = links_.showNotice;
+    userData_ = std::make_unique<BinanceUserDataStream>(std::move(links));
+    userData_->start();
+    co_return;
 }
 
 QCoro::Task<> BinanceSpotWs::stopUserDataStream() {
-    keepAliveTimer_.reset();
-    std::exception_ptr failure;
-    if (listenKey_) {
-        try {
-            Params params{{QStringLiteral("listenKey"), *listenKey_}};
-            co_await httpDelete(QString::fromLatin1(userDataStreamPath), std::move(params));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    if (auto stream = std::exchange(userData_, nullptr)) stream->stop();
+    openOrders_.clear();
+    co_return;
+}
+
+void BinanceSpotWs::storeOrders(const std::vector<OrderPtr>& orders) {
+    const auto& portfolio = links_.spotApi.portfolio();
+    UserTradingContext* context = links_.tradingContext ? links_.tradingContext() : nullptr;
+    if (!portfolio || !context) throw BinanceDecodeError("Binance orders without an account to keep them");
+    context->orders.upsert(QStringLiteral("Binance"), *portfolio, orders);
+}
+
+void BinanceSpotWs::watchOrder(const Order& order) {
+    const OrderStatus status = order.status();
+    if (status == OrderStatus::working || status == OrderStatus::partially_filled)
+        openOrders_[order.orderId()] = order.ticker().symbol;
+    else
+        openOrders_.erase(order.orderId());
+}
+
+QCoro::Task<> BinanceSpotWs::pollAccount() {
+    std::weak_ptr<bool> alive = alive_;
+    BinanceSpotApi& api = links_.spotApi;
+    const std::vector<OrderPtr> open = co_await api.fetchOpenOrders();
+    if (!alive.lock()) co_return;
+    co_await api.refreshBalances();
+    if (!alive.lock()) co_return;
+    storeOrders(open);
+    std::map<QString, QString> gone = std::exchange(openOrders_, {});
+    for (const OrderPtr& order : open) {
+        gone.erase(order->orderId());
+        watchOrder(*order);
     }
-    if (auto socket = std::exchange(userDataSocket_, nullptr)) socket->close(WebSocketChannel::normalClosure);
-    listenKey_.reset();
-    if (failure) std::rethrow_exception(failure);
+    // Orders that left the open list meanwhile (filled, cancelled, expired): their final state.
+    int looked = 0;
+    const QString path = QString::fromLatin1(orderPath);
+    for (auto entry = gone.cbegin(); entry != gone.cend(); ++entry) {
+        const QString id = entry->first;
+        if (++looked > maxOrderLookups) break;
+        const InstrumentPtr instrument = api.findBySymbol(entry->second);
+        if (!instrument) continue;
+        try {
+            Params params{{QStringLiteral("symbol"), entry->second}, {QStringLiteral("orderId"), id}};
+            const HttpResponse response = co_await httpGet(path, std::move(params), true);
+            if (!alive.lock()) co_return;
+            const Order order = BinanceSpotDecoder::decodeOrder(parseBody(response), *instrument);
+            storeOrders({std::make_shared<const Order>(order)});
+        } catch (const std::exception& e) {
+            LogService::error(e, QStringLiteral("Binance order %1 could not be read").arg(id));
+        }
+        if (!alive.lock()) co_return;
+    }
 }
 
 void BinanceSpotWs::handleUserDataStreamMessage(const QString& text) {
-    const Json event = parseObject(text);
+    const Json frame = parseObject(text);
+    handleUserDataEvent(frame.contains("event") && frame["event"].is_object() ? frame["event"] : frame);
+}
+
+void BinanceSpotWs::handleUserDataEvent(const Json& event) {
     const std::string type = event.value("e", std::string());
     if (type == "outboundAccountPosition") {
         links_.spotApi.applyBalances(BinanceSpotEventDecoder::decodeAccountPosition(event));
-        return;
-    }
-    if (type == "listenKeyExpired") {
-        launch(alive_, keepAliveUserDataStream(), QStringLiteral("Unable to renew the Binance user data stream"));
         return;
     }
     if (type != "executionReport") return;
     const QString symbol = BinanceJson::text(event, "s");
     const InstrumentPtr instrument = links_.spotApi.findBySymbol(symbol);
     if (!instrument) throw BinanceDecodeError("Binance execution report of an unknown symbol");
-    const auto& portfolio = links_.spotApi.portfolio();
-    UserTradingContext* context = links_.tradingContext ? links_.tradingContext() : nullptr;
-    if (!portfolio || !context) throw BinanceDecodeError("Binance execution report without an account to keep it");
     const OrderPtr order = std::make_shared<const Order>(BinanceSpotEventDecoder::decodeOrder(event, *instrument));
-    context->orders.upsert(QStringLiteral("Binance"), *portfolio, {order});
+    watchOrder(*order);
+    storeOrders({order});
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -9,16 +10,20 @@
 #include "services/brokers/binance/BinanceRestApi.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
 #include "services/brokers/common/BrokerStreamSocket.h"
+#include "services/brokers/binance/BinanceUserDataStream.h"
 
 namespace zt {
 
 // The exchange's WebSocket traffic: one market stream per live subscription key (klines and
 // 24-hour tickers, opened when the key's channel is created and closed with it), and the user
-// data stream of the signed-in account, whose execution reports are merged into the user
-// trading context and whose account events update the held balances.
+// data of the signed-in account, subscribed on the WebSocket API, whose execution reports are
+// merged into the user trading context and whose account events update the held balances.
+// While that stream is down the open orders and the balances are read over REST instead.
 class BinanceSpotWs : public BinanceRestApi {
 public:
-    static constexpr std::chrono::minutes keepAlivePeriod{30};
+    static constexpr const char* orderPath = "/api/v3/order";
+    // Orders that left the open list looked up per poll, at most.
+    static constexpr int maxOrderLookups = 10;
 
     struct Links {
         BinanceSpotApi& spotApi;
@@ -26,6 +31,8 @@ public:
         CandlesNotifier& candles;
         // The stored orders; none: execution reports are not kept.
         std::function<UserTradingContext*()> tradingContext;
+        // Tells the user the account stream is down; none: only logged.
+        std::function<void(const QString&)> showNotice;
     };
 
     BinanceSpotWs(std::shared_ptr<BinanceBrokerSettings> settings, std::shared_ptr<Clock> clock,
@@ -40,11 +47,15 @@ public:
     void onCandlesSticksChannelSubscribe(CandlesNotifier::Channel& channel, const TickerWithTimeFrame& key);
     void onTickerStatsChannelSubscribe(TickerStatsNotifier::Channel& channel, const InstrumentPtr& instrument);
 
+    // Never fails: a stream that cannot open falls back to reading the account over REST.
     QCoro::Task<> startUserDataStream();
     QCoro::Task<> stopUserDataStream();
-    // Keeps the listen key alive; when the exchange refuses, a new key and stream replace it.
-    QCoro::Task<> keepAliveUserDataStream();
+    // One frame of the user data stream: a bare event or one in {"subscriptionId", "event"}.
     void handleUserDataStreamMessage(const QString& text);
+    void handleUserDataEvent(const Json& event);
+    // The open orders and balances read over REST, and the final state of the orders that
+    // left the open list since the last look.
+    QCoro::Task<> pollAccount();
 
     // Where lost streams are told; none: only logged.
     void setNotices(std::shared_ptr<NoticeBoard> notices) { notices_ = std::move(notices); }
@@ -55,20 +66,19 @@ public:
     static QString klineStreamName(const TickerWithTimeFrame& key);
     static QString subscribeMessage(const QString& streamName);
 
-    const std::shared_ptr<BrokerStreamSocket>& userDataSocket() const { return userDataSocket_; }
+    const BinanceUserDataStream* userDataStream() const { return userData_.get(); }
 
 private:
-    QCoro::Task<> createUserDataStream();
-    void openUserDataSocket();
-    void armKeepAlive();
+    void storeOrders(const std::vector<OrderPtr>& orders);
+    void watchOrder(const Order& order);
     std::shared_ptr<BrokerStreamSocket> openStream(const QString& path, std::optional<QString> subscribe,
                                                     std::function<void(const QString&)> onText, QString label);
 
     Links links_;
     std::shared_ptr<NoticeBoard> notices_;
-    std::optional<QString> listenKey_;
-    std::shared_ptr<BrokerStreamSocket> userDataSocket_;
-    std::unique_ptr<ClockTimer> keepAliveTimer_;
+    std::unique_ptr<BinanceUserDataStream> userData_;
+    // Orders last known open: order id -> symbol.
+    std::map<QString, QString> openOrders_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

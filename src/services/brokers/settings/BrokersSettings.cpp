@@ -25,6 +25,7 @@ const QString AlpacaBrokerSettings::defaultAuthorizeUrl = QStringLiteral("https:
 
 const QString BinanceBrokerSettings::defaultRestUrl = QStringLiteral("https://api.binance.com");
 const QString BinanceBrokerSettings::defaultWsUrl = QStringLiteral("wss://stream.binance.com:9443");
+const QString BinanceBrokerSettings::defaultWsApiUrl = QStringLiteral("wss://ws-api.binance.com:443/ws-api/v3");
 const QString BinanceBrokerSettings::defaultClientId = QStringLiteral("ZentrelT01");
 const QString BinanceBrokerSettings::defaultAuthorizeUrl =
     QStringLiteral("https://accounts.binance.com/en/oauth/authorize");
@@ -91,6 +92,7 @@ std::span<const Setting<Binance>> binanceSettings() {
     static const Setting<Binance> table[] = {
         {Binance::restUrlKey, Binance::defaultRestUrl, &Binance::restUrl},
         {Binance::wsUrlKey, Binance::defaultWsUrl, &Binance::wsUrl},
+        {Binance::wsApiUrlKey, Binance::defaultWsApiUrl, &Binance::wsApiUrl},
         {Binance::clientIdKey, Binance::defaultClientId, &Binance::clientId, false},
         {Binance::authorizeUrlKey, Binance::defaultAuthorizeUrl, &Binance::authorizeUrl},
         {Binance::revokeUrlKey, Binance::defaultRevokeUrl, &Binance::revokeUrl},

@@ -46,18 +46,22 @@ struct AlpacaBrokerSettings : BrokersOAuth2Settings {
 struct BinanceBrokerSettings : BrokersOAuth2Settings {
     static constexpr const char* restUrlKey = "binance_rest_url";
     static constexpr const char* wsUrlKey = "binance_ws_url";
+    static constexpr const char* wsApiUrlKey = "binance_ws_api_url";
     static constexpr const char* clientIdKey = "binance_client_id";
     static constexpr const char* authorizeUrlKey = "binance_authorize_url";
     static constexpr const char* revokeUrlKey = "binance_revoke_url";
 
     static const QString defaultRestUrl;
     static const QString defaultWsUrl;
+    static const QString defaultWsApiUrl;
     static const QString defaultClientId;
     static const QString defaultAuthorizeUrl;
     static const QString defaultRevokeUrl;
 
     QString restUrl;  // no trailing "/"
     QString wsUrl;
+    // The WebSocket API, where the account's user data is subscribed.
+    QString wsApiUrl;
     // Set from the API-key dialog before connecting; held in memory only, never stored here.
     QString apiKey;
     QString apiSecret;

@@ -271,6 +271,27 @@ TEST_F(OAuthFixture, ARefusedRequestIsSentOnceMoreWithANewTokenAndTheCallersRequ
     EXPECT_EQ(run(manager->client()->send(brokerRequest())).statusCode, 401);
 }
 
+// Coinbase's calls go through the backend relay: the broker's 401 comes back as the broker's
+// reply, so the token is refreshed and the request sent once more, through the relay again.
+TEST_F(OAuthFixture, ARefusalRelayedByTheBackendRefreshesTheTokenAndRetriesOnce) {
+    drive(manager->connect(QStringLiteral("Coinbase"), coinbase, true))->get();
+    standIn.reset();
+    standIn.oauth(Json{{"rejectNext", 1}});
+    HttpRequest request;
+    request.url = QUrl(coinbase.restUrl + QStringLiteral("/api/v3/brokerage/accounts"));
+    const HttpResponse response = run(manager->client()->send(request));
+    EXPECT_EQ(response.statusCode, 200);
+    EXPECT_EQ(Json::parse(response.body.toStdString())["provider"], "Coinbase");
+    EXPECT_EQ(calls("oauth2_token_refresh").size(), 1u);
+    EXPECT_EQ(calls("cors_proxy").size(), 2u);
+
+    // Refused again after the retry: the broker's 401 and its body reach the caller.
+    standIn.oauth(Json{{"rejectNext", 2}});
+    const HttpResponse refused = run(manager->client()->send(request));
+    EXPECT_EQ(refused.statusCode, 401);
+    EXPECT_EQ(Json::parse(refused.body.toStdString())["message"], "token expired");
+}
+
 TEST_F(OAuthFixture, TwoExpiringRequestsMakeOneRefresh) {
     standIn.oauth(Json{{"expirationDate", clock->nowMs() + 60'000}});
     connect(QStringLiteral("Alpaca"), alpaca);

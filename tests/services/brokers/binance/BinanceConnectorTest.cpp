@@ -1,5 +1,7 @@
 #include "BinanceTestSupport.h"
+#include "core/http/CorsProxyHttpClient.h"
 #include "core/log/LogService.h"
+#include "services/brokers/RelayFunctionsStandIn.h"
 #include "support/TestSupport.h"
 
 namespace zt {
@@ -39,9 +41,9 @@ TEST_F(BinanceConnector, ARefusedKeyGivesTheExchangesMessage) {
     exchange.account.erase("canTrade");  // a malformed account fails the connection too
     prompt->key = QString::fromLatin1(BinanceStandIn::apiKey);
     EXPECT_TRUE(failureOf(connector.connect()).startsWith(QStringLiteral("Unable to connect:")));
-    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).back().method, QByteArray("DELETE"));
     test::pumpUntil([] { return false; }, 200);
-    EXPECT_TRUE(exchange.openPeers(QStringLiteral("/ws/") + exchange.currentListenKey()).empty());
+    EXPECT_TRUE(exchange.openPeers(BinanceStandIn::wsApiPath).empty());
+    EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).empty());
 }
 
 TEST_F(BinanceConnector, ConnectsOpensTheUserStreamAndDisconnectsInOrder) {
@@ -51,8 +53,8 @@ TEST_F(BinanceConnector, ConnectsOpensTheUserStreamAndDisconnectsInOrder) {
     ASSERT_TRUE(run(connector->getPortfolio()).has_value());
     EXPECT_EQ(run(connector->getPortfolios()).size(), 1u);
     EXPECT_TRUE(run(connector->fetchPositions()).empty());
-    const QString userPath = QStringLiteral("/ws/") + exchange.currentListenKey();
-    ASSERT_TRUE(test::pumpWithClock(*clock, [&] { return exchange.openPeers(userPath).size() == 1; }));
+    const QString userPath = QString::fromLatin1(BinanceStandIn::wsApiPath);
+    ASSERT_TRUE(test::pumpWithClock(*clock, [&] { return exchange.userDataSubscriptions() == 1; }));
 
     run(connector->initialize());
     EXPECT_TRUE(ordersEngine->isRunning());
@@ -61,7 +63,7 @@ TEST_F(BinanceConnector, ConnectsOpensTheUserStreamAndDisconnectsInOrder) {
     EXPECT_FALSE(ordersEngine->isRunning());
     EXPECT_FALSE(transactionsEngine->isRunning());
     EXPECT_TRUE(connector->apiKey().isEmpty());
-    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).back().method, QByteArray("DELETE"));
+    EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).empty());
     ASSERT_TRUE(test::pumpUntil([&] { return exchange.openPeers(userPath).empty(); }));
     EXPECT_TRUE(run(connector->getPortfolio()).has_value());  // kept after the disconnection
     run(connector->disconnect());                              // not connected: nothing
@@ -72,10 +74,9 @@ TEST_F(BinanceConnector, TheLogNeverHoldsTheKeyOrTheSecret) {
     {
         auto connector = connectedConnector();
         exchange.inject(QStringLiteral("POST /api/v3/order"), BinanceStandIn::json(400, {{"code", -1013}}));
-        exchange.inject(QStringLiteral("PUT /api/v3/userDataStream"), BinanceStandIn::json(400, {{"code", -1125}}));
-        run(connector->spotWs().keepAliveUserDataStream());
         failureOf(connector->spotApi().httpPost(QStringLiteral("/api/v3/order"), {}, true));
-        exchange.send(QStringLiteral("/ws/") + exchange.currentListenKey(), QStringLiteral("not json"));
+        test::pumpWithClock(*clock, [&] { return exchange.userDataSubscriptions() == 1; });
+        exchange.send(QString::fromLatin1(BinanceStandIn::wsApiPath), QStringLiteral("not json"));
         test::pumpUntil([] { return false; }, 100);
         prompt->key = QStringLiteral("refused-key-5b1e");
         failureOf(connector->connect());
@@ -86,6 +87,85 @@ TEST_F(BinanceConnector, TheLogNeverHoldsTheKeyOrTheSecret) {
     EXPECT_FALSE(text.contains(BinanceStandIn::apiSecret));
     EXPECT_FALSE(text.contains("refused-key-5b1e"));
     EXPECT_FALSE(text.contains("signature="));
+}
+
+Json tickerEvent(const char* close) {
+    return Json{{"e", "24hrTicker"}, {"E", 1}, {"s", "BTCUSDT"}, {"p", "5.00"}, {"P", "2.5"}, {"w", "200"},
+                {"x", "200"},      {"c", close}, {"Q", "1"}, {"b", "204.9"}, {"B", "1"}, {"a", "205.1"},
+                {"A", "1"},        {"o", "200"}, {"h", "210"}, {"l", "190"}, {"v", "1000.5"}, {"q", "200000"},
+                {"O", 0},          {"C", 86400000}, {"F", 1}, {"L", 100}, {"n", 100}};
+}
+
+// The connector as a user meets it, every REST call through the backend's relay: connect,
+// follow a quote, place an order, lose the streams and get them back.
+TEST_F(BinanceConnector, AWholeSessionThroughTheRelay) {
+    auto functions = std::make_shared<test::RelayFunctionsStandIn>();
+    SmartHttpClient::Options options;
+    options.clock = clock;
+    http = std::make_shared<SmartHttpClient>(QStringLiteral("binance"), std::make_shared<CorsProxyHttpClient>(functions),
+                                             options);
+    exchange.exchangeInfo["symbols"] = Json::array({test::symbolEntry("BTCUSDT", "BTC", "USDT")});
+    auto connector = connectedConnector();
+    run(connector->initialize());
+    auto pump = [this](const std::function<bool()>& condition) {
+        return test::pumpUntil([&] {
+            if (condition()) return true;
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            else if (const auto due = clock->nextDueIn(); due && *due <= 5000) clock->advanceToNext();
+            return false;
+        });
+    };
+    ASSERT_TRUE(pump([&] { return exchange.userDataSubscriptions() == 1; }));
+    EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).empty());
+    EXPECT_TRUE(functions->names.size() >= 3);  // time, account, instruments: all relayed
+
+    // A quote.
+    const InstrumentPtr btc = connector->spotApi().findBySymbol(QStringLiteral("BTCUSDT"));
+    int quotes = 0;
+    auto subscription = connector->subscribeToTickerStatsUpdates(btc, [&](const TickerStatsNotificationEvent&) { ++quotes; });
+    const QString tickerPath = QStringLiteral("/ws/btcusdt@ticker");
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(tickerPath).size() == 1; }));
+    exchange.send(tickerPath, QString::fromStdString(tickerEvent("205.00").dump()));
+    ASSERT_TRUE(pump([&] { return quotes == 1; }));
+    EXPECT_EQ(btc->stats.current.close, 205.0);
+
+    // An order: refused with the exchange's own words, then accepted and reported by the stream.
+    OrderRequestFields fields;
+    fields.instrument = btc;
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("0.001");
+    exchange.inject(QStringLiteral("POST /api/v3/order"),
+                    BinanceStandIn::json(400, {{"code", -2010}, {"msg", "Account has insufficient balance for requested action."}}));
+    EXPECT_EQ(failureOf(connector->executeOrderRequest(std::make_shared<OrderRequestMarket>(fields))),
+              QStringLiteral("Account has insufficient balance for requested action."));
+    run(connector->executeOrderRequest(std::make_shared<OrderRequestMarket>(fields)));
+    exchange.pushUserEvent(Json{{"e", "executionReport"}, {"E", 1}, {"s", "BTCUSDT"}, {"c", "client-1"}, {"S", "BUY"},
+                                {"o", "MARKET"}, {"f", "GTC"}, {"q", "0.00100000"}, {"p", "0.00000000"},
+                                {"P", "0.00000000"}, {"X", "FILLED"}, {"i", 1}, {"z", "0.00100000"}, {"Z", "0.20500000"},
+                                {"Q", "0.00000000"}, {"O", 1700000000000}, {"T", 1700000000001}});
+    const Portfolio portfolio = *run(connector->getPortfolio());
+    ASSERT_TRUE(pump([&] { return tradingContext.findOrders("Binance", portfolio)->size() == 1; }));
+    EXPECT_EQ(tradingContext.findOrders("Binance", portfolio)->at(0)->status(), OrderStatus::filled);
+
+    // Both streams drop: the account is read through the relay meanwhile, and the user is told.
+    exchange.drop(QString::fromLatin1(BinanceStandIn::wsApiPath));
+    exchange.drop(tickerPath);
+    ASSERT_TRUE(pump([&] { return !exchange.callsTo(QStringLiteral("/api/v3/openOrders")).empty(); }));
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(connector->isConnected());
+
+    // They come back after their back-off: the stream is subscribed again and quotes flow.
+    ASSERT_TRUE(test::pumpUntil([&] {
+        if (exchange.userDataSubscriptions() == 2 && exchange.openPeers(tickerPath).size() == 1) return true;
+        clock->advance(std::chrono::milliseconds(500));
+        return false;
+    }));
+    ASSERT_TRUE(pump([&] { return !connector->spotWs().userDataStream()->isPolling(); }));
+    exchange.send(tickerPath, QString::fromStdString(tickerEvent("207.00").dump()));
+    ASSERT_TRUE(pump([&] { return quotes == 2; }));
+    EXPECT_EQ(btc->stats.current.close, 207.0);
+    connector->unsubscribeToTickerStatsUpdates(btc, subscription);
+    run(connector->disconnect());
 }
 
 }  // namespace

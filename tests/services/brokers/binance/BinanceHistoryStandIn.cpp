@@ -59,7 +59,7 @@ BinanceHistoryStandIn::BinanceHistoryStandIn(BinanceStandIn& exchange) {
     exchange.signedRoute = [this](const BinanceStandIn::Call& call) { return answer(call); };
 }
 
-std::optional<ScriptedReply> BinanceHistoryStandIn::answer(const BinanceStandIn::Call& call) const {
+std::optional<ScriptedReply> BinanceHistoryStandIn::answer(const BinanceStandIn::Call& call) {
     const QString& path = call.path;
     const std::string symbol = param(call, QStringLiteral("symbol")).toStdString();
     const qint64 limit = number(call, "limit", 500);
@@ -84,6 +84,17 @@ std::optional<ScriptedReply> BinanceHistoryStandIn::answer(const BinanceStandIn:
                                               {"moreData", false}});
     const std::string type = param(call, QStringLiteral("transactionType")).toStdString();
     if (path == QLatin1String("/sapi/v1/fiat/orders")) {
+        std::erase_if(fiatOrderTimes_, [&call](qint64 at) { return call.receivedMs - at >= 60000; });
+        if (fiatOrderTimes_.size() >= 2) {
+            ++weightRefusals_;
+            const qint64 wait = (fiatOrderTimes_.front() + 60000 - call.receivedMs + 999) / 1000;
+            return BinanceStandIn::json(429,
+                                        Json{{"code", -1003},
+                                             {"msg", "Too much request weight used; current limit is 180000 request "
+                                                     "weight per 1 MINUTE."}},
+                                        {{"Retry-After", QByteArray::number(wait)}});
+        }
+        fiatOrderTimes_.push_back(call.receivedMs);
         const auto it = fiatOrders.find(type);
         return fiatPage(it == fiatOrders.end() ? Json::array() : it->second, call);
     }

@@ -25,9 +25,15 @@ public:
     std::map<std::string, Json> fiatPayments;
     // Filtered by "createTime"; the same list serves both directions.
     Json conversions = Json::array();
+    // Fiat order requests refused for their weight: each weighs 90 000 of the account's
+    // 180 000 a minute, as the exchange counts them.
+    int weightRefusals() const { return weightRefusals_; }
 
 private:
-    std::optional<ScriptedReply> answer(const BinanceStandIn::Call& call) const;
+    std::optional<ScriptedReply> answer(const BinanceStandIn::Call& call);
+
+    std::vector<qint64> fiatOrderTimes_;
+    int weightRefusals_ = 0;
 };
 
 // Records of the history.

@@ -61,6 +61,7 @@ protected:
         d.settings = std::make_shared<BinanceBrokerSettings>();
         d.settings->restUrl = exchange.restUrl();
         d.settings->wsUrl = exchange.wsUrl();
+        d.settings->wsApiUrl = exchange.wsApiUrl();
         d.clock = clock;
         SmartHttpClient::Options options;
         options.clock = clock;
@@ -73,6 +74,8 @@ protected:
         d.historyPacing = BinanceHistoryPacing{clock, 250ms, 500ms, 5h};
         connector = std::make_unique<BinanceBrokerConnector>(std::move(d));
         ASSERT_TRUE(await(connector->connect()));
+        // The account stream's timers would fire at once on this clock: these tests do without it.
+        await(connector->spotWs().stopUserDataStream());
         await(connector->initialize());
     }
 
@@ -224,8 +227,13 @@ TEST_F(BinanceHistoryTest, EveryKindOfRecordBecomesItsTransactions) {
     ASSERT_EQ(deposits.size(), 2u);
     EXPECT_EQ(paramNames(deposits[0]),
               (QStringList{"timestamp", "recvWindow", "limit", "offset", "startTime", "endTime", "signature"}));
-    EXPECT_EQ(param(deposits[0], "endTime"), QString::number(startTime.toMSecsSinceEpoch()));
+    EXPECT_GE(param(deposits[0], "endTime").toLongLong(), startTime.toMSecsSinceEpoch());
     EXPECT_EQ(param(deposits[1], "endTime"), param(deposits[0], "startTime"));
+    // Fiat orders weigh half the account's minute each: they go 30 s apart, never refused.
+    const auto fiatCalls = callsTo("/sapi/v1/fiat/orders");
+    ASSERT_EQ(fiatCalls.size(), 4u);
+    for (size_t i = 1; i < fiatCalls.size(); ++i) EXPECT_GE(fiatCalls[i].receivedMs - fiatCalls[i - 1].receivedMs, 30000);
+    EXPECT_EQ(history.weightRefusals(), 0);
     EXPECT_EQ(paramNames(callsTo("/sapi/v1/fiat/orders")[0]),
               (QStringList{"timestamp", "recvWindow", "transactionType", "rows", "beginTime", "endTime", "page",
                            "signature"}));

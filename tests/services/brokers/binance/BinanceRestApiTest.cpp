@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 
 #include "BinanceTestSupport.h"
+#include "services/brokers/RelayFunctionsStandIn.h"
 #include "core/http/CorsProxyHttpClient.h"
 #include "core/http/DefaultHttpClient.h"
 #include "core/http/HttpErrors.h"
@@ -163,6 +164,20 @@ TEST_F(BinanceRest, RetryAfterHoldsEveryRequestUntilItPasses) {
               QStringLiteral("Binance has banned this address for 600 s after too many requests."));
 }
 
+// A read retried after a Retry-After longer than the receive window goes out signed for its
+// own time, so the exchange takes it without a clock refusal.
+TEST_F(BinanceRest, ARetriedReadIsSignedAgainForItsOwnTime) {
+    connectApi();
+    exchange.inject(QStringLiteral("GET /api/v3/account"),
+                    BinanceStandIn::json(429, {{"code", -1003}, {"msg", "Too much request weight used."}}, {{"Retry-After", "55"}}));
+    EXPECT_EQ(run(api->httpGet(QStringLiteral("/api/v3/account"), {}, true)).statusCode, 200);
+    const auto calls = exchange.callsTo(QStringLiteral("/api/v3/account"));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_GE(param(calls[1], "timestamp").toLongLong() - param(calls[0], "timestamp").toLongLong(), 55000);
+    EXPECT_NE(param(calls[0], "signature"), param(calls[1], "signature"));
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/time")).size(), 1u);
+}
+
 TEST_F(BinanceRest, AServerErrorOnAnOrderIsNeverSentAgainWhileReadsAreRetried) {
     connectApi();
     exchange.inject(QStringLiteral("POST /api/v3/order"), BinanceStandIn::json(503, {{"msg", "Service unavailable"}}));
@@ -175,39 +190,20 @@ TEST_F(BinanceRest, AServerErrorOnAnOrderIsNeverSentAgainWhileReadsAreRetried) {
     EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/account")).size(), 2u);
 }
 
-// The relay as the backend runs it: the request it is given, sent on to its target.
-class ForwardingFunctions final : public ServerFunctions {
-public:
-    QStringList names;
-    std::vector<Json> bodies;
-    // The backend cannot be reached, or its relay fails with this status.
-    bool unreachable = false;
-    std::optional<int> failStatus;
+class BinanceRelayed : public BinanceRest {
+protected:
+    std::shared_ptr<test::RelayFunctionsStandIn> functions = std::make_shared<test::RelayFunctionsStandIn>();
 
-    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override {
-        names.append(name);
-        bodies.push_back(body);
-        if (unreachable) throw HttpSocketError(QStringLiteral("Connection refused"));
-        if (failStatus) throw FunctionException(*failStatus, QStringLiteral("relay failed"));
-        HttpRequest request;
-        request.method = QByteArray::fromStdString(body["method"].get<std::string>());
-        request.url = QUrl::fromEncoded(QByteArray::fromStdString(body["target_uri"].get<std::string>()), QUrl::StrictMode);
-        for (const auto& [key, value] : body["headers"].items())
-            request.headers.append({QByteArray::fromStdString(key), QByteArray::fromStdString(value.get<std::string>())});
-        const HttpResponse response = co_await client_.send(request);
-        co_return ServerFunctionReply{response.statusCode, Json::parse(response.body.toStdString())};
+    void connectThroughRelay() {
+        SmartHttpClient::Options options;
+        options.clock = clock;
+        connectApi(std::make_shared<SmartHttpClient>(QStringLiteral("binance"),
+                                                     std::make_shared<CorsProxyHttpClient>(functions), options));
     }
-
-private:
-    DefaultHttpClient client_;
 };
 
-TEST_F(BinanceRest, RequestsPassThroughTheRelayUnchanged) {
-    auto functions = std::make_shared<ForwardingFunctions>();
-    SmartHttpClient::Options options;
-    options.clock = clock;
-    connectApi(std::make_shared<SmartHttpClient>(QStringLiteral("binance"),
-                                                 std::make_shared<CorsProxyHttpClient>(functions), options));
+TEST_F(BinanceRelayed, RequestsPassThroughTheRelayUnchanged) {
+    connectThroughRelay();
     const HttpResponse response = run(api->httpGet(QStringLiteral("/api/v3/account"), {}, true));
     EXPECT_EQ(response.statusCode, 200);  // the stand-in checked key, window, time and signature
     ASSERT_EQ(functions->names.size(), 2);  // the server time, then the account
@@ -226,7 +222,7 @@ TEST_F(BinanceRest, TheRelayedClientReportsItsHealthAndAnUnreachableRelayIsNotic
         void reportHttpSlowQueries() override {}
         void reportHttpRetry() override {}
     } reporter;
-    auto functions = std::make_shared<ForwardingFunctions>();
+    auto functions = std::make_shared<test::RelayFunctionsStandIn>();
     auto notices = std::make_shared<NoticeBoard>();
     BinanceBrokerConnector::Dependencies deps;
     deps.settings = settings;
@@ -259,6 +255,46 @@ TEST_F(BinanceRest, TheRelayedClientReportsItsHealthAndAnUnreachableRelayIsNotic
     functions->failStatus.reset();
     EXPECT_EQ(run(connector.client().send(request)).statusCode, 200);
     EXPECT_TRUE(notices->texts().isEmpty());
+}
+
+// Behind the relay the exchange's refusals arrive as the exchange wrote them.
+TEST_F(BinanceRelayed, TheExchangesAnswersComeBackWhole) {
+    connectThroughRelay();
+
+    // A clock refusal measures the offset again and sends the request once more.
+    exchange.drift = -30000;
+    run(api->httpGet(QStringLiteral("/api/v3/account"), {}, true));
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/account")).size(), 2u);
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/time")).size(), 2u);
+
+    // A refused order shows the exchange's own text.
+    exchange.inject(QStringLiteral("POST /api/v3/order"),
+                    BinanceStandIn::json(400, {{"code", -2010}, {"msg", "Account has insufficient balance for requested action."}}));
+    EXPECT_EQ(failureOf(api->httpPost(QStringLiteral("/api/v3/order"), {{"symbol", "BTCUSDT"}}, true)),
+              QStringLiteral("Account has insufficient balance for requested action."));
+
+    // A 429's Retry-After holds the next call back without sending it.
+    exchange.inject(QStringLiteral("POST /api/v3/order"),
+                    BinanceStandIn::json(429, {{"code", -1003}, {"msg", "Too much request weight used."}}, {{"Retry-After", "30"}}));
+    EXPECT_EQ(failureOf(api->httpPost(QStringLiteral("/api/v3/order"), {}, true)),
+              QStringLiteral("Too much request weight used."));
+    const qsizetype relayed = functions->names.size();
+    EXPECT_EQ(failureOf(api->httpGet(QStringLiteral("/api/v3/account"), {}, true)),
+              QStringLiteral("Too many requests. Binance accepts requests again in 30 s."));
+    EXPECT_EQ(functions->names.size(), relayed);
+}
+
+TEST_F(BinanceRelayed, OnlyTheRelaysOwnFailuresAreRelayErrors) {
+    connectThroughRelay();
+    // The target cannot be reached: the function itself fails.
+    settings->restUrl = QStringLiteral("http://127.0.0.1:1");
+    const QString unreachable = failureOf(api->httpPost(QStringLiteral("/api/v3/order"), {}, true));
+    EXPECT_EQ(unreachable, QStringLiteral("Server function failed with status 502"));
+    // Signed out: the backend refuses the call.
+    settings->restUrl = exchange.restUrl();
+    functions->signedIn = false;
+    EXPECT_EQ(failureOf(api->httpGet(QStringLiteral("/api/v3/account"), {}, true)),
+              QStringLiteral(R"({"code":401,"message":"Invalid JWT"})"));
 }
 
 }  // namespace

@@ -17,13 +17,15 @@ BinanceStandIn::BinanceStandIn(const Clock& clock) : clock_(clock) {
             peer->path = socket->requestUrl().path();
             peers_.push_back(peer);
             std::weak_ptr<Peer> weak = peer;
-            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [weak](const QString& text) {
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, weak](const QString& text) {
                 auto p = weak.lock();
                 if (!p) return;
                 p->received.append(text);
                 const Json message = Json::parse(text.toStdString(), nullptr, false);
                 if (message.is_object() && message.value("method", "") == "SUBSCRIBE")
                     p->socket->sendTextMessage(QStringLiteral("{\"result\":null,\"id\":1}"));
+                else if (message.is_object() && p->path == QLatin1String(wsApiPath))
+                    p->socket->sendTextMessage(QString::fromStdString(answerWsApi(*p, message).dump()));
             });
             QObject::connect(socket, &QWebSocket::disconnected, socket, [weak] {
                 auto p = weak.lock();
@@ -47,6 +49,50 @@ QString BinanceStandIn::restUrl() const {
 
 QString BinanceStandIn::wsUrl() const {
     return QStringLiteral("ws://127.0.0.1:%1").arg(ws_.serverPort());
+}
+
+QString BinanceStandIn::wsApiUrl() const { return wsUrl() + QLatin1String(wsApiPath); }
+
+// A request of the WebSocket API: {"id", "method", "params"}; the answer {"id", "status",
+// "result"} or {"id", "status", "error": {"code", "msg"}}. A signed request's signature is the
+// HMAC-SHA256 of its other params sorted by name, written name=value and joined with "&".
+Json BinanceStandIn::answerWsApi(Peer& peer, const Json& request) {
+    const Json id = request.value("id", Json());
+    auto refuse = [&id](int status, int code, const std::string& msg) {
+        return Json{{"id", id}, {"status", status}, {"error", {{"code", code}, {"msg", msg}}}};
+    };
+    const std::string method = request.value("method", std::string());
+    if (method == "userDataStream.unsubscribe") {
+        peer.subscriptionId.reset();
+        return Json{{"id", id}, {"status", 200}, {"result", Json::object()}};
+    }
+    if (method != "userDataStream.subscribe.signature") return refuse(400, -1100, "Unknown method.");
+    const Json params = request.value("params", Json::object());
+    if (params.value("apiKey", std::string()) != apiKey)
+        return refuse(401, -2015, "Invalid API-key, IP, or permissions for action.");
+    std::map<std::string, std::string> sorted;
+    for (const auto& [name, value] : params.items())
+        if (name != "signature") sorted[name] = value.is_string() ? value.get<std::string>() : value.dump();
+    QStringList parts;
+    for (const auto& [name, value] : sorted) parts << QString::fromStdString(name + "=" + value);
+    const QByteArray expected = QMessageAuthenticationCode::hash(parts.join(QLatin1Char('&')).toUtf8(),
+                                                                 QByteArray(apiSecret), QCryptographicHash::Sha256).toHex();
+    if (params.value("signature", std::string()) != expected.toStdString())
+        return refuse(400, -1022, "Signature for this request is not valid.");
+    const qint64 timestamp = params.value("timestamp", qint64(0));
+    const qint64 serverNow = clock_.nowMs() + drift;
+    if (lastingDrift || timestamp > serverNow + 1000 || serverNow - timestamp > 5000)
+        return refuse(400, -1021, "Timestamp for this request is outside of the recvWindow.");
+    if (refuseUserData) return refuse(400, refuseUserData->value("code", 0), refuseUserData->value("msg", std::string()));
+    peer.subscriptionId = userDataSubscriptions_++;
+    return Json{{"id", id}, {"status", 200}, {"result", {{"subscriptionId", *peer.subscriptionId}}}};
+}
+
+void BinanceStandIn::pushUserEvent(const Json& event) {
+    for (const auto& peer : openPeers(QLatin1String(wsApiPath)))
+        if (peer->subscriptionId)
+            peer->socket->sendTextMessage(
+                QString::fromStdString(Json{{"subscriptionId", *peer->subscriptionId}, {"event", event}}.dump()));
 }
 
 void BinanceStandIn::inject(const QString& call, ScriptedReply reply) {
@@ -119,19 +165,28 @@ ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
     if (path == QLatin1String("/api/v3/klines"))
         return klines ? klines(QUrlQuery(url)) : json(200, Json::array());
     if (path == QLatin1String("/api/v3/userDataStream")) {
-        if (findHttpHeader(call.headers, "X-MBX-APIKEY") != QByteArray(apiKey))
-            return json(401, Json{{"code", -2015}, {"msg", "Invalid API-key, IP, or permissions for action."}});
-        if (call.method == "POST") {
-            ++listenKeys_;
-            return json(200, Json{{"listenKey", currentListenKey().toStdString()}});
-        }
-        return json(200, Json::object());
+        // Listen keys are retired: user data is subscribed on the WebSocket API.
+        ScriptedReply gone;
+        gone.status = 410;
+        gone.body = "Gone";
+        return gone;
     }
     if (!isSigned) return json(400, Json{{"code", -1102}, {"msg", "Mandatory parameter 'signature' was not sent."}});
     if (signedRoute)
         if (auto reply = signedRoute(call)) return *reply;
     if (path == QLatin1String("/api/v3/account")) return json(200, account);
     if (path == QLatin1String("/api/v3/openOrders")) return json(200, openOrders);
+    if (path == QLatin1String("/api/v3/order") && call.method == "POST") {
+        QString type;
+        bool tif = false;
+        for (const auto& [name, value] : call.params) {
+            if (name == QLatin1String("type")) type = value;
+            if (name == QLatin1String("timeInForce")) tif = true;
+        }
+        if (tif && (type == QLatin1String("MARKET") || type == QLatin1String("STOP_LOSS") ||
+                    type == QLatin1String("TAKE_PROFIT")))
+            return json(400, Json{{"code", -1106}, {"msg", "Parameter 'timeInForce' sent when not required."}});
+    }
     if (auto reply = orderBook(call)) return *reply;
     if (path.startsWith(QLatin1String("/api/v3/order"))) return json(200, Json{{"orderId", 1}});
     return json(404, Json{{"code", -1000}, {"msg", "Unknown path"}});

@@ -31,6 +31,9 @@ public:
 
     QString restUrl() const;
     QString wsUrl() const;
+    // The WebSocket API (path wsApiPath on the stream server).
+    QString wsApiUrl() const;
+    static constexpr const char* wsApiPath = "/ws-api/v3";
 
     // The exchange's clock is the test clock plus this drift (ms).
     qint64 drift = 0;
@@ -66,8 +69,13 @@ public:
     std::function<std::optional<ScriptedReply>(const Call&)> signedRoute;
     const std::vector<Call>& calls() const { return calls_; }
     std::vector<Call> callsTo(const QString& path) const;
-    int listenKeysIssued() const { return listenKeys_; }
-    QString currentListenKey() const { return QStringLiteral("listen-key-%1").arg(listenKeys_); }
+    // WebSocket API: user data subscriptions are answered (signature, key and time checked as
+    // the exchange checks them) unless refused with this error {"code", "msg"}.
+    std::optional<Json> refuseUserData;
+    // Subscriptions the WebSocket API accepted.
+    int userDataSubscriptions() const { return userDataSubscriptions_; }
+    // Sends {"subscriptionId", "event"} on every subscribed WebSocket API connection.
+    void pushUserEvent(const Json& event);
 
     // Streams.
     struct Peer {
@@ -76,6 +84,7 @@ public:
         QStringList received;
         std::optional<int> closeCode;
         bool closed = false;
+        std::optional<int> subscriptionId;  // WebSocket API: the accepted user data subscription
     };
     const std::vector<std::shared_ptr<Peer>>& peers() const { return peers_; }
     std::vector<std::shared_ptr<Peer>> openPeers(const QString& path) const;
@@ -87,6 +96,7 @@ private:
     ScriptedReply answer(const ReceivedRequest& request);
     std::optional<ScriptedReply> checkSigned(const Call& call) const;
     std::optional<ScriptedReply> orderBook(const Call& call);
+    Json answerWsApi(Peer& peer, const Json& request);
 
     const Clock& clock_;
     LocalHttpServer http_;
@@ -94,7 +104,7 @@ private:
     std::map<QString, std::deque<ScriptedReply>> injected_;
     std::vector<Call> calls_;
     std::vector<std::shared_ptr<Peer>> peers_;
-    int listenKeys_ = 0;
+    int userDataSubscriptions_ = 0;
 };
 
 // A spot symbol entry of exchangeInfo, to be adjusted by the test.

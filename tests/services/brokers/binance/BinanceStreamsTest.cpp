@@ -21,12 +21,11 @@ QString tickerFrame() {
     return QString::fromStdString(event.dump());
 }
 
-QString executionReport(qint64 id, const char* status, const char* filled, const char* quote) {
-    const Json event{{"e", "executionReport"}, {"E", 1}, {"s", "ETHUSDT"}, {"c", "client-1"}, {"S", "BUY"},
-                     {"o", "LIMIT"}, {"f", "GTC"}, {"q", "2.00000000"}, {"p", "100.00000000"}, {"P", "0.00000000"},
-                     {"X", status}, {"i", id}, {"z", filled}, {"Z", quote}, {"Q", "0.00000000"}, {"O", 1700000000000},
-                     {"T", 1700000005000}};
-    return QString::fromStdString(event.dump());
+Json executionReport(qint64 id, const char* status, const char* filled, const char* quote) {
+    return Json{{"e", "executionReport"}, {"E", 1}, {"s", "ETHUSDT"}, {"c", "client-1"}, {"S", "BUY"},
+                {"o", "LIMIT"}, {"f", "GTC"}, {"q", "2.00000000"}, {"p", "100.00000000"}, {"P", "0.00000000"},
+                {"X", status}, {"i", id}, {"z", filled}, {"Z", quote}, {"Q", "0.00000000"}, {"O", 1700000000000},
+                {"T", 1700000005000}};
 }
 
 class BinanceStreams : public test::BinanceFixture {
@@ -40,8 +39,25 @@ protected:
         run(connector->initialize());
         eth = connector->spotApi().findBySymbol(QStringLiteral("ETHUSDT"));
     }
-    QString userPath() const { return QStringLiteral("/ws/") + exchange.currentListenKey(); }
-    bool pump(const std::function<bool()>& condition) { return test::pumpWithClock(*clock, condition); }
+    const QString userPath = QString::fromLatin1(BinanceStandIn::wsApiPath);
+    // Moves the fake clock to the next pause or timer (5 s at most) whenever nothing happens.
+    bool pump(const std::function<bool()>& condition) {
+        return test::pumpUntil([&] {
+            if (condition()) return true;
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            else if (const auto due = clock->nextDueIn(); due && *due <= 5000) clock->advanceToNext();
+            return false;
+        });
+    }
+    // Processes events, moving the fake clock by step each turn, until the condition holds.
+    bool pumpStepping(std::chrono::milliseconds step, const std::function<bool()>& condition) {
+        return test::pumpUntil([&] {
+            if (condition()) return true;
+            clock->advance(step);
+            return false;
+        });
+    }
+    std::vector<OrderPtr> stored() { return *tradingContext.findOrders("Binance", *run(connector->getPortfolio())); }
 };
 
 TEST_F(BinanceStreams, OneKlineSocketPerKeyClosedNormallyAfterTheLastSubscriber) {
@@ -124,57 +140,109 @@ TEST_F(BinanceStreams, TickerEventsUpdateTheInstrumentsStatistics) {
     connector->unsubscribeToTickerStatsUpdates(eth, subscription);
 }
 
+TEST_F(BinanceStreams, TheUserDataIsSubscribedOnTheWebSocketApiWithASignedRequest) {
+    ASSERT_TRUE(pump([&] { return exchange.userDataSubscriptions() == 1; }));
+    EXPECT_TRUE(exchange.callsTo(QStringLiteral("/api/v3/userDataStream")).empty());
+    const Json request = Json::parse(exchange.openPeers(userPath).at(0)->received.at(0).toStdString());
+    EXPECT_EQ(request["method"], "userDataStream.subscribe.signature");
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request["params"].items()) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"apiKey", "timestamp", "signature"}));
+    EXPECT_TRUE(connector->spotWs().userDataStream()->isSubscribed());
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 TEST_F(BinanceStreams, ExecutionReportsUpsertOrdersAndAccountEventsUpdateBalances) {
-    ASSERT_TRUE(pump([&] { return exchange.openPeers(userPath()).size() == 1; }));
-    const Portfolio portfolio = *run(connector->getPortfolio());
-    exchange.send(userPath(), executionReport(42, "NEW", "0.00000000", "0.00000000"));
-    ASSERT_TRUE(pump([&] { return tradingContext.findOrders("Binance", portfolio)->size() == 1; }));
-    OrderPtr order = tradingContext.findOrders("Binance", portfolio)->at(0);
+    ASSERT_TRUE(pump([&] { return exchange.userDataSubscriptions() == 1; }));
+    exchange.pushUserEvent(executionReport(42, "NEW", "0.00000000", "0.00000000"));
+    ASSERT_TRUE(pump([&] { return stored().size() == 1; }));
+    OrderPtr order = stored().at(0);
     EXPECT_EQ(order->status(), OrderStatus::working);
     EXPECT_EQ(order->limitPrice(), BigFloat::parse("100"));
     EXPECT_EQ(order->filledAvgPrice(), BigFloat::zero());
 
-    exchange.send(userPath(), executionReport(42, "FILLED", "2.00000000", "201.00000000"));
-    ASSERT_TRUE(pump([&] { return tradingContext.findOrders("Binance", portfolio)->at(0)->status() == OrderStatus::filled; }));
-    EXPECT_EQ(tradingContext.findOrders("Binance", portfolio)->size(), 1u);
-    EXPECT_EQ(tradingContext.findOrders("Binance", portfolio)->at(0)->filledAvgPrice(), BigFloat::parse("100.5"));
+    exchange.pushUserEvent(executionReport(42, "FILLED", "2.00000000", "201.00000000"));
+    ASSERT_TRUE(pump([&] { return stored().at(0)->status() == OrderStatus::filled; }));
+    EXPECT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored().at(0)->filledAvgPrice(), BigFloat::parse("100.5"));
 
     const Json account{{"e", "outboundAccountPosition"}, {"E", 2}, {"u", 2},
                        {"B", Json::array({{{"a", "ETH"}, {"f", "2.00000000"}, {"l", "0.00000000"}},
                                           {{"a", "BTC"}, {"f", "0.00000000"}, {"l", "0.00000000"}}})}};
-    exchange.send(userPath(), QString::fromStdString(account.dump()));
+    exchange.pushUserEvent(account);
     ASSERT_TRUE(pump([&] { return run(connector->getPortfolio())->getBalance("ETH").has_value(); }));
     const Portfolio after = *run(connector->getPortfolio());
     EXPECT_EQ(after.getBalance("ETH")->free, 2.0);
     EXPECT_FALSE(after.getBalance("BTC").has_value());  // emptied
 }
 
-TEST_F(BinanceStreams, TheUserStreamIsKeptAliveAndReplacedWhenItsKeyIsRefused) {
-    ASSERT_TRUE(pump([&] { return exchange.openPeers(userPath()).size() == 1; }));
-    clock->advance(std::chrono::minutes(30));
-    ASSERT_TRUE(pump([&] { return !exchange.callsTo("/api/v3/userDataStream").empty() &&
-                                  exchange.callsTo("/api/v3/userDataStream").back().method == "PUT"; }));
-    EXPECT_EQ(test::param(exchange.callsTo("/api/v3/userDataStream").back(), "listenKey"), exchange.currentListenKey());
+class BinanceStreamsRefused : public BinanceStreams {
+protected:
+    void SetUp() override {
+        exchange.refuseUserData = Json{{"code", -1003}, {"msg", "Too many requests."}};
+        exchange.openOrders = Json::array({test::orderRecord("ETHUSDT", 7, "LIMIT")});
+        exchange.signedRoute = [](const BinanceStandIn::Call& call) -> std::optional<test::ScriptedReply> {
+            if (call.path != QLatin1String("/api/v3/order") || call.method != "GET") return std::nullopt;
+            Json filled = test::orderRecord("ETHUSDT", 7, "LIMIT");
+            filled["status"] = "FILLED";
+            return BinanceStandIn::json(200, filled);
+        };
+        BinanceStreams::SetUp();
+    }
+};
 
-    const QString firstPath = userPath();
-    exchange.inject(QStringLiteral("PUT /api/v3/userDataStream"),
-                    BinanceStandIn::json(400, {{"code", -1125}, {"msg", "This listenKey does not exist."}}));
-    clock->advance(std::chrono::minutes(30));
-    ASSERT_TRUE(pump([&] { return exchange.listenKeysIssued() == 2 && exchange.openPeers(userPath()).size() == 1; }));
-    ASSERT_TRUE(pump([&] { return exchange.openPeers(firstPath).empty(); }));
+// A subscription the exchange refuses leaves the connection up: the account is read over REST
+// every few seconds, an order that leaves the open list is looked up, and once the exchange
+// takes the subscription again the polling stops.
+TEST_F(BinanceStreamsRefused, TheAccountIsPolledUntilTheStreamIsBack) {
+    EXPECT_TRUE(connector->isConnected());
+    ASSERT_TRUE(pump([&] { return !exchange.callsTo(QStringLiteral("/api/v3/openOrders")).empty(); }));
+    EXPECT_EQ(notices, QStringList{BinanceUserDataStream::unavailableNotice});
+    ASSERT_TRUE(pump([&] { return stored().size() == 1; }));
+    EXPECT_EQ(stored().at(0)->status(), OrderStatus::working);
+
+    // The order is filled meanwhile: the next poll no longer lists it and reads its final state.
+    exchange.openOrders = Json::array();
+    ASSERT_TRUE(pumpStepping(std::chrono::seconds(1), [&] { return stored().at(0)->status() == OrderStatus::filled; }));
+    const auto lookup = exchange.callsTo(QStringLiteral("/api/v3/order")).at(0);
+    EXPECT_EQ(test::param(lookup, "orderId"), QStringLiteral("7"));
+    EXPECT_EQ(test::param(lookup, "symbol"), QStringLiteral("ETHUSDT"));
+    const size_t polls = exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size();
+    EXPECT_GE(exchange.callsTo(QStringLiteral("/api/v3/account")).size(), polls);
+
+    // The exchange takes the subscription again: the polling stops.
+    exchange.refuseUserData.reset();
+    ASSERT_TRUE(pumpStepping(std::chrono::seconds(5), [&] { return exchange.userDataSubscriptions() == 1; }));
+    ASSERT_TRUE(pump([&] { return !connector->spotWs().userDataStream()->isPolling(); }));
+    const size_t pollsThen = exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size();
+    clock->advance(std::chrono::seconds(30));
+    test::pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size(), pollsThen);
+    EXPECT_EQ(notices.size(), 1);
+}
+
+TEST_F(BinanceStreams, ALostStreamIsPolledForUntilItReconnectsAndSubscribesAgain) {
+    ASSERT_TRUE(pump([&] { return exchange.userDataSubscriptions() == 1; }));
+    exchange.drop(userPath);
+    ASSERT_TRUE(pump([&] { return !exchange.callsTo(QStringLiteral("/api/v3/openOrders")).empty(); }));
+    EXPECT_EQ(notices.size(), 1);
+    // The connection comes back after its back-off and asks for the stream with a fresh signature.
+    ASSERT_TRUE(pumpStepping(std::chrono::milliseconds(500), [&] { return exchange.userDataSubscriptions() == 2; }));
+    ASSERT_TRUE(pump([&] { return !connector->spotWs().userDataStream()->isPolling(); }));
+    exchange.pushUserEvent(executionReport(43, "NEW", "0.00000000", "0.00000000"));
+    ASSERT_TRUE(pump([&] { return stored().size() == 1; }));
 }
 
 TEST_F(BinanceStreams, DisconnectingStopsTheUserStreamButNotTheMarketStreams) {
     auto subscription = connector->subscribeToTickerStatsUpdates(eth, [](const TickerStatsNotificationEvent&) {});
     ASSERT_TRUE(pump([&] {
-        return exchange.openPeers("/ws/ethusdt@ticker").size() == 1 && exchange.openPeers(userPath()).size() == 1;
+        return exchange.openPeers("/ws/ethusdt@ticker").size() == 1 && exchange.userDataSubscriptions() == 1;
     }));
-    const QString user = userPath();
     run(connector->disconnect());
-    ASSERT_TRUE(pump([&] { return exchange.openPeers(user).empty(); }));
+    ASSERT_TRUE(pump([&] { return exchange.openPeers(userPath).empty(); }));
     EXPECT_EQ(exchange.openPeers("/ws/ethusdt@ticker").size(), 1u);
     const size_t calls = exchange.calls().size();
-    clock->advance(std::chrono::minutes(31));  // no keep-alive left
+    clock->advance(std::chrono::minutes(31));  // nothing polls or subscribes any more
     test::pumpUntil([] { return false; }, 100);
     EXPECT_EQ(exchange.calls().size(), calls);
     connector->unsubscribeToTickerStatsUpdates(eth, subscription);

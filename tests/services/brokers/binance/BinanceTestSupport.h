@@ -66,11 +66,13 @@ protected:
     std::shared_ptr<IdleBinanceBackgroundEngine> ordersEngine = std::make_shared<IdleBinanceBackgroundEngine>();
     std::shared_ptr<IdleBinanceBackgroundEngine> transactionsEngine = std::make_shared<IdleBinanceBackgroundEngine>();
     UserTradingContext tradingContext;
+    QStringList notices;  // shown to the user
 
     std::shared_ptr<BinanceBrokerSettings> makeSettings() {
         auto s = std::make_shared<BinanceBrokerSettings>();
         s->restUrl = exchange.restUrl();
         s->wsUrl = exchange.wsUrl();
+        s->wsApiUrl = exchange.wsApiUrl();
         return s;
     }
     std::shared_ptr<HttpClient> makeHttp() {
@@ -86,6 +88,7 @@ protected:
         d.historyClient = http;
         d.keyPrompt = prompt;
         d.tradingContext = [this] { return &tradingContext; };
+        d.showNotice = [this](const QString& message) { notices.append(message); };
         d.spotOrdersEngine = ordersEngine;
         d.transactionsEngine = transactionsEngine;
         return d;

@@ -64,7 +64,8 @@ TEST_F(BinanceTrading, SingleOrdersSendTheDocumentedParameters) {
     EXPECT_EQ(sent("/api/v3/order"), (QStringList{"symbol=BTCUSDT", "side=BUY", "type=LIMIT", "price=100.00000000",
                                                   "timeInForce=GTC", "newOrderRespType=FULL", "quantity=0.00100000"}));
 
-    run(connector->executeOrderRequest(std::make_shared<OrderRequestStop>(fields(), BigFloat::parse("95"))));
+    // A stop order takes no time in force, even when the ticket gives one (the exchange refuses it: -1106).
+    run(connector->executeOrderRequest(std::make_shared<OrderRequestStop>(gtc, BigFloat::parse("95"))));
     EXPECT_EQ(sent("/api/v3/order"),
               (QStringList{"symbol=BTCUSDT", "side=BUY", "type=STOP_LOSS", "stopPrice=95.00000000", "quantity=0.00100000"}));
 
@@ -220,10 +221,23 @@ TEST_F(BinanceTrading, OpenOrdersAreDecodedAndMergedIntoTheHistory) {
 
     Json broken = orderRecord("BTCUSDT", 11, "LIMIT");
     broken.erase("updateTime");
+    broken["clientOrderId"] = "private-note-31";
     exchange.openOrders = Json::array({broken});
-    EXPECT_FALSE(failureOf(connector->fetchOrdersHistoric()).isEmpty());
+    // The failure names the order and the field, and quotes nothing else of the record.
+    EXPECT_EQ(failureOf(connector->fetchOrdersHistoric()), QStringLiteral(R"(Binance order 11: "updateTime" is missing)"));
     exchange.openOrders = Json::array();
     EXPECT_EQ(run(connector->fetchOrdersHistoric()).size(), 3u);  // what was stored stays
+}
+
+TEST(BinanceDecoding, AnUnreadableBalanceNamesItsAssetAndFieldOnly) {
+    const Json account = test::accountRecord(Json::array({{{"asset", "BTC"}, {"free", "1.5"}, {"locked", "0"}},
+                                                          {{"asset", "ETH"}, {"free", "12,5"}, {"locked", "0"}}}));
+    try {
+        BinanceSpotDecoder::decodeBalances(account);
+        ADD_FAILURE() << "accepted";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), R"(Binance balance ETH: "free" is not a decimal text)");
+    }
 }
 
 TEST_F(BinanceTrading, BalancesAreReadAgainAfterAnOrderAndACancellation) {

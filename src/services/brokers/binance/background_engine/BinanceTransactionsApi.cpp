@@ -95,9 +95,24 @@ void BinanceTransactionsApi::addTransaction(const Transaction& transaction) {
     if (callback_) callback_(transaction);
 }
 
+std::chrono::milliseconds BinanceTransactionsApi::spacingOf(const QString& path) {
+    if (path != QLatin1String(fiatOrdersPath)) return std::chrono::milliseconds(0);
+    return std::chrono::milliseconds(60000 * fiatOrdersWeight / uidWeightPerMinute);
+}
+
 QCoro::Task<Json> BinanceTransactionsApi::get(QString path, Params params) {
     const std::chrono::milliseconds blocked = blockedFor();
     co_await clock()->sleep(blocked);
+    // A heavy endpoint is paced by its weight rather than run into the limit.
+    const std::chrono::milliseconds spacing = spacingOf(path);
+    if (spacing.count() > 0) {
+        const auto last = lastSentMs_.find(path);
+        if (last != lastSentMs_.end()) {
+            const std::chrono::milliseconds wait(last->second + spacing.count() - clock()->nowMs());
+            co_await clock()->sleep(wait);
+        }
+        lastSentMs_[path] = clock()->nowMs();
+    }
     const HttpResponse response = co_await httpGet(path, params, true);
     Json body = parseBody(response);
     co_await wait();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <QDateTime>
 #include <chrono>
 #include <functional>
@@ -24,6 +26,10 @@ public:
     static constexpr int onChainPageSize = 1000;
     static constexpr int fiatPageSize = 500;
     static constexpr int tradesPageSize = 1000;
+    // The exchange's per-account weight limit of these endpoints, and the weight of a fiat
+    // order request: two such requests a minute use it all.
+    static constexpr qint64 uidWeightPerMinute = 180000;
+    static constexpr qint64 fiatOrdersWeight = 90000;
 
     using Callback = std::function<void(const Transaction&)>;
 
@@ -56,8 +62,13 @@ private:
     QCoro::Task<> getFiat(QString path, QString transactionType, QDateTime start, QDateTime end, Mapper map);
     QCoro::Task<> getConvert(QDateTime start, QDateTime end, Mapper map);
 
+    // How long after a request of the path the next one may go, so its weight stays within
+    // the per-minute limit; 0 for paths of light weight.
+    static std::chrono::milliseconds spacingOf(const QString& path);
+
     std::chrono::milliseconds requestPause_;
     Callback callback_;
+    std::map<QString, qint64> lastSentMs_;
 };
 
 }  // namespace zt
