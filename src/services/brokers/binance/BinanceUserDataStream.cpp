@@ -67,7 +67,7 @@ void schedulePoll(const std::shared_ptr<State>& state, std::chrono::milliseconds
     state->pollTimer = state->links.clock->startTimer(delay, [weak] {
         auto alive = weak.lock();
         if (!alive || !alive->running || !alive->polling) return;
-        launch(pollOnce(weak), QStringLiteral("Binance account poll"));
+        launch(weak, pollOnce(weak), QStringLiteral("Binance account poll"));
     });
 }
 
@@ -124,7 +124,7 @@ void onAnswer(const std::shared_ptr<State>& state, const Json& answer) {
     const int code = error.is_object() ? error.value("code", 0) : 0;
     if (code == -1021 && state->resyncs < BinanceUserDataStream::maxClockResyncs) {
         ++state->resyncs;
-        launch(resyncAndSubscribe(state), logLabel);
+        launch(std::weak_ptr<State>(state), resyncAndSubscribe(state), logLabel);
         return;
     }
     const std::string msg = error.is_object() ? error.value("msg", std::string()) : std::string();
