@@ -1,3 +1,4 @@
+#include "EventLoopGuard.h"
 #include "app/ApplicationRoot.h"
 
 #include <gtest/gtest.h>
@@ -625,13 +626,7 @@ TEST_F(StartFixture, YesToTheGeneralErrorEndsTheRunAtOnceAndThenStartsTheApplica
     ASSERT_TRUE(yes);
     QTimer::singleShot(0, yes, [yes] { click(yes); });
     QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(10000);
-    // Only what is tested ends the loop: no stray quit of an earlier test, no quit on the last
-    // window's close.
-    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    test::guardEventLoop(guard);
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_EQ(QApplication::exec(), 0) << "the run goes on after Yes";

@@ -1,3 +1,4 @@
+#include "EventLoopGuard.h"
 #include "app/FirstFrameProbe.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,7 @@ TEST(FirstFrameProbe, EndsTheRunAtTheFirstFrameThoughTheWindowHoldsItsClose) {
     qunsetenv(FirstFrameProbe::environmentKey);
     QTimer::singleShot(0, &window, [&window] { window.show(); });
     QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(10000);
-    // Only what is tested ends the loop: no stray quit of an earlier test, no quit on the last
-    // window's close.
-    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    test::guardEventLoop(guard);
     EXPECT_EQ(QApplication::exec(), 0) << "the run goes on after its first frame";
     QGuiApplication::setQuitOnLastWindowClosed(true);
 }

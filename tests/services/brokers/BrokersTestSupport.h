@@ -7,6 +7,7 @@
 #include "services/brokers/WebSocketChannel.h"
 #include "services/brokers/common/OrderOutcome.h"
 #include "support/AsyncTestSupport.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,22 @@ T await(QCoro::Task<T> task) {
     auto outcome = startTask(std::move(task));
     EXPECT_TRUE(pumpUntil([&] { return outcome->done; }));
     return outcome->get();
+}
+
+// Runs the task to its end, moving the fake clock over each pause it waits in; the message of
+// the ServerException it raised ("" when none).
+inline QString failureOnClock(QCoro::Task<> task, FakeClock& clock, int limitMs = 5000) {
+    auto outcome = startTask(std::move(task));
+    EXPECT_TRUE(pumpUntil([&] {
+        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
+        return outcome->done;
+    }, limitMs));
+    try {
+        outcome->get();
+    } catch (const ServerException& error) {
+        return error.toString();
+    }
+    return QString();
 }
 
 // Delivers what the broadcast streams posted.

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "CcxtTestSupport.h"
+#include "../BrokersTestSupport.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
@@ -303,22 +304,6 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 
-// Runs the task to its end, moving the fake clock over each pause it waits in; the message of
-// the ServerException it raised ("" when none).
-QString failureOnClock(QCoro::Task<> task, FakeClock& clock) {
-    auto outcome = startTask(std::move(task));
-    EXPECT_TRUE(pumpUntil([&] {
-        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
-        return outcome->done;
-    }, 120000));
-    try {
-        outcome->get();
-    } catch (const ServerException& error) {
-        return error.toString();
-    }
-    return QString();
-}
-
 TEST(CcxtOkxStandIn, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
     OkxSession session;
     CcxtBrokerConnector& connector = *session.connector;
@@ -339,7 +324,7 @@ TEST(CcxtOkxStandIn, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSent
     for (const ScriptedReply& loss : {cut, unavailable}) {
         session.okx.afterOrder.push_back(loss);
         const qsizetype sent = session.okx.orderBodies.size();
-        EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock), QString())
+        EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock, 120000), QString())
             << "the exchange has the order, so it was placed";
         ASSERT_EQ(session.okx.orderBodies.size(), sent + 1) << "sent once";
         const std::string clientId = Json::parse(session.okx.orderBodies.back().toStdString())["clOrdId"];
@@ -353,7 +338,7 @@ TEST(CcxtOkxStandIn, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSent
     session.okx.faults.push_back(unavailable);
     const qsizetype sent = session.okx.orderBodies.size();
     const qint64 start = session.clock->nowMs();
-    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock),
+    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(limitBuy()), *session.clock, 120000),
               "Order status unknown — check your open orders");
     EXPECT_EQ(session.okx.orderBodies.size(), sent);
     EXPECT_GE(session.clock->nowMs() - start, 10'000);

@@ -88,22 +88,6 @@ TEST(CoinbaseTrading, RefusedOrdersRaiseTheExchangesTextOrTheFixedOne) {
     }
 }
 
-// Runs the task to its end, moving the fake clock over each pause it waits in; the message of
-// the ServerException it raised ("" when none).
-QString failureOnClock(QCoro::Task<> task, test::FakeClock& clock) {
-    auto outcome = test::startTask(std::move(task));
-    EXPECT_TRUE(pumpUntil([&] {
-        if (!outcome->done && clock.hasPendingSleep()) clock.advanceToNextSleep();
-        return outcome->done;
-    }));
-    try {
-        outcome->get();
-    } catch (const ServerException& error) {
-        return error.toString();
-    }
-    return QString();
-}
-
 TEST(CoinbaseTrading, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
     TradingFixture f;
     test::ScriptedReply cut;
