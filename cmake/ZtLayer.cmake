@@ -4,6 +4,23 @@ set(ZT_WARNINGS -Wall -Wextra)
 # members to their defaults; GCC 12 reports each such member under -Wextra.
 set(ZT_TEST_WARNINGS ${ZT_WARNINGS} -Wno-missing-field-initializers)
 
+# Unity builds: each target compiles its sources in batches, one translation unit per batch, so the
+# precompiled header is loaded and the shared templates are instantiated once per batch instead of
+# once per file. A change rebuilds its batch (a dozen files at most). -DZT_UNITY_BUILD=OFF builds
+# file by file.
+option(ZT_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(ZT_UNITY_BATCH_LAYER 12)
+set(ZT_UNITY_BATCH_TESTS 8)
+
+function(zt_unity target batch)
+  if(ZT_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+    # A batch includes its sources as headers, and GCC then reports every type of an anonymous
+    # namespace used by a type of the file's own namespace (coroutine frames among them).
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # Sources below a folder, less those below the EXCLUDE sub-folders.
 function(zt_glob_sources out dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
@@ -35,6 +52,7 @@ function(zt_add_layer name dir)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
   zt_precompile(${name})
+  zt_unity(${name} ${ZT_UNITY_BATCH_LAYER})
 endfunction()
 
 # The headers nearly every source of the target parses, compiled once per target. TESTS: the
@@ -73,6 +91,7 @@ function(zt_add_layer_tests name dir)
   target_link_libraries(${name} PRIVATE zt_test_support ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${ZT_TEST_WARNINGS} ${ZT_TEST_OPTIMIZATION})
   zt_precompile(${name} TESTS)
+  zt_unity(${name} ${ZT_UNITY_BATCH_TESTS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 120 ${ARG_TEST_PROPERTIES})

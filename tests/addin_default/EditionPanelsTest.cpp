@@ -116,12 +116,12 @@ void chooseGreen(Bench& b, FastColorPicker* picker) {
     b.settle();
 }
 
-const QRgb green = MaterialPalette::primaryAndAccent()[9].value;
+const QRgb paletteGreen = MaterialPalette::primaryAndAccent()[9].value;
 
 // One control of a panel and what it gives: the notices, the repaints and whether the panel
 // built itself again.
 template <typename Bench>
-struct Row {
+struct PanelRow {
     const char* control;
     std::function<void(Bench&)> act;
     int notices;
@@ -131,8 +131,8 @@ struct Row {
 };
 
 template <typename Bench>
-void runTable(const std::vector<Row<Bench>>& rows) {
-    for (const Row<Bench>& row : rows) {
+void runTable(const std::vector<PanelRow<Bench>>& rows) {
+    for (const PanelRow<Bench>& row : rows) {
         SCOPED_TRACE(row.control);
         Bench b;
         QWidget* before = b.panel->content();
@@ -200,7 +200,7 @@ TEST(EditionPanelsTest, EachFibonacciControlGivesItsNoticeRepaintOrNothing) {
         {"slot colour", [](B& b) { chooseGreen(b, b.template find<FastColorPicker>("Color2")); }, 0, 0, true,
          [](B& b) {
              EXPECT_EQ(ColorExtensions::toIntValue(b.drawing->template findValue<RGBColorValue>("color2")->color) & 0xFFFFFF,
-                       green & 0xFFFFFF);
+                       paletteGreen & 0xFFFFFF);
          }},
         {"level", [](B& b) { submit(b.template find<ExtendedTextField>("Level4"), "-1.618"); }, 0, 0, true,
          [](B& b) { EXPECT_EQ(b.drawing->template findValue<StringValue>("level4")->text, "1.618"); }},

@@ -28,7 +28,7 @@ using namespace zt::test;
 
 namespace {
 
-class Instruments final : public InstrumentProvider {
+class WidgetInstruments final : public InstrumentProvider {
 public:
     InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override { return std::make_shared<Instrument>(ticker); }
 };
@@ -40,7 +40,7 @@ struct AppWidgetFixture : ::testing::Test {
     DarkFlagGuard darkFlag;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     LocalStorageService local{std::make_unique<LocalStorageProxy>(home.path()), clock};
-    Instruments instruments;
+    WidgetInstruments instruments;
     RepositoryService repository{{local, nullptr, &instruments, QStringLiteral("0.1.0"), [] { return true; }, [](bool) {}}};
     SectionsController sections{[this]() -> UserContext& { return repository.userContext(); }};
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();

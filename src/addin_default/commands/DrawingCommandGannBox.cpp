@@ -14,7 +14,7 @@ namespace zt {
 using namespace ToolSupport;
 
 namespace {
-constexpr QRgb grey = 0xFF9E9E9E;
+constexpr QRgb gannGrey = 0xFF9E9E9E;
 // The corner fans: orange, light green, blue and purple.
 constexpr QRgb topLeft = 0xFFFF9800, topRight = 0xFF8BC34A, bottomLeft = 0xFF2196F3, bottomRight = 0xFF9C27B0;
 }  // namespace
@@ -22,9 +22,9 @@ constexpr QRgb topLeft = 0xFFFF9800, topRight = 0xFF8BC34A, bottomLeft = 0xFF219
 const std::vector<double> DrawingCommandGannBox::gridLevels{0, 0.25, 0.382, 0.5, 0.618, 0.75, 1};
 
 DrawingCommandGannBox::DrawingCommandGannBox() {
-    addProperty(QStringLiteral("Text style"), std::make_shared<TextBasicStyleValue>(Color::fromArgb32(grey), 12),
+    addProperty(QStringLiteral("Text style"), std::make_shared<TextBasicStyleValue>(Color::fromArgb32(gannGrey), 12),
                 QString(), QString());
-    addProperty(QStringLiteral("Grid Lines"), std::make_shared<BorderValue>(1, Color::fromArgb32(grey)), QString(),
+    addProperty(QStringLiteral("Grid Lines"), std::make_shared<BorderValue>(1, Color::fromArgb32(gannGrey)), QString(),
                 QStringLiteral("Color & style of the grid lines."));
     addProperty(QStringLiteral("Opacity"), std::make_shared<OpacityValue>(0.2), QString(), QString());
     addProperty(QStringLiteral("Display Labels"), std::make_shared<BoolValue>(true), QString(), QString());

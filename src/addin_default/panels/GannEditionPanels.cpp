@@ -14,8 +14,8 @@
 namespace zt {
 
 namespace {
-const QString textStyleName = QStringLiteral("Text style");
-const QString opacityName = QStringLiteral("Opacity");
+const QString gannTextStyle = QStringLiteral("Text style");
+const QString gannOpacity = QStringLiteral("Opacity");
 constexpr const char* textStyleTooltip = "The style parameters to apply to the Gann";
 }  // namespace
 
@@ -28,9 +28,9 @@ GannFanEditionPanel::GannFanEditionPanel(std::shared_ptr<DrawingCommandGannFan> 
 QWidget* GannFanEditionPanel::buildContent() {
     auto* body = new QWidget;
     LayoutGrid* rows = grid(body, 5);
-    addRow(rows, 0, "Text style", textStyleTooltip, row({text(QStringLiteral("Size   ")), fontSizeDropdown(textStyleName)}));
+    addRow(rows, 0, "Text style", textStyleTooltip, row({text(QStringLiteral("Size   ")), fontSizeDropdown(gannTextStyle)}));
     addRow(rows, 1, "Line", "The line style", thicknessEditor(QStringLiteral("Line")), 2);
-    addRow(rows, 3, "Opacity", "The Gann opacity", opacitySlider(opacityName, [this] { fan_->updateGraph(); }));
+    addRow(rows, 3, "Opacity", "The Gann opacity", opacitySlider(gannOpacity, [this] { fan_->updateGraph(); }));
     addRow(rows, 4, "Display ratios", "Display the Gann's ratios.",
            checkBox(QStringLiteral("Display ratios"), After::noticeAndRebuild));
 
@@ -58,11 +58,11 @@ GannBoxEditionPanel::GannBoxEditionPanel(std::shared_ptr<DrawingCommandGannBox> 
 QWidget* GannBoxEditionPanel::buildContent() {
     auto* body = new QWidget;
     LayoutGrid* rows = grid(body, 7);
-    const auto style = value<TextBasicStyleValue>(textStyleName);
-    auto* textColor = colorPicker(textStyleName, style->color, [style](Color c) { style->color = c; }, After::notice);
+    const auto style = value<TextBasicStyleValue>(gannTextStyle);
+    auto* textColor = colorPicker(gannTextStyle, style->color, [style](Color c) { style->color = c; }, After::notice);
     textColor->setObjectName(QStringLiteral("textColor"));
     addRow(rows, 0, "Text style", textStyleTooltip,
-           column({row({text(QStringLiteral("Size   ")), fontSizeDropdown(textStyleName)}),
+           column({row({text(QStringLiteral("Size   ")), fontSizeDropdown(gannTextStyle)}),
                    textColor},
                   5),
            3);
@@ -71,7 +71,7 @@ QWidget* GannBoxEditionPanel::buildContent() {
     auto* gridColor = colorPicker(gridName, lines->color, [lines](Color c) { lines->color = c; }, After::notice);
     gridColor->setObjectName(QStringLiteral("gridColor"));
     addRow(rows, 3, "Grid line", "The line style", column({thicknessEditor(gridName), gridColor}, 5), 3);
-    addRow(rows, 6, "Opacity", "The Gann opacity", opacitySlider(opacityName, [this] { box_->updateGraph(); }));
+    addRow(rows, 6, "Opacity", "The Gann opacity", opacitySlider(gannOpacity, [this] { box_->updateGraph(); }));
     return column({UIHelper::buildBox(body)}, 5);
 }
 

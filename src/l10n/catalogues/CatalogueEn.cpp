@@ -5,7 +5,7 @@
 namespace zt {
 namespace {
 
-const CatalogueEntry entries[] = {
+const CatalogueEntry enEntries[] = {
     {TextId::warning, "Warning"},
     {TextId::cancel, "Cancel"},
     {TextId::yes, "Yes"},
@@ -125,7 +125,7 @@ const CatalogueEntry entries[] = {
 }  // namespace
 
 const TextCatalogue& catalogueEn() {
-    static const TextCatalogue catalogue{"en", entries, static_cast<int>(std::size(entries))};
+    static const TextCatalogue catalogue{"en", enEntries, static_cast<int>(std::size(enEntries))};
     return catalogue;
 }
 

@@ -5,7 +5,7 @@
 namespace zt {
 namespace {
 
-const CatalogueEntry entries[] = {
+const CatalogueEntry esEntries[] = {
     {TextId::warning, "Advertencia"},
     {TextId::cancel, "Cancelar"},
     {TextId::yes, "Sí"},
@@ -126,7 +126,7 @@ const CatalogueEntry entries[] = {
 }  // namespace
 
 const TextCatalogue& catalogueEs() {
-    static const TextCatalogue catalogue{"es", entries, static_cast<int>(std::size(entries))};
+    static const TextCatalogue catalogue{"es", esEntries, static_cast<int>(std::size(esEntries))};
     return catalogue;
 }
 

@@ -6,7 +6,7 @@ namespace zt {
 namespace {
 
 // Questions keep a no-break space (U+00A0) before their question mark.
-const CatalogueEntry entries[] = {
+const CatalogueEntry frEntries[] = {
     {TextId::warning, "Avertissement"},
     {TextId::cancel, "Annuler"},
     {TextId::yes, "Oui"},
@@ -128,7 +128,7 @@ const CatalogueEntry entries[] = {
 }  // namespace
 
 const TextCatalogue& catalogueFr() {
-    static const TextCatalogue catalogue{"fr", entries, static_cast<int>(std::size(entries))};
+    static const TextCatalogue catalogue{"fr", frEntries, static_cast<int>(std::size(frEntries))};
     return catalogue;
 }
 

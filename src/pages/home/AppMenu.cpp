@@ -12,7 +12,7 @@ namespace {
 constexpr IconData login{0xEA77};
 constexpr IconData logout{0xE9BA};
 constexpr IconData person{0xE7FD};
-const QColor red(0xF4, 0x43, 0x36);
+const QColor accountRed(0xF4, 0x43, 0x36);
 constexpr double menuWidth = 160;
 }  // namespace
 
@@ -42,7 +42,7 @@ DropdownMenuPopup* AppMenu::openMenu() {
     DropdownMenuItem account;
     account.text = LocalizedText(signedIn ? TextId::disconnectAccount : TextId::connectAccount);
     account.icon = signedIn ? logout : login;
-    account.textColor = red;
+    account.textColor = accountRed;
     account.onTap = [self, signedIn] {
         if (!self) return;
         launch(self, signedIn ? self->onDisconnect() : self->onConnect(), QStringLiteral("Account menu"));

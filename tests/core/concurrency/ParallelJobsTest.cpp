@@ -14,7 +14,7 @@ using namespace zt;
 
 namespace {
 
-struct Recorder {
+struct JobRecorder {
     std::mutex mutex;
     std::set<Qt::HANDLE> threads;
     std::atomic<int> ran{0};
@@ -41,7 +41,7 @@ struct Recorder {
 }  // namespace
 
 TEST(ParallelJobs, EveryJobRunsOnThePoolAndTheCallerBeforeTheCallReturns) {
-    Recorder recorder;
+    JobRecorder recorder;
     recorder.run(3, 40);
     EXPECT_EQ(recorder.ran, 40);
     EXPECT_GT(recorder.threads.size(), 1u);
@@ -49,7 +49,7 @@ TEST(ParallelJobs, EveryJobRunsOnThePoolAndTheCallerBeforeTheCallReturns) {
 }
 
 TEST(ParallelJobs, WithoutPoolThreadsTheCallerRunsEverything) {
-    Recorder recorder;
+    JobRecorder recorder;
     recorder.run(0, 5);
     EXPECT_EQ(recorder.ran, 5);
     EXPECT_EQ(recorder.threads, std::set<Qt::HANDLE>{QThread::currentThreadId()});

@@ -23,7 +23,7 @@ namespace {
 
 using test::await;
 
-class FakeInstruments final : public InstrumentProvider {
+class ServiceInstruments final : public InstrumentProvider {
 public:
     InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override { return std::make_shared<Instrument>(ticker); }
 };
@@ -35,7 +35,7 @@ class RepositoryServiceTest : public ::testing::Test {
 protected:
     test::TempSupportFolder home;
     test::FakeRemoteStorage remote;
-    FakeInstruments instruments;
+    ServiceInstruments instruments;
     bool darkTheme = true;
     LocalStorageService local{std::make_unique<LocalStorageProxy>(home.path()), std::make_shared<test::FakeClock>()};
     IndicatorsService indicators{{local}};

@@ -13,7 +13,7 @@ namespace {
 
 using test::await;
 
-const Portfolio account{.name = QStringLiteral("Main"), .id = QStringLiteral("7"), .isPaper = false};
+const Portfolio mainAccount{.name = QStringLiteral("Main"), .id = QStringLiteral("7"), .isPaper = false};
 
 Transaction deposit(const char* amount) {
     return Transaction{.type = TransactionType::deposit,
@@ -55,7 +55,7 @@ protected:
 };
 
 TEST_F(RepositoryStorageTest, NothingIsSavedBeforeTheFirstLoadAndSignedOutNothingIsUploaded) {
-    value().transactions.upsert(QStringLiteral("Binance"), account, {deposit("1")});
+    value().transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("1")});
     await(storage.save());
     EXPECT_FALSE(localText(QStringLiteral("local")).has_value());
 
@@ -97,7 +97,7 @@ TEST_F(RepositoryStorageTest, DamagedDocumentsAreBackedUpAndReplacedByTheDefault
 TEST_F(RepositoryStorageTest, AFailedDownloadKeepsTheLocalCopyAndUploadsNothingUntilADownloadSucceeds) {
     remote.userId = QStringLiteral("user-a");
     UserTradingContext stored;
-    stored.transactions.upsert(QStringLiteral("Binance"), account, {deposit("5")});
+    stored.transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("5")});
     writeLocal(QStringLiteral("user-a"), QString::fromStdString(stored.toJson(QStringLiteral("1.0")).dump()));
     remote.files.insert(test::FakeRemoteStorage::path(QStringLiteral("user-a"), QStringLiteral("user_trading_context.json")),
                         QString::fromStdString(stored.toJson(QStringLiteral("1.0")).dump()));
@@ -106,7 +106,7 @@ TEST_F(RepositoryStorageTest, AFailedDownloadKeepsTheLocalCopyAndUploadsNothingU
     await(storage.load());
     EXPECT_EQ(value().transactions.allItems().size(), 1u);
     EXPECT_FALSE(storage.isRemoteVerified());
-    value().transactions.upsert(QStringLiteral("Binance"), account, {deposit("6")});
+    value().transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("6")});
     await(storage.save());
     EXPECT_TRUE(remote.uploads.empty());
     EXPECT_EQ(Json::parse(localText(QStringLiteral("user-a"))->toStdString())["transactions"]["items"]["Binance_7_false"].size(), 2u);
@@ -128,7 +128,7 @@ TEST_F(RepositoryStorageTest, SavesUploadOnlyChangesAndAFailedUploadIsRetriedByT
     await(storage.save());
     EXPECT_EQ(remote.uploads.size(), 1u);
 
-    value().transactions.upsert(QStringLiteral("Binance"), account, {deposit("1")});
+    value().transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("1")});
     remote.failUploads = true;
     EXPECT_THROW(await(storage.save()), ServerException);
     remote.failUploads = false;
@@ -159,7 +159,7 @@ TEST_F(RepositoryStorageTest, ADamagedRemoteCopyIsKeptAsABackupAndTheGoodLocalCo
 TEST_F(RepositoryStorageTest, ARemoteCopyThatDoesNotReadCleanlyIsKeptBeforeItIsReplaced) {
     remote.userId = QStringLiteral("user-a");
     UserTradingContext stored;
-    stored.transactions.upsert(QStringLiteral("Binance"), account, {deposit("5")});
+    stored.transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("5")});
     Json document = stored.toJson(QStringLiteral("1.0"));
     document["oreers"] = Json{{"items", {{"Binance_7_false", Json::array({Json{{"orderId", "9"}}})}}}};
     document.erase("orders");
@@ -184,7 +184,7 @@ TEST_F(RepositoryStorageTest, ARemoteCopyThatDoesNotReadCleanlyIsKeptBeforeItIsR
 TEST_F(RepositoryStorageTest, AnotherAccountNeverSeesOrReceivesTheFirstAccountsDocument) {
     remote.userId = QStringLiteral("user-a");
     await(storage.load());
-    value().transactions.upsert(QStringLiteral("Binance"), account, {deposit("1")});
+    value().transactions.upsert(QStringLiteral("Binance"), mainAccount, {deposit("1")});
     await(storage.save());
 
     // Between the sign-out and the next load, a save writes nowhere.
@@ -204,7 +204,7 @@ TEST_F(RepositoryStorageTest, AnotherAccountNeverSeesOrReceivesTheFirstAccountsD
     // A signed-out workspace is kept by an account that has no stored copy yet.
     remote.userId.reset();
     await(storage.load());
-    value().transactions.upsert(QStringLiteral("Coinbase"), account, {deposit("2")});
+    value().transactions.upsert(QStringLiteral("Coinbase"), mainAccount, {deposit("2")});
     remote.userId = QStringLiteral("user-c");
     await(storage.load());
     EXPECT_EQ(value().transactions.allItems().size(), 1u);

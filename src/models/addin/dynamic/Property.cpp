@@ -8,7 +8,7 @@ namespace zt {
 
 namespace {
 
-QString requireText(const Json& map, const std::string& key) {
+QString requirePropertyText(const Json& map, const std::string& key) {
     auto it = map.find(key);
     if (it == map.end()) throw JsonFieldError("Missing key \"" + key + "\"");
     if (!it->is_string()) json_detail::fail(key, "String", *it);
@@ -43,17 +43,17 @@ Json Property::toJson() const {
 
 PropertyPtr Property::fromJson(const Json& map) {
     if (!map.is_object()) throw JsonFieldError(std::string("Expected a map for a property, found ") + map.type_name());
-    const QString valueClassName = requireText(map, "valueClassName");
-    const QString name = requireText(map, "name");
+    const QString valueClassName = requirePropertyText(map, "valueClassName");
+    const QString name = requirePropertyText(map, "name");
     auto valueJson = map.find("value");
     if (valueJson == map.end()) throw JsonFieldError("Missing key \"value\"");
     AbstractValuePtr value = AbstractValue::fromJson(valueClassName, *valueJson);
-    const QString group = requireText(map, "group");
+    const QString group = requirePropertyText(map, "group");
     const Json description = JsonText::decode(map, "description");
     if (!description.is_string()) json_detail::fail("description", "String", description);
     auto subGroup = map.find("subGroup");
     QString sub;
-    if (subGroup != map.end() && !subGroup->is_null()) sub = requireText(map, "subGroup");
+    if (subGroup != map.end() && !subGroup->is_null()) sub = requirePropertyText(map, "subGroup");
     return std::make_shared<Property>(name, std::move(value), group,
                                       QString::fromStdString(description.get<std::string>()), sub);
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double headerIconSize = 16;
 constexpr double headerGap = 4;
-constexpr int sectionGap = 8;
+constexpr int recentsGap = 8;
 
 // A section heading: the history icon, a gap and the text.
 class IconHeader : public ThemedWidget {
@@ -199,14 +199,14 @@ IconSelectorDialog::IconSelectorDialog(std::vector<IconData> icons, std::functio
     recentsColumn->setContentsMargins(0, 0, 0, 0);
     recentsColumn->setSpacing(0);
     recentsColumn->addWidget(new IconHeader(TextId::recents));
-    recentsColumn->addSpacing(sectionGap);
+    recentsColumn->addSpacing(recentsGap);
     recentsGrid_ = new IconGrid(clock, isFavourite);
     recentsColumn->addWidget(recentsGrid_);
-    recentsColumn->addSpacing(sectionGap);
+    recentsColumn->addSpacing(recentsGap);
     column->addWidget(recentsSection_);
 
     column->addWidget(new IconHeader(TextId::allIcons));
-    column->addSpacing(sectionGap);
+    column->addSpacing(recentsGap);
     allGrid_ = new IconGrid(clock, isFavourite);
     allGrid_->setIcons(icons_);
     scroll_ = new QScrollArea();

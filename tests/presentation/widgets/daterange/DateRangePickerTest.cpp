@@ -25,14 +25,14 @@ using namespace zt::test;
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
-DateRange january(int startDay, int endDay) { return {day(2025, 1, startDay), day(2025, 1, endDay)}; }
+QDateTime localDay(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
+DateRange january(int startDay, int endDay) { return {localDay(2025, 1, startDay), localDay(2025, 1, endDay)}; }
 
 // Presets as the journal gives them: two ranges ending today (20 January 2025) and a reset.
 std::vector<QuickDateRange> presets() {
     return {{january(18, 20), TextId::last3Days, {}},
-            {DateRange{day(2024, 12, 22), day(2025, 1, 20)}, TextId::last30Days, {}},
-            {DateRange{day(2024, 1, 21), day(2025, 1, 20)}, TextId::lastYear, {}},
+            {DateRange{localDay(2024, 12, 22), localDay(2025, 1, 20)}, TextId::last30Days, {}},
+            {DateRange{localDay(2024, 1, 21), localDay(2025, 1, 20)}, TextId::lastYear, {}},
             {std::nullopt, TextId::resetTheDates, {}}};
 }
 
@@ -64,7 +64,7 @@ struct PickerWindow {
                                                 [this](const std::optional<DateRange>& r) { reported.push_back(r); },
                                             .presets = presets(),
                                             .selectedDateRange = selected,
-                                            .initialMonth = day(2025, 1, 20),
+                                            .initialMonth = localDay(2025, 1, 20),
                                             .clock = januaryClock()});
         window.scope->setContent(new PanelTheme(PanelThemeLevel::level2, picker));
         window.scope->resize(560, 300);
@@ -98,7 +98,7 @@ struct FieldWindow {
                      return new DateRangePickerWidget({.onDateRangeChanged = std::move(onChanged),
                                                        .presets = presets(),
                                                        .selectedDateRange = field->selectedDateRange(),
-                                                       .initialMonth = day(2025, 1, 1),
+                                                       .initialMonth = localDay(2025, 1, 1),
                                                        .clock = januaryClock()},
                                                       context);
                  },
@@ -160,7 +160,7 @@ TEST(DateRangePicker, ClicksReportRangesAndDrawTheBand) {
     // An earlier day moves the start without a report; the same day makes a one-day range.
     clickDay(w.left(), 15);
     EXPECT_EQ(w.reported.size(), 3u);
-    EXPECT_EQ(w.picker->calendarController().rangePicker().startDate(), day(2025, 1, 15));
+    EXPECT_EQ(w.picker->calendarController().rangePicker().startDate(), localDay(2025, 1, 15));
     EXPECT_FALSE(w.picker->calendarController().rangePicker().endDate());
     clickDay(w.left(), 15);
     EXPECT_EQ(w.reported.back(), january(15, 15));
@@ -171,7 +171,7 @@ TEST(DateRangePicker, ClicksReportRangesAndDrawTheBand) {
     // A range across the two months: days of the right month are picked the same way.
     clickDay(w.left(), 30);
     clickDay(w.picker->rightMonth(), 2);
-    EXPECT_EQ(w.reported.back(), DateRange({day(2025, 1, 30), day(2025, 2, 2)}));
+    EXPECT_EQ(w.reported.back(), DateRange({localDay(2025, 1, 30), localDay(2025, 2, 2)}));
     EXPECT_TRUE(w.picker->rightMonth()->tile(1)->look().band);
 }
 
@@ -190,8 +190,8 @@ TEST(DateRangePicker, PresetsSelectMoveAndMark) {
     EXPECT_EQ(marked(), std::vector<int>{3});
 
     clickPreset(w.picker, 1);
-    EXPECT_EQ(w.reported.back(), DateRange({day(2024, 12, 22), day(2025, 1, 20)}));
-    EXPECT_EQ(w.picker->calendarController().currentMonth(), day(2024, 12, 1));
+    EXPECT_EQ(w.reported.back(), DateRange({localDay(2024, 12, 22), localDay(2025, 1, 20)}));
+    EXPECT_EQ(w.picker->calendarController().currentMonth(), localDay(2024, 12, 1));
     EXPECT_EQ(w.picker->monthSelector()->currentTitle(), QStringLiteral("Dec 2024"));
     EXPECT_EQ(w.picker->monthSelector()->nextTitle(), QStringLiteral("Jan 2025"));
     EXPECT_TRUE(w.left()->tile(22)->look().band);
@@ -314,7 +314,7 @@ TEST(DateRangePickerDialog, FieldWithoutARangeAndTheAwaitedResult) {
         [](QWidget* context, DateRangeCallback cb) {
             return new DateRangePickerWidget({.onDateRangeChanged = std::move(cb),
                                               .selectedDateRange = january(2, 3),
-                                              .initialMonth = day(2025, 1, 1)},
+                                              .initialMonth = localDay(2025, 1, 1)},
                                              context);
         },
         w.field, {}, w.field->mapToGlobal(QPoint(0, 0))));

@@ -20,7 +20,7 @@ using test::EngineHarness;
 using test::pane;
 using test::scriptIndicator;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Prints the number of candles and the first and last open times.
 const char* kCandleProbe =
@@ -233,7 +233,7 @@ TEST(IndicatorsEngine, ExtremesMergeThePanesPrimitivesIntoTheStartingPair) {
     h.run(candles, 0, 4, pane());
     h.run(candles, 0, 4, pane({.key = QStringLiteral("own")}));
     EXPECT_EQ(h.engine->getExtremes(0, std::nullopt, 90, 110), std::make_pair(50.0, 150.0));
-    EXPECT_EQ(h.engine->getExtremes(0, QStringLiteral("own"), inf, -inf), std::make_pair(1000.0, 1000.0));
+    EXPECT_EQ(h.engine->getExtremes(0, QStringLiteral("own"), infinity, -infinity), std::make_pair(1000.0, 1000.0));
 
     auto nan = scriptIndicator("nan", "sendMessage('drawHLine', '{\"y\": 5, \"paint\": {\"strokeWidth\": 1}}');"
                                       "drawPath(new Path().add(candles[0].time + 1, 1).add(candles[0].time + 2, NaN).add(candles[0].time + 3, 2), new Paint(0xff000000, 1));");
