@@ -63,8 +63,19 @@ function(zt_precompile target)
     <string> <vector> <memory> <optional> <functional>)
   if(ARG_TESTS)
     list(APPEND headers <gtest/gtest.h>)
+    set(kind TESTS)
+  else()
+    set(kind LAYERS)
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # The layers share one compiled header, and so do the tests (their compile options are alike):
+  # the first target of each kind builds it, the others reuse it.
+  get_property(owner GLOBAL PROPERTY ZT_PCH_OWNER_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ZT_PCH_OWNER_${kind} ${target})
+  endif()
 endfunction()
 
 # Test code is compiled at -O1: its sources take 15-40% less processor time than at -O2, and
