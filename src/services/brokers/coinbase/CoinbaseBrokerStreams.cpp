@@ -102,10 +102,9 @@ void CoinbaseBrokerConnector::handleChannelWS(const QString& message) {
 
 std::optional<CandleStick> CoinbaseBrokerConnector::streamCandleFor(const CandleStick& candle,
                                                                     InstrumentTimeframe timeframe) {
-    using namespace std::chrono;
-    const qint64 step = duration_cast<milliseconds>(minutes(5)).count();
+    const qint64 step = std::chrono::milliseconds(std::chrono::minutes(5)).count();
     const qint64 length = InstrumentTimeframeExtension::toDuration(timeframe).count();
-    if (length < step || length % step != 0 || length > duration_cast<milliseconds>(hours(24)).count())
+    if (length < step || length % step != 0 || length > std::chrono::milliseconds(std::chrono::hours(24)).count())
         return std::nullopt;
     CandleStick bar = candle;
     bar.time = candle.time - ((candle.time % length) + length) % length;
