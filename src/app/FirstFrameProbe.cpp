@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 namespace zt {
@@ -26,7 +27,9 @@ bool FirstFrameProbe::eventFilter(QObject* watched, QEvent* event) {
     done_ = true;
     // Once this paint is done.
     QTimer::singleShot(0, qApp, [] {
-        std::printf("%s\n", marker);
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        std::printf("%s %lld\n", marker,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         std::fflush(stdout);
         // Not quit(): it asks the windows to close, and the main window holds its close.
         QCoreApplication::exit(0);

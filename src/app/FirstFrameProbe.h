@@ -7,7 +7,8 @@
 namespace zt {
 
 // For start-up timing: on the first paint of the window's content (its central widget or any
-// view inside it), prints "first-frame" on the standard output and ends the event loop.
+// view inside it), prints "first-frame" and the time of the system's steady clock in nanoseconds on
+// the standard output, and ends the event loop.
 class FirstFrameProbe final : public QObject {
     Q_OBJECT
 public:
