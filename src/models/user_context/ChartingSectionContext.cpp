@@ -87,7 +87,7 @@ DynamicObjectTemplatePtr ChartingSectionContext::findTemplate(const QString& tar
 }
 
 void ChartingSectionContext::applyDockingTemplate(const QString& name) {
-    dockingLayout.controller->buildFromRoot(nullptr);
+    dockingLayout.clearTree();
     auto saved = std::find_if(dockingTemplates.begin(), dockingTemplates.end(),
                               [&](const DockingLayoutContextPtr& layout) { return layout->name == name; });
     if (saved != dockingTemplates.end()) dockingLayout.dockingLayout = (*saved)->dockingLayout;

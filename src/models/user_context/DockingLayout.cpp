@@ -2,23 +2,26 @@
 
 namespace zt {
 
-DockingLayout::DockingLayout() : controller(std::make_shared<DockingController>()) {}
-
-void DockingLayout::setLayoutParser(const std::shared_ptr<DockingLayoutParser>& parser) {
-    layoutParser_ = parser;
+void DockingLayout::setLayoutParser(const std::shared_ptr<DockingLayoutHook>& hook) {
+    hook_ = hook;
     build();
 }
 
 void DockingLayout::build() {
-    if (dockingLayout.isEmpty()) {
-        controller->buildFromRoot(nullptr);
-        return;
-    }
-    if (auto parser = layoutParser()) controller->buildFromLayout(*parser, dockingLayout, *parser);
+    auto hook = layoutParser();
+    if (!hook) return;
+    if (dockingLayout.isEmpty()) hook->clearTree();
+    else hook->buildTree(dockingLayout);
 }
 
 void DockingLayout::updateLayout() {
-    if (auto parser = layoutParser()) dockingLayout = controller->stringify(*parser);
+    auto hook = layoutParser();
+    if (!hook) return;
+    if (auto text = hook->treeText()) dockingLayout = *text;
+}
+
+void DockingLayout::clearTree() {
+    if (auto hook = layoutParser()) hook->clearTree();
 }
 
 }  // namespace zt

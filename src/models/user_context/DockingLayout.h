@@ -3,34 +3,35 @@
 #include <QString>
 #include <memory>
 
-#include "models/user_context/placeholders/DockingController.h"
+#include "models/user_context/DockingLayoutHook.h"
 
 namespace zt {
 
-// The live docking state of the charting section; only its layout text is stored. Until the
-// section's view gives it a layout parser, a stored layout cannot be built.
+// The docking state of the charting section: its saved layout text, and the live tree of the
+// section's view reached through a weakly held hook. Without a hook, building does nothing and
+// the text stays as it is.
 class DockingLayout {
 public:
-    // An empty layout text and a new controller.
-    DockingLayout();
-
-    std::shared_ptr<DockingController> controller;
     QString dockingLayout;  // the saved layout text; "" when none is saved
 
-    // The parser is held weakly: a view that is gone leaves the layout without parser.
-    std::shared_ptr<DockingLayoutParser> layoutParser() const { return layoutParser_.lock(); }
-    // Stores the parser, then build().
-    void setLayoutParser(const std::shared_ptr<DockingLayoutParser>& parser);
+    // The hook is held weakly: a view that is gone leaves the layout without one.
+    std::shared_ptr<DockingLayoutHook> layoutParser() const { return hook_.lock(); }
+    // Stores the hook, then build().
+    void setLayoutParser(const std::shared_ptr<DockingLayoutHook>& hook);
+    // The view is gone: no hook again; the text stays.
+    void clearLayoutParser() { hook_.reset(); }
 
-    // A non-empty text with a parser: the controller is rebuilt from the text. A non-empty text
-    // without a parser: nothing. An empty text: the controller is emptied.
+    // With a hook: an empty text empties the tree, another text rebuilds it (reading errors reach
+    // the caller). Without a hook: nothing.
     void build();
-    // With a parser, the layout text becomes the controller's current tree; else nothing.
+    // With a hook, the text becomes the tree's current text; else nothing.
     void updateLayout();
+    // With a hook, empties the tree; the text stays.
+    void clearTree();
     bool isLoaded() const { return !dockingLayout.isEmpty(); }
 
 private:
-    std::weak_ptr<DockingLayoutParser> layoutParser_;
+    std::weak_ptr<DockingLayoutHook> hook_;
 };
 
 }  // namespace zt

@@ -125,17 +125,21 @@ TEST(ChartingSectionContext, FindTemplateIgnoresTheCaseOfTheNameOnly) {
     EXPECT_EQ(section.findTemplate(QStringLiteral("DrawingCommandText"), QStringLiteral("Thin")), nullptr);
 }
 
-class RecordingController : public DockingController {
+// The section view's side of the docking layout: records what reaches the live tree.
+class RecordingHook : public DockingLayoutHook {
 public:
-    void buildFromRoot(std::shared_ptr<DockingArea> root) override {
-        calls.push_back(QStringLiteral("root"));
-        DockingController::buildFromRoot(std::move(root));
+    void clearTree() override {
+        calls.push_back(QStringLiteral("clear"));
+        tree.clear();
     }
-    void buildFromLayout(DockingLayoutParser& builder, const QString& layout, DockingLayoutParser& parser) override {
+    void buildTree(const QString& layout) override {
         calls.push_back(QStringLiteral("layout:") + layout);
-        DockingController::buildFromLayout(builder, layout, parser);
+        tree = layout;
     }
+    std::optional<QString> treeText() const override { return live ? std::optional(tree) : std::nullopt; }
     QStringList calls;
+    QString tree;
+    bool live = true;
 };
 
 TEST(ChartingSectionContext, ApplyingADockingTemplate) {
@@ -146,46 +150,55 @@ TEST(ChartingSectionContext, ApplyingADockingTemplate) {
     for (const Case& c : {Case{QStringLiteral("Two charts"), QStringLiteral("saved")}, Case{QString(), QString()},
                           Case{QStringLiteral("two charts"), QStringLiteral("current")}}) {
         ChartingSectionContext section;
-        auto controller = std::make_shared<RecordingController>();
-        section.dockingLayout.controller = controller;
-        auto parser = std::make_shared<DockingLayoutParser>();
+        auto hook = std::make_shared<RecordingHook>();
         section.dockingLayout.dockingLayout = QStringLiteral("current");
-        section.dockingLayout.setLayoutParser(parser);
+        section.dockingLayout.setLayoutParser(hook);
         section.dockingTemplates = {std::make_shared<DockingLayoutContext>(DockingLayoutContext{QStringLiteral("Two charts"), QStringLiteral("saved")})};
-        controller->calls.clear();
+        hook->calls.clear();
 
         section.applyDockingTemplate(c.name);
 
         EXPECT_EQ(section.dockingLayout.dockingLayout, c.text) << c.name.toStdString();
-        const QStringList expected = c.text.isEmpty() ? QStringList{QStringLiteral("root"), QStringLiteral("root")}
-                                                      : QStringList{QStringLiteral("root"), QStringLiteral("layout:") + c.text};
-        EXPECT_EQ(controller->calls, expected) << c.name.toStdString();
+        const QStringList expected = c.text.isEmpty() ? QStringList{QStringLiteral("clear"), QStringLiteral("clear")}
+                                                      : QStringList{QStringLiteral("clear"), QStringLiteral("layout:") + c.text};
+        EXPECT_EQ(hook->calls, expected) << c.name.toStdString();
     }
+    // Without a view nothing reaches a tree and the text still follows the template.
+    ChartingSectionContext section;
+    section.dockingTemplates = {std::make_shared<DockingLayoutContext>(DockingLayoutContext{QStringLiteral("A"), QStringLiteral("a")})};
+    section.applyDockingTemplate(QStringLiteral("A"));
+    EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("a"));
 }
 
-TEST(ChartingSectionContext, DockingLayoutNeedsAParserToBuildOrStoreALayout) {
+TEST(ChartingSectionContext, DockingLayoutNeedsAHookToBuildOrStoreALayout) {
     ChartingSectionContext section;
-    auto controller = std::make_shared<RecordingController>();
-    section.dockingLayout.controller = controller;
     section.dockingLayout.dockingLayout = QStringLiteral("stored");
     EXPECT_TRUE(section.dockingLayout.isLoaded());
-
-    section.onEnteringSection();  // no parser yet: nothing is built
+    section.onEnteringSection();  // no hook yet: nothing is built
     section.onLeavingSection();   // nor stored
-    EXPECT_TRUE(controller->calls.isEmpty());
     EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("stored"));
 
-    auto parser = std::make_shared<DockingLayoutParser>();
-    section.dockingLayout.setLayoutParser(parser);
-    EXPECT_EQ(controller->calls, QStringList{QStringLiteral("layout:stored")});
-    controller->buildFromLayout(*parser, QStringLiteral("moved panels"), *parser);
+    auto hook = std::make_shared<RecordingHook>();
+    section.dockingLayout.setLayoutParser(hook);
+    EXPECT_EQ(hook->calls, QStringList{QStringLiteral("layout:stored")});
+    hook->tree = QStringLiteral("moved panels");
     section.onLeavingSection();
     EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("moved panels"));
 
-    // A parser that is gone counts as none.
-    parser.reset();
-    controller->buildFromLayout(*std::make_shared<DockingLayoutParser>(), QStringLiteral("later"),
-                                *std::make_shared<DockingLayoutParser>());
+    // A hook whose tree is not live keeps the text.
+    hook->live = false;
+    hook->tree = QStringLiteral("V1:0:");
+    section.onLeavingSection();
+    EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("moved panels"));
+
+    // A hook that is gone, or cleared, counts as none.
+    hook->live = true;
+    section.dockingLayout.clearLayoutParser();
+    section.onLeavingSection();
+    EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("moved panels"));
+    section.dockingLayout.setLayoutParser(hook);
+    hook.reset();
+    section.onEnteringSection();
     section.onLeavingSection();
     EXPECT_EQ(section.dockingLayout.dockingLayout, QStringLiteral("moved panels"));
 }
