@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     std::printf("docking_bench: %zu areas, text of %lld characters, seed %u\n", areas, static_cast<long long>(text.size()), seed);
     std::printf("read   %.3f us per area (budget 2)\n", perArea(readNs, areas, runs));
     std::printf("write  %.3f us per area (budget 2)\n", perArea(writeNs, areas, runs));
-    std::printf("change mean %.3f ms, median %.3f ms, max %.3f ms over 1000 (%d refused; budget 5 ms)\n",
-                total / changeMs.size(), changeMs[changeMs.size() / 2], changeMs.back(), refused);
+    std::printf("change mean %.3f ms, median %.3f ms, p99 %.3f ms, max %.3f ms over 1000 (%d refused; budget 5 ms)\n",
+                total / changeMs.size(), changeMs[changeMs.size() / 2], changeMs[changeMs.size() * 99 / 100], changeMs.back(), refused);
     std::printf("after the changes: %zu areas\n", controller.layoutAreas().size());
     return written > 0 ? 0 : 1;
 }

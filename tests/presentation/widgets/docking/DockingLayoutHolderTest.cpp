@@ -2,6 +2,7 @@
 
 #include "models/user_context/ChartingSectionContext.h"
 #include "presentation/widgets/docking/DockingLayoutHolder.h"
+#include "presentation/widgets/docking/layout/DockingErrors.h"
 
 namespace zt {
 namespace {

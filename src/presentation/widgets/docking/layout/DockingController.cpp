@@ -34,6 +34,23 @@ bool isMaximized(const DockingArea& area) {
     return false;
 }
 
+// A changed tree must stay within what a layout text may hold, so that its text reads back.
+void checkReadable(const DockingAreaPtr& root) {
+    if (!root) return;
+    size_t count = 0;
+    std::vector<std::pair<const DockingArea*, int>> stack{{root.get(), 1}};
+    while (!stack.empty()) {
+        auto [area, depth] = stack.back();
+        stack.pop_back();
+        if (++count > static_cast<size_t>(LayoutFactory::maxAreas))
+            throw DockingStateError(QStringLiteral("The layout would hold more than %1 areas.").arg(LayoutFactory::maxAreas));
+        if (depth > LayoutFactory::maxDepth)
+            throw DockingStateError(QStringLiteral("The layout would be nested deeper than %1 levels.").arg(LayoutFactory::maxDepth));
+        if (area->kind() == DockingAreaKind::item) continue;
+        for (const auto& child : static_cast<const DockingParentArea&>(*area).children()) stack.emplace_back(child.get(), depth + 1);
+    }
+}
+
 }  // namespace
 
 DockingController::DockingController(DockingIdSource ids)
@@ -101,6 +118,7 @@ void DockingController::rebuild(const std::vector<std::unique_ptr<LayoutModifier
     // The new tree is made aside; the current one stays untouched until every change succeeded.
     DockingAreaPtr next = root_;
     for (const auto& change : changes) next = change->newLayout(*this, next);
+    checkReadable(next);
     const auto old = layoutAreas();
     for (const auto& area : old)
         if (area->kind() == DockingAreaKind::item) area->resetLocationInLayout();

@@ -10,7 +10,8 @@ namespace zt {
 
 // Owns one docking tree: installs and numbers it, keeps the one maximised area, runs the layout
 // changes and tells its listeners about each. A refused change leaves the tree, its positions and
-// the maximised area as they were.
+// the maximised area as they were; a change is refused when the tree's text could not be read
+// back (more areas or a deeper nesting than a layout text may hold).
 class DockingController {
 public:
     // An empty layout; automatic ids of the areas that changes make come from `ids`.

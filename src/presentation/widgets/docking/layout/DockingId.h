@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QHashFunctions>
 #include <QtGlobal>
 #include <functional>
 

@@ -37,6 +37,8 @@ PaneSettings::PaneSettings(const PaneValues& values) : min_(values.min), max_(va
 }
 
 double PaneSettings::held(double value) const {
+    // A value at a bound stays exactly there, so that held values read back unchanged.
+    if ((min_ && value == *min_) || (max_ && value == *max_)) return value;
     value = roundToSixDecimals(value);
     if (min_ && value < *min_) value = *min_;
     if (max_ && value > *max_) value = *max_;

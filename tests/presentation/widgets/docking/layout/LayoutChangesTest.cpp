@@ -220,3 +220,33 @@ TEST(LayoutChanges, ARefusedChangeLeavesEverythingAsItWas) {
 
 }  // namespace
 }  // namespace zt
+
+namespace zt {
+namespace {
+
+using namespace docking_test;
+
+TEST(LayoutChanges, AChangeIsRefusedWhenItsTextCouldNotBeReadBack) {
+    // Rows and columns in turn, 63 levels: the deepest items stand at depth 64, the most a text holds.
+    DockingAreaPtr inner = item(QStringLiteral("last"));
+    for (int level = 62; level >= 0; --level) {
+        auto side = item(QStringLiteral("i%1").arg(level));
+        inner = level % 2 ? DockingAreaPtr(DockingColumn::create({side, inner})) : DockingAreaPtr(DockingRow::create({side, inner}));
+    }
+    DockingController controller;
+    controller.buildFromRoot(inner);
+    const QString before = controller.stringify(LayoutParserMixin());
+    const Raised r = raised([&] { controller.addItemOn(0, item(QStringLiteral("new")), controller.findDockingItem(QStringLiteral("last"))); });
+    EXPECT_EQ(r.kind, QStringLiteral("state"));
+    EXPECT_EQ(r.message, QStringLiteral("The layout would be nested deeper than 64 levels."));
+    EXPECT_EQ(controller.stringify(LayoutParserMixin()), before);
+    // Beside it, in the same row, stays readable.
+    controller.moveItem(controller.findDockingItem(QStringLiteral("i62")), controller.findDockingItem(QStringLiteral("last")),
+                        std::nullopt, DropPosition::right);
+    AreaBuilderMixin builder;
+    DockingController reread;
+    reread.buildFromLayout(builder, controller.stringify(LayoutParserMixin()), LayoutParserMixin());
+}
+
+}  // namespace
+}  // namespace zt
