@@ -1,4 +1,4 @@
-#include "app/adapters/OAuth2ManagerPort.h"
+#include "services/brokers/auth_oauth2/OAuth2ManagerPort.h"
 
 #include <stdexcept>
 
