@@ -121,6 +121,8 @@ TEST(CoinbaseScenario, ConnectQuoteOrderLoseTheStreamAndGetItBack) {
     // Every call the exchange saw came through the relay.
     EXPECT_TRUE(pumpUntil([&] { return session.relay->names.size() == f.rest.server.received().size(); }));
     EXPECT_EQ(session.relay->names.count(QString::fromLatin1(CorsProxyHttpClient::functionName)), session.relay->names.size());
+    // Signing off ends the poller's requests before the relay goes.
+    f.disconnect();
 }
 
 }  // namespace
