@@ -6,10 +6,12 @@
 #include "addin_default/AddInDefault.h"
 #include "app/AppController.h"
 #include "app/AppWidget.h"
+#include "app/adapters/ApiKeyPromptLink.h"
 #include "app/adapters/AuthenticationAvatarSource.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "app/adapters/ExperienceBrokerReport.h"
 #include "app/adapters/IndicatorContextEventsPort.h"
+#include "app/adapters/RepositoryWorkspace.h"
 #include "app/adapters/UserContextAppearance.h"
 #include "app/window/DesktopWindowSetup.h"
 #include "commands/Receivers.h"
@@ -39,7 +41,7 @@
 #include "services/brokers/BrokersServiceSetup.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "app/adapters/BinanceKeyPromptPort.h"
-#include "app/adapters/OAuth2ManagerPort.h"
+#include "services/brokers/auth_oauth2/OAuth2ManagerPort.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -56,7 +58,6 @@
 #include "services/network/NetworkService.h"
 #include "services/onboarding/OnboardingService.h"
 #include "services/repository/RepositoryService.h"
-#include "services/repository/UserContextRepositoryStorage.h"
 #include "services/settings/DTAPEnvironmentService.h"
 #include "services/settings/SettingsService.h"
 #include "services/settings/SettingsStore.h"
@@ -130,7 +131,8 @@ QCoro::Task<void> ApplicationRoot::start() {
 void ApplicationRoot::registerServices() {
     // The services in start-up order, each made from its Dependencies. The backend is made before
     // the brokers, whose OAuth 2 connection and relay go through it, and takes its place in the
-    // registry after the commands.
+    // registry after the commands. What the brokers use of services made after them (the
+    // workspace, the experience service) is handed in by a connect once those exist.
     LocalStorageService& local = services_.registerSingleton(
         std::make_unique<LocalStorageService>(std::make_unique<LocalStorageProxy>(options_.supportFolder), clock_));
     LocalVaultService& vault = services_.registerSingleton(std::make_unique<LocalVaultService>(secrets()));
@@ -152,13 +154,14 @@ void ApplicationRoot::registerServices() {
     DrawingCommandService& drawing = services_.registerSingleton(std::make_unique<DrawingCommandService>());
     const i10nService& texts = services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
     RepositoryService& repository = services_.registerSingleton(makeRepository(local, brokers.market(), indicators));
+    workspace_->connect(repository);
     local.setUserIdSource(&repository);
     registerAllCommands(services_.registerSingleton(std::make_unique<CommandsService>()), commandReceivers());
     services_.registerSingleton(std::move(backend.supabase));
     AuthenticationService& auth = services_.registerSingleton(std::move(backend.authentication));
     services_.registerSingleton(std::move(backend.remote));
     GA4Service& analytics = services_.registerSingleton(std::make_unique<GA4Service>());
-    services_.registerSingleton(makeExperience(analytics, auth, repository));
+    brokerReport_->connect(services_.registerSingleton(makeExperience(analytics, auth, repository)));
     services_.registerSingleton(std::make_unique<FeaturesTourService>());
     services_.registerSingleton(std::make_unique<OnboardingService>());
     MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
@@ -197,36 +200,37 @@ ApplicationRoot::Backend ApplicationRoot::makeBackend(LocalVaultService& vault) 
 }
 
 std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
-    // What the brokers need of the services registered after them (the workspace, the experience
-    // report, the API-key dialog of the controller) they reach once those exist.
-    brokerReport_ = std::make_unique<ExperienceBrokerReport>(services_);
-    const auto tradingContext = [this] { return currentTradingContext(); };
+    // What the brokers use of the services made after them goes through links connected once
+    // those exist: the workspace (the repository), the experience report, the API-key dialog.
+    workspace_ = std::make_unique<RepositoryWorkspace>();
+    brokerReport_ = std::make_unique<ExperienceBrokerReport>();
+    apiKeyLink_ = std::make_unique<ApiKeyPromptLink>();
     AlpacaBrokerConnector::Dependencies alpaca;
     alpaca.oauth2 = oauth2Port_.get();
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
-    alpaca.tradingContext = tradingContext;
+    alpaca.workspace = workspace_.get();
     CoinbaseBrokerConnector::Dependencies coinbase;
     coinbase.oauth2 = oauth2Port_.get();
     coinbase.settings = alpaca.settings;
     coinbase.clock = clock_;
-    coinbase.tradingContext = tradingContext;
+    coinbase.workspace = workspace_.get();
     BinanceBrokerConnector::Dependencies binance;
     binance.settings = binanceSettings();
     binance.clock = clock_;
-    binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>([this] { return apiKeyPrompt(); });
+    binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>(*apiKeyLink_);
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
-    binance.functions = [functions = backendFunctions_.get()] { return functions; };
-    binance.reporter = [this]() -> HttpHealthReporter* { return &services_.get<NetworkService>(); };
-    binance.tradingContext = tradingContext;
+    binance.functions = backendFunctions_;
+    binance.reporter = httpClients_->options().reporter;
+    binance.workspace = workspace_.get();
     binance.showNotice = [this](const QString& message) {
         if (QWidget* root = appKey_->rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock_);
     };
     auto brokers = createBrokersService(
-        BrokersService::Dependencies{brokerReport_.get(), [this] { return storedUserContext(); }, notices_},
+        BrokersService::Dependencies{brokerReport_.get(), workspace_.get(), notices_},
         std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {
             CcxtBrokerConnector::Dependencies ccxt;
-            ccxt.keyPrompt = [this] { return apiKeyPrompt(); };
+            ccxt.keyPrompt = apiKeyLink_.get();
             ccxt.bridge.apiUrl = settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
             ccxt.bridge.clock = clock_;
             return ccxt;
@@ -304,11 +308,6 @@ void ApplicationRoot::makeViewSupport(RepositoryService& repository, Authenticat
     drawingClipboard_ = std::make_unique<DrawingClipboard>(std::move(clipboard));
 }
 
-UserTradingContext* ApplicationRoot::currentTradingContext() const {
-    if (!services_.isRegistered<RepositoryService>()) return nullptr;
-    return &services_.get<RepositoryService>().userTradingContext();
-}
-
 std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const {
     const UserContextPtr user = storedUserContext();
     const auto page = user ? user->findPageContext<ChartPageContext>() : nullptr;
@@ -316,10 +315,7 @@ std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const
 }
 
 UserContextPtr ApplicationRoot::storedUserContext() const {
-    if (!services_.isRegistered<RepositoryService>()) return nullptr;
-    return services_.get<RepositoryService>()
-        .getStorage<UserContext>(QString::fromLatin1(UserContextRepositoryStorage::documentName))
-        .value();
+    return workspace_ ? workspace_->userContext() : nullptr;
 }
 
 ChartServices ApplicationRoot::chartServices() {
@@ -413,6 +409,7 @@ void ApplicationRoot::createController() {
         *controller_, AuthAPIWidget::Dependencies{services_.get<LocalVaultService>(),
                                                   DTAPEnvironmentService::vendorSite(*settings_), options_.urlOpener,
                                                   controller_.get()});
+    apiKeyLink_->connect(*apiKeyPrompt_);
 }
 
 QCoro::Task<void> ApplicationRoot::showApplication() {

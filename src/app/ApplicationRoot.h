@@ -21,6 +21,7 @@
 namespace zt {
 
 class AddInsRepository;
+class ApiKeyPromptLink;
 class AppController;
 class ApplicationProxy;
 class AssetsService;
@@ -50,6 +51,7 @@ class LocalStorageService;
 class LocalVaultService;
 class OAuth2ManagerPort;
 class RemoteStorageService;
+class RepositoryWorkspace;
 class RepositoryService;
 class RootWindowKey;
 class SectionsController;
@@ -62,7 +64,6 @@ class SupabaseService;
 class UpdaterProxy;
 class UserContext;
 class UserContextAppearance;
-class UserTradingContext;
 
 // The composition root: creates every long-lived service once, in the start-up order, registers
 // it in the service registry under its own type, initialises what needs input or output before
@@ -158,8 +159,6 @@ private:
                                                       RepositoryService& repository);
     void addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing);
     void makeViewSupport(RepositoryService& repository, AuthenticationService& auth, IndicatorsService& indicators);
-    // The workspace's trading context, once the repository is there.
-    UserTradingContext* currentTradingContext() const;
     // The workspace document as the repository holds it; none before the repository is there.
     std::shared_ptr<UserContext> storedUserContext() const;
     // The charting section of the stored workspace; none before it is loaded.
@@ -179,8 +178,11 @@ private:
     std::unique_ptr<SmartHttpClientFactory> httpClients_;
     std::shared_ptr<NoticeBoard> notices_ = std::make_shared<NoticeBoard>();
     std::shared_ptr<UpdaterProxy> updater_;
-    // Reports the broker connections to the experience service; outlives the broker service.
+    // The links through which the brokers reach the services made after them; they outlive
+    // the broker service.
+    std::unique_ptr<RepositoryWorkspace> workspace_;
     std::unique_ptr<ExperienceBrokerReport> brokerReport_;
+    std::unique_ptr<ApiKeyPromptLink> apiKeyLink_;
     // The registry owns the services; what below refers to them goes first.
     ServiceLocator services_;
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;

@@ -1,23 +1,19 @@
 #pragma once
 
-#include <functional>
-
 #include "services/brokers/binance/BinanceApiKeyPrompt.h"
 
 namespace zt {
 
-// Gives the Binance connector the application's API-key dialog, which exists once the controller
-// is made; it is looked up on each call. Without it the key stays empty (the connection is
-// abandoned, as when the user closes the dialog).
+// Gives the Binance connector the application's API-key dialog, asking for Binance's key.
 class BinanceKeyPromptPort final : public BinanceApiKeyPrompt {
 public:
-    explicit BinanceKeyPromptPort(std::function<AuthApiPrompt*()> prompt);
+    explicit BinanceKeyPromptPort(AuthApiPrompt& prompt) : prompt_(prompt) {}
 
     QCoro::Task<bool> show(BrokerApiKey& key) override;
     QCoro::Task<> secureSaveKeys(bool remember, const BrokerApiKey& key) override;
 
 private:
-    std::function<AuthApiPrompt*()> prompt_;
+    AuthApiPrompt& prompt_;
 };
 
 }  // namespace zt

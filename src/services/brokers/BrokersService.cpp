@@ -35,7 +35,7 @@ void BrokersService::setup() {
 }
 
 UserContextPtr BrokersService::userContext() const {
-    return deps_.userContext ? deps_.userContext() : nullptr;
+    return deps_.workspace ? deps_.workspace->userContext() : nullptr;
 }
 
 QCoro::Task<> BrokersService::connectBroker(QString brokerId) {

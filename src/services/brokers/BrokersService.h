@@ -8,6 +8,7 @@
 #include "services/brokers/BrokerExperience.h"
 #include "services/brokers/BrokersServiceMarket.h"
 #include "services/brokers/BrokersServiceTrading.h"
+#include "services/brokers/BrokersWorkspace.h"
 
 #include <functional>
 #include <memory>
@@ -39,9 +40,9 @@ public:
     struct Dependencies {
         // Times broker connections for analytics; none: nothing is reported.
         BrokerExperience* experience = nullptr;
-        // The loaded workspace, whose broker contexts keep the account chosen at each broker;
-        // none (or a null context) before it is loaded.
-        std::function<UserContextPtr()> userContext;
+        // The workspace, whose broker contexts keep the account chosen at each broker; none
+        // (or a null context) before it is loaded.
+        const BrokersWorkspace* workspace = nullptr;
         // Where the connectors tell what goes wrong while it lasts; none: only logged.
         std::shared_ptr<NoticeBoard> notices;
     };

@@ -1,6 +1,7 @@
 #include "services/brokers/BrokersService.h"
 
 #include "BrokersTestSupport.h"
+#include "TestWorkspace.h"
 #include "support/TestSupport.h"
 
 namespace zt {
@@ -22,6 +23,7 @@ protected:
     std::shared_ptr<Log> log = std::make_shared<Log>();
     test::FakeExperience experience;
     UserContextPtr userContext = std::make_shared<UserContext>();
+    test::TestWorkspace workspace{nullptr, userContext};
     FakeConnector* binance = nullptr;
     FakeConnector* alpaca = nullptr;
     std::unique_ptr<BrokersService> service;
@@ -30,7 +32,7 @@ protected:
 
     void SetUp() override {
         service = std::make_unique<BrokersService>(
-            BrokersService::Dependencies{&experience, [this] { return userContext; }});
+            BrokersService::Dependencies{&experience, &workspace});
         auto b = std::make_unique<FakeConnector>("Binance", log);
         auto a = std::make_unique<FakeConnector>("Alpaca", log);
         binance = b.get();

@@ -109,6 +109,14 @@ TEST_F(BrokersServiceTradingTest, AnOrderOfUnknownStatusRefreshesTheOrdersBefore
     EXPECT_EQ(alpaca->fetchOrdersCalls, 2) << "the connection's refresh and the one after the order";
     deliver();
     EXPECT_EQ(tradingEvents, 1);
+
+    // So does an edited order whose replacement's fate is unknown.
+    auto edit = std::make_unique<OrderCalculator>();
+    edit->setupFromOrder(Portfolio{.id = "1"}, aapl, order(aapl->ticker(), OrderStatus::working, 2000));
+    expectFailure(trading.trade(*edit), "Order status unknown — check your open orders");
+    EXPECT_EQ(alpaca->fetchOrdersCalls, 3);
+    deliver();
+    EXPECT_EQ(tradingEvents, 2);
 }
 
 TEST_F(BrokersServiceTradingTest, PositionsOfOneTickerShareOneLivePrice) {

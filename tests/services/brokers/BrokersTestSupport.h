@@ -75,7 +75,7 @@ public:
     std::vector<OrderPtr> ordersToFetch;
     std::vector<PositionPtr> positionsToFetch;
     std::optional<QString> refusal;  // raised by execute and replace
-    bool statusUnknown = false;      // execute ends as an order of unknown status
+    bool statusUnknown = false;      // execute and replace end as an order of unknown status
     std::vector<OrderRequestPtr> executed;
     std::vector<std::pair<OrderPtr, OrderRequestPtr>> replaced;
     std::vector<OrderPtr> cancelled;
@@ -149,6 +149,7 @@ public:
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override {
         record("replace");
         if (refusal) throw ServerException(*refusal);
+        if (statusUnknown) throw OrderStatusUnknownError();
         replaced.emplace_back(order, request);
         co_return;
     }

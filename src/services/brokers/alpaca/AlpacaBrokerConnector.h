@@ -3,6 +3,7 @@
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
 #include "services/brokers/BrokersOAuth2Port.h"
+#include "services/brokers/BrokersWorkspace.h"
 #include "services/brokers/alpaca/AlpacaWS.h"
 #include "services/brokers/common/BrokerConnectorBase.h"
 #include "services/brokers/settings/BrokersSettings.h"
@@ -40,8 +41,9 @@ public:
         BrokersSettings settings;
         // The brokers' OAuth 2 front; none: connect answers false.
         BrokersOAuth2Port* oauth2 = nullptr;
-        // The persisted trading context the orders are kept in; none: orders are answered as fetched.
-        std::function<UserTradingContext*()> tradingContext;
+        // The workspace whose trading context the orders are kept in; none (or no context yet):
+        // orders are answered as fetched.
+        const BrokersWorkspace* workspace = nullptr;
         // Ticker icons; none: the broker logo stands for every symbol.
         TradingIconsService* icons = nullptr;
         // The poller's and the streams' timers, and the time of position ids.
@@ -112,6 +114,8 @@ private:
     QCoro::Task<std::vector<OrderPtr>> fetchBrokerOrders();
     // Posts a new order once; a refusal raises ServerException, a lost answer OrderOutcomeUnknown.
     QCoro::Task<> sendOrder(QByteArray body);
+    // Patches an order with its replacement once, likewise.
+    QCoro::Task<> sendReplacement(QUrl url, QByteArray body);
     // Whether the broker knows an order of that client order id.
     QCoro::Task<bool> findOrder(QString clientOrderId);
     std::optional<InstrumentPtr> matchInstrument(const Json& item) const;

@@ -58,9 +58,21 @@ QCoro::Task<bool> AlpacaBrokerConnector::findOrder(QString clientOrderId) {
 }
 
 QCoro::Task<> AlpacaBrokerConnector::replaceOrderRequest(OrderPtr order, OrderRequestPtr request) {
-    const QByteArray body = bodyOf(AlpacaOrders::replacementBody(*request));
+    // The replacement is a new order with its own client_order_id, which the PATCH accepts.
+    Json replacement = AlpacaOrders::replacementBody(*request);
+    const QString clientOrderId = newClientOrderId();
+    replacement["client_order_id"] = clientOrderId.toStdString();
+    const QByteArray body = bodyOf(replacement);
     const QUrl url(tradingUrl(QStringLiteral("v2/orders/") + order->orderId()));
+    // Held here: GCC 12 mishandles temporaries in an awaited call.
+    std::function<QCoro::Task<>()> send = [this, url, body]() { return sendReplacement(url, body); };
+    std::function<QCoro::Task<bool>(QString)> lookup = [this](QString id) { return findOrder(std::move(id)); };
+    co_await placeOrder(deps_.clock, clientOrderId, std::move(send), std::move(lookup));
+}
+
+QCoro::Task<> AlpacaBrokerConnector::sendReplacement(QUrl url, QByteArray body) {
     const HttpResponse response = co_await restClient().patch(url, body);
+    if (response.statusCode >= 500) throw OrderOutcomeUnknown(failedToUpdateOrderMessage + brokerMessage(response));
     if (response.statusCode != 200) throw ServerException(failedToUpdateOrderMessage + brokerMessage(response));
 }
 
@@ -115,7 +127,7 @@ QCoro::Task<std::vector<OrderPtr>> AlpacaBrokerConnector::fetchBrokerOrders() {
 
 QCoro::Task<std::vector<OrderPtr>> AlpacaBrokerConnector::fetchOrdersHistoric() {
     std::vector<OrderPtr> fetched = co_await fetchBrokerOrders();
-    UserTradingContext* context = deps_.tradingContext ? deps_.tradingContext() : nullptr;
+    UserTradingContext* context = deps_.workspace ? deps_.workspace->tradingContext() : nullptr;
     if (!context || !portfolio_) co_return fetched;
     context->orders.upsert(getBrokerId(), *portfolio_, fetched);
     co_return std::vector<OrderPtr>(*context->findOrders(getBrokerId(), *portfolio_));

@@ -27,21 +27,18 @@ const QString BinanceBrokerConnector::unsupportedMessage = QStringLiteral("Binan
 
 namespace {
 
-// The backend's functions, found when a request is sent (the backend starts after the brokers).
-class LookupServerFunctions final : public ServerFunctions {
+// Without the backend's functions every relayed request fails.
+class UnavailableServerFunctions final : public ServerFunctions {
 public:
-    explicit LookupServerFunctions(std::function<ServerFunctions*()> lookup) : lookup_(std::move(lookup)) {}
-    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override {
-        ServerFunctions* functions = lookup_ ? lookup_() : nullptr;
-        if (!functions) throw ServerException(QStringLiteral("The backend is not available"));
-        co_return co_await functions->invokeAsSignedInUser(std::move(name), std::move(body));
+    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString, Json) override {
+        throw ServerException(QStringLiteral("The backend is not available"));
+        co_return ServerFunctionReply{};
     }
-
-private:
-    std::function<ServerFunctions*()> lookup_;
 };
 
 }  // namespace
+
+BinanceBrokerConnector::BinanceBrokerConnector() : BinanceBrokerConnector(Dependencies{}) {}
 
 BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
     : BrokerConnectorBase(false), deps_(std::move(dependencies)) {
@@ -62,7 +59,8 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
         };
         httpClient_ = std::make_shared<SmartHttpClient>(
             QStringLiteral("binance"),
-            std::make_shared<CorsProxyHttpClient>(std::make_shared<LookupServerFunctions>(deps_.functions), onRelay),
+            std::make_shared<CorsProxyHttpClient>(
+                deps_.functions ? deps_.functions : std::make_shared<UnavailableServerFunctions>(), onRelay),
             relayed);
     }
     if (!deps_.historyClient) deps_.historyClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance_history"), nullptr, options);
@@ -75,7 +73,7 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
     spotApi_ = std::make_unique<BinanceSpotApi>(deps_.settings, deps_.clock, serverTime_);
     spotWs_ = std::make_unique<BinanceSpotWs>(
         deps_.settings, deps_.clock, serverTime_,
-        BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.tradingContext,
+        BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.workspace,
                              deps_.showNotice});
     createHistoryEngines();
 }
@@ -89,7 +87,7 @@ void BinanceBrokerConnector::createHistoryEngines() {
     };
     links.instrument = [this](const QString& symbol) { return spotApi_->findBySymbol(symbol); };
     links.portfolio = [this] { return spotApi_->portfolio(); };
-    links.tradingContext = deps_.tradingContext;
+    links.workspace = deps_.workspace;
     if (!deps_.spotOrdersEngine)
         deps_.spotOrdersEngine = std::make_shared<BinanceBackgroundEngineSpotOrders>(links, deps_.historyPacing);
     if (!deps_.transactionsEngine)
@@ -247,7 +245,7 @@ QCoro::Task<std::vector<PositionPtr>> BinanceBrokerConnector::fetchPositions() {
 }
 
 UserTradingContext& BinanceBrokerConnector::tradingContext() const {
-    UserTradingContext* context = deps_.tradingContext ? deps_.tradingContext() : nullptr;
+    UserTradingContext* context = deps_.workspace ? deps_.workspace->tradingContext() : nullptr;
     if (!context) throw ServerException(QStringLiteral("The trading records are not loaded"));
     return *context;
 }

@@ -7,6 +7,7 @@
 #include "core/http/HttpHealthReporter.h"
 #include "core/http/ServerFunctions.h"
 #include "models/trading_context/UserTradingContext.h"
+#include "services/brokers/BrokersWorkspace.h"
 #include "services/brokers/binance/BinanceApiKeyPrompt.h"
 #include "services/brokers/binance/BinanceBackgroundEngine.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
@@ -36,16 +37,16 @@ public:
         std::shared_ptr<Clock> clock;
         // The REST client of this thread; default: SmartHttpClient "binance" over the relay of functions.
         std::shared_ptr<HttpClient> httpClient;
-        // The backend's server functions the relay calls; looked up when a request is sent.
-        std::function<ServerFunctions*()> functions;
+        // The backend's server functions the relay calls.
+        std::shared_ptr<ServerFunctions> functions;
         // Of the default REST client: the network's health reporter, as the direct clients have.
         HttpHealthReporterLookup reporter;
         // The candle history's client, straight to the exchange; default: the platform's.
         std::shared_ptr<HttpClient> historyClient;
         // None: connect yields false (no dialog to ask with).
         std::shared_ptr<BinanceApiKeyPrompt> keyPrompt;
-        // The user trading context of the repository; none before it exists.
-        std::function<UserTradingContext*()> tradingContext;
+        // The workspace whose trading context the orders are kept in; none before it exists.
+        const BrokersWorkspace* workspace = nullptr;
         // Shows a stream notice to the user (a brief notice); none: it is only logged.
         std::function<void(const QString& message)> showNotice;
         // Default: the engines that keep the order history and the transfers and fees in step
@@ -55,7 +56,8 @@ public:
         BinanceHistoryPacing historyPacing;
     };
 
-    explicit BinanceBrokerConnector(Dependencies dependencies = {});
+    BinanceBrokerConnector();
+    explicit BinanceBrokerConnector(Dependencies dependencies);
     ~BinanceBrokerConnector() override;
 
     QString getBrokerId() const override { return QString::fromLatin1(brokerId); }

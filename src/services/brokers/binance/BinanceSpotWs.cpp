@@ -112,7 +112,7 @@ QCoro::Task<> BinanceSpotWs::stopUserDataStream() {
 
 void BinanceSpotWs::storeOrders(const std::vector<OrderPtr>& orders) {
     const auto& portfolio = links_.spotApi.portfolio();
-    UserTradingContext* context = links_.tradingContext ? links_.tradingContext() : nullptr;
+    UserTradingContext* context = links_.workspace ? links_.workspace->tradingContext() : nullptr;
     if (!portfolio || !context) throw BinanceDecodeError("Binance orders without an account to keep them");
     context->orders.upsert(QStringLiteral("Binance"), *portfolio, orders);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "models/trading_context/UserTradingContext.h"
+#include "services/brokers/BrokersWorkspace.h"
 #include "services/brokers/Notifier.h"
 #include "services/brokers/binance/BinanceRestApi.h"
 #include "services/brokers/binance/BinanceSpotApi.h"
@@ -29,8 +30,8 @@ public:
         BinanceSpotApi& spotApi;
         TickerStatsNotifier& tickerStats;
         CandlesNotifier& candles;
-        // The stored orders; none: execution reports are not kept.
-        std::function<UserTradingContext*()> tradingContext;
+        // The workspace whose trading context keeps the orders; none: execution reports are not kept.
+        const BrokersWorkspace* workspace = nullptr;
         // Tells the user the account stream is down; none: only logged.
         std::function<void(const QString&)> showNotice;
     };

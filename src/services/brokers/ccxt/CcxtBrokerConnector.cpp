@@ -114,6 +114,8 @@ QString CcxtBrokerConnector::apiUrlKey(const QString& name) {
     return QStringLiteral("ccxt_") + name.toLower() + QStringLiteral("_api_url");
 }
 
+CcxtBrokerConnector::CcxtBrokerConnector(QString name) : CcxtBrokerConnector(std::move(name), Dependencies{}) {}
+
 CcxtBrokerConnector::CcxtBrokerConnector(QString name, Dependencies dependencies)
     : BrokerConnectorBase(false), brokerName_(std::move(name)), deps_(std::move(dependencies)) {
     if (!deps_.bridge.clock) deps_.bridge.clock = Clock::system();
@@ -153,7 +155,7 @@ std::optional<QImage> CcxtBrokerConnector::getSymbolIcon(const Ticker&) {
 QCoro::Task<bool> CcxtBrokerConnector::connect() {
     exchangeInfo_ = Json::object();
     portfolio_.reset();
-    AuthApiPrompt* prompt = deps_.keyPrompt ? deps_.keyPrompt() : nullptr;
+    AuthApiPrompt* prompt = deps_.keyPrompt;
     if (!prompt) co_return false;
     const CcxtBrokerInfo& row = info();
     const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase};

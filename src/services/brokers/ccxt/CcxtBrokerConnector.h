@@ -46,7 +46,7 @@ public:
 
     struct Dependencies {
         // The API-key dialog; none: connect answers false.
-        std::function<AuthApiPrompt*()> keyPrompt;
+        AuthApiPrompt* keyPrompt = nullptr;
         // The library bundle, the exchange's API address, the runtime's limits and the clock.
         CCXTBridgeOptions bridge;
     };
@@ -57,7 +57,8 @@ public:
     static QString apiUrlKey(const QString& name);
 
     // Raises std::invalid_argument for a name outside the table. Starts nothing.
-    explicit CcxtBrokerConnector(QString name, Dependencies dependencies = {});
+    explicit CcxtBrokerConnector(QString name);
+    CcxtBrokerConnector(QString name, Dependencies dependencies);
     ~CcxtBrokerConnector() override;
 
     QString getBrokerId() const override { return brokerName_; }

@@ -5,6 +5,7 @@
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
 #include "services/brokers/BrokersOAuth2Port.h"
+#include "services/brokers/BrokersWorkspace.h"
 #include "services/brokers/common/BrokerConnectorBase.h"
 #include "services/brokers/settings/BrokersSettings.h"
 
@@ -47,8 +48,9 @@ public:
         BrokersSettings settings;
         // The brokers' OAuth 2 front; none: connect answers false.
         BrokersOAuth2Port* oauth2 = nullptr;
-        // The persisted trading context the orders are kept in; none: orders are answered as fetched.
-        std::function<UserTradingContext*()> tradingContext;
+        // The workspace whose trading context the orders are kept in; none (or no context yet):
+        // orders are answered as fetched.
+        const BrokersWorkspace* workspace = nullptr;
         // Ticker icons; none: the broker logo stands for every symbol.
         TradingIconsService* icons = nullptr;
         // The poller's and the stream's timers, "now" of candle pages and version-2 dates.

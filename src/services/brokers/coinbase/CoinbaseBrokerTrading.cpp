@@ -94,6 +94,7 @@ QCoro::Task<> CoinbaseBrokerConnector::cancelOrder(OrderPtr order) {
     const Json body{{"order_ids", Json::array({order->orderId().toStdString()})}};
     const HttpResponse response = co_await restClient().post(
         restUrl(QStringLiteral("/api/v3/brokerage/orders/batch_cancel")), QByteArray::fromStdString(body.dump()));
+    if (response.statusCode >= 500) throw OrderOutcomeUnknown(failedToCancelOrderMessage);
     if (response.statusCode != 200) throw ServerException(failedToCancelOrderMessage);
     const Json reply = replyObject(response.body);
     if (!reply.contains("results") || !reply.at("results").is_array()) co_return;
@@ -105,7 +106,19 @@ QCoro::Task<> CoinbaseBrokerConnector::cancelOrder(OrderPtr order) {
 }
 
 QCoro::Task<> CoinbaseBrokerConnector::replaceOrderRequest(OrderPtr order, OrderRequestPtr request) {
-    co_await cancelOrder(std::move(order));
+    // Cancel, then a new order, whose lost answer is looked up by its client order id. When the
+    // cancel's own answer is lost the old order may still work: no second order is sent.
+    std::exception_ptr failure;
+    try {
+        co_await cancelOrder(std::move(order));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && isOutcomeUnknown(failure)) {
+        LogService::error(QStringLiteral("No clear answer to the cancel of a replaced order; nothing sent"));
+        throw OrderStatusUnknownError();
+    }
+    if (failure) std::rethrow_exception(failure);
     co_await executeOrderRequest(std::move(request));
 }
 
@@ -127,7 +140,7 @@ QCoro::Task<std::vector<OrderPtr>> CoinbaseBrokerConnector::fetchOrdersHistoric(
         }
     }
     feeTransactions_ = std::move(fees);
-    UserTradingContext* context = deps_.tradingContext ? deps_.tradingContext() : nullptr;
+    UserTradingContext* context = deps_.workspace ? deps_.workspace->tradingContext() : nullptr;
     if (!context || !portfolio_) co_return fetched;
     context->orders.upsert(getBrokerId(), *portfolio_, fetched);
     co_return std::vector<OrderPtr>(*context->findOrders(getBrokerId(), *portfolio_));

@@ -185,6 +185,64 @@ TEST(AlpacaBrokerConnector, AnOrderWhoseAnswerIsLostIsLookedUpByItsClientIdAndNe
     EXPECT_EQ(f.rest.orders.size(), 2u);
 }
 
+OrderRequestPtr limitBuy(const InstrumentPtr& instrument, const char* quantity, const char* price) {
+    OrderRequestFields fields;
+    fields.instrument = instrument;
+    fields.timeInForce = OrderTimeInForce::GTC;
+    fields.baseQuantity = BigFloat::parse(quantity);
+    return std::make_shared<OrderRequestLimit>(fields, BigFloat::parse(price));
+}
+
+// A replacement is a new order at the broker: its lost answer is looked up by the replacement's
+// own client_order_id, and the PATCH is never sent again.
+TEST(AlpacaBrokerConnector, AReplacementWhoseAnswerIsLostIsLookedUpByItsClientIdAndNeverSentAgain) {
+    AlpacaFixture f;
+    f.connect();
+    f.loadAssets(Json::array({asset("AAPL", "us_equity")}));
+    const InstrumentPtr aapl = f.instrument("AAPL");
+    await(f.connector->executeOrderRequest(limitBuy(aapl, "3", "180")));
+    ASSERT_EQ(f.rest.orders.size(), 1u);
+    test::ScriptedReply cut;
+    cut.kind = test::ScriptedReply::Kind::drop;
+    test::ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = R"({"message":"service unavailable"})";
+    const std::vector<std::pair<const char*, test::ScriptedReply>> losses{{"o-1", cut}, {"o-2", unavailable}};
+    for (const auto& [working, loss] : losses) {
+        f.rest.afterNewOrder.push_back(loss);
+        f.rest.clearReceived();
+        EXPECT_NO_THROW(runOnClock(f.connector->replaceOrderRequest(orderWithId(working), limitBuy(aapl, "3", "181")),
+                                   *f.clock))
+            << "the broker has the replacement, so it was placed";
+        const QStringList targets = f.rest.targets();
+        const QString patch = QStringLiteral("PATCH /paper/v2/orders/") + QLatin1String(working);
+        ASSERT_EQ(targets.count(patch), 1) << targets.join(", ").toStdString();
+        const Json sent = Json::parse(f.rest.received()[f.rest.received().size() - targets.size()].body.toStdString());
+        const std::string clientId = sent["client_order_id"];
+        EXPECT_EQ(clientId.size(), 32u);
+        EXPECT_EQ(f.rest.orders.at(QString::fromStdString(clientId))["replaces"], working);
+        EXPECT_TRUE(targets.contains(QStringLiteral("GET /paper/v2/orders:by_client_order_id?client_order_id=") +
+                                     QString::fromStdString(clientId)))
+            << targets.join(", ").toStdString();
+    }
+    EXPECT_EQ(f.rest.orders.size(), 3u) << "one replacement per request";
+
+    // The broker never got it: after four looks over ten seconds its status is unknown.
+    f.rest.route("PATCH /paper/v2/orders/o-3", 504, QByteArray("<html>Gateway Timeout</html>"));
+    f.rest.clearReceived();
+    const qint64 start = f.clock->nowMs();
+    try {
+        runOnClock(f.connector->replaceOrderRequest(orderWithId("o-3"), limitBuy(aapl, "3", "182")), *f.clock);
+        ADD_FAILURE() << "a replacement of unknown status";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.toString(), "Order status unknown — check your open orders");
+    }
+    EXPECT_EQ(f.rest.targets().count(QStringLiteral("PATCH /paper/v2/orders/o-3")), 1);
+    EXPECT_EQ(f.rest.targets().filter(QStringLiteral(":by_client_order_id")).size(), 4);
+    EXPECT_GE(f.clock->nowMs() - start, 10'000);
+    EXPECT_EQ(f.rest.orders.size(), 3u);
+}
+
 TEST(AlpacaBrokerConnector, PositionsAndOrdersMatchTheirInstruments) {
     AlpacaFixture f;
     f.connect();

@@ -3,6 +3,7 @@
 #include "core/result/ServerException.h"
 
 #include <QUrlQuery>
+#include <algorithm>
 #include <QWebSocket>
 
 namespace zt::test {
@@ -64,12 +65,38 @@ std::optional<ScriptedReply> AlpacaRestStandIn::orderBook(const ReceivedRequest&
         afterNewOrder.pop_front();
         return answer;
     }
+    if (request.method == "PATCH" && path.contains(QLatin1String("/v2/orders/"))) return replace(request, path);
     if (request.method == "GET" && path.endsWith(QLatin1String("/v2/orders:by_client_order_id"))) {
         const auto found = orders.find(QUrlQuery(url).queryItemValue(QStringLiteral("client_order_id")));
         if (found == orders.end()) return reply(404, R"({"code":40410000,"message":"order not found"})");
         return reply(200, QByteArray::fromStdString(found->second.dump()));
     }
     return std::nullopt;
+}
+
+// As Alpaca replaces an order: the replacement is a new order (new id, its own client_order_id,
+// "replaces" the old one), the old one becomes "replaced"; only an open order is replaced.
+std::optional<ScriptedReply> AlpacaRestStandIn::replace(const ReceivedRequest& request, const QString& path) {
+    const std::string oldId = path.section(QLatin1Char('/'), -1).toStdString();
+    const auto old = std::find_if(orders.begin(), orders.end(), [&](const auto& o) { return o.second["id"] == oldId; });
+    if (old == orders.end()) return reply(404, R"({"code":40410000,"message":"order not found"})");
+    if (old->second["status"] != "accepted") return reply(422, R"({"code":42210000,"message":"order is not open"})");
+    const Json changes = Json::parse(request.body.toStdString(), nullptr, false);
+    if (!changes.is_object()) return reply(422, R"({"code":40010000,"message":"invalid body"})");
+    Json order = old->second;
+    for (const auto& [key, value] : changes.items()) order[key] = value;
+    if (!changes.contains("client_order_id")) order["client_order_id"] = "generated-" + std::to_string(orders.size());
+    const QString id = QString::fromStdString(order["client_order_id"].get<std::string>());
+    if (orders.count(id)) return reply(422, R"({"code":40010001,"message":"client_order_id must be unique"})");
+    order["id"] = "o-" + std::to_string(orders.size() + 1);
+    order["replaces"] = oldId;
+    old->second["status"] = "replaced";
+    old->second["replaced_by"] = order["id"];
+    orders[id] = order;
+    if (afterNewOrder.empty()) return reply(200, QByteArray::fromStdString(order.dump()));
+    ScriptedReply answer = afterNewOrder.front();
+    afterNewOrder.pop_front();
+    return answer;
 }
 
 QString AlpacaRestStandIn::base(const char* name) const {

@@ -42,14 +42,16 @@ public:
     LocalHttpServer server;
 
     // New orders of either account that no route answers, kept by client_order_id (unique, as
-    // Alpaca requires); GET v2/orders:by_client_order_id finds them, 404 otherwise.
+    // Alpaca requires), replacements (PATCH v2/orders/<id>) included; GET
+    // v2/orders:by_client_order_id finds them, 404 otherwise.
     std::map<QString, Json> orders;
-    // Replies given in place of the answers to the next new orders, once they are kept (a cut
-    // connection, a 5xx).
+    // Replies given in place of the answers to the next new orders or replacements, once they
+    // are kept (a cut connection, a 5xx).
     std::deque<ScriptedReply> afterNewOrder;
 
 private:
     std::optional<ScriptedReply> orderBook(const ReceivedRequest& request);
+    std::optional<ScriptedReply> replace(const ReceivedRequest& request, const QString& path);
 
     std::map<QString, ScriptedReply> routes_;
     qsizetype skipped_ = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../BrokersTestSupport.h"
+#include "../TestWorkspace.h"
 #include "AlpacaStandIn.h"
 #include "models/trading_context/UserTradingContext.h"
 #include "services/brokers/alpaca/AlpacaBrokerConnector.h"
@@ -37,6 +38,7 @@ struct AlpacaFixture {
     FakeOAuth2 oauth{QStringLiteral("alpaca-token-1")};
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     UserTradingContext tradingContext;
+    TestWorkspace workspace{&tradingContext};
     QStringList notices;
     BrokersSettings settings = standInSettings(rest, stocks, crypto);
     std::unique_ptr<AlpacaBrokerConnector> connector;
@@ -47,7 +49,7 @@ struct AlpacaFixture {
         AlpacaBrokerConnector::Dependencies deps;
         deps.settings = settings;
         deps.oauth2 = &oauth;
-        deps.tradingContext = [this] { return &tradingContext; };
+        deps.workspace = &workspace;
         deps.clock = clock;
         deps.showNotice = [this](const QString& text) { notices << text; };
         connector = std::make_unique<AlpacaBrokerConnector>(std::move(deps));

@@ -28,6 +28,7 @@ protected:
     BinanceStandIn exchange{*clock};
     BinanceHistoryStandIn history{exchange};
     UserTradingContext tradingContext;
+    TestWorkspace workspace{&tradingContext};
     std::shared_ptr<FakeKeyPrompt> prompt = std::make_shared<FakeKeyPrompt>();
     std::unique_ptr<BinanceBrokerConnector> connector;
 
@@ -68,7 +69,7 @@ protected:
         d.httpClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance"), nullptr, options);
         d.historyClient = d.httpClient;
         d.keyPrompt = prompt;
-        d.tradingContext = [this] { return &tradingContext; };
+        d.workspace = &workspace;
         if (!orders) d.spotOrdersEngine = std::make_shared<IdleBinanceBackgroundEngine>();
         if (!transactions) d.transactionsEngine = std::make_shared<IdleBinanceBackgroundEngine>();
         d.historyPacing = BinanceHistoryPacing{clock, 250ms, 500ms, 5h};

@@ -228,7 +228,7 @@ TEST_F(BinanceRest, TheRelayedClientReportsItsHealthAndAnUnreachableRelayIsNotic
     deps.settings = settings;
     deps.clock = clock;
     deps.historyClient = http;
-    deps.functions = [functions]() -> ServerFunctions* { return functions.get(); };
+    deps.functions = functions;
     deps.reporter = [&reporter]() -> HttpHealthReporter* { return &reporter; };
     deps.spotOrdersEngine = ordersEngine;
     deps.transactionsEngine = transactionsEngine;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "../TestWorkspace.h"
 #include "BinanceStandIn.h"
 #include "core/http/SmartHttpClient.h"
 #include "services/brokers/binance/BinanceBrokerConnector.h"
@@ -66,6 +67,7 @@ protected:
     std::shared_ptr<IdleBinanceBackgroundEngine> ordersEngine = std::make_shared<IdleBinanceBackgroundEngine>();
     std::shared_ptr<IdleBinanceBackgroundEngine> transactionsEngine = std::make_shared<IdleBinanceBackgroundEngine>();
     UserTradingContext tradingContext;
+    TestWorkspace workspace{&tradingContext};
     QStringList notices;  // shown to the user
 
     std::shared_ptr<BinanceBrokerSettings> makeSettings() {
@@ -87,7 +89,7 @@ protected:
         d.httpClient = http;
         d.historyClient = http;
         d.keyPrompt = prompt;
-        d.tradingContext = [this] { return &tradingContext; };
+        d.workspace = &workspace;
         d.showNotice = [this](const QString& message) { notices.append(message); };
         d.spotOrdersEngine = ordersEngine;
         d.transactionsEngine = transactionsEngine;

@@ -54,7 +54,7 @@ struct ConnectedExchange {
         prompt->entered = BrokerApiKey{QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("pass"), true};
         prompt->remember = true;
         CcxtBrokerConnector::Dependencies deps;
-        deps.keyPrompt = [p = prompt.get()] { return p; };
+        deps.keyPrompt = prompt.get();
         deps.bridge.bundlePath = bundle.path();
         deps.bridge.clock = clock;
         connector = std::make_unique<CcxtBrokerConnector>(name, deps);
@@ -76,7 +76,7 @@ TEST(CcxtBrokerConnector, ADialogLeftEmptyConnectsNothing) {
     CcxtStubBundle bundle;
     CcxtKeyPrompt prompt;
     CcxtBrokerConnector::Dependencies deps;
-    deps.keyPrompt = [&] { return &prompt; };
+    deps.keyPrompt = &prompt;
     deps.bridge.bundlePath = bundle.path();
     CcxtBrokerConnector connector(QStringLiteral("KuCoin"), deps);
     EXPECT_FALSE(awaitTask(connector.connect()));

@@ -211,7 +211,7 @@ private:
 CcxtBrokerConnector::Dependencies okxDependencies(const OkxStandIn& okx, CcxtKeyPrompt& prompt,
                                                   std::shared_ptr<Clock> clock) {
     CcxtBrokerConnector::Dependencies deps;
-    deps.keyPrompt = [&prompt] { return &prompt; };
+    deps.keyPrompt = &prompt;
     deps.bridge.bundlePath = QDir(npmDir()).filePath(QStringLiteral("node_modules/ccxt/dist/ccxt.browser.min.js"));
     deps.bridge.apiUrl = okx.url();
     deps.bridge.clock = std::move(clock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../BrokersTestSupport.h"
+#include "../TestWorkspace.h"
 #include "CoinbaseStandIn.h"
 #include "models/trading_context/UserTradingContext.h"
 #include "services/brokers/coinbase/CoinbaseBrokerConnector.h"
@@ -45,17 +46,19 @@ inline const char* accountsPath = "GET /api/v3/brokerage/accounts";
 inline const char* productsPath = "GET /api/v3/brokerage/products";
 
 // The connector wired to the stand-ins on a fake clock, with one default portfolio ("p-default")
-// holding BTC and EUR accounts.
+// holding BTC and EUR accounts. It connects through oauth2 when given one, else through the double.
 struct CoinbaseFixture {
     CoinbaseRestStandIn rest;
     CoinbaseStreamStandIn stream;
     CoinbaseOAuth2Double oauth;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     UserTradingContext tradingContext;
+    TestWorkspace workspace{&tradingContext};
     BrokersSettings settings;
     std::unique_ptr<CoinbaseBrokerConnector> connector;
 
-    CoinbaseFixture() {
+    explicit CoinbaseFixture(BrokersOAuth2Port* oauth2 = nullptr, std::shared_ptr<FakeClock> fakeClock = nullptr) {
+        if (fakeClock) clock = std::move(fakeClock);
         settings.coinbase().restUrl = rest.base();
         settings.coinbase().wsUrl = stream.url();
         rest.route(portfoliosPath, 200, Json{{"portfolios", Json::array({
@@ -67,8 +70,8 @@ struct CoinbaseFixture {
             {"has_next", false}, {"cursor", ""}});
         CoinbaseBrokerConnector::Dependencies deps;
         deps.settings = settings;
-        deps.oauth2 = &oauth;
-        deps.tradingContext = [this] { return &tradingContext; };
+        deps.oauth2 = oauth2 ? oauth2 : &oauth;
+        deps.workspace = &workspace;
         deps.clock = clock;
         connector = std::make_unique<CoinbaseBrokerConnector>(std::move(deps));
     }

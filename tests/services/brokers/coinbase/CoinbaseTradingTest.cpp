@@ -135,6 +135,42 @@ TEST(CoinbaseTrading, ACancelIsCheckedPerOrderAndAReplacementCancelsFirst) {
     EXPECT_EQ(failureOf(f.connector->cancelOrder(orderWithId("o-1"))), "Failed to cancel the order");
 }
 
+// A replacement cancels, then places a new order whose lost answer is looked up by its own
+// client_order_id. A cancel without a clear answer may have left the old order working: nothing
+// more is sent, and the user is told to check.
+TEST(CoinbaseTrading, AReplacementWhoseAnswerIsLostIsLookedUpAndALostCancelSendsNothing) {
+    TradingFixture f;
+    f.rest.route(cancelPath, 200, Json{{"results", Json::array({Json{{"success", true}, {"order_id", "o-0"}}})}});
+    test::ScriptedReply unavailable;
+    unavailable.status = 503;
+    unavailable.body = "<html>Service Unavailable</html>";
+    f.rest.afterNewOrder.push_back(unavailable);
+    EXPECT_EQ(failureOnClock(f.connector->replaceOrderRequest(orderWithId("o-0"), f.limitSell("1", "2")), *f.clock),
+              QString())
+        << "the exchange has the new order, so the replacement was placed";
+    EXPECT_EQ(f.rest.targets().mid(0, 2), (QStringList{cancelPath, ordersPath}));
+    EXPECT_EQ(f.rest.targets().count(ordersPath), 1);
+    const std::string clientId = Json::parse(f.rest.requests()[1].body.toStdString())["client_order_id"];
+    ASSERT_EQ(f.rest.orders.size(), 1u);
+    EXPECT_EQ(f.rest.orders[0]["client_order_id"], clientId);
+    EXPECT_TRUE(f.rest.targets().contains(historyPath + "?product_ids=BTC-EUR"));
+
+    f.rest.route(ordersPath, 503, QByteArray("<html>Service Unavailable</html>"));
+    f.rest.clearReceived();
+    EXPECT_EQ(failureOnClock(f.connector->replaceOrderRequest(orderWithId("o-1"), f.limitSell("1", "2")), *f.clock),
+              "Order status unknown — check your open orders");
+    EXPECT_EQ(f.rest.targets().count(ordersPath), 1);
+    EXPECT_EQ(f.rest.targets().count(historyPath + "?product_ids=BTC-EUR"), 4);
+
+    for (const int status : {500, 503}) {
+        f.rest.route(cancelPath, status, QByteArray("<html>Server Error</html>"));
+        f.rest.clearReceived();
+        EXPECT_EQ(failureOnClock(f.connector->replaceOrderRequest(orderWithId("o-1"), f.limitSell("1", "2")), *f.clock),
+                  "Order status unknown — check your open orders");
+        EXPECT_EQ(f.rest.targets(), QStringList{cancelPath}) << "no second order beside one that may still work";
+    }
+}
+
 TEST(CoinbaseTrading, TheOrderHistoryIsReadToTheEndAndKeptInTheTradingContext) {
     TradingFixture f;
     const Portfolio portfolio = *f.connector->portfolio();

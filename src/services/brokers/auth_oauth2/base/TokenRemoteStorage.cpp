@@ -31,7 +31,9 @@ QCoro::Task<std::optional<QString>> TokenRemoteStorage::read(QString provider) {
                              {QStringLiteral("key"), key_}};
     Json rows;
     try {
-        rows = co_await deps_.rows.select(QLatin1String(table), filters, QStringLiteral("value"));
+        // Held here: GCC 12 destroys the arguments of an awaited temporary twice.
+        QCoro::Task<Json> selecting = deps_.rows.select(QLatin1String(table), filters, QStringLiteral("value"));
+        rows = co_await std::move(selecting);
     } catch (const RowsException& error) {
         throw TokenStorageException(QStringLiteral("Error reading token: ") + databaseError(error));
     }
@@ -50,7 +52,8 @@ QCoro::Task<void> TokenRemoteStorage::write(QString provider, QString value) {
                    {"value", value.toStdString()},
                    {"updated_at", now.toStdString()}};
     try {
-        co_await deps_.rows.insert(QLatin1String(table), row, QStringLiteral("user_id,provider_id,key"));
+        QCoro::Task<Json> inserting = deps_.rows.insert(QLatin1String(table), row, QStringLiteral("user_id,provider_id,key"));
+        co_await std::move(inserting);
     } catch (const RowsException& error) {
         throw TokenStorageException(QStringLiteral("Error writing token: ") + databaseError(error));
     }
@@ -60,7 +63,8 @@ QCoro::Task<void> TokenRemoteStorage::remove(QString provider) {
     const QString userId = getCurrentUserId();
     const RowFilters filters{{QStringLiteral("user_id"), userId}, {QStringLiteral("provider_id"), provider}};
     try {
-        co_await deps_.rows.remove(QLatin1String(table), filters);
+        QCoro::Task<void> removing = deps_.rows.remove(QLatin1String(table), filters);
+        co_await std::move(removing);
     } catch (const RowsException& error) {
         throw TokenStorageException(QStringLiteral("Error deleting tokens for provider ") + provider +
                                     QStringLiteral(": ") + databaseError(error));

@@ -48,7 +48,7 @@ Json BinanceHistoryEngine::configuration(const char* baseUrlKey) const {
 }
 
 UserTradingContext& BinanceHistoryEngine::brokersHistoryContext() const {
-    UserTradingContext* context = links_.tradingContext ? links_.tradingContext() : nullptr;
+    UserTradingContext* context = links_.workspace ? links_.workspace->tradingContext() : nullptr;
     if (!context) throw ServerException(QStringLiteral("The trading records are not loaded"));
     return *context;
 }

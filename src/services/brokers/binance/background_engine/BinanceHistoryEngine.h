@@ -9,6 +9,7 @@
 #include "models/instruments/Instrument.h"
 #include "models/portfolios/Portfolio.h"
 #include "models/trading_context/UserTradingContext.h"
+#include "services/brokers/BrokersWorkspace.h"
 #include "services/brokers/background_sync/BackgroundSyncClient.h"
 #include "services/brokers/binance/BinanceBackgroundEngine.h"
 
@@ -22,8 +23,8 @@ struct BinanceHistoryLinks {
     std::function<InstrumentPtr(const QString&)> instrument;
     // The selected portfolio (nothing is fetched).
     std::function<std::optional<Portfolio>()> portfolio;
-    // The repository's "user_trading_context"; none before it exists.
-    std::function<UserTradingContext*()> tradingContext;
+    // The workspace whose "user_trading_context" the history goes to; none before it exists.
+    const BrokersWorkspace* workspace = nullptr;
 };
 
 // The pace of the background jobs towards the exchange, and their clock.

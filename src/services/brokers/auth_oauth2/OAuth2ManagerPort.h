@@ -6,7 +6,7 @@ namespace zt {
 
 class BrokersOAuth2Manager;
 
-// Gives the OAuth-connected brokers the application's OAuth 2 manager.
+// Gives the OAuth-connected connectors the brokers' OAuth 2 manager.
 class OAuth2ManagerPort final : public BrokersOAuth2Port {
 public:
     explicit OAuth2ManagerPort(BrokersOAuth2Manager& manager) : manager_(manager) {}

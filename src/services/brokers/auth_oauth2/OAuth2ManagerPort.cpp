@@ -1,4 +1,4 @@
-#include "app/adapters/OAuth2ManagerPort.h"
+#include "services/brokers/auth_oauth2/OAuth2ManagerPort.h"
 
 #include <stdexcept>
 
@@ -10,7 +10,9 @@ namespace zt {
 
 QCoro::Task<QString> OAuth2ManagerPort::connect(QString provider, const BrokersOAuth2Settings& settings,
                                                 bool useCorsProxy) {
-    const AccessTokenResponse token = co_await manager_.connect(std::move(provider), settings, useCorsProxy);
+    // Held here: GCC 12 destroys the arguments of an awaited temporary twice.
+    QCoro::Task<AccessTokenResponse> connecting = manager_.connect(std::move(provider), settings, useCorsProxy);
+    const AccessTokenResponse token = co_await std::move(connecting);
     const std::optional<QString> access = token.accessToken();
     if (!access || access->isEmpty()) throw ServerException(QStringLiteral("The broker gave no access token"));
     co_return *access;
@@ -18,7 +20,9 @@ QCoro::Task<QString> OAuth2ManagerPort::connect(QString provider, const BrokersO
 
 QCoro::Task<std::optional<AccessTokenResponse>> OAuth2ManagerPort::connectForTokenResponse(
     QString provider, const BrokersOAuth2Settings& settings, bool useCorsProxy) {
-    co_return std::optional<AccessTokenResponse>(co_await manager_.connect(std::move(provider), settings, useCorsProxy));
+    QCoro::Task<AccessTokenResponse> connecting = manager_.connect(std::move(provider), settings, useCorsProxy);
+    AccessTokenResponse token = co_await std::move(connecting);
+    co_return std::optional<AccessTokenResponse>(std::move(token));
 }
 
 HttpClient& OAuth2ManagerPort::client() {
