@@ -261,7 +261,7 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     std::printf("live update: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n",
                 median(shown), *std::max_element(shown.begin(), shown.end()), median(shown) / 100.0);
     std::printf("  interface thread held by the indicators: %.2f ms at most (request %.2f, filing %.2f), "
-                "ratio to 4 ms: %.2f (target <= 1)\n",
+                "ratio to 4 ms: %.2f (target <= 1); the request is timed with the build it is part of (extremes, paint)\n",
                 longestBlock, *std::max_element(requests.begin(), requests.end()),
                 *std::max_element(filings.begin(), filings.end()), longestBlock / 4.0);
     std::printf("  the frame that shows it: %.2f ms median\n", median(frames));
