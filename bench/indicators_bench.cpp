@@ -1,8 +1,16 @@
 // Puts the fourteen built-in indicators on one chart of 5,000 visible candles and times a full
-// recompute: every pane's run, its extremes and its paint, the panes together as the chart
-// rebuilds them, each into an image of its own. Prints the median time, its ratio to a 16 ms
+// recompute: every pane's run (a changed newest candle each time, so that the scripts run),
+// its extremes and its paint, the panes together as the chart rebuilds them, each into an
+// image of its own. Prints the median time, its ratio to a 16 ms
 // frame, and its ratio to the same scripts over the same candles in Node.js.
+//
+// Then the live chart: the same indicators in the background over 20,000 loaded candles. A
+// scroll by one bar (no run, the kept primitives painted for the new view): the frame's time
+// against an 8 ms budget. A live update: the time until the indicators show it (the run ended
+// and its frame painted) against 100 ms, and the longest time the calling (interface) thread
+// is held by the engine meanwhile against 4 ms. Run it as it is and under `taskset -c 0,1`.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -13,6 +21,9 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "models/addin/ChartTimeMapping.h"
@@ -93,6 +104,169 @@ process.stdin.on('end', () => {
 });
 )JS";
 
+// The live chart: a background engine, its panes and their images.
+struct LiveChart {
+    static constexpr int kLoaded = 20'000;
+    static constexpr int kShown = 300;
+    static constexpr double kBarMs = 3'600'000.0;
+    static constexpr double kWidth = 1200;
+
+    class Scroll final : public ChartTimeMapping {
+    public:
+        qint64 left = 0;
+        qint64 leftTime() const override { return left; }
+        double pixelToTimeRatio() const override { return kBarMs * kShown / kWidth; }
+    };
+
+    std::vector<CandleStick> candles;
+    std::vector<std::optional<QString>> panes;
+    std::shared_ptr<Scroll> scroll = std::make_shared<Scroll>();
+    std::vector<SubWindowSnapshot> snapshots;
+    std::vector<QImage> images;
+    std::unique_ptr<IndicatorsEngine> engine;
+    int finished = 0;
+    qint64 newest = 0;  // index of the newest shown candle
+
+    LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys)
+        : panes(std::move(paneKeys)) {
+        candles = makeCandles(kLoaded);
+        IndicatorsEngine::Dependencies deps;
+        deps.catalogue = [catalogue] { return catalogue; };
+        deps.debugPrint = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+        deps.inBackground = true;
+        deps.runFinished = [this] { ++finished; };
+        engine = std::make_unique<IndicatorsEngine>(std::move(deps));
+        IndicatorsContext context;
+        for (const IndicatorPtr& i : catalogue)
+            context.contexts.push_back(std::make_shared<IndicatorContext>(i->key, i->author, i->name, i->version));
+        engine->initialize(context);
+        snapshots.resize(panes.size());
+        images.assign(panes.size(), QImage(int(kWidth) + 70, 300, QImage::Format_ARGB32_Premultiplied));
+    }
+
+    // A build of every pane, as the chart does at a frame: its request, its extremes, its paint.
+    void frame() {
+        scroll->left = candles[size_t(newest + kShown - 1)].time;
+        std::vector<IndicatorsEngine::PaneRun> runs;
+        for (size_t p = 0; p < panes.size(); ++p) {
+            SubWindowSnapshot& s = snapshots[p];
+            s.indicatorKey = panes[p];
+            s.controller = scroll;
+            s.height = s.maxHeight = 300;
+            s.width = kWidth;
+            s.candleWidth = kWidth / kShown;
+            runs.push_back({&s, panes[p], newest, newest + kShown});
+        }
+        engine->executePanes(runs, candles.size(), [this](size_t i) -> const CandleStick& { return candles[i]; });
+        for (size_t p = 0; p < panes.size(); ++p) {
+            const auto& key = panes[p];
+            double low = key ? std::numeric_limits<double>::infinity() : 1e9;
+            double high = key ? -std::numeric_limits<double>::infinity() : -1e9;
+            for (qint64 i = newest; i < newest + kShown && !key; ++i) {
+                low = std::min(low, candles[size_t(i)].low);
+                high = std::max(high, candles[size_t(i)].high);
+            }
+            std::tie(low, high) = engine->getExtremes(candles[size_t(newest + kShown - 1)].time,
+                                                      candles[size_t(newest)].time, key, low, high);
+            const double span = std::isfinite(high - low) && high > low ? high - low : 1;
+            snapshots[p].low = low - span * 0.1;
+            snapshots[p].pricePerPixel = span * 1.2 / snapshots[p].height;
+        }
+        std::vector<std::unique_ptr<QPainter>> painters;
+        std::vector<IndicatorsEngine::PaneCanvas> canvases;
+        for (size_t p = 0; p < panes.size(); ++p) {
+            images[p].fill(Qt::black);
+            painters.push_back(std::make_unique<QPainter>(&images[p]));
+            canvases.push_back({painters.back().get(), &snapshots[p]});
+        }
+        engine->drawPanes(canvases);
+    }
+
+    // Pumps events until a run has filed its primitives; the longest single event handling.
+    double pumpUntilFinished(int count) {
+        double longest = 0;
+        QElapsedTimer limit;
+        limit.start();
+        while (finished < count && limit.elapsed() < 60'000) {
+            QElapsedTimer one;
+            one.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, one.nsecsElapsed() / 1e6);
+            if (finished < count) QThread::usleep(100);
+        }
+        return longest;
+    }
+
+    static std::vector<CandleStick> makeCandles(int count) {
+        std::vector<CandleStick> oldestFirst;
+        double price = 100;
+        quint32 seed = 11;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return double((seed >> 8) & 0xffff) / 65535.0;
+        };
+        for (int i = 0; i < count; ++i) {
+            const double open = price, close = open * (1 + (next() - 0.5) * 0.02);
+            oldestFirst.push_back({1'600'000'000'000 + qint64(i) * qint64(kBarMs), false, open, close,
+                                   std::max(open, close) * (1 + next() * 0.005),
+                                   std::min(open, close) * (1 - next() * 0.005), 1000 + next() * 500});
+            price = close;
+        }
+        return {oldestFirst.rbegin(), oldestFirst.rend()};
+    }
+};
+
+double elapsedMs(const std::chrono::steady_clock::time_point& start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vector<std::optional<QString>>& panes) {
+    LiveChart chart(catalogue, panes);
+    chart.frame();
+    chart.pumpUntilFinished(1);
+    chart.frame();  // the first paint of the primitives
+
+    // Scrolling by one bar, back then forth: no run, the kept primitives painted anew.
+    std::vector<double> scrolls;
+    for (int step = 0; step < 40; ++step) {
+        chart.newest += step < 20 ? 1 : -1;
+        const auto start = std::chrono::steady_clock::now();
+        chart.frame();
+        scrolls.push_back(elapsedMs(start));
+    }
+    const bool ranWhileScrolling = chart.engine->running() || chart.finished != 1;
+
+    // Live updates of the newest candle: what the interface thread is held for by the request,
+    // by the filing of the results and by the frame that shows them; and the time until shown.
+    std::vector<double> shown, requests, filings, frames;
+    for (int update = 0; update < 15; ++update) {
+        chart.candles[0].close *= 1.0002;
+        const int target = chart.finished + 1;
+        const auto start = std::chrono::steady_clock::now();
+        chart.frame();  // the build the update asks for: the run starts in the background
+        requests.push_back(elapsedMs(start));
+        filings.push_back(chart.pumpUntilFinished(target));
+        const auto frameStart = std::chrono::steady_clock::now();
+        chart.frame();
+        frames.push_back(elapsedMs(frameStart));
+        shown.push_back(elapsedMs(start));
+    }
+    const double longestBlock = std::max(*std::max_element(requests.begin(), requests.end()),
+                                         *std::max_element(filings.begin(), filings.end()));
+    std::printf("live chart: 14 built-ins, %zu panes, %d loaded candles, %d shown, %d processor threads\n", panes.size(),
+                LiveChart::kLoaded, LiveChart::kShown, QThread::idealThreadCount());
+    std::printf("scroll by one bar: frame %.2f ms median, %.2f ms worst, ratio to 8 ms: %.2f (target <= 1)%s\n",
+                median(scrolls), *std::max_element(scrolls.begin(), scrolls.end()), median(scrolls) / 8.0,
+                ranWhileScrolling ? "  (scripts ran: a fault)" : "");
+    std::printf("live update: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n",
+                median(shown), *std::max_element(shown.begin(), shown.end()), median(shown) / 100.0);
+    std::printf("  interface thread held by the indicators: %.2f ms at most (request %.2f, filing %.2f), "
+                "ratio to 4 ms: %.2f (target <= 1); the request is timed with the build it is part of (extremes, paint)\n",
+                longestBlock, *std::max_element(requests.begin(), requests.end()),
+                *std::max_element(filings.begin(), filings.end()), longestBlock / 4.0);
+    std::printf("  the frame that shows it: %.2f ms median\n", median(frames));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +289,7 @@ int main(int argc, char** argv) {
     for (const IndicatorPtr& i : catalogue)
         if (i->needOwnSpace) panes.push_back(i->key);
 
-    const std::vector<CandleStick> candles = makeCandles();
+    std::vector<CandleStick> candles = makeCandles();
     auto mapping = std::make_shared<Mapping>();
     // Each pane paints into an image of its own, as the chart's panes do.
     std::vector<QImage> images(panes.size(), QImage(1270, 400, QImage::Format_ARGB32_Premultiplied));
@@ -124,6 +298,7 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
     auto frame = [&] {
+        candles[0].close *= 1.0001;  // a live tick: the loaded candles changed
         const auto runStart = std::chrono::steady_clock::now();
         std::vector<SubWindowSnapshot> snapshots(panes.size());
         std::vector<IndicatorsEngine::PaneRun> runs;
@@ -177,7 +352,7 @@ int main(int argc, char** argv) {
                {"series", Json::array()},
                {"scripts", Json::array()},
                {"panes", Json::array()}};
-    for (int i = kVisible + 40; i >= 0; --i) {
+    for (int i = kCandles - 1; i >= 0; --i) {
         const CandleStick& c = candles[size_t(i)];
         for (double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) input["series"].push_back(v);
     }
@@ -207,5 +382,7 @@ int main(int argc, char** argv) {
     std::printf("  processor time of the recompute, all threads: %.2f ms\n", median(cpuTimes));
     std::printf("  of which runs and extremes %.2f ms, paints %.2f ms (means)\n", runMs / kRuns, paintMs / kRuns);
     std::printf("same scripts in Node.js: %.2f ms, ratio ours / Node.js: %.2f\n", nodeMs, ours / nodeMs);
+
+    benchLiveChart(catalogue, panes);
     return 0;
 }

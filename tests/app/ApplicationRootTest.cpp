@@ -411,24 +411,26 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     place(QStringLiteral("Bollinger Bands"));
     place(QStringLiteral("RSI - Relative Strength Index"));
     place(QStringLiteral("MACD - Moving Average Convergence / Divergence"));
-    ASSERT_TRUE(pumpUntil([&] {
-        return engine.activeIndicators().size() == 4 && view->desktopChart()->subWindows().size() == 3;
-    }));
+    // The scripts run in the background: every pane shows its primitives once their run ended.
+    auto allDrawn = [&] {
+        if (engine.activeIndicators().size() != 4 || view->desktopChart()->subWindows().size() != 3 || engine.running())
+            return false;
+        for (const auto& pane : view->desktopChart()->subWindows())
+            if (engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty()) return false;
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil(allDrawn));
     QApplication::processEvents();
-    for (const auto& pane : view->desktopChart()->subWindows())
-        EXPECT_FALSE(engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty());
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
 
-    // A change that rebuilds every pane runs all their indicators when the first one paints,
-    // and paints every pane's kept picture then, their indicators together, once.
+    // A change that rebuilds every pane over the same candles runs nothing: it paints every
+    // pane's kept picture with the kept primitives when the first one paints, once.
     DesktopChart& chart = *view->desktopChart();
     std::vector<int> basePaints;
-    for (const auto& pane : chart.subWindows()) {
-        engine.clearDrawingCommandsFor(pane->snapshot().indicatorKey);
-        basePaints.push_back(pane->basePaintCount());
-    }
+    for (const auto& pane : chart.subWindows()) basePaints.push_back(pane->basePaintCount());
     chart.invalidate(InvalidationLevel::full);
     chart.subWindows().front()->repaint();
+    EXPECT_FALSE(engine.running());
     for (size_t i = 0; i < chart.subWindows().size(); ++i) {
         SubWindowWidget& pane = *chart.subWindows()[i];
         EXPECT_FALSE(engine.getDrawingCommandsFor(pane.snapshot().indicatorKey).empty());

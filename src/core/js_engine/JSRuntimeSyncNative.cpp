@@ -1,5 +1,7 @@
 #include "core/js_engine/JSRuntimeSyncNative.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <QDebug>
 #include <cmath>
@@ -56,6 +58,7 @@ struct JSRuntimeSync::Engine {
     std::size_t heapBytes = 0;    // what the engine holds, as its allocator counts it
     std::size_t nativeBytes = 0;  // what the host holds for the evaluation running
     JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
+    std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
 
     ~Engine() {
         if (ctx) JS_FreeValue(ctx, float64Prototype);
@@ -74,7 +77,8 @@ struct JSRuntimeSync::Engine {
 
     bool deadlinePassed() {
         if (deadline < 0) return false;
-        if (!interrupted && now() >= deadline) stopWith(Stop::time);
+        if (!interrupted && ((cancel && cancel->load(std::memory_order_relaxed)) || now() >= deadline))
+            stopWith(Stop::time);
         return interrupted;
     }
 
@@ -666,6 +670,8 @@ const NativeLimitChecks kSeriesLimitChecks = {
 };
 
 }  // namespace
+
+void JSRuntimeSync::setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { engine_->cancel = std::move(flag); }
 
 void JSRuntimeSync::installSeriesFunctions() { ::zt::installSeriesFunctions(engine_->ctx, &kSeriesLimitChecks); }
 

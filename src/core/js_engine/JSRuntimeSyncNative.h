@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -75,6 +76,10 @@ public:
     // limit: the evaluation is then stopped as out of memory. The count starts again with
     // every evaluation; outside one nothing is counted.
     bool holdMemory(std::size_t bytes);
+
+    // A flag that another thread may set to stop the evaluations of this runtime as the time
+    // limit does (none: only the limits stop them).
+    void setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag);
 
     struct Engine;
 

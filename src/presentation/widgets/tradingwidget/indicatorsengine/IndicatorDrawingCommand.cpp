@@ -51,11 +51,13 @@ void IndicatorDrawingCommand::draw(const SubWindowSnapshot& snapshot, QPainter& 
     paint(snapshot, canvas, own);
 }
 
-IndicatorDrawingCommand::Extremes IndicatorDrawingCommand::getExtremes(double from) {
-    if (extremes_.first == std::numeric_limits<double>::infinity()) {
+IndicatorDrawingCommand::Extremes IndicatorDrawingCommand::getExtremes(double from, double to) {
+    const std::pair<double, double> window{from, to};
+    if (extremesWindow_ != window) {
         Extremes fresh{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-        computeExtremes(from, fresh);
+        computeExtremes(from, to, fresh);
         extremes_ = fresh;
+        extremesWindow_ = window;
     }
     return extremes_;
 }

@@ -98,10 +98,10 @@ public:
     // Converts when the pane's mapping differs from the last one, then paints; texts and icons
     // with the glyphs' fonts when given (one set per painting thread).
     void draw(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs* glyphs = nullptr);
-    // The lowest and highest price of what lies strictly later than `from` (epoch
-    // milliseconds), cached once something counted; (+inf, -inf) when nothing does. A NaN price
-    // makes the pair NaN.
-    Extremes getExtremes(double from);
+    // The lowest and highest price of what lies strictly later than `from` and not later than
+    // `to` (epoch milliseconds), cached for that window; (+inf, -inf) when nothing does. A NaN
+    // price makes the pair NaN.
+    Extremes getExtremes(double from, double to = std::numeric_limits<double>::infinity());
 
     bool needsConvert() const { return !mapping_.has_value(); }
     // About the memory the primitive takes, its pixels once painted included.
@@ -113,8 +113,9 @@ protected:
     // Fills the pixel cache from the source coordinates.
     virtual void convert(const IndicatorPixelMapping& mapping) = 0;
     virtual void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const = 0;
-    // Merges the prices of the source coordinates later than `from` into the accumulator.
-    virtual void computeExtremes(double from, Extremes& extremes) const = 0;
+    // Merges the prices of the source coordinates later than `from` and not later than `to`
+    // into the accumulator.
+    virtual void computeExtremes(double from, double to, Extremes& extremes) const = 0;
 
     // The running minimum and maximum, a NaN on either side giving NaN.
     static void merge(Extremes& extremes, double low, double high);
@@ -122,7 +123,8 @@ protected:
 private:
     std::optional<IndicatorPixelMapping> mapping_;
     int conversions_ = 0;
-    Extremes extremes_{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::optional<std::pair<double, double>> extremesWindow_;  // what extremes_ were computed for
+    Extremes extremes_;
 };
 
 using IndicatorDrawingCommandPtr = std::shared_ptr<IndicatorDrawingCommand>;

@@ -28,10 +28,11 @@ QPen strokeOf(const IndicatorPaint& paint) {
 
 bool strokes(const IndicatorPaint& paint) { return paint.strokeWidth > 0; }
 
-// Both prices count when either end lies later than from.
-void mergeSpan(double from, double x1, double y1, double x2, double y2,
+// Both prices count when the span reaches into the window: an end later than from, and an end
+// not later than to.
+void mergeSpan(double from, double to, double x1, double y1, double x2, double y2,
                IndicatorDrawingCommand::Extremes& extremes, void (*merge)(IndicatorDrawingCommand::Extremes&, double, double)) {
-    if (!(x1 > from || x2 > from)) return;
+    if (!(x1 > from || x2 > from) || !(x1 <= to || x2 <= to)) return;
     if (std::isnan(y1) || std::isnan(y2)) {
         merge(extremes, std::nan(""), std::nan(""));
         return;
@@ -63,8 +64,8 @@ void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canv
     canvas.drawLine(start_, end_);
 }
 
-void IndicatorDrawingCommandLine::computeExtremes(double from, Extremes& extremes) const {
-    mergeSpan(from, x1, y1, x2, y2, extremes, &merge);
+void IndicatorDrawingCommandLine::computeExtremes(double from, double to, Extremes& extremes) const {
+    mergeSpan(from, to, x1, y1, x2, y2, extremes, &merge);
 }
 
 // Path and fill
@@ -86,10 +87,10 @@ void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canv
     canvas.drawPolyline(drawn_.data(), int(drawn_.size()));
 }
 
-void IndicatorDrawingCommandPath::computeExtremes(double from, Extremes& extremes) const {
+void IndicatorDrawingCommandPath::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
     for (const QPointF& p : points)
-        if (p.x() > from) merge(extremes, p.y(), p.y());
+        if (p.x() > from && p.x() <= to) merge(extremes, p.y(), p.y());
 }
 
 void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
@@ -169,10 +170,10 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
     }
 }
 
-void IndicatorDrawingCommandHistogram::computeExtremes(double from, Extremes& extremes) const {
+void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
     for (size_t i = 0; i < barCount(); ++i)
-        if (points[i] > from) merge(extremes, highs[i], highs[i]);
+        if (points[i] > from && points[i] <= to) merge(extremes, highs[i], highs[i]);
 }
 
 // Horizontal line
@@ -185,7 +186,7 @@ void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPai
     canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
 }
 
-void IndicatorDrawingCommandHLine::computeExtremes(double, Extremes& extremes) const { merge(extremes, y, y); }
+void IndicatorDrawingCommandHLine::computeExtremes(double, double, Extremes& extremes) const { merge(extremes, y, y); }
 
 // Rectangle
 
@@ -200,8 +201,8 @@ void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter&
     canvas.drawRect(QRectF(first_, second_).normalized());
 }
 
-void IndicatorDrawingCommandRectangle::computeExtremes(double from, Extremes& extremes) const {
-    mergeSpan(from, x1, y1, x2, y2, extremes, &merge);
+void IndicatorDrawingCommandRectangle::computeExtremes(double from, double to, Extremes& extremes) const {
+    mergeSpan(from, to, x1, y1, x2, y2, extremes, &merge);
 }
 
 // Text
@@ -221,8 +222,8 @@ void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot&, QPainter& ca
     PainterHelper::drawTextAt(canvas, text, style, anchor_.x(), anchor_.y());
 }
 
-void IndicatorDrawingCommandTextAt::computeExtremes(double from, Extremes& extremes) const {
-    if (x > from) merge(extremes, y, y);
+void IndicatorDrawingCommandTextAt::computeExtremes(double from, double to, Extremes& extremes) const {
+    if (x > from && x <= to) merge(extremes, y, y);
 }
 
 // Icon
@@ -253,8 +254,8 @@ void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot&, QPainter& canv
     canvas.restore();
 }
 
-void IndicatorDrawingCommandIcon::computeExtremes(double from, Extremes& extremes) const {
-    if (x > from) merge(extremes, y, y);
+void IndicatorDrawingCommandIcon::computeExtremes(double from, double to, Extremes& extremes) const {
+    if (x > from && x <= to) merge(extremes, y, y);
 }
 
 // Notice

@@ -27,7 +27,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     QPointF start_, end_;
@@ -46,7 +46,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
     std::vector<QPointF> pixels_;
     std::vector<QPointF> drawn_;  // the pixels cut to each column's extremes
@@ -79,7 +79,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     std::vector<QPointF> tops_;
@@ -97,7 +97,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     double pixelY_ = 0;
@@ -116,7 +116,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     QPointF first_, second_;
@@ -136,7 +136,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     QPointF anchor_;
@@ -157,7 +157,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double from, Extremes& extremes) const override;
+    void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
     QPointF centre_;
@@ -181,7 +181,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping&) override {}
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
-    void computeExtremes(double, Extremes&) const override {}
+    void computeExtremes(double, double, Extremes&) const override {}
 };
 
 }  // namespace zt

@@ -36,19 +36,28 @@ void IndicatorLane::run(const Run& run) {
     primitivesCut_ = false;
     numberErrors_.clear();
     limitExceeded_ = false;
+    cancelled_ = false;
     stopReason_.clear();
     try {
         prepareRuntime();
+        runtime_->setCancelFlag(run.cancel);
         setCandles(run.candles);
         // Each run has candles of its own: what an earlier run did to them does not last.
         report(runtime_->evaluate(QStringLiteral("var candles = %1();\n").arg(QLatin1String(kFreshCandlesGlobal))));
         runtime_->setGlobal(QStringLiteral("chartView"), run.chartView);
         report(runtime_->evaluate(run.propertyValues));
         paneKey_ = run.paneKey;
-        const JsEvaluationResult result = runtime_->evaluate(indicator_->code, false);
+        const JsEvaluationResult result = runtime_->evaluate(run.code, false);
         report(result);
         limitExceeded_ = result.limitExceeded;
         runtime_->complete();
+        if (run.cancel && run.cancel->load()) {
+            cancelled_ = true;
+            limitExceeded_ = false;
+            commands_.clear();
+            reports_.clear();
+            candles_.reset();  // their handing over may have been cut short too
+        }
         // A script stopped by a limit runs no more until the next initialize: what it drew and
         // what it holds go.
         if (limitExceeded_) {

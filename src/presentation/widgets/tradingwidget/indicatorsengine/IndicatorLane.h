@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,7 +19,8 @@ namespace zt {
 using CandleSeries = std::shared_ptr<const std::vector<double>>;
 
 // One chart indicator with a script runtime of its own, so that the chart's indicators can run
-// side by side on several threads. A lane is used by one thread at a time. What it would print
+// side by side on several threads, off the interface thread. A lane is used by one thread at a
+// time. What it would print
 // or log while it runs is kept, in order, until the engine passes it on from its own thread.
 //
 // A run is bounded: it files at most kMaxPrimitives primitives and prints at most
@@ -40,7 +42,10 @@ public:
         CandleSeries candles;
         Json chartView;
         QString propertyValues;  // the script that fills the property stores
+        QString code;            // the indicator's script, as it was when the run was asked
         std::optional<QString> paneKey;
+        // Set from another thread: the run stops and leaves nothing behind.
+        std::shared_ptr<const std::atomic<bool>> cancel;
     };
 
     IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QString coreScript);
@@ -57,6 +62,8 @@ public:
     // What the last run drew, printed and logged, handed over once.
     std::vector<IndicatorDrawingCommandPtr> takeCommands();
     std::vector<Report> takeReports();
+    // Whether the last run was cancelled: it then drew, printed and logged nothing.
+    bool cancelled() const { return cancelled_; }
     // Whether the last run was stopped by the time or memory limit, and why.
     bool limitExceeded() const { return limitExceeded_; }
     const QString& stopReason() const { return stopReason_; }
@@ -88,6 +95,7 @@ private:
     bool primitivesCut_ = false;         // this run sent more than the primitives kept
     std::set<QString> numberErrors_;     // channels whose number error this run reported
     bool limitExceeded_ = false;
+    bool cancelled_ = false;
     QString stopReason_;
     double runCost_ = 0;
     double paintCost_ = 0;

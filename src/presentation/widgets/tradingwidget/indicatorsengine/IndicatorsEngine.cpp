@@ -3,7 +3,9 @@
 #include <QDebug>
 #include <QPainter>
 #include <QThread>
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "core/concurrency/ParallelJobs.h"
 #include "core/drawing/IconFonts.h"
@@ -19,10 +21,6 @@
 namespace zt {
 
 namespace {
-
-// Candles older than the oldest shown that a run passes for the scripts' warm-up (41 at most,
-// the one at `to` included).
-constexpr qint64 kWarmUpCandles = 40;
 
 // A text as a JavaScript string literal: JSON with every character outside ASCII escaped, so
 // that no character of it can end the literal or the line.
@@ -56,53 +54,86 @@ JsSyncLimits indicatorScriptLimits() {
     return limits;
 }
 
-IndicatorsEngine::IndicatorsEngine(Dependencies dependencies) : deps_(std::move(dependencies)) {
+IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
+    : deps_(std::move(dependencies)), receiver_(std::make_unique<QObject>()) {
     const AssetReader read = deps_.readAsset ? deps_.readAsset : AssetReader(readResourceAsset);
     if (auto text = read(QString::fromLatin1(kIndicatorCoreScript))) coreScript_ = *text;
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     // The calling thread takes part in every batch.
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    scriptPool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    runner_.setMaxThreadCount(1);
     // Room for a script's own stack limit and the painting beside it, whatever the platform's default.
-    pool_.setStackSize(uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u));
+    const uint stack = uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u);
+    for (QThreadPool* pool : {&pool_, &scriptPool_, &runner_}) pool->setStackSize(stack);
     // Fonts are registered here, on this thread, before any paint needs them elsewhere.
     IconFonts::materialIconsFamily();
 }
 
-IndicatorsEngine::~IndicatorsEngine() = default;
+IndicatorsEngine::~IndicatorsEngine() {
+    cancelRun();
+    runner_.waitForDone();
+    scriptPool_.waitForDone();
+}
 
 void IndicatorsEngine::initialize(const IndicatorsContext& context) {
     indicatorsContext_ = context;
-    activeIndicators_.clear();
-    stopped_.clear();
-    numberErrorsLogged_.clear();
-    std::vector<std::shared_ptr<IndicatorLane>> previous = std::move(lanes_);
-    lanes_.clear();
+    std::vector<IndicatorPtr> chosen;
     const std::vector<IndicatorPtr> catalogue = deps_.catalogue ? deps_.catalogue() : std::vector<IndicatorPtr>{};
     for (const IndicatorContextPtr& placed : context.contexts) {
         if (!placed || !placed->isVisible) continue;
         const auto found = std::find_if(catalogue.begin(), catalogue.end(),
                                         [&](const IndicatorPtr& i) { return i && i->key == placed->key; });
-        if (found == catalogue.end()) continue;
-        activeIndicators_.push_back(*found);
-        // An indicator that stays keeps its runtime, and with it the candles it was given.
-        const auto kept = std::find_if(previous.begin(), previous.end(), [&](const auto& lane) {
-            return lane && lane->indicator() == *found;
-        });
-        if (kept != previous.end())
-            lanes_.push_back(std::move(*kept));
-        else
-            lanes_.push_back(std::make_shared<IndicatorLane>(*found, deps_.limits, coreScript_));
-        try {
-            propertiesParser_.parse(**found, (*found)->code);
-        } catch (const ScriptTooLongError& e) {
-            // Too long to run on the chart: it shows why instead.
-            stopped_[found->get()] = QString::fromUtf8(e.what());
-            print(QStringLiteral("%1: %2").arg((*found)->name, QString::fromUtf8(e.what())));
-        } catch (const std::exception& e) {
-            // The script still runs, each declaration giving its own default.
-            print(QStringLiteral("%1: %2").arg((*found)->name, QString::fromUtf8(e.what())));
-        }
+        if (found != catalogue.end()) chosen.push_back(*found);
     }
+    std::vector<std::pair<const Indicator*, QString>> scripts;
+    for (const IndicatorPtr& indicator : chosen) scripts.emplace_back(indicator.get(), indicator->code);
+    if (scripts == scripts_ && chosen == activeIndicators_) {
+        // The same scripts: only their property values may have changed.
+        const QString values = valuesSignature();
+        if (values == values_) return;
+        values_ = values;
+    } else {
+        scripts_ = std::move(scripts);
+        activeIndicators_ = std::move(chosen);
+        std::vector<std::shared_ptr<IndicatorLane>> previous = std::move(lanes_);
+        lanes_.clear();
+        stopped_.clear();
+        for (const IndicatorPtr& indicator : activeIndicators_) {
+            // An indicator that stays keeps its runtime, and with it the candles it was given.
+            const auto kept = std::find_if(previous.begin(), previous.end(),
+                                           [&](const auto& lane) { return lane && lane->indicator() == indicator; });
+            if (kept != previous.end())
+                lanes_.push_back(std::move(*kept));
+            else
+                lanes_.push_back(std::make_shared<IndicatorLane>(indicator, deps_.limits, coreScript_));
+            try {
+                propertiesParser_.parse(*indicator, indicator->code);
+            } catch (const ScriptTooLongError& e) {
+                // Too long to run on the chart: it shows why instead.
+                stopped_[indicator.get()] = QString::fromUtf8(e.what());
+                print(QStringLiteral("%1: %2").arg(indicator->name, QString::fromUtf8(e.what())));
+            } catch (const std::exception& e) {
+                // The script still runs, each declaration giving its own default.
+                print(QStringLiteral("%1: %2").arg(indicator->name, QString::fromUtf8(e.what())));
+            }
+        }
+        values_ = valuesSignature();
+    }
+    // The chart's indicators changed: what was stopped runs again, and what runs is out of date.
+    for (auto it = stopped_.begin(); it != stopped_.end();) {
+        const bool tooLong = it->first->code.size() > PropertiesParser::kMaxScriptLength;
+        it = tooLong ? std::next(it) : stopped_.erase(it);
+    }
+    numberErrorsLogged_.clear();
+    indicatorsChanged_ = true;
+    cancelRun();
+}
+
+QString IndicatorsEngine::valuesSignature() const {
+    QString values;
+    for (const IndicatorPtr& indicator : activeIndicators_) values += propertyValuesScript(*indicator) + QChar(0);
+    return values;
 }
 
 void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
@@ -117,71 +148,133 @@ void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, cons
 }
 
 void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt) {
-    // The panes' earlier primitives are let go of beside the scripts, on the pool.
+    for (const PaneRun& pane : panes) keepPaneView(*pane.snapshot, pane.indicatorKey);
+    request(candleCount, candleAt);
+}
+
+void IndicatorsEngine::keepPaneView(const SubWindowSnapshot& s, const std::optional<QString>& indicatorKey) {
+    // A pane named after an indicator that draws over the price takes a run of its own.
+    if (indicatorKey && !paneViews_.count(indicatorKey))
+        for (const IndicatorPtr& indicator : activeIndicators_)
+            if (!indicator->needOwnSpace && indicator->key == *indicatorKey) indicatorsChanged_ = true;
+    paneViews_[indicatorKey] = Json{{"leftTime", s.leftTime()},
+                                    {"msPerPixel", s.pixelToTimeRatio()},
+                                    {"low", s.low},
+                                    {"pricePerPixel", s.pricePerPixel},
+                                    {"height", s.height},
+                                    {"width", s.width},
+                                    {"candleWidth", s.candleWidth}};
+}
+
+void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt) {
+    if (activeIndicators_.empty() || coreScript_.isEmpty()) {
+        cancelRun();
+        clearPrimitives();
+        candles_.reset();
+        return;
+    }
+    CandleSeries candles = loadedCandles(candleCount, candleAt);
+    if (!indicatorsChanged_ && candles_ && *candles_ == *candles) return;
+    candles_ = std::move(candles);
+    indicatorsChanged_ = false;
+    if (running_)
+        runWanted_ = true;
+    else
+        start();
+}
+
+std::optional<QString> IndicatorsEngine::paneOf(const Indicator& indicator) {
+    return indicator.needOwnSpace ? std::optional<QString>(indicator.key) : std::nullopt;
+}
+
+void IndicatorsEngine::start() {
+    runWanted_ = false;
+    auto job = std::make_shared<Job>();
+    for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
+        const Indicator& indicator = *lane->indicator();
+        if (stopped_.count(&indicator)) continue;
+        // Its own pane, and a pane named after it that a stored layout may hold besides.
+        std::vector<std::optional<QString>> panes{paneOf(indicator)};
+        if (!indicator.needOwnSpace && paneViews_.count(indicator.key)) panes.emplace_back(indicator.key);
+        for (const std::optional<QString>& pane : panes) {
+            const auto view = paneViews_.find(pane);
+            job->entries.push_back({lane,
+                                    IndicatorLane::Run{candles_, view != paneViews_.end() ? view->second : Json::object(),
+                                                       propertyValuesScript(indicator), indicator.code, pane, job->cancel},
+                                    {}});
+        }
+    }
+    // One job per lane, its panes in turn; the longest first, as the last runs went, so that
+    // none is left to start last.
+    std::vector<std::vector<Job::Entry*>> byLane;
+    for (Job::Entry& entry : job->entries) {
+        auto same = std::find_if(byLane.begin(), byLane.end(), [&](const auto& l) { return l.front()->lane == entry.lane; });
+        if (same == byLane.end())
+            byLane.push_back({&entry});
+        else
+            same->push_back(&entry);
+    }
+    std::stable_sort(byLane.begin(), byLane.end(),
+                     [](const auto& a, const auto& b) { return a.front()->lane->runCost() > b.front()->lane->runCost(); });
+    std::vector<std::function<void()>> scripts;
+    for (std::vector<Job::Entry*>& entries : byLane) {
+        scripts.push_back([entries = std::move(entries)] {
+            for (Job::Entry* entry : entries) {
+                IndicatorLane& lane = *entry->lane;
+                lane.run(entry->run);
+                if (lane.cancelled()) return;
+                entry->outcome = {lane.takeCommands(), lane.takeReports(), true, lane.limitExceeded(), lane.stopReason()};
+                if (lane.limitExceeded()) return;  // it runs no more
+            }
+        });
+    }
+    running_ = job;
+    if (!deps_.inBackground) {
+        runInParallel(scriptPool_, std::move(scripts));
+        finish(job);
+        return;
+    }
+    QObject* receiver = receiver_.get();
+    QThreadPool* pool = &scriptPool_;
+    runner_.start([this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
+        runInParallel(*pool, std::move(scripts));
+        // The receiver lives as long as the engine, which waits for this task as it goes.
+        QMetaObject::invokeMethod(receiver, [this, job] { finish(job); }, Qt::QueuedConnection);
+    });
+}
+
+void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
+    if (running_ == job) running_.reset();
+    const bool cancelled = job->cancel->load();
+    if (!cancelled) apply(*job);
+    if (runWanted_ && !running_) start();
+    if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
+}
+
+// Files the run's primitives in place of the earlier ones, which are let go of on the pool.
+void IndicatorsEngine::apply(const Job& job) {
+    clearPrimitives();
+    std::set<std::optional<QString>> panes;
+    for (const Job::Entry& entry : job.entries) {
+        if (entry.outcome.ran) file(entry.run.paneKey, entry.lane, entry.outcome);
+        panes.insert(entry.run.paneKey);
+    }
+    for (const auto& [indicator, why] : stopped_) panes.insert(paneOf(*indicator));
+    for (const std::optional<QString>& pane : panes) fileNotices(pane);
+}
+
+void IndicatorsEngine::clearPrimitives() {
     auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
-    for (const PaneRun& pane : panes) {
-        std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(pane.indicatorKey);
+    for (auto& [key, commands] : drawingCommands_) {
         std::move(commands.begin(), commands.end(), std::back_inserter(*retired));
         commands.clear();
-        segments_[pane.indicatorKey].clear();
     }
-    if (activeIndicators_.empty() || coreScript_.isEmpty()) return;
-    std::vector<IndicatorLane::Run> runs;
-    runs.reserve(panes.size());
-    for (size_t p = 0; p < panes.size(); ++p) {
-        const PaneRun& pane = panes[p];
-        const SubWindowSnapshot& s = *pane.snapshot;
-        // Panes over the same bars share one copy of their candles.
-        CandleSeries series;
-        for (size_t earlier = 0; earlier < p && !series; ++earlier)
-            if (panes[earlier].from == pane.from && panes[earlier].to == pane.to) series = runs[earlier].candles;
-        if (!series) series = candleSeries(candleCount, candleAt, pane.from, pane.to);
-        runs.push_back({series,
-                        Json{{"leftTime", s.leftTime()},
-                             {"msPerPixel", s.pixelToTimeRatio()},
-                             {"low", s.low},
-                             {"pricePerPixel", s.pricePerPixel},
-                             {"height", s.height},
-                             {"width", s.width},
-                             {"candleWidth", s.candleWidth}},
-                        QString(), pane.indicatorKey});
-    }
-    // Each pane's runs, in the chart's order of indicators. A lane runs once per round: an
-    // indicator that two panes take runs in a second round.
-    std::vector<std::vector<std::pair<size_t, std::shared_ptr<IndicatorLane>>>> rounds;  // pane, lane
-    for (size_t p = 0; p < panes.size(); ++p) {
-        const bool repeated = std::any_of(panes.begin(), panes.begin() + qsizetype(p),
-                                          [&](const PaneRun& earlier) { return earlier.indicatorKey == panes[p].indicatorKey; });
-        if (repeated) continue;
-        for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
-            const Indicator& indicator = *lane->indicator();
-            if (!belongs(indicator, panes[p].indicatorKey) || stopped_.count(&indicator)) continue;
-            size_t round = 0;
-            while (round < rounds.size() && std::any_of(rounds[round].begin(), rounds[round].end(),
-                                                         [&](const auto& taken) { return taken.second == lane; }))
-                ++round;
-            if (round == rounds.size()) rounds.emplace_back();
-            rounds[round].emplace_back(p, lane);
-        }
-    }
-    for (const auto& round : rounds) {
-        // The longest first, as the last runs went, so that none is left to start last.
-        auto longestFirst = round;
-        std::stable_sort(longestFirst.begin(), longestFirst.end(),
-                         [](const auto& a, const auto& b) { return a.second->runCost() > b.second->runCost(); });
-        std::vector<std::function<void()>> jobs;
-        for (const auto& [p, lane] : longestFirst) {
-            IndicatorLane::Run run = runs[p];
-            run.propertyValues = propertyValuesScript(*lane->indicator());
-            jobs.push_back([lane, run = std::move(run)] { lane->run(run); });
-        }
-        if (&round == &rounds.front()) jobs.push_back([retired] { retired->clear(); });
-        runInParallel(pool_, std::move(jobs));
-        for (const auto& [p, lane] : round) file(panes[p].indicatorKey, lane);
-    }
-    std::set<std::optional<QString>> noticed;
-    for (const PaneRun& pane : panes)
-        if (noticed.insert(pane.indicatorKey).second) fileNotices(pane.indicatorKey);
+    segments_.clear();
+    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
+}
+
+void IndicatorsEngine::cancelRun() {
+    if (running_) running_->cancel->store(true);
 }
 
 bool IndicatorsEngine::belongs(const Indicator& indicator, const std::optional<QString>& paneKey) {
@@ -205,16 +298,14 @@ void IndicatorsEngine::fileNotices(const std::optional<QString>& indicatorKey) {
     }
 }
 
-CandleSeries IndicatorsEngine::candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const {
+CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt& candleAt) const {
     auto series = std::make_shared<std::vector<double>>();
-    const qint64 count = qint64(candleCount);
-    const qint64 oldest = std::min(to + kWarmUpCandles, count - 1);
     const std::optional<qint64> replayTime =
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
-    series->resize(size_t(std::max<qint64>(0, oldest - std::max<qint64>(from, 0) + 1)) * 6);
+    series->resize(candleCount * 6);
     size_t at = 0;
-    for (qint64 i = oldest; i >= std::max<qint64>(from, 0); --i) {
-        const CandleStick& c = candleAt(size_t(i));
+    for (size_t i = candleCount; i-- > 0;) {
+        const CandleStick& c = candleAt(i);
         if (c.isFiller || (replayTime && c.time > *replayTime)) continue;
         for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) (*series)[at++] = v;
     }
@@ -223,21 +314,22 @@ CandleSeries IndicatorsEngine::candleSeries(size_t candleCount, const CandleAt& 
 }
 
 // Passes on what a lane's run printed and logged, and files what it drew under the pane.
-void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane) {
+void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
+                            const Job::Outcome& outcome) {
     const Indicator& indicator = *lane->indicator();
-    for (const IndicatorLane::Report& r : lane->takeReports()) {
+    for (const IndicatorLane::Report& r : outcome.reports) {
         if (r.kind == IndicatorLane::Report::Kind::print)
             print(r.text);
         else
             logNumberError(indicator.key, r.channel, r.text);
     }
-    if (lane->limitExceeded()) {
+    if (outcome.limitExceeded) {
         // What it drew is dropped with the run; the pane shows why instead.
-        stopped_[&indicator] = lane->stopReason();
+        stopped_[&indicator] = outcome.stopReason;
         print(QStringLiteral("%1 is stopped until the chart's indicators change").arg(indicator.name));
     }
     std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
-    for (IndicatorDrawingCommandPtr& command : lane->takeCommands()) commands.push_back(std::move(command));
+    commands.insert(commands.end(), outcome.commands.begin(), outcome.commands.end());
     segments_[indicatorKey].push_back({commands.size(), lane});
 }
 
@@ -297,12 +389,18 @@ bool IndicatorsEngine::isStopped(const Indicator& indicator) const { return stop
 
 std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, const std::optional<QString>& indicatorKey,
                                                         double minimum, double maximum) const {
+    return getExtremes(from, std::numeric_limits<qint64>::max(), indicatorKey, minimum, maximum);
+}
+
+std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, qint64 to, const std::optional<QString>& indicatorKey,
+                                                        double minimum, double maximum) const {
+    const double until = to == std::numeric_limits<qint64>::max() ? std::numeric_limits<double>::infinity() : double(to);
     const auto found = drawingCommands_.find(indicatorKey);
     if (found == drawingCommands_.end()) return {minimum, maximum};
     for (const IndicatorDrawingCommandPtr& command : found->second) {
         const bool belongs = indicatorKey ? command->indicatorKey == indicatorKey : !command->ownSpace;
         if (!belongs) continue;
-        const auto [low, high] = command->getExtremes(double(from));
+        const auto [low, high] = command->getExtremes(double(from), until);
         if (std::isnan(minimum) || std::isnan(low) || std::isnan(maximum) || std::isnan(high)) {
             minimum = maximum = std::nan("");
         } else {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,24 +35,33 @@ inline constexpr const char* kIndicatorCoreScript = "jscore/core.js";
 // The bounds of one indicator script's evaluation: 1 s and 128 MB.
 JsSyncLimits indicatorScriptLimits();
 
-// Runs the indicator scripts of one chart. A run of a pane feeds the pane's candles and each
-// indicator's property values into the indicator's script runtime and evaluates the scripts
-// that belong to the pane; what they draw arrives as messages and is filed as drawing
-// primitives under the pane's key (none for the main pane, else the key of the indicator it
-// shows), in the order of the chart's indicators.
+// Runs the indicator scripts of one chart. A run feeds every loaded candle of the chart (the
+// oldest first, none later than the replay's time) and each indicator's property values into
+// the indicator's script runtime and evaluates the scripts; what they draw arrives as messages
+// and is filed as drawing primitives under the key of the pane they belong to (none for the
+// main pane, else the key of the indicator it shows), in the order of the chart's indicators.
+// A value at a bar thus depends only on the loaded candles up to it, never on what is shown.
+//
+// A run is asked for by every build of a pane, and happens only when the loaded candles or the
+// chart's indicators changed since the last one: scrolling and zooming re-run nothing, the
+// primitives being kept in time and price and painted for the new view. In the background
+// (the chart's way), the scripts run off the calling thread and the chart keeps painting the
+// last finished primitives until a new run ends, then `runFinished` is called; while a run is
+// in progress, changes of the candles are merged into one run that starts when it ends, with
+// the newest candles. A change of the indicators cancels the run in progress.
 //
 // Every script runs under the runtime's time and memory limits: one that exceeds them is
-// stopped, its error printed, what it drew in that run dropped, and it is left out of the runs
-// until the next initialize; meanwhile its pane shows its error at the top left. A script too
-// long to parse is not run either and shows the same way. Property
-// names and values reach scripts as JSON literals, the candles as a Float64Array: nothing a value
-// holds can change the code that runs.
+// stopped, its error printed once, what it drew in that run dropped, and it is left out of the
+// runs until the chart's indicators change; meanwhile its pane shows its error at the top left.
+// A script too long to parse is not run either and shows the same way. Property names and
+// values reach scripts as JSON literals, the candles as a Float64Array: nothing a value holds
+// can change the code that runs.
 //
-// The engine is used from the user-interface thread. Each indicator has a runtime of its own,
-// so the scripts of a run (of one pane or of several) run side by side on a pool of threads, and
-// the primitives of different indicators paint side by side into layers that are then laid
-// over the canvas in order. What scripts print or log is passed on from the calling thread, in
-// the indicators' order, once the run has ended.
+// The engine is used from one thread, the user-interface thread. Each indicator has a runtime
+// of its own, so the scripts of a run run side by side on a pool of threads, and the primitives
+// of different indicators paint side by side into layers that are then laid over the canvas in
+// order. What scripts print or log is passed on from the engine's thread, in the indicators'
+// order, once the run has ended.
 class IndicatorsEngine {
 public:
     struct Dependencies {
@@ -66,6 +76,11 @@ public:
         // The error log (LogService when none) and the debug console (qDebug when none).
         std::function<void(const QString&)> logError;
         std::function<void(const QString&)> debugPrint;
+        // Whether runs go off the calling thread; else a run ends before the call that asked
+        // for it returns.
+        bool inBackground = false;
+        // Called on the engine's thread when a background run has filed its primitives.
+        std::function<void()> runFinished;
     };
 
     IndicatorsEngine() : IndicatorsEngine(Dependencies{}) {}
@@ -75,33 +90,41 @@ public:
     IndicatorsEngine& operator=(const IndicatorsEngine&) = delete;
 
     // Chooses the visible indicators of the chart that the catalogue knows, in the chart's
-    // order, and parses their property declarations. Stopped scripts run again.
+    // order, and parses their property declarations. When they, their scripts or their property
+    // values differ from the last ones, stopped scripts run again and the next build runs;
+    // otherwise nothing changes.
     void initialize(const IndicatorsContext& context);
     const std::vector<IndicatorPtr>& activeIndicators() const { return activeIndicators_; }
 
-    // One run of a pane over the candles of indices from (the newest shown) to `to` (one past
-    // the oldest shown), plus up to 40 older ones for the scripts' warm-up; the candle list is
-    // newest first.
+    // A build of a pane showing the candles of indices from (the newest shown) to `to` (one past
+    // the oldest shown); the candle list is newest first. Keeps the pane's numbers for the
+    // scripts' `chartView` and runs the scripts over every loaded candle when they or the
+    // indicators changed since the last run.
     void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                            const CandleStickList& candles, qint64 from, qint64 to);
     using CandleAt = std::function<const CandleStick&(size_t index)>;
     void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                            size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to);
 
-    // Runs of several panes of the chart over the same candles, all scripts side by side.
+    // Builds of several panes of the chart over the same candles: at most one run.
     struct PaneRun {
         const SubWindowSnapshot* snapshot = nullptr;
         std::optional<QString> indicatorKey;
         qint64 from = 0;
         qint64 to = 0;
     };
-    // A pane named twice runs once.
     void executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt);
 
     // The starting pair merged with the price extremes of the pane's primitives later than
-    // `from`; NaN on either side gives NaN.
+    // `from`, and not later than `to` when given (the newest shown candle's time); NaN on
+    // either side gives NaN.
     std::pair<double, double> getExtremes(qint64 from, const std::optional<QString>& indicatorKey, double minimum,
                                           double maximum) const;
+    std::pair<double, double> getExtremes(qint64 from, qint64 to, const std::optional<QString>& indicatorKey,
+                                          double minimum, double maximum) const;
+
+    // Whether a background run is in progress.
+    bool running() const { return running_ != nullptr; }
 
     std::vector<IndicatorDrawingCommandPtr>& getDrawingCommandsFor(const std::optional<QString>& indicatorKey);
     void clearDrawingCommandsFor(const std::optional<QString>& indicatorKey);
@@ -122,7 +145,7 @@ public:
 
     // The property values of an indicator as the script text that fills the stores.
     QString propertyValuesScript(const Indicator& indicator) const;
-    // Whether the indicator was stopped by a limit since the last initialize.
+    // Whether the indicator was stopped by a limit since the chart's indicators last changed.
     bool isStopped(const Indicator& indicator) const;
 
 private:
@@ -131,9 +154,38 @@ private:
         size_t end = 0;
         std::weak_ptr<IndicatorLane> lane;
     };
+    // One run of the lanes over the same candles.
+    struct Job {
+        // What one run of a lane for one pane left, taken on the thread it ran on.
+        struct Outcome {
+            std::vector<IndicatorDrawingCommandPtr> commands;
+            std::vector<IndicatorLane::Report> reports;
+            bool ran = false;
+            bool limitExceeded = false;
+            QString stopReason;
+        };
+        struct Entry {
+            std::shared_ptr<IndicatorLane> lane;
+            IndicatorLane::Run run;
+            Outcome outcome;
+        };
+        // The runs, in the chart's order of indicators; a lane may run for two panes.
+        std::vector<Entry> entries;
+        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    };
 
-    CandleSeries candleSeries(size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to) const;
-    void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane);
+    CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt) const;
+    void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
+    void request(size_t candleCount, const CandleAt& candleAt);
+    void start();
+    void finish(const std::shared_ptr<Job>& job);
+    void apply(const Job& job);
+    void cancelRun();
+    void clearPrimitives();
+    static std::optional<QString> paneOf(const Indicator& indicator);
+    QString valuesSignature() const;
+    void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
+              const Job::Outcome& outcome);
     void fileNotices(const std::optional<QString>& indicatorKey);
     // Whether the indicator runs in the pane of that key (none: the main pane).
     static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
@@ -148,11 +200,21 @@ private:
     std::vector<IndicatorPtr> activeIndicators_;
     std::vector<std::shared_ptr<IndicatorLane>> lanes_;  // one per active indicator, same order
     IndicatorsContext indicatorsContext_;
+    std::vector<std::pair<const Indicator*, QString>> scripts_;  // active indicators and their code
+    QString values_;                                             // their property values
     std::map<std::optional<QString>, std::vector<IndicatorDrawingCommandPtr>> drawingCommands_;
     std::map<std::optional<QString>, std::vector<Segment>> segments_;
-    std::map<const Indicator*, QString> stopped_;  // and why
+    std::map<std::optional<QString>, Json> paneViews_;  // the numbers of each pane's last build
+    std::map<const Indicator*, QString> stopped_;        // and why
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
-    mutable QThreadPool pool_;
+    CandleSeries candles_;         // of the last run asked for
+    bool indicatorsChanged_ = true;  // since the last run asked for
+    std::shared_ptr<Job> running_;
+    bool runWanted_ = false;       // once the run in progress ends
+    mutable QThreadPool pool_;     // painting
+    QThreadPool scriptPool_;       // the scripts of a run
+    QThreadPool runner_;           // one thread: the run in progress
+    std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
 };
 

@@ -16,12 +16,16 @@ namespace zt {
 
 namespace {
 
-// The chart's indicator engine reads the catalogue and, while replay runs, the replay's time.
+// The chart's indicator engine reads the catalogue and, while replay runs, the replay's time; its
+// scripts run in the background, and the chart is built again when a run has ended.
 IndicatorsEngine::Dependencies indicatorsDependencies(const ChartServices& services,
-                                                     std::function<std::optional<qint64>()> replayTime) {
+                                                     std::function<std::optional<qint64>()> replayTime,
+                                                     std::function<void()> runFinished) {
     IndicatorsEngine::Dependencies deps;
     deps.catalogue = services.indicatorCatalogue;
     deps.replayCurrentTime = std::move(replayTime);
+    deps.inBackground = true;
+    deps.runFinished = std::move(runFinished);
     return deps;
 }
 
@@ -34,7 +38,8 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                               [this]() -> std::optional<qint64> {
                                                   if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
                                                   return replayEngine->currentTime();
-                                              })),
+                                              },
+                                              [this] { refresh(InvalidationLevel::full); })),
       ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),

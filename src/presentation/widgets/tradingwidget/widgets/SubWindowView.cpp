@@ -66,7 +66,7 @@ SubWindowView computeSubWindowView(const SubWindowViewInputs& in, SubWindowSnaps
             }
         }
         if (in.indicators) {
-            const auto [l, hi] = in.indicators->getExtremes(visible.back().time, in.indicatorKey, low, high);
+            const auto [l, hi] = in.indicators->getExtremes(visible.back().time, visible.front().time, in.indicatorKey, low, high);
             low = std::min(low, l);
             high = std::max(high, hi);
         }

@@ -75,19 +75,16 @@ TEST(IndicatorsEngine, EachPaneRunsItsOwnIndicatorsInChartOrder) {
     EXPECT_EQ(ownLine->indicatorKey, QStringLiteral("own"));
 }
 
-TEST(IndicatorsEngine, TheCandlesAreTheShownOnesAndUpToFortyOneOlderOldestFirst) {
+TEST(IndicatorsEngine, TheCandlesAreEveryLoadedOneOldestFirstWhateverIsShown) {
     EngineHarness h({scriptIndicator("probe", kCandleProbe)});
     h.initializeAll();
-    const auto candles = candleFixture(500);
-    struct Case {
-        qint64 from, to;
-        size_t oldest, newest;
-    };
-    for (const Case& c : {Case{10, 60, 100, 10}, Case{450, 500, 499, 450}, Case{0, 0, 40, 0}}) {
+    auto candles = candleFixture(500);
+    for (const auto& [from, to] : {std::pair<qint64, qint64>{10, 60}, {450, 500}, {0, 0}}) {
         h.printed.clear();
-        h.run(candles, c.from, c.to, pane());
-        EXPECT_EQ(h.printed, probe(qint64(c.oldest - c.newest + 1), candles[c.oldest].time, candles[c.newest].time))
-            << c.from << ".." << c.to;
+        // A live bar changes the newest candle: a run each time.
+        candles[0].close += 1;
+        h.run(candles, from, to, pane());
+        EXPECT_EQ(h.printed, probe(500, candles[499].time, candles[0].time)) << from << ".." << to;
     }
 }
 
@@ -157,14 +154,12 @@ TEST(IndicatorsEngine, AnOptionValueReachesTheScriptAsTextAndNeverAsCode) {
     EXPECT_TRUE(h.commands().empty());
 }
 
-TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize) {
+TEST(IndicatorsEngine, AnEndlessScriptStaysStoppedUntilTheChartsIndicatorsChange) {
     JsSyncLimits limits = indicatorScriptLimits();
     // Time runs on with each look at the clock, for each script on the thread it runs on (the
-    // scripts of a run run side by side); the looks are counted over all of them.
-    auto looks = std::make_shared<std::atomic<int>>(0);
-    limits.clockMs = [looks] {
+    // scripts of a run run side by side).
+    limits.clockMs = [] {
         thread_local qint64 now = 0;
-        ++*looks;
         return now += 50;
     };
     auto endless = scriptIndicator("endless", "drawHLine(7, new Paint(0xff000000, 1)); while (true) {}");
@@ -185,13 +180,28 @@ TEST(IndicatorsEngine, AnEndlessScriptIsStoppedAndSkippedUntilTheNextInitialize)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0]->text, QStringLiteral("endless: The script ran longer than 1000 ms and was stopped"));
 
-    const int before = *looks;
-    h.run(candles, 0, 4, pane());
+    // Live bars and replay steps, the chart's state set up again with the same indicators at
+    // each: it stays stopped, and says so no more.
+    auto live = candles;
+    h.printed.clear();
+    for (int step = 0; step < 4; ++step) {
+        if (step % 2 == 0)
+            live[0].close += 1;
+        else
+            h.replayTime = live[size_t(step)].time;
+        h.initializeAll();
+        h.run(live, 0, 4, pane());
+    }
+    EXPECT_TRUE(h.engine->isStopped(*endless));
     EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u);
-    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandNotice>().size(), 1u) << "shown until the next initialize";
-    EXPECT_LT(*looks - before, 20);  // not waited for again: a second wait would look 20 times
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandNotice>().size(), 1u) << "still shown";
+    // Not run again: a second stop would say so again.
+    EXPECT_TRUE(h.printed.isEmpty()) << h.printed.join('\n').toStdString();
 
-    h.initializeAll();
+    // The chart's indicators change: it runs again.
+    IndicatorsContext without = test::contextOf({endless, next});
+    without.contexts[1]->isVisible = false;
+    h.engine->initialize(without);
     EXPECT_FALSE(h.engine->isStopped(*endless));
 }
 
@@ -209,17 +219,21 @@ TEST(IndicatorsEngine, AScriptErrorEndsOnlyThatScript) {
     EXPECT_EQ(h.printed[1], QStringLiteral("caught"));
 }
 
-TEST(IndicatorsEngine, NumberErrorsAreLoggedOncePerIndicatorAndChannelUntilInitialize) {
+TEST(IndicatorsEngine, NumberErrorsAreLoggedOncePerIndicatorAndChannelUntilTheIndicatorsChange) {
     auto indicator = scriptIndicator("n", "sendMessage('drawHLine', JSON.stringify({y: 'x', paint: {strokeWidth: 1}}));");
     EngineHarness h({indicator});
     h.initializeAll();
     const auto candles = candleFixture(5);
-    h.run(candles, 0, 4, pane());
-    h.run(candles, 0, 4, pane());
+    auto live = candles;
+    h.run(live, 0, 4, pane());
+    live[0].close += 1;
+    h.initializeAll();  // the same indicators
+    h.run(live, 0, 4, pane());
     ASSERT_EQ(h.logged.size(), 2);
     EXPECT_EQ(h.logged[0], QStringLiteral("Indicator execution error:"));
+    h.engine->initialize({});  // they change
     h.initializeAll();
-    h.run(candles, 0, 4, pane());
+    h.run(live, 0, 4, pane());
     EXPECT_EQ(h.logged.size(), 4);
 }
 
@@ -380,9 +394,10 @@ TEST(IndicatorsEngine, EachRunGetsCandlesOfItsOwn) {
                                               "debugDataframe([candles[candles.length - 1].time, candles[1].close]);");
     EngineHarness h({turning});
     h.initializeAll();
-    const auto candles = candleFixture(5);
+    auto candles = candleFixture(5);
     for (int run = 0; run < 3; ++run) {
         h.printed.clear();
+        candles[0].volume = 1000 + run;  // a live bar: a run each time
         h.run(candles, 0, 4, pane());
         EXPECT_EQ(h.printed, (QStringList{QString::number(candles[4].time),
                                           QString::fromStdString(NumberText::shortest(candles[1].close))}))

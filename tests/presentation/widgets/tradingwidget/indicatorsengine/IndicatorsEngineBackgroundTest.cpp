@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "IndicatorsEngineTestSupport.h"
+#include "support/AsyncTestSupport.h"
+
+namespace zt {
+namespace {
+
+using test::candleFixture;
+using test::pane;
+using test::scriptIndicator;
+
+// Holds the scripts at their first look at the clock while closed; tells the threads they ran on.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+    std::vector<QThread*> threads;
+
+    qint64 pass() {
+        std::unique_lock lock(mutex);
+        threads.push_back(QThread::currentThread());
+        opened.wait(lock, [this] { return open; });
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void set(bool value) {
+        {
+            std::lock_guard lock(mutex);
+            open = value;
+        }
+        opened.notify_all();
+    }
+};
+
+// A chart's engine: scripts in the background, runs counted as they end.
+struct BackgroundHarness {
+    std::vector<IndicatorPtr> catalogue;
+    QStringList printed;
+    std::optional<qint64> replayTime;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    int finished = 0;
+    std::unique_ptr<IndicatorsEngine> engine;
+
+    explicit BackgroundHarness(std::vector<IndicatorPtr> indicators) : catalogue(std::move(indicators)) {
+        IndicatorsEngine::Dependencies deps;
+        deps.catalogue = [this] { return catalogue; };
+        deps.replayCurrentTime = [this] { return replayTime; };
+        deps.limits = indicatorScriptLimits();
+        deps.limits.clockMs = [gate = gate] { return gate->pass(); };
+        deps.debugPrint = [this](const QString& line) { printed << line; };
+        deps.inBackground = true;
+        deps.runFinished = [this] { ++finished; };
+        engine = std::make_unique<IndicatorsEngine>(std::move(deps));
+        engine->initialize(test::contextOf(catalogue));
+    }
+    ~BackgroundHarness() { gate->set(true); }
+
+    void build(const std::vector<CandleStick>& candles, qint64 from, qint64 to) {
+        engine->executeIndicators(pane(), std::nullopt, candles.size(),
+                                  [&candles](size_t i) -> const CandleStick& { return candles[i]; }, from, to);
+    }
+    bool settle() {
+        return test::pumpUntil([this] { return !engine->running(); });
+    }
+    std::vector<double> lines() {
+        std::vector<double> out;
+        for (auto& c : engine->getDrawingCommandsFor(std::nullopt))
+            if (auto line = std::dynamic_pointer_cast<IndicatorDrawingCommandHLine>(c)) out.push_back(line->y);
+        return out;
+    }
+};
+
+// Draws the newest candle's close and prints it.
+const char* kNewestClose =
+    "var c = candles[candles.length - 1].close; drawHLine(c, new Paint(0xff000000, 1)); debugDataframe([c]);";
+
+TEST(IndicatorsEngineInBackground, TheChartKeepsTheLastPrimitivesWhileARunGoesOnAndTheNewestDataWins) {
+    BackgroundHarness h({scriptIndicator("close", kNewestClose)});
+    auto candles = candleFixture(50);
+    candles[0].close = 1;
+    h.build(candles, 0, 20);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.lines(), std::vector<double>{1});
+    EXPECT_EQ(h.finished, 1);
+    for (QThread* thread : h.gate->threads) EXPECT_NE(thread, QThread::currentThread());
+
+    // A live bar: its run is held; the chart keeps the last primitives meanwhile.
+    h.gate->set(false);
+    candles[0].close = 2;
+    h.build(candles, 0, 20);
+    EXPECT_TRUE(h.engine->running());
+    EXPECT_EQ(h.lines(), std::vector<double>{1});
+    // Two more bars while it runs, then scrolls and zooms over the same candles.
+    candles[0].close = 3;
+    h.build(candles, 0, 20);
+    candles[0].close = 4;
+    h.build(candles, 0, 20);
+    h.build(candles, 10, 30);
+    h.build(candles, 0, 45);
+    EXPECT_EQ(h.lines(), std::vector<double>{1});
+
+    h.gate->set(true);
+    ASSERT_TRUE(h.settle());
+    // The run held, then one run with the newest candles; nothing for the scrolls.
+    EXPECT_EQ(h.printed, (QStringList{"1", "2", "4"}));
+    EXPECT_EQ(h.finished, 3);
+    EXPECT_EQ(h.lines(), std::vector<double>{4});
+
+    // Scrolling and zooming with the loaded candles unchanged re-runs nothing.
+    h.build(candles, 5, 25);
+    h.build(candles, 0, 50);
+    EXPECT_FALSE(h.engine->running());
+    EXPECT_EQ(h.finished, 3);
+}
+
+TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
+    auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
+    auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
+    BackgroundHarness h({first, second});
+    const auto candles = candleFixture(20);
+    h.gate->set(false);
+    h.build(candles, 0, 10);
+    ASSERT_TRUE(h.engine->running());
+    IndicatorsContext onlySecond = test::contextOf({first, second});
+    onlySecond.contexts[0]->isVisible = false;
+    h.engine->initialize(onlySecond);
+    h.build(candles, 0, 10);  // the chart's build after the change
+    h.gate->set(true);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.finished, 1) << "the cancelled run shows nothing";
+    EXPECT_EQ(h.lines(), std::vector<double>{2});
+}
+
+TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
+    auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
+    h->gate->set(false);
+    h->build(candleFixture(20), 0, 10);
+    ASSERT_TRUE(h->engine->running());
+    // Its destructor cancels the run; the gate opens as the harness goes.
+    auto gate = h->gate;
+    std::thread opener([gate] { gate->set(true); });
+    h->engine.reset();
+    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h->finished, 0);
+}
+
+}  // namespace
+}  // namespace zt
