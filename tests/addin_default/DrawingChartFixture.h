@@ -48,7 +48,9 @@ public:
 
 // One chart view of a fixture series inside the shared page.
 struct ChartUnderTest {
-    ChartFixture data{wavyBars()};
+    explicit ChartUnderTest(std::vector<CandleStick> bars = wavyBars(), InstrumentTimeframe tf = InstrumentTimeframe::d1)
+        : data(std::move(bars), tf) {}
+    ChartFixture data;
     TradingWidget* view = nullptr;
 
     SubWindowWidget& main() const { return *view->desktopChart()->subWindows().front(); }
@@ -58,15 +60,26 @@ struct ChartUnderTest {
     DrawingEngine& engine() const { return view->state().drawingEngine; }
 };
 
+// What the charts of a fixture show: the wavy daily series or the given bars, and the indicators
+// placed on them (in their own pane or over the candles) from the given catalogue.
+struct ChartSetup {
+    std::optional<std::vector<CandleStick>> bars;
+    InstrumentTimeframe timeframe = InstrumentTimeframe::d1;
+    std::vector<IndicatorPtr> catalogue;
+    std::vector<std::pair<QString, bool>> indicators;  // key, own pane
+};
+
 // One or two shown chart views side by side, sharing the application's drawing command service
 // (its default tool the add-in's pointer), the add-ins and the repository event stream, as the
 // tools panel and the charting section will drive them. Gestures go through the sub-window's
 // gesture recognizer on a fake clock.
 struct DrawingChartFixture {
+    using Setup = ChartSetup;
+
     explicit DrawingChartFixture(int charts = 1, bool dark = true,
                                  const AppLocalizations& texts = AppLocalizations::english(),
-                                 DrawingClipboardControl* clipboard = nullptr)
-        : window(dark, texts) {
+                                 DrawingClipboardControl* clipboard = nullptr, Setup setup = {})
+        : catalogue(std::move(setup.catalogue)), window(dark, texts) {
         addIns.add(std::make_shared<AddInDefault>());
         service.setDefaultCommand(addIns.getDefaultToolsNodeDefinition().factory->create());
         window.scope->resize(charts == 1 ? 900 : 1400, 520);
@@ -74,7 +87,19 @@ struct DrawingChartFixture {
         auto* layout = new QHBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        for (int i = 0; i < charts; ++i) this->charts.push_back(std::make_unique<ChartUnderTest>());
+        for (int i = 0; i < charts; ++i) {
+            this->charts.push_back(setup.bars ? std::make_unique<ChartUnderTest>(*setup.bars, setup.timeframe)
+                                              : std::make_unique<ChartUnderTest>());
+            ChartingContext& chart = *this->charts.back()->data.chart;
+            for (const auto& [key, ownPane] : setup.indicators) {
+                chart.indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
+                if (ownPane) {
+                    auto pane = std::make_shared<SubWindowContext>(chart.events(), 50.0, 0, key);
+                    pane->visualOrder = static_cast<int>(chart.subWindowsContext.size());
+                    chart.subWindowsContext.push_back(pane);
+                }
+            }
+        }
         current = this->charts.front()->data.chart;
         for (auto& c : this->charts) {
             ChartServices services;
@@ -85,6 +110,8 @@ struct DrawingChartFixture {
             services.drawingTools = &tools;
             services.clipboard = clipboard;
             services.currentChartingContext = [this] { return current; };
+            services.trading = &trading;
+            services.indicatorCatalogue = [this] { return catalogue; };
             c->view = new TradingWidget(nullptr, c->data.controller, services, clock, page);
             layout->addWidget(c->view, 1);
         }
@@ -164,6 +191,8 @@ struct DrawingChartFixture {
         return {chart(i).snapshot().computeX(point.time), chart(i).snapshot().computeY(point.price)};
     }
 
+    std::vector<IndicatorPtr> catalogue;
+    FakeTradingSource trading;
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     DrawingCommandService service;
     DrawingServiceToolControl tools{service};

@@ -170,7 +170,7 @@ TEST(DrawingEngineChartTest, AHorizontalLineIsHitAtAnyXWithinFourPixels) {
     f.click({600, 200});
     f.settle();
     ASSERT_EQ(f.chart().drawings().size(), 1u);
-    f.click({40, 203.5});
+    f.click({40, 204});
     EXPECT_EQ(line->anchorPath().status, AnchorPathStatus::selected);
     f.click({40, 195});
     EXPECT_EQ(line->anchorPath().status, AnchorPathStatus::none);

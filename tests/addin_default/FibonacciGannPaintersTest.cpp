@@ -37,7 +37,7 @@ Picture picture(DrawingChartFixture& f) {
 }
 
 // A drawing of the tool made by presses, whose points are then moved to the given pixels of the
-// main pane (at half pixels, a 1 px line covers one row of pixels).
+// main pane, on whole pixels as clicks place them.
 template <typename T>
 std::shared_ptr<T> place(DrawingChartFixture& f, std::initializer_list<QPointF> at) {
     auto tool = f.activateNew<T>();
@@ -69,8 +69,8 @@ const QColor slot3(1, 255, 4), slot4(0, 4, 255), slot6(126, 0, 135);
 
 TEST(FibonacciGannPaintersTest, RetracementBandsTakeTheOpacityAndLevelLinesAreOpaque) {
     DrawingChartFixture f;
-    // Level 0.618 lies 309 px from point 0, on a pixel's centre line.
-    auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450.5}, {600, -49.5}});
+    // Level 0.618 lies 309 px above point 0, in row 141.
+    auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450}, {600, -50}});
     save(picture(f).image, QStringLiteral("fibonacci_retracement.png"));
     // Level 0.618 last, so that no later band covers its line.
     keepSlots(*fib, {0, 1, 2, 3, 4});
@@ -78,7 +78,7 @@ TEST(FibonacciGannPaintersTest, RetracementBandsTakeTheOpacityAndLevelLinesAreOp
     const Picture under = picture(f);
     fib->setVisible(true);
     const Picture p = picture(f);
-    // The band from 0.5 (y 200.5) to 0.618 (y 141.5) in slot 4's colour at alpha 0.3.
+    // The band from 0.5 (y 200) to 0.618 (y 141) in slot 4's colour at alpha 0.3.
     EXPECT_TRUE(near(p.at(400, 170), blend(under.at(400, 170), slot4, 0.3), 6));
     EXPECT_TRUE(near(p.at(300, 150), blend(under.at(300, 150), slot4, 0.3), 6));
     // The level line, opaque.
@@ -91,14 +91,14 @@ TEST(FibonacciGannPaintersTest, RetracementBandsTakeTheOpacityAndLevelLinesAreOp
 
 TEST(FibonacciGannPaintersTest, ALevelThatIsNotANumberIsSkippedAndTheOthersPaint) {
     DrawingChartFixture f;
-    auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450.5}, {600, -49.5}});
+    auto fib = place<DrawingCommandFibonacciRetracement>(f, {{200, 450}, {600, -50}});
     fib->findValue<StringValue>("Level3")->text = QStringLiteral("half");
     keepSlots(*fib, {0, 1, 2, 3, 4});
     fib->setVisible(false);
     const Picture under = picture(f);
     fib->setVisible(true);
     const Picture p = picture(f);
-    // Level 0.618 still paints; its band reaches back to 0.382 (y 259.5), the previous level drawn.
+    // Level 0.618 still paints; its band reaches back to 0.382 (y 259), the previous level drawn.
     EXPECT_TRUE(near(p.at(400, 141), slot4, 6));
     EXPECT_TRUE(near(p.at(400, 220), blend(under.at(400, 220), slot4, 0.3), 6));
 }
@@ -126,8 +126,8 @@ TEST(FibonacciGannPaintersTest, LabelsShowThePercentOrTheLevelTextAndTheWholePri
 TEST(FibonacciGannPaintersTest, ExtensionAndChannelPaintTheirLevelsFromTheThirdPoint) {
     for (bool dark : {true, false}) {
         DrawingChartFixture f(1, dark);
-        auto extension = place<DrawingCommandFibonacciExtension>(f, {{100, 400.5}, {250, 200.5}, {330, 350.5}});
-        auto channel = place<DrawingCommandFibonacciChannel>(f, {{450, 300.5}, {650, 300.5}, {650, 400.5}});
+        auto extension = place<DrawingCommandFibonacciExtension>(f, {{100, 400}, {250, 200}, {330, 350}});
+        auto channel = place<DrawingCommandFibonacciChannel>(f, {{450, 300}, {650, 300}, {650, 400}});
         channel->findValue<TextStyleValue>("text style")->alignH = TextHAlignValue::right;
         const Picture p = picture(f);
         save(p.image, QStringLiteral("fibonacci_extension_channel_%1.png").arg(dark ? "dark" : "light"));
@@ -136,15 +136,15 @@ TEST(FibonacciGannPaintersTest, ExtensionAndChannelPaintTheirLevelsFromTheThirdP
         // The channel's level 1 runs from point 2 parallel to the base.
         EXPECT_TRUE(near(p.at(550, 400), slot6, 8));
         // Moving the extension's third point moves its levels only.
-        extension->points[2].price = f.chart().snapshot().computePrice(380.5);
+        extension->points[2].price = f.chart().snapshot().computePrice(380);
         EXPECT_TRUE(near(picture(f).at(290, 180), slot6, 8));
     }
 }
 
 TEST(FibonacciGannPaintersTest, PitchforkLevelLinesAreOpaqueAndOneColourUsesTheMedianColour) {
     DrawingChartFixture f;
-    // A horizontal median; level lines on pixel centre lines at 180.5, 210.5, 270.5 and 300.5.
-    auto fork = place<DrawingCommandPitchfork>(f, {{100, 240.5}, {300, 180.5}, {300, 300.5}});
+    // A horizontal median; level lines in rows 180, 210, 270 and 300.
+    auto fork = place<DrawingCommandPitchfork>(f, {{100, 240}, {300, 180}, {300, 300}});
     // A stored slot colour read back from a document carries alpha 0.
     fork->findValue<RGBColorValue>("Color6")->color.a = 0;
     const Picture p = picture(f);
@@ -163,7 +163,7 @@ TEST(FibonacciGannPaintersTest, PitchforkLevelLinesAreOpaqueAndOneColourUsesTheM
 
 TEST(FibonacciGannPaintersTest, APitchforkWithoutMedianDirectionPaintsNoLevel) {
     DrawingChartFixture f;
-    place<DrawingCommandPitchfork>(f, {{300, 240.5}, {300, 180.5}, {300, 300.5}});
+    place<DrawingCommandPitchfork>(f, {{300, 240}, {300, 180}, {300, 300}});
     const Picture p = picture(f);
     EXPECT_FALSE(p.around(500, 300, slot6, 60));
     EXPECT_FALSE(p.around(500, 270, slot3, 60));
@@ -197,7 +197,7 @@ TEST(FibonacciGannPaintersTest, GannFanSlotsRunFromSteepestToFlattestWhicheverWa
 TEST(FibonacciGannPaintersTest, GannBoxGridAndCornerFans) {
     DrawingChartFixture f;
     // From the lower right corner to the upper left: the same box.
-    auto box = place<DrawingCommandGannBox>(f, {{700.5, 420.5}, {200.5, 100.5}});
+    auto box = place<DrawingCommandGannBox>(f, {{700, 420}, {200, 100}});
     const QColor yellow(255, 235, 59);
     auto grid = box->findValue<BorderValue>("grid lines");
     grid->color = Color::fromQColor(yellow);
@@ -209,7 +209,7 @@ TEST(FibonacciGannPaintersTest, GannBoxGridAndCornerFans) {
     EXPECT_TRUE(near(p.at(391, 130), yellow, 8));
     EXPECT_TRUE(near(p.at(391, 390), yellow, 8));
     // The corner fans keep their own colours: from the top left towards (right, middle), ...
-    const double l = 200.5, t = 100.5, w = 500, h = 320;
+    const double l = 200, t = 100, w = 500, h = 320;
     EXPECT_TRUE(p.around(l + 0.3 * w, t + 0.15 * h, QColor(255, 152, 0), 12));
     EXPECT_TRUE(p.around(l + w - 0.3 * w, t + 0.15 * h, QColor(139, 195, 74), 12));
     EXPECT_TRUE(p.around(l + 0.3 * w, t + h - 0.15 * h, QColor(33, 150, 243), 12));

@@ -74,6 +74,35 @@ TEST(LineToolsTest, ShiftSnapsTheSecondPointHorizontalOrVertical) {
     }
 }
 
+// A 45° tie snaps vertical also where point 0's stored time and price map back a hair off the
+// pixel it was clicked on (a fractional time ratio, prices that a double does not hold exactly).
+TEST(LineToolsTest, AShiftTieSnapsVerticalWhateverTheRoundingOfPointZero) {
+    class DailyAtSevenPixels final : public ChartTimeMapping {
+    public:
+        qint64 leftTime() const override { return 1'700'000'000'000; }
+        double pixelToTimeRatio() const override { return 86'400'000.0 / 7; }
+    };
+    struct Scale {
+        double low, pricePerPixel;
+    };
+    for (const Scale& scale : {Scale{0, 1.0 / 3}, Scale{27013.37, 1e-5}, Scale{27013.37, 0.07}, Scale{0.1, 0.013}}) {
+        for (const double dy : {20.0, -20.0}) {
+            ToolBench bench;
+            bench.pane.controller = std::make_shared<DailyAtSevenPixels>();
+            bench.pane.low = scale.low;
+            bench.pane.pricePerPixel = scale.pricePerPixel;
+            auto line = bench.tool<DrawingCommandLine>();
+            bench.presses(*line, {{100, 200}});
+            {
+                ShiftHeld shift;
+                bench.presses(*line, {{120, 200 + dy}});
+            }
+            EXPECT_EQ(line->points[1].time, line->points[0].time) << scale.low << " " << scale.pricePerPixel << " " << dy;
+            EXPECT_NE(line->points[1].price, line->points[0].price);
+        }
+    }
+}
+
 TEST(LineToolsTest, ShiftPlaysNoPartInAnAnchorMove) {
     ToolBench bench;
     auto line = bench.tool<DrawingCommandLine>();

@@ -34,6 +34,11 @@ void drawTextIn(QPainter& canvas, const QString& text, const TextStyleValue& sty
                             box.top(), box.right(), box.bottom());
 }
 
+void drawTextOnChart(QPainter& canvas, const QString& text, const TextStyleValue& style, const QRectF& box) {
+    PainterHelper::drawText(canvas, text, ToolSupport::textStyle(style, canvas), style.alignH, style.alignV,
+                            box.left(), box.top(), box.right(), box.bottom());
+}
+
 bool isPlaced(QPointF pixel) { return std::isfinite(pixel.x()) && std::isfinite(pixel.y()); }
 
 void drawDot(QPainter& canvas, QPointF at, const QColor& color) {

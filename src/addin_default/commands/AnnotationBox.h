@@ -27,6 +27,8 @@ QRectF fit(QRectF box, double W, double H);
 void fillBox(QPainter& canvas, const QRectF& box, const Color& color);
 // The text in the box by the style's alignments.
 void drawTextIn(QPainter& canvas, const QString& text, const TextStyleValue& style, const QRectF& box);
+// The same straight on the chart, in a colour its background does not swallow.
+void drawTextOnChart(QPainter& canvas, const QString& text, const TextStyleValue& style, const QRectF& box);
 // Whether the pixel is a place on the canvas: an unset point maps to none.
 bool isPlaced(QPointF pixel);
 // A filled dot of radius 5.

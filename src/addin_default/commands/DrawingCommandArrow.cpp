@@ -48,7 +48,7 @@ void DrawingCommandArrowPainter::draw(DrawingCommand& command, QPainter& canvas,
     const QPen pen = linePen(*arrow);
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.setPen(pen);
-    canvas.drawLine(p0, p1);
+    drawCrispLine(canvas, p0, p1);
     const double theta = std::atan2(p1.y() - p0.y(), p1.x() - p0.x());
     const double wing = std::numbers::pi / 6;
     QPainterPath head(p1);

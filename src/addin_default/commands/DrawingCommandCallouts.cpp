@@ -91,7 +91,7 @@ void DrawingCommandPriceCalloutPainter::draw(DrawingCommand& command, QPainter& 
     if (line->thickness != 0) AnnotationBox::drawDot(canvas, p, lineColor);
     // At thickness 0 the thinnest line.
     canvas.setPen(linePen(*line));
-    canvas.drawLine(p, box.bottomLeft());
+    drawCrispLine(canvas, p, box.bottomLeft());
 }
 
 void DrawingCommandTextCalloutPainter::draw(DrawingCommand& command, QPainter& canvas, ChartingSnapshot& chart,
@@ -114,7 +114,7 @@ void DrawingCommandTextCalloutPainter::draw(DrawingCommand& command, QPainter& c
     QPen pen(lineColor, pointerWidth);
     pen.setCapStyle(Qt::FlatCap);
     canvas.setPen(pen);
-    canvas.drawLine(p0, box.topLeft());
+    drawCrispLine(canvas, p0, box.topLeft());
 }
 
 }  // namespace zt

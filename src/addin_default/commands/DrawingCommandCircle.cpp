@@ -64,8 +64,8 @@ void DrawingCommandCirclePainter::draw(DrawingCommand& command, QPainter& canvas
         canvas.setBrush(Qt::NoBrush);
         canvas.drawEllipse(c, r, r);
     }
-    PainterHelper::drawText(canvas, text->text, textStyle(*text), text->alignH, text->alignV, c.x() - r, c.y() - r,
-                            c.x() + r, c.y() + r);
+    PainterHelper::drawText(canvas, text->text, textStyle(*text, canvas), text->alignH, text->alignV, c.x() - r,
+                            c.y() - r, c.x() + r, c.y() + r);
 }
 
 }  // namespace zt

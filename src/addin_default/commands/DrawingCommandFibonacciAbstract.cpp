@@ -100,7 +100,7 @@ void FibonacciPaint::fillBand(QPainter& canvas, const QPolygonF& band, const Lev
 
 void FibonacciPaint::drawLevelLine(QPainter& canvas, QPointF a, QPointF b, const LevelSlots::Level& level) const {
     canvas.setPen(QPen(level.color, 1));
-    canvas.drawLine(a, b);
+    drawCrispLine(canvas, a, b);
 }
 
 void FibonacciPaint::drawLabel(QPainter& canvas, const QString& text, const LevelSlots::Level& level,
@@ -114,7 +114,7 @@ void FibonacciPaint::drawLabel(QPainter& canvas, const QString& text, const Leve
 void FibonacciPaint::drawTrend(QPainter& canvas, QPointF a, QPointF b) const {
     if (line->thickness == 0) return;
     canvas.setPen(linePen(*line));
-    canvas.drawLine(a, b);
+    drawCrispLine(canvas, a, b);
 }
 
 }  // namespace zt

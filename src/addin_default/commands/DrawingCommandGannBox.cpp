@@ -71,7 +71,7 @@ void DrawingCommandGannBoxPainter::draw(DrawingCommand& command, QPainter& canva
     canvas.setRenderHint(QPainter::Antialiasing, true);
     box.segments.clear();
     const auto segment = [&](QPointF from, QPointF to) {
-        canvas.drawLine(from, to);
+        drawCrispLine(canvas, from, to);
         box.segments.emplace_back(from, to);
     };
     canvas.setPen(QPen(withAlpha(ColorExtensions::toQColor(grid->color), opacity), width));
@@ -93,7 +93,7 @@ void DrawingCommandGannBoxPainter::draw(DrawingCommand& command, QPainter& canva
     fan(bottomLeft, {l, bottom}, {l + w / 2, t}, {r, bottom - h / 2});
     fan(bottomRight, {r, bottom}, {r - w / 2, t}, {l, bottom - h / 2});
     if (!labels) return;
-    const TextPaintStyle style = textStyle(TextStyleValue(text->color, text->fontSize));
+    const TextPaintStyle style = textStyle(TextStyleValue(text->color, text->fontSize), canvas);
     for (double v : DrawingCommandGannBox::gridLevels) {
         const QString label = QString::fromStdString(NumberText::real(v));
         const double x = l + w * v, y = t + h * v;

@@ -109,10 +109,10 @@ void DrawingCommandGannFanPainter::draw(DrawingCommand& command, QPainter& canva
         canvas.fillPath(triangle, withAlpha(rays[i].color, opacity));
     }
     const double radius = std::hypot(dx, dy);
-    TextPaintStyle style = textStyle(TextStyleValue(text->color, text->fontSize));
+    TextPaintStyle style = textStyle(TextStyleValue(text->color, text->fontSize), canvas);
     for (const Ray& ray : rays) {
         canvas.setPen(QPen(ray.color, std::max(0, line->thickness)));
-        canvas.drawLine(p0, ray.end);
+        drawCrispLine(canvas, p0, ray.end);
         if (!labels) continue;
         const QPointF direction = ray.end - p0;
         const QPointF at = p0 + direction * (radius / std::hypot(direction.x(), direction.y()));

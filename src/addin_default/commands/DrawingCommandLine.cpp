@@ -39,7 +39,10 @@ void DrawingCommandLine::computeP1For(const SubWindowSnapshot& s, double x, doub
     if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) {
         const double dx = std::fabs(x - s.computeX(points[0].time));
         const double dy = std::fabs(y - s.computeY(points[0].price));
-        if (dx > dy) p1.price = points[0].price;
+        // Point 0 read back from its stored time and price may sit a hair off its pixel: a tie
+        // within that slack is a tie, and snaps vertical.
+        constexpr double tieSlack = 1e-3;
+        if (dx > dy + tieSlack) p1.price = points[0].price;
         else p1.time = points[0].time;
     }
     points[1] = p1;
@@ -65,7 +68,7 @@ void DrawingCommandLinePainter::draw(DrawingCommand& command, QPainter& canvas, 
     canvas.setRenderHint(QPainter::Antialiasing, true);
     if (line->thickness != 0) {
         canvas.setPen(pen);
-        canvas.drawLine(p0, p1);
+        drawCrispLine(canvas, p0, p1);
     }
     PainterHelper::drawArrow(canvas, pen, p0, p1, true, line->startArrowType);
     PainterHelper::drawArrow(canvas, pen, p0, p1, false, line->endArrowType);

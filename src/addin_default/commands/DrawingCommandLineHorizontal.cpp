@@ -7,6 +7,11 @@ namespace zt {
 
 using namespace ToolSupport;
 
+namespace {
+// A point read back from its time and price may map a hair off its pixel.
+constexpr double hitSlack = 1e-3;
+}  // namespace
+
 DrawingCommandLineHorizontal::DrawingCommandLineHorizontal() {
     anchorPath().type = AnchorPathType::custom;
     addProperty(QStringLiteral("Line"), std::make_shared<BorderValue>(1, blue()), PropertyGroup::style,
@@ -42,7 +47,7 @@ void DrawingCommandLineHorizontal::updateAnchorPoint() { placeAnchors(*this, 1);
 bool DrawingCommandLineHorizontal::isPathSelectedAt(const SubWindowSnapshot& s, double, double y) {
     if (points.empty()) return false;
     const double distance = std::fabs(s.computeY(points[0].price) - y);
-    return distance <= AnchorPath::tolerance;  // false for a distance that is not a number
+    return distance <= AnchorPath::tolerance + hitSlack;  // false for a distance that is not a number
 }
 
 void DrawingCommandLineVertical::onHover(const SubWindowSnapshot& s, double, double y) {
@@ -53,7 +58,7 @@ void DrawingCommandLineVertical::onHover(const SubWindowSnapshot& s, double, dou
 bool DrawingCommandLineVertical::isPathSelectedAt(const SubWindowSnapshot& s, double x, double) {
     if (points.empty()) return false;
     const double distance = std::fabs(s.computeX(points[0].time) - x);
-    return distance <= AnchorPath::tolerance;
+    return distance <= AnchorPath::tolerance + hitSlack;
 }
 
 namespace {
@@ -65,7 +70,7 @@ void drawAcross(DrawingCommand& command, QPainter& canvas, QPointF from, QPointF
     canvas.setRenderHint(QPainter::Antialiasing, true);
     if (line->thickness != 0) {
         canvas.setPen(linePen(*line));
-        canvas.drawLine(from, to);
+        drawCrispLine(canvas, from, to);
     }
     drawTextAlong(canvas, *text, from, to);
 }

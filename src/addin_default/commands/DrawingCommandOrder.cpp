@@ -315,7 +315,7 @@ void DrawingCommandOrderPainter::draw(DrawingCommand& command, QPainter& canvas,
     canvas.fillRect(QRectF(QPointF(x1, y1), QPointF(x1 + (x3 - x0), y0)).normalized(), isLong ? profit : stop);
     canvas.fillRect(QRectF(QPointF(x0, y0), QPointF(x3, y2)).normalized(), isLong ? stop : profit);
     canvas.setPen(QPen(QColor::fromRgba(entryLineColor), 0));
-    canvas.drawLine(QPointF(x0, y0), QPointF(x3, y0));
+    drawCrispLine(canvas, QPointF(x0, y0), QPointF(x3, y0));
 
     const Ticker& ticker = simulator->entryPrice.instrument()->ticker();
     const QString quote = QLatin1Char(' ') + ticker.quoteAsset;

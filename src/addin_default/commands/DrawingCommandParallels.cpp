@@ -120,8 +120,8 @@ void DrawingCommandParallelsPainter::draw(DrawingCommand& command, QPainter& can
     }
     if (line->thickness != 0) {
         canvas.setPen(linePen(*line));
-        canvas.drawLine(p0, p1);
-        if (three) canvas.drawLine(q, p2);
+        drawCrispLine(canvas, p0, p1);
+        if (three) drawCrispLine(canvas, q, p2);
     }
     if (!three) return;
     const double d = (p2.y() - p1.y()) / 2;

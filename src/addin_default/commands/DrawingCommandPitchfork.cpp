@@ -122,7 +122,7 @@ void DrawingCommandPitchforkPainter::draw(DrawingCommand& command, QPainter& can
     if (length > 0 && std::isfinite(length)) {
         const QPointF u = (m - p0) / length;
         canvas.setPen(medianPen);
-        canvas.drawLine(p0, exitPoint(p0, u, w, h));
+        drawCrispLine(canvas, p0, exitPoint(p0, u, w, h));
         if (three) {
             auto* pitchfork = dynamic_cast<DrawingCommandPitchfork*>(&command);
             LevelSlots fallback;
@@ -138,8 +138,8 @@ void DrawingCommandPitchforkPainter::draw(DrawingCommand& command, QPainter& can
                 const QPointF farA = farEnd(a, u, w, h, far), farB = farEnd(b, u, w, h, far);
                 const QColor color = oneColor ? median : level.color;
                 canvas.setPen(QPen(color, 1.5));
-                canvas.drawLine(a, farA);
-                canvas.drawLine(b, farB);
+                drawCrispLine(canvas, a, farA);
+                drawCrispLine(canvas, b, farB);
                 if (!background) continue;
                 const QPolygonF strip = band(a, farA, farB, b);
                 canvas.save();
@@ -161,7 +161,7 @@ void DrawingCommandPitchforkPainter::draw(DrawingCommand& command, QPainter& can
     }
     if (three) {
         canvas.setPen(medianPen);
-        canvas.drawLine(p1, p2);
+        drawCrispLine(canvas, p1, p2);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "models/addin/ChartingSnapshot.h"
 #include "models/candles/InstrumentTimeframe.h"
 #include "presentation/theming/PanelThemeData.h"
+#include "presentation/widgets/tradingwidget/drawingengine/CandleUnderPointer.h"
 #include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 
 namespace zt {
@@ -22,7 +23,13 @@ void DrawingCommandPointer::onHover(const SubWindowSnapshot& subWindow, double x
     const QPointF screen = subWindow.localToScreen(QPointF(x, y));
     screenX = screen.x();
     screenY = screen.y();
+    // The time label names the bar under the pointer, as the legend does.
     mouseTime = subWindow.computeTime(x);
+    if (subWindow.controller) {
+        const qint64 tf = InstrumentTimeframeExtension::toDuration(chart.symbolInformation.timeframe).count();
+        const CandleStickList* candles = chart.symbolInformation.candles.get();
+        if (auto slot = CandleUnderPointer::slotTime(candles, *subWindow.controller, x, tf)) mouseTime = *slot;
+    }
     mousePrice = subWindow.computePrice(y);
 }
 
@@ -66,17 +73,27 @@ void DrawingCommandPointerPainter::drawIndicators(const DrawingCommandPointer& c
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(fill);
     canvas.drawRoundedRect(time, 3, 3);
-    const auto day = std::chrono::milliseconds(86'400'000);
-    const bool dailyOrMore = InstrumentTimeframeExtension::toDuration(chart.symbolInformation.timeframe) >= day;
-    PainterHelper::drawTextOnBox(canvas, dateFormatter(QDateTime::fromMSecsSinceEpoch(command.mouseTime), dailyOrMore),
-                                 text, TextHAlignValue::center, TextVAlignValue::middle, time.left(), time.top(),
-                                 time.right(), time.bottom());
+    const QString& language = DrawingEngine::languageOf(canvas).languageCode();
+    PainterHelper::drawTextOnBox(canvas, timeLabel(command, chart, language), text, TextHAlignValue::center,
+                                 TextVAlignValue::middle, time.left(), time.top(), time.right(), time.bottom());
     canvas.restore();
 }
 
-QString DrawingCommandPointerPainter::dateFormatter(const QDateTime& date, bool dailyOrMore) {
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    QString text = english.toString(date.date(), QStringLiteral("MMM d, yyyy"));
+QString DrawingCommandPointerPainter::timeLabel(const DrawingCommandPointer& command, const ChartingSnapshot& chart,
+                                               const QString& languageCode) {
+    const auto day = std::chrono::milliseconds(86'400'000);
+    const bool dailyOrMore = InstrumentTimeframeExtension::toDuration(chart.symbolInformation.timeframe) >= day;
+    return dateFormatter(QDateTime::fromMSecsSinceEpoch(command.mouseTime), dailyOrMore, languageCode);
+}
+
+QString DrawingCommandPointerPainter::dateFormatter(const QDateTime& date, bool dailyOrMore, const QString& languageCode) {
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const QLocale french(QLocale::French, QLocale::France);
+    static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    QString text;
+    if (languageCode == QLatin1String("fr")) text = french.toString(date.date(), QStringLiteral("d MMM yyyy"));
+    else if (languageCode == QLatin1String("es")) text = spanish.toString(date.date(), QStringLiteral("d MMM yyyy"));
+    else text = english.toString(date.date(), QStringLiteral("MMM d, yyyy"));
     if (!dailyOrMore) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
     return text;
 }

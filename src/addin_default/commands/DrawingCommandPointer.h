@@ -27,9 +27,9 @@ public:
 
     double screenX = 0;
     double screenY = 0;
-    qint64 mouseTime = 0;
+    qint64 mouseTime = 0;  // open time of the bar slot under the mouse
     double mousePrice = 0;
-    bool hidden = false;  // the mouse is off the chart
+    bool hidden = true;  // the mouse is off the chart, or has not come over it yet
 };
 
 using DrawingCommandPointerFactory = ToolFactory<DrawingCommandPointer>;
@@ -49,9 +49,13 @@ public:
     void drawGlobal(DrawingCommand& command, QPainter& canvas, ChartingSnapshot& chart) override;
     void drawIndicators(const DrawingCommandPointer& command, QPainter& canvas, QPointF position,
                         const ChartingSnapshot& chart) const;
-    // The date in the locale's medium form ("Jan 5, 2024"), then, below a day, the time of
-    // day on 24 hours ("14:03:07").
-    static QString dateFormatter(const QDateTime& date, bool dailyOrMore);
+    // The date with the abbreviated month in the language ("Jan 5, 2024", "5 janv. 2024",
+    // "5 ene 2024"), then, below a day, the time of day on 24 hours ("14:03:07").
+    static QString dateFormatter(const QDateTime& date, bool dailyOrMore,
+                                 const QString& languageCode = QStringLiteral("en"));
+    // The text of the time label, for the chart's timeframe.
+    static QString timeLabel(const DrawingCommandPointer& command, const ChartingSnapshot& chart,
+                             const QString& languageCode);
 };
 
 }  // namespace zt

@@ -106,7 +106,7 @@ void DrawingCommandTrianglePainter::draw(DrawingCommand& command, QPainter& canv
     if (count == 2) {
         if (border->thickness == 0) return;
         canvas.setPen(linePen(*border));
-        canvas.drawLine(polygon[0], polygon[1]);
+        drawCrispLine(canvas, polygon[0], polygon[1]);
         return;
     }
     paintPolygon(canvas, polygon, *background, *border);

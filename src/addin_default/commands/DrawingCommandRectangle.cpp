@@ -92,10 +92,10 @@ void DrawingCommandRectanglePainter::draw(DrawingCommand& command, QPainter& can
     if (border->thickness != 0) {
         canvas.setPen(linePen(*border));
         canvas.setBrush(Qt::NoBrush);
-        canvas.drawRect(box.normalized());
+        drawCrispRect(canvas, box);
     }
-    PainterHelper::drawText(canvas, text->text, textStyle(*text), text->alignH, text->alignV, p0.x(), p0.y(), p1.x(),
-                            p1.y());
+    PainterHelper::drawText(canvas, text->text, textStyle(*text, canvas), text->alignH, text->alignV, p0.x(), p0.y(),
+                            p1.x(), p1.y());
 }
 
 }  // namespace zt

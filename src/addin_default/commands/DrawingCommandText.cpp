@@ -72,7 +72,7 @@ void DrawingCommandTextPainter::draw(DrawingCommand& command, QPainter& canvas, 
     const QPointF p = toPixels(s, command.points[0]);
     if (!AnnotationBox::isPlaced(p)) return;
     canvas.setRenderHint(QPainter::Antialiasing, true);
-    AnnotationBox::drawTextIn(canvas, text->text, *text, boxAt(p, *text, chart, s));
+    AnnotationBox::drawTextOnChart(canvas, text->text, *text, boxAt(p, *text, chart, s));
     AnnotationBox::drawDot(canvas, p, dotColor);
 }
 

@@ -163,8 +163,8 @@ void DrawingCommandVolumeProfilePainter::draw(DrawingCommand& command, QPainter&
         canvas.fillRect(QRectF(QPointF(rect[0], 0), QPointF(rect[2], s.height)).normalized(),
                         QColor::fromRgba(previewBand));
         canvas.setPen(QPen(QColor::fromRgba(previewLine), 1));
-        canvas.drawLine(QPointF(rect[0], 0), QPointF(rect[0], s.height));
-        canvas.drawLine(QPointF(rect[2], 0), QPointF(rect[2], s.height));
+        drawCrispLine(canvas, QPointF(rect[0], 0), QPointF(rect[0], s.height));
+        drawCrispLine(canvas, QPointF(rect[2], 0), QPointF(rect[2], s.height));
         return;
     }
     const auto groups = require<IntValue>(command, QString::fromLatin1(DrawingCommandVolumeProfile::groupsName));
@@ -221,7 +221,7 @@ void DrawingCommandVolumeProfilePainter::paintVolumeProfile(DrawingCommandVolume
         }
         if (k == pocIndex_ && poc->thickness != 0) {
             canvas.setPen(linePen(*poc));
-            canvas.drawLine(QPointF(left, yk + h / 2), QPointF(right, yk + h / 2));
+            drawCrispLine(canvas, QPointF(left, yk + h / 2), QPointF(right, yk + h / 2));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QPen>
 #include <QPointF>
+#include <QRectF>
 #include <Qt>
 #include <cstddef>
 #include <limits>
@@ -52,9 +53,25 @@ std::shared_ptr<T> require(const DrawingCommand& command, const QString& name) {
     return value;
 }
 
+// A coordinate of a straight line on whole pixels for its pen width: an odd width (and 0, the
+// thinnest line) lies on the centre line of the pixel the coordinate falls in, an even width on
+// the nearest pixel edge. A 1-px line through a clicked pixel then fills that one row or column
+// in its full colour rather than two rows at half strength.
+double crisp(double v, double penWidth);
+QPointF crisp(QPointF p, double penWidth);
+// A line with the canvas's pen on whole pixels: a level line on its row, an upright one on its
+// column, any other with both ends on pixel centres.
+void drawCrispLine(QPainter& canvas, QPointF a, QPointF b);
+// A rectangle's outline with the canvas's pen, its edges on whole pixels.
+void drawCrispRect(QPainter& canvas, const QRectF& rect);
+
 // A stroke of the border's colour and thickness (0: the thinnest line), flat ends.
 QPen linePen(const BorderValue& border);
 TextPaintStyle textStyle(const TextStyleValue& style);
+// The style as painted on a chart view: a text colour that the chart's background would swallow
+// (the default white on the light theme) takes the theme's text colour, with its own alpha. On
+// an image the style is kept.
+TextPaintStyle textStyle(const TextStyleValue& style, const QPainter& canvas);
 // The text of the value along the line from a to b (nothing for an empty text).
 void drawTextAlong(QPainter& canvas, const TextValue& text, QPointF a, QPointF b);
 

@@ -202,6 +202,21 @@ TEST(ChartView, OrderAndPositionLabelsShowTheirZones) {
     EXPECT_TRUE(near(zoneColour(*engine.positionBoxes()[0]), palette.down));
 }
 
+// The position label's "P&L: " speaks the language of the view, and its zone grows with it.
+TEST(ChartView, ThePositionLabelFollowsTheLanguage) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french(),
+                                          &AppLocalizations::spanish()}) {
+        ChartViewFixture f(true, *texts);
+        const QImage image = f.grab();
+        const auto& engine = *f.view->state().ordersEngine;
+        ASSERT_EQ(engine.positionBoxes().size(), 1u);
+        const DrawingBox& box = *engine.positionBoxes()[0];
+        EXPECT_TRUE(box.rightText.startsWith(texts->positionPnL())) << box.rightText.toStdString();
+        EXPECT_GE(box.zone2.width(), PainterHelper::getTextSize(box.rightText, box.rightStyle).width());
+    }
+    EXPECT_EQ(AppLocalizations::english().positionPnL(), QStringLiteral("P&L: "));
+}
+
 TEST(ChartView, ReplayTintStandsRightOfTheHoveredTime) {
     ChartViewFixture f;
     ReplayEngine& replay = *f.view->state().replayEngine;
@@ -267,6 +282,23 @@ TEST(ChartView, TappingAPositionButtonClosesIt) {
     test::pumpUntil([&] { return !f.commands.executed.empty(); });
     ASSERT_EQ(f.commands.keys(), std::vector<QString>{"close_position"});
     EXPECT_EQ(f.commands.executed[0].position, f.trading.positionList[0]);
+}
+
+// With a fixed price scale a drag moves the bars with the pointer by its whole distance: the
+// pixels moved before the press became a pan count too.
+TEST(ChartView, AFixedScaleDragFollowsThePointerExactly) {
+    ChartViewFixture f;
+    SubWindowContext& pane = *f.main().subWindowContext();
+    pane.setPriceScales(100, 200);
+    f.grab();
+    const double h = f.main().height();
+    f.hover({400, 200});
+    f.press({400, 200});
+    for (double y : {201.0, 202.0, 205.0, 210.0}) f.dragTo({400, y});
+    f.release({400, 210});
+    const double shift = 10 / h * 100;
+    EXPECT_NEAR(*pane.priceScaleLow(), 100 + shift, 1e-9);
+    EXPECT_NEAR(*pane.priceScaleHigh(), 200 + shift, 1e-9);
 }
 
 TEST(ChartView, ATapWithoutAHoverIsIgnored) {

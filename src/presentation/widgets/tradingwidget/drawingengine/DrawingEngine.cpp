@@ -7,6 +7,7 @@
 #include "core/drawing/PainterHelper.h"
 #include "core/formatters/Formatter.h"
 #include "core/log/LogService.h"
+#include "presentation/widgets/tradingwidget/drawingengine/CandleUnderPointer.h"
 #include "models/addin/AddInsRepository.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/addin/SubWindowSnapshot.h"
@@ -14,6 +15,7 @@
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/theming/ThemeColor.h"
 #include "presentation/theming/ThemeManager.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
 
 namespace zt {
@@ -127,6 +129,12 @@ AppThemePtr DrawingEngine::themeOf(const QPainter& canvas) {
     return ThemeBuilder::root();
 }
 
+const AppLocalizations& DrawingEngine::languageOf(const QPainter& canvas) {
+    const QPaintDevice* device = canvas.device();
+    if (device && device->devType() == QInternal::Widget) return appLocalizationsOf(static_cast<const QWidget*>(device));
+    return AppLocalizations::english();
+}
+
 void DrawingEngine::paintOne(DrawingCommandPainter& painter, DrawingCommand& drawing, QPainter& canvas,
                              const SubWindowSnapshot& subWindow) {
     canvas.save();
@@ -191,18 +199,19 @@ void DrawingEngine::drawGlobal(QPainter& canvas) {
 }
 
 const CandleStick* DrawingEngine::legendCandle() const {
-    if (!controller || !snapshot || !controller->candles || controller->candles->isEmpty()) return nullptr;
-    if (!mouseX || !mouseY) return nullptr;
+    if (!controller || !controller->candles || !mouseX || !mouseY) return nullptr;
+    // The bar whose time-x is nearest the pointer, as the cross-hair names it; during replay
+    // none after the replay time.
     const CandleStickList& candles = *controller->candles;
-    const double slotCount = std::trunc((snapshot->width - *mouseX) / controller->candleWidth);
-    double index = controller->scrollIndex + (std::isfinite(slotCount) ? slotCount : 0);
-    index = std::clamp(index, 0.0, static_cast<double>(candles.length() - 1));
-    return &candles[static_cast<size_t>(index)];
+    const auto index = CandleUnderPointer::nearestIndex(candles, *controller, *mouseX, controller->replayCurrentTime());
+    return index ? &candles[*index] : nullptr;
 }
 
 std::optional<QString> DrawingEngine::legendText() const {
     const CandleStick* candle = legendCandle();
     if (!candle) return std::nullopt;
+    // A filler stands for a period without trades: its time, no prices.
+    if (candle->isFiller) return dateFormatter(candle->date());
     return dateFormatter(candle->date()) + QStringLiteral("  O:") + Formatter::formatPrice(candle->open) +
            QStringLiteral("  H:") + Formatter::formatPrice(candle->high) + QStringLiteral("  L:") +
            Formatter::formatPrice(candle->low) + QStringLiteral("  C:") + Formatter::formatPrice(candle->close);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/stream/BroadcastStream.h"
+#include "l10n/AppLocalizations.h"
 #include "models/addin/drawing/DrawingCommandPainter.h"
 #include "presentation/theming/AppTheme.h"
 #include "presentation/widgets/tradingwidget/ports/ChartServices.h"
@@ -71,6 +72,8 @@ public:
     static QString numberFormat(int value);
     // The theme of the widget a canvas paints on (the application's theme for an image).
     static AppThemePtr themeOf(const QPainter& canvas);
+    // The language of the widget a canvas paints on (English for an image).
+    static const AppLocalizations& languageOf(const QPainter& canvas);
 
     void onHover(const SubWindowSnapshot& subWindow, double x, double y);
     void onExit(const SubWindowSnapshot& subWindow);

@@ -8,6 +8,7 @@
 #include "core/formatters/Formatter.h"
 #include "core/log/LogService.h"
 #include "models/addin/SubWindowSnapshot.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
 #include "presentation/widgets/tradingwidget/ports/ChartTradingSource.h"
 
@@ -15,7 +16,6 @@ namespace zt {
 
 namespace {
 
-constexpr const char* pnlPrefix = "P&L: ";
 constexpr const char* atSeparator = " @ ";
 
 template <typename T, typename Pointer>
@@ -81,7 +81,7 @@ DrawingBoxPtr OrdersEngine::layoutPosition(const PositionPtr& position, const Su
         box = std::make_shared<DrawingBox>();
         box->position = position;
     }
-    const OrderLabelTexts texts = OrdersRenderer::positionTexts(*position, palette_);
+    const OrderLabelTexts texts = OrdersRenderer::positionTexts(*position, palette_, pnlLabel_);
     placeLabel(*box, position->avgEntryPrice.toDouble(), texts.quantity, texts.right, texts.rightStyle, s);
     return box;
 }
@@ -102,6 +102,10 @@ void OrdersEngine::layout(const SubWindowSnapshot& s) {
 
 void OrdersEngine::draw(QPainter& canvas, const SubWindowSnapshot& s) {
     if (!chartingContext || !chartingContext->currentInstrument()) return;
+    // The labels speak the language of the view they are painted on.
+    const QPaintDevice* device = canvas.device();
+    if (device && device->devType() == QInternal::Widget)
+        pnlLabel_ = appLocalizationsOf(static_cast<const QWidget*>(device)).positionPnL();
     layout(s);
     for (const auto& box : positionBoxes_) OrdersRenderer::drawPosition(canvas, *box, palette_, s.width);
     for (const auto& box : orderBoxes_) OrdersRenderer::drawOrder(canvas, *box, palette_, s.width);
@@ -270,13 +274,13 @@ OrderLabelTexts orderTexts(const Order& order, double price, const ChartPalette&
             order.displayOrderType(), palette.defaultText};
 }
 
-OrderLabelTexts positionTexts(const Position& position, const ChartPalette& palette) {
+OrderLabelTexts positionTexts(const Position& position, const ChartPalette& palette, const QString& pnlLabel) {
     TextPaintStyle pnlStyle = palette.defaultText;
     pnlStyle.color = Qt::black;
     pnlStyle.font.setWeight(QFont::Bold);
     return {Formatter::formatQuantity(position.qty.toDouble()) + atSeparator +
                 Formatter::formatPriceCompact(position.avgEntryPrice.toDouble()),
-            pnlPrefix + Formatter::formatPrice(position.PnL().toDouble()), pnlStyle};
+            pnlLabel + Formatter::formatPrice(position.PnL().toDouble()), pnlStyle};
 }
 
 void drawOrder(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette, double width) {

@@ -81,6 +81,7 @@ private:
     std::vector<DrawingBoxPtr> positionBoxes_;
     std::vector<DrawingBoxPtr> orderBoxes_;
     bool isReplacing_ = false;
+    QString pnlLabel_ = QStringLiteral("P&L: ");  // in the language of the last paint
 };
 
 // The texts of a label: the quantity and price, and the right-hand text.
@@ -93,7 +94,8 @@ struct OrderLabelTexts {
 // Stateless painting of the order layer's labels.
 namespace OrdersRenderer {
 OrderLabelTexts orderTexts(const Order& order, double price, const ChartPalette& palette);
-OrderLabelTexts positionTexts(const Position& position, const ChartPalette& palette);
+// The position's right-hand text is the P&L label of the language ("P&L: ") and its result.
+OrderLabelTexts positionTexts(const Position& position, const ChartPalette& palette, const QString& pnlLabel);
 void drawOrder(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette, double width);
 void drawPosition(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette, double width);
 void drawHoverMark(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette);

@@ -31,13 +31,15 @@ void PointerGestures::press(QPointF position) {
 
 void PointerGestures::move(QPointF position) {
     if (!pressed_) return;
-    const QPointF delta = position - last_;
-    last_ = position;
     if (!panning_) {
+        // Within the slop the press may still be a tap; the first update then carries the
+        // whole way from the press.
         if (QLineF(pressAt_, position).length() <= panSlop) return;
         panning_ = true;
         pressTimer_.reset();
     }
+    const QPointF delta = position - last_;
+    last_ = position;
     if (handlers_.onPanUpdate) handlers_.onPanUpdate(position, delta);
 }
 

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "DrawingChartFixture.h"
+#include "addin_default/commands/DrawingCommandLineHorizontal.h"
+#include "services/indicators/BuiltInIndicators.h"
+
+namespace zt::test {
+
+namespace {
+
+IndicatorPtr named(const std::vector<IndicatorPtr>& all, const char* name) {
+    for (const IndicatorPtr& indicator : all)
+        if (indicator->name == QLatin1String(name)) return indicator;
+    return nullptr;
+}
+
+}  // namespace
+
+// A chart with four indicators (two over the candles, two in their own panes), a position, a
+// labelled line, the cross-hair and the legend, in both themes and in English and French. The
+// pictures are for the eye: nothing clipped, the legend and the cross-hair's labels readable.
+TEST(ChartScreenshotsTest, AChartWithFourIndicatorsInBothThemesAndLanguages) {
+    std::vector<IndicatorPtr> all;
+    for (auto& indicator : makeBuiltInIndicators(readResourceAsset)) all.push_back(indicator);
+    const IndicatorPtr sma = named(all, "SMA - Simple Moving Average");
+    const IndicatorPtr bands = named(all, "Bollinger Bands");
+    const IndicatorPtr rsi = named(all, "RSI - Relative Strength Index");
+    const IndicatorPtr macd = named(all, "MACD - Moving Average Convergence / Divergence");
+    ASSERT_TRUE(sma && bands && rsi && macd);
+    struct Look {
+        bool dark;
+        const AppLocalizations* texts;
+        const char* name;
+    };
+    for (const Look& look : {Look{true, &AppLocalizations::english(), "dark_en"},
+                             Look{false, &AppLocalizations::english(), "light_en"},
+                             Look{true, &AppLocalizations::french(), "dark_fr"},
+                             Look{false, &AppLocalizations::french(), "light_fr"}}) {
+        DrawingChartFixture::Setup setup;
+        setup.catalogue = all;
+        setup.indicators = {{sma->key, false}, {bands->key, false}, {rsi->key, true}, {macd->key, true}};
+        DrawingChartFixture f(1, look.dark, *look.texts, nullptr, setup);
+        f.window.scope->resize(1000, 720);
+        f.trading.positionList = {flatPosition(f.chart().data.chart->currentInstrument()->ticker(), "103")};
+        f.settle();
+        ASSERT_EQ(f.chart().view->desktopChart()->subWindows().size(), 3u) << look.name;
+        auto line = f.activateNew<DrawingCommandLineHorizontal>();
+        f.click({300, 90});
+        line->findValue<TextValue>(QStringLiteral("Text"))->text = QStringLiteral("Résistance");
+        f.hover({520, 200});
+        EXPECT_TRUE(f.chart().engine().legendText()) << look.name;
+        const QImage image = f.grab();
+        EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("/chart_four_indicators_%1.png").arg(look.name)));
+    }
+}
+
+}  // namespace zt::test
