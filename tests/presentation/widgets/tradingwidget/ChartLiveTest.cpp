@@ -127,6 +127,12 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     LiveChart f;
     const auto panes = f.panes();
     ASSERT_EQ(panes.size(), 3u);
+    // Fixed scales: a fitted one animates its moves on real time, which this count leaves out.
+    const std::vector<std::pair<double, double>> scales = {{60, 140}, {0, 20}, {0, 100}};
+    for (size_t p = 0; p < panes.size(); ++p)
+        panes[p]->subWindowContext()->setPriceScales(scales[p].first, scales[p].second);
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
     std::vector<int> before;
     for (const SubWindowWidget* pane : panes) before.push_back(f.paints(pane));
     const int resets = f.view->state().model().engineResets();
@@ -144,8 +150,7 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     const int frames = messages / 16 + 1;
     for (size_t p = 0; p < panes.size(); ++p) {
         const int paints = f.paints(panes[p]) - before[p];
-        // A price-scale move animates over a few frames of its own.
-        EXPECT_LE(paints, frames + 4) << "pane " << p;
+        EXPECT_LE(paints, frames + 1) << "pane " << p;
         EXPECT_GE(paints, p == 0 ? frames - 2 : 3) << "pane " << p;
     }
     EXPECT_EQ(f.view->state().model().engineResets(), resets)
