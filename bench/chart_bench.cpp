@@ -2,10 +2,16 @@
 // into an image, N frames each scrolled by one bar, and runs the same frames with the peer
 // chart library (lightweight-charts) in headless Chromium in the same run; prints both mean
 // frame times and their ratio. Then feeds 1,000,000 live updates into a series that a shown
-// chart listens to, one frame every 16 ms, and prints the cost per update.
+// chart listens to, one frame every 16 ms, and prints the cost per update. Last, a live stream:
+// one update per turn of the event loop, 1 ms apart, for 5 s, on a one-minute chart of 10,000
+// bars with a volume and an RSI pane; prints the processor time per update (every thread of the
+// process, less what the same loop costs without updates) and the repaints per second.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
+//   chart_bench live          (the live measures only)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -13,8 +19,10 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "l10n/AppLocalizations.h"
 #include "models/candles/CandleStickListFactory.h"
@@ -25,6 +33,7 @@
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
+#include "services/indicators/BuiltInIndicators.h"
 
 using namespace zt;
 
@@ -92,9 +101,11 @@ void runToEnd(QCoro::Task<T> task) {
     while (!done) QCoreApplication::processEvents();
 }
 
-// A shown chart view of the series of one timeframe, every bar loaded.
+// A shown chart view of the series of one timeframe, every bar loaded, with a pane of its own
+// for each indicator named.
 struct BenchChart {
-    BenchChart(InstrumentTimeframe timeframe, QSize size) : factory(broker) {
+    BenchChart(InstrumentTimeframe timeframe, QSize size, const std::vector<QString>& indicators = {})
+        : factory(broker) {
         Ticker ticker;
         ticker.brokerId = "Bench";
         ticker.symbol = "BTCUSDT";
@@ -102,6 +113,13 @@ struct BenchChart {
         chart = ChartingContext::createWithPricePane();
         chart->setCurrentInstrument(instrument);
         chart->setCurrentTimeframe(timeframe);
+        for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
+        for (const QString& key : indicators) {
+            chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
+            auto pane = std::make_shared<SubWindowContext>(RepositoryEventSinkPtr{}, 150.0,
+                                                           int(chart->subWindowsContext.size()), key);
+            chart->subWindowsContext.push_back(pane);
+        }
         controller = std::make_shared<TradingWidgetController>(
             [this](const InstrumentPtr& i, InstrumentTimeframe tf) { return factory.create(i, tf); });
         controller->setChartingContext(chart);
@@ -112,7 +130,9 @@ struct BenchChart {
             if (controller->candles->length() == before) break;
         }
         scope = std::make_unique<ThemeScope>(ThemeBuilder::root(), &AppLocalizations::english());
-        view = new TradingWidget(nullptr, controller, ChartServices{}, Clock::system());
+        ChartServices services;
+        services.indicatorCatalogue = [this] { return catalogue; };
+        view = new TradingWidget(nullptr, controller, services, Clock::system());
         scope->setContent(view);
         scope->resize(size);
         scope->show();
@@ -121,6 +141,7 @@ struct BenchChart {
 
     std::shared_ptr<BenchBroker> broker = std::make_shared<BenchBroker>();
     CandleStickListFactory factory;
+    std::vector<IndicatorPtr> catalogue;
     InstrumentPtr instrument;
     ChartingContextPtr chart;
     TradingWidgetControllerPtr controller;
@@ -195,6 +216,66 @@ void liveUpdatesCost() {
                 bench.controller->candles->length());
 }
 
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop for ms with a 1-ms timer calling tick; the process's processor time.
+double cpuOfTicking(int ms, const std::function<void()>& tick) {
+    QEventLoop loop;
+    QTimer feed;
+    feed.setTimerType(Qt::PreciseTimer);
+    feed.setInterval(1);
+    QObject::connect(&feed, &QTimer::timeout, tick);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const double before = processCpuMs();
+    feed.start();
+    loop.exec();
+    feed.stop();
+    return processCpuMs() - before;
+}
+
+void liveStreamCost() {
+    constexpr int streamMs = 5000;
+    BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080),
+                     {QString::fromLatin1(IndicatorVolume::indicatorKey),
+                      QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")});
+    // The indicators' first runs and paints, not timed.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    const auto& panes = bench.view->desktopChart()->subWindows();
+    auto paints = [&panes] {
+        int total = 0;
+        for (const SubWindowWidget* pane : panes) total += pane->paintCount();
+        return total;
+    };
+    const double idleCpu = cpuOfTicking(1000, [] {}) * streamMs / 1000.0;
+    const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
+    const int pricePaintsBefore = panes.front()->paintCount();
+    const int paintsBefore = paints();
+    int sent = 0;
+    QElapsedTimer wall;
+    wall.start();
+    // A busy pair: a new one-minute bar every 1,000 updates, the others merge into it.
+    const double cpu = cpuOfTicking(streamMs, [&] {
+        const qint64 time = newestDay + (sent / 1000 + 1) * minute + (sent % 1000) * 50;
+        const double price = 100 + (sent % 17) * 0.25;
+        bench.broker->live(
+            CandleNotificationEvent{key, CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
+        ++sent;
+    });
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double perUpdateUs = (cpu - idleCpu) * 1e3 / sent;
+    std::printf("live stream: %d updates in %.2f s (one per turn, 1 ms apart), %zu panes, %zu bars, %d processor "
+                "threads\n",
+                sent, seconds, panes.size(), bench.controller->candles->length(), QThread::idealThreadCount());
+    std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms\n", cpu, idleCpu);
+    std::printf("  per update: %.2f us (target <= 50 us)\n", perUpdateUs);
+    std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
+                (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +283,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ThemeBuilder::setDarkTheme(true);
     ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+    if (argc > 1 && QByteArray(argv[1]) == "live") {
+        liveUpdatesCost();
+        std::fflush(stdout);
+        liveStreamCost();
+        return 0;
+    }
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     const double ours = oursMeanFrameMs(frames);
@@ -217,5 +304,7 @@ int main(int argc, char** argv) {
         std::printf("ratio ours / peer: %.2f (target < 1)\n", ours / theirs);
     }
     liveUpdatesCost();
+    std::fflush(stdout);
+    liveStreamCost();
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "models/candles/CandleStickList.h"
 
-#include "core/log/LogService.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +69,7 @@ QCoro::Task<> CandleStickList::load() {
     }
     if (!batch.empty()) {
         candles_.insert(candles_.end(), batch.begin(), batch.end());
+        revision_.olderBars += batch.size();
         noData_ = false;
         events_.post({CandlesStickListEventType::newCandlesAtStart});
     } else {
@@ -134,6 +133,7 @@ void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
         const std::optional<double> volume = candles_.front().volume;
         candles_.front() = CandleStick::merge(candles_.front(), live);
         if (event.volumeIsIncrement) candles_.front().volume = volume.value_or(0) + live.volume.value_or(0);
+        ++revision_.newestBar;
     } else if (live.time >= next) {
         // Period starts between the newest bar and the live bar, oldest first.
         std::vector<qint64> gaps;
@@ -145,9 +145,19 @@ void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
         }
         for (qint64 t : gaps) candles_.push_front(CandleStick::filler(t));
         candles_.push_front(live);
+        revision_.newerBars += gaps.size() + 1;
     }
-    // Live bars come in bursts: listeners (charts repaint on each event) hear once per turn.
+    // Live bars come in bursts: listeners hear once per turn and read what changed from the
+    // revision (a bar older than the newest changes nothing).
     events_.postCoalesced({CandlesStickListEventType::newCandlesAtStart});
+}
+
+CandleStickListChange CandleStickList::changesSince(const CandleStickListRevision& seen) const {
+    CandleStickListChange change;
+    change.olderBars = revision_.olderBars - std::min(seen.olderBars, revision_.olderBars);
+    change.newerBars = revision_.newerBars - std::min(seen.newerBars, revision_.newerBars);
+    change.newestBar = revision_.newestBar != seen.newestBar;
+    return change;
 }
 
 std::vector<CandleStick> CandleStickList::getRange(qint64 start, qint64 end) const {

@@ -19,6 +19,25 @@ struct CandlesStickListEvent {
     CandlesStickListEventType type;
 };
 
+// Counts of the changes a series went through, growing only: a listener keeps the revision it
+// last saw and learns from the difference which bars changed (see changesSince).
+struct CandleStickListRevision {
+    quint64 olderBars = 0;   // bars added at the oldest end (loaded batches)
+    quint64 newerBars = 0;   // bars opened at the newest end (each moves every position by one)
+    quint64 newestBar = 0;   // changes to the newest bar in place
+    bool operator==(const CandleStickListRevision&) const = default;
+};
+
+// What changed between two revisions of a series.
+struct CandleStickListChange {
+    quint64 olderBars = 0;
+    quint64 newerBars = 0;
+    bool newestBar = false;
+    // Only the newest bar changed, in place: no bar moved.
+    bool newestBarOnly() const { return newestBar && olderBars == 0 && newerBars == 0; }
+    bool any() const { return newestBar || olderBars > 0 || newerBars > 0; }
+};
+
 // The bars of one instrument and timeframe, newest first (index 0), with filler bars in the
 // periods between bars. It grows towards the past in batches read from the broker's history
 // and follows the present through live bars. Loads are serialised; live bars touch only the
@@ -39,6 +58,9 @@ public:
     QCoro::Task<> loadMore();
 
     BroadcastStream<CandlesStickListEvent>& events() { return events_; }
+    // The changes so far; an event's listener compares it with the revision it saw last.
+    const CandleStickListRevision& revision() const { return revision_; }
+    CandleStickListChange changesSince(const CandleStickListRevision& seen) const;
 
     const InstrumentPtr& instrument() const { return instrument_; }
     InstrumentTimeframe timeframe() const { return timeframe_; }
@@ -79,6 +101,7 @@ private:
     StreamSubscription subscription_;
     AsyncMutex mutex_;
     BroadcastStream<CandlesStickListEvent> events_;
+    CandleStickListRevision revision_;
     bool noData_ = false;
     bool initialized_ = false;
 };

@@ -68,6 +68,7 @@ TradingWidget::TradingWidget(QWidget* toolbar, TradingWidgetControllerPtr contro
     state_->rebuild = [this](InvalidationLevel level) { rebuild(level); };
     state_->mounted = [] { return true; };
     state_->initState();
+    connect(&state_->model(), &ChartModel::frameDue, this, [this] { applyFrame(); });
     qApp->installEventFilter(this);
     rebuild(InvalidationLevel::full);
 }
@@ -104,6 +105,18 @@ void TradingWidget::rebuild(InvalidationLevel level) {
         chart_->invalidate(level);
         break;
     }
+}
+
+void TradingWidget::applyFrame() {
+    const ChartInvalidationMask mask = state_->model().takePending();
+    if (mask == chartInvalidateNone) return;
+    constexpr ChartInvalidationMask wholeView = chartInvalidateAllPanes | chartInvalidateLayout;
+    if (!chart_ || content_ != Content::chart || (mask & wholeView)) {
+        rebuild(InvalidationLevel::full);
+        return;
+    }
+    if (mask & chartInvalidateIndicators) chart_->invalidateIndicatorPanes();
+    if (mask & chartInvalidateLastBar) chart_->invalidateLastBar();
 }
 
 bool TradingWidget::isFirstReceiver(QObject* watched, const QEvent* event) {

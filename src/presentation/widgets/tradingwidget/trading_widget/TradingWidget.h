@@ -38,6 +38,8 @@ public:
 
     // Shows the state the series is in and repaints the chart with what the change needs.
     void rebuild(InvalidationLevel level);
+    // Paints again what the chart model's pending change names.
+    void applyFrame();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,6 +32,7 @@ QCoro::Task<> TradingWidgetController::setCandles(InstrumentPtr instrument, Inst
     scrollIndex = defaultScrollIndex;
     auto list = candleSource_(instrument, timeframe);
     candles = list;
+    if (list) seen_ = list->revision();
     std::weak_ptr<TradingWidgetController> weak = weak_from_this();
     candlesSubscription_ = list->events().listen([weak](const CandlesStickListEvent& event) {
         if (auto self = weak.lock()) self->onCandlesListEvent(event);
@@ -41,29 +42,44 @@ QCoro::Task<> TradingWidgetController::setCandles(InstrumentPtr instrument, Inst
 }
 
 void TradingWidgetController::onCandlesListEvent(const CandlesStickListEvent& event) {
-    switch (event.type) {
-    case CandlesStickListEventType::newCandlesAtStart:
-    case CandlesStickListEventType::newCandlesAtEnd:
-    case CandlesStickListEventType::initialized:
-        emit changed();
-        break;
+    if (event.type == CandlesStickListEventType::initialized || !candles) {
+        notify(Change{});
+        return;
     }
+    // Bars were added or the newest changed: which, from the series' revision.
+    const CandleStickListChange bars = candles->changesSince(seen_);
+    seen_ = candles->revision();
+    ChartInvalidationMask invalidation = chartInvalidateNone;
+    if (bars.newestBarOnly()) invalidation = chartInvalidateLastBar;
+    else if (bars.any()) invalidation = chartInvalidateAllPanes;
+    notify({invalidation, false, true});
 }
 
-void TradingWidgetController::onControllerChanged() {
+void TradingWidgetController::refreshSnapshot() {
     if (chartingContext_) {
         snapshot->symbolInformation.instrument = chartingContext_->currentInstrument();
         snapshot->symbolInformation.timeframe = chartingContext_->currentTimeframe();
     }
     if (candles) snapshot->symbolInformation.candles = candles;
+}
+
+void TradingWidgetController::onControllerChanged() {
+    refreshSnapshot();
+    notify(Change{});
+}
+
+void TradingWidgetController::notify(Change change) {
+    change_ = change;
     emit changed();
+    change_ = Change{};
 }
 
 void TradingWidgetController::moveAt(qint64 time) {
     const qint64 tf = InstrumentTimeframeExtension::toDuration(timeframe()).count();
     const qint64 newest = candles->first().time;
     scrollIndex = static_cast<int>(std::llround(static_cast<double>(newest - time) / static_cast<double>(tf))) - 30;
-    onControllerChanged();
+    refreshSnapshot();
+    notifyView();
 }
 
 void TradingWidgetController::resetView() {
@@ -75,23 +91,23 @@ void TradingWidgetController::resetView() {
     scrollIndex = defaultScrollIndex;
     leftTime_ = 0;
     pixelToTimeRatio_ = 0;
-    emit changed();
+    notifyView();
 }
 
 void TradingWidgetController::setPriceAutoFit() {
     if (chartingContext_ && !chartingContext_->subWindowsContext.empty())
         chartingContext_->subWindowsContext.front()->setPriceAutoFit();
-    emit changed();
+    notifyView();
 }
 
 void TradingWidgetController::zoomIn() {
     candleWidth = std::min(candleWidth + 2, maxCandleWidth);
-    emit changed();
+    notifyView();
 }
 
 void TradingWidgetController::zoomOut() {
     candleWidth = std::max(candleWidth - 2, minCandleWidth);
-    emit changed();
+    notifyView();
 }
 
 void TradingWidgetController::updateTimeRatio(double w, double cw) {

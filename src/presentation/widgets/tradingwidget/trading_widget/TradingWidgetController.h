@@ -13,13 +13,14 @@
 #include "models/candles/CandleStickList.h"
 #include "models/user_context/ChartingContext.h"
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
+#include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
 
 namespace zt {
 
 // The state of one chart view: the chart shown, its candle series, the horizontal view state
 // (candle width, scroll index, pan origin), the time mapping derived from them, the chart-wide
 // snapshot the drawing and order layers share, and the view's replay engine. It emits changed()
-// when the view must be rebuilt.
+// when the view must be rebuilt; change() tells, while it is handled, what changed.
 //
 // Bars are indexed from the newest (index 0); scrollIndex is the index of the bar at the right
 // edge of the chart area, -n leaving n empty slots right of the newest bar. The chart view
@@ -39,6 +40,15 @@ public:
     static constexpr double minCandleWidth = 2;
     static constexpr double maxCandleWidth = 20;
     static constexpr int defaultScrollIndex = -10;
+
+    // What a notification announces: what the view must paint again, whether the engines'
+    // inputs (the chart, the series) changed, and whether it comes from data (live bars,
+    // batches of older bars), which the view merges per frame.
+    struct Change {
+        ChartInvalidationMask invalidation = chartInvalidateLayout;
+        bool inputs = true;
+        bool fromData = false;
+    };
 
     explicit TradingWidgetController(CandleListSource candleSource);
     ~TradingWidgetController() override;
@@ -96,17 +106,24 @@ public:
 
     // Copies the chart's instrument, timeframe and series into the snapshot, then notifies.
     void onControllerChanged();
-    void notifyListeners() { emit changed(); }
+    void notifyListeners() { notify(Change{}); }
+    // The change being announced, read while changed() is handled; everything otherwise.
+    const Change& change() const { return change_; }
 
 signals:
     void changed();
 
 private:
     void onCandlesListEvent(const CandlesStickListEvent& event);
+    void refreshSnapshot();
+    void notify(Change change);
+    void notifyView() { notify({chartInvalidateAllPanes, false, false}); }
 
     CandleListSource candleSource_;
     ChartingContextPtr chartingContext_;
     StreamSubscription candlesSubscription_;
+    CandleStickListRevision seen_;  // of the series, at the last notification of its changes
+    Change change_;
     qint64 leftTime_ = 0;
     double pixelToTimeRatio_ = 0;
 };

@@ -44,7 +44,8 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),
       services_(services),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      model_(ChartModel::Dependencies{clock_}) {}
 
 TradingWidgetState::~TradingWidgetState() { dispose(); }
 
@@ -73,7 +74,7 @@ DesktopChartCallbacks TradingWidgetState::callbacks() {
 
 void TradingWidgetState::initState() {
     controller_->attach(replayEngine);
-    replayEngine->onTimeChanged = [this](qint64) { onControllerChanged(); };
+    replayEngine->onTimeChanged = [this](qint64) { onReplayTimeChanged(); };
     initEngines();
     initializeState();
     controllerConnection_ = connect(controller_.get(), &TradingWidgetController::changed, this,
@@ -111,6 +112,7 @@ void TradingWidgetState::initEngines() {
 }
 
 void TradingWidgetState::updateEngine() {
+    model_.countEngineReset();
     drawingEngine.dispose();
     initEngines();
 }
@@ -140,8 +142,10 @@ void TradingWidgetState::initializeState() {
     if (services_.indicators) {
         indicatorsSubscription_ = services_.indicators->subscribeToContextEvents([self] {
             if (!self || (self->mounted && !self->mounted())) return;
-            if (const ChartingContextPtr& chart = self->controller_->chartingContext())
+            if (const ChartingContextPtr& chart = self->controller_->chartingContext()) {
+                self->model_.countEngineReset();
                 self->indicatorsEngine.initialize(chart->indicatorsContext);
+            }
             self->refresh(InvalidationLevel::full);
         });
     }
@@ -149,8 +153,15 @@ void TradingWidgetState::initializeState() {
 
 void TradingWidgetState::onControllerChanged() {
     if (mounted && !mounted()) return;
-    updateEngine();
-    refresh(InvalidationLevel::full);
+    const TradingWidgetController::Change change = controller_->change();
+    if (change.inputs) updateEngine();
+    if (change.fromData) model_.invalidate(change.invalidation);
+    else model_.invalidateNow(change.invalidation);
+}
+
+void TradingWidgetState::onReplayTimeChanged() {
+    if (mounted && !mounted()) return;
+    model_.invalidate(chartInvalidateAllPanes);
 }
 
 void TradingWidgetState::refresh(InvalidationLevel level) {

@@ -13,6 +13,7 @@
 #include "presentation/widgets/tradingwidget/ordersengine/OrdersEngine.h"
 #include "presentation/widgets/tradingwidget/ports/ChartServices.h"
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
+#include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidgetController.h"
 #include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
@@ -25,7 +26,10 @@ namespace zt {
 // The state of one chart view: its four engines (drawing, indicators, orders, replay), kept in
 // step with the controller and the services' events, the pan and wheel zoom that change the
 // controller's scroll index and candle width, and the chart's keys (Delete, Escape, copy and
-// paste). It asks its view to repaint through rebuild, with what the change needs.
+// paste). It asks its view to repaint through rebuild, with what the change needs, or through
+// its chart model, which merges the changes from data per frame. The engines are set up again
+// only when their inputs change (the chart or the series replaced, the chart's indicators
+// changed): not for live bars, scrolls, zooms or replay steps.
 //
 // A new state is made each time the chart panel builds the chart view again: new engines, new
 // subscriptions and a new replay engine attached to the controller (replay is off again).
@@ -56,6 +60,7 @@ public:
     const TradingWidgetControllerPtr& sharedController() const { return controller_; }
     const ChartServices& services() const { return services_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }
+    ChartModel& model() { return model_; }
     ChartEngines engines();
     DesktopChartCallbacks callbacks();
 
@@ -86,11 +91,13 @@ private:
     void disposeEngines();
     void initializeState();
     void onControllerChanged();
+    void onReplayTimeChanged();
     void refresh(InvalidationLevel level);
 
     TradingWidgetControllerPtr controller_;
     ChartServices services_;
     std::shared_ptr<Clock> clock_;
+    ChartModel model_;
     StreamSubscription actionSubscription_;
     StreamSubscription repositorySubscription_;
     StreamSubscription tradingSubscription_;

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QSplitterHandle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "models/addin/ChartingSnapshot.h"
 #include "presentation/theming/ApplicationTheme.h"
@@ -97,6 +98,18 @@ void DesktopChart::invalidate(InvalidationLevel level) {
     for (SubWindowWidget* pane : subWindows_) pane->invalidate(level);
     if (level >= InvalidationLevel::light) timeRow_->refresh();
     if (level >= InvalidationLevel::light) globalLayer_->update();
+}
+
+void DesktopChart::invalidateLastBar() {
+    if (!subWindows_.empty()) subWindows_.front()->invalidateLastBar();
+}
+
+void DesktopChart::invalidateIndicatorPanes() {
+    const auto& active = engines_.indicators.activeIndicators();
+    const bool overlays =
+        std::any_of(active.begin(), active.end(), [](const IndicatorPtr& i) { return i && !i->needOwnSpace; });
+    for (size_t i = 0; i < subWindows_.size(); ++i)
+        if (i > 0 || overlays) subWindows_[i]->invalidate(InvalidationLevel::full);
 }
 
 void DesktopChart::ensureTimeMapping() {

@@ -62,6 +62,10 @@ public:
 
     // Marks every sub-window (and the time row) for a repaint of that level.
     void invalidate(InvalidationLevel level);
+    // The newest bar changed in place: the main sub-window paints it and the last price again.
+    void invalidateLastBar();
+    // The sub-windows that show indicators run them again and repaint.
+    void invalidateIndicatorPanes();
     // Lays the time mapping out again when a change asked for it: the snapshot's chart area
     // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
     void ensureTimeMapping();

@@ -55,6 +55,39 @@ void SubWindowWidget::invalidate(InvalidationLevel level) {
     update();
 }
 
+void SubWindowWidget::invalidateLastBar() {
+    if (!isMain_ || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light) {
+        invalidate(InvalidationLevel::full);
+        return;
+    }
+    const SubWindowView before = view_;
+    // The kept indicator drawings count in the range; nothing runs.
+    computeView(true);
+    const bool sameView = view_.hasBars && !view_.empty && view_.low == before.low && view_.high == before.high &&
+                          view_.first == before.first && view_.last == before.last;
+    if (!sameView || chart_.engines().replay.enabled()) {
+        invalidate(InvalidationLevel::light);
+        return;
+    }
+    const QRegion area = lastBarArea_ + lastBarArea();
+    dirty_ += area;
+    update(area);
+}
+
+QRegion SubWindowWidget::lastBarArea() const {
+    const auto& candles = chart_.controller().candles;
+    if (!candles || candles->isEmpty()) return {};
+    const CandleStick& newest = candles->first();
+    const double x = snapshot_.computeX(newest.time);
+    const double cw = chart_.controller().candleWidth;
+    const double y = snapshot_.computeY(newest.close);
+    QRegion area(QRectF(x - cw - 2, 0, 2 * cw + 4, height()).toAlignedRect());
+    area += QRectF(0, y - 10, width(), 20).toAlignedRect();
+    // The legend at the top names the hovered bar's prices.
+    if (mouseX_) area += QRect(0, 0, width(), 48);
+    return area;
+}
+
 std::optional<QPointF> SubWindowWidget::mousePosition() const {
     if (!mouseX_ || !mouseY_) return std::nullopt;
     return QPointF(*mouseX_, *mouseY_);
@@ -151,7 +184,7 @@ CandleStickWidget SubWindowWidget::candleWidget(const ChartPalette& palette) con
 bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels;
+    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels || !dirty_.isEmpty();
     if (isMain_ && view_.hasBars && !view_.empty && candleLayer_.update(candleWidget(palette), snapshot_.width))
         needs = true;
     return needs;
@@ -164,6 +197,10 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     ++basePaintCount_;
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.isEmpty()) {
+        paintDirty(palette);
+        return std::nullopt;
+    }
     // Opaque: it is copied onto the widget, not blended.
     if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
     base_.setDevicePixelRatio(dpr);
@@ -177,17 +214,48 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     return paint;
 }
 
-void SubWindowWidget::endBase(BasePaint& paint) {
-    if (paint.layers) {
-        // The layers' right border, between the chart area and the price column.
-        QPainter& painter = *paint.painter;
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(paint.palette.neutral, 1));
-        painter.drawLine(QPointF(snapshot_.width - 0.5, 0), QPointF(snapshot_.width - 0.5, height()));
+void SubWindowWidget::paintDirty(const ChartPalette& palette) {
+    const qreal dpr = devicePixelRatioF();
+    const bool layers = view_.hasBars && !view_.empty;
+    QPainter target(&base_);
+    // Each part is painted whole into an image of its own, then copied over the picture.
+    for (const QRect& r : dirty_.intersected(rect())) {
+        QImage part((QSizeF(r.size()) * dpr).toSize(), QImage::Format_RGB32);
+        part.setDevicePixelRatio(dpr);
+        {
+            QPainter painter(&part);
+            painter.translate(-r.topLeft());
+            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+            if (layers) {
+                if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+                if (isMain_) candleLayer_.paint(painter);
+                IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+                paintBorder(painter, palette);
+            }
+        }
+        target.drawImage(QPointF(r.topLeft()), part);
     }
+    target.end();
+    baseValid_ = true;
+    baseFresh_ = true;
+    dirty_ = QRegion();
+    lastBarArea_ = layers ? lastBarArea() : QRegion();
+}
+
+void SubWindowWidget::paintBorder(QPainter& painter, const ChartPalette& palette) const {
+    // The layers' right border, between the chart area and the price column.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(palette.neutral, 1));
+    painter.drawLine(QPointF(snapshot_.width - 0.5, 0), QPointF(snapshot_.width - 0.5, height()));
+}
+
+void SubWindowWidget::endBase(BasePaint& paint) {
+    if (paint.layers) paintBorder(*paint.painter, paint.palette);
     paint.painter.reset();
     baseValid_ = true;
     baseFresh_ = true;
+    dirty_ = QRegion();
+    lastBarArea_ = paint.layers ? lastBarArea() : QRegion();
 }
 
 void SubWindowWidget::paintOverlay(QPainter& painter) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ public:
     ~SubWindowWidget() override;
 
     void invalidate(InvalidationLevel level);
+    // The newest bar changed in place: when the view keeps its bars and price range, only the
+    // newest candle's column and the last-price row are painted again; otherwise the whole
+    // picture, from the kept indicator drawings.
+    void invalidateLastBar();
 
     // What a run of this sub-window's indicators takes, when its view must be computed again
     // and it shows bars; the chart runs such runs of its sub-windows together, then has each
@@ -62,7 +67,9 @@ public:
     };
     std::optional<BasePaint> beginBase();
     // Whether a change beyond the pointer's layers asked for the kept picture to be painted again.
-    bool baseInvalidated() const { return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_); }
+    bool baseInvalidated() const {
+        return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_ || !dirty_.isEmpty());
+    }
     void endBase(BasePaint& paint);
 
     const SubWindowContextPtr& subWindowContext() const { return context_; }
@@ -92,6 +99,11 @@ private:
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
     bool baseNeedsPaint(const ChartPalette& palette);
+    // The newest candle's column and the last-price row (with its label), where they are now.
+    QRegion lastBarArea() const;
+    // Paints the parts of the kept picture that dirty_ names.
+    void paintDirty(const ChartPalette& palette);
+    void paintBorder(QPainter& painter, const ChartPalette& palette) const;
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
 
@@ -123,6 +135,8 @@ private:
     QVariantAnimation* priceAnimation_ = nullptr;
     CandleStickRenderObject candleLayer_;
     QImage base_;
+    QRegion dirty_;        // the part of the kept picture to paint again, when not all of it
+    QRegion lastBarArea_;  // where the newest bar and the last price were painted
     bool baseValid_ = false;
     bool baseFresh_ = false;  // painted by the chart for the coming paint
     int basePaintCount_ = 0;

@@ -1,0 +1,86 @@
+#include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
+
+#include <QMetaObject>
+#include <utility>
+
+namespace zt {
+
+namespace {
+constexpr ChartInvalidationMask runsIndicators =
+    chartInvalidateIndicators | chartInvalidateAllPanes | chartInvalidateLayout;
+}
+
+ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
+    if (!deps_.clock) deps_.clock = Clock::system();
+}
+
+ChartModel::~ChartModel() = default;
+
+void ChartModel::invalidate(ChartInvalidationMask mask) {
+    if (mask == chartInvalidateNone) return;
+    pending_ |= mask;
+    if ((mask & chartInvalidateLastBar) && !(mask & runsIndicators)) {
+        indicatorsBehind_ = true;
+        scheduleIndicators();
+    }
+    scheduleFrame();
+}
+
+void ChartModel::invalidateNow(ChartInvalidationMask mask) {
+    pending_ |= mask;
+    if (pending_ == chartInvalidateNone) return;
+    ++frames_;
+    emit frameDue();
+}
+
+ChartInvalidationMask ChartModel::takePending() {
+    const ChartInvalidationMask taken = std::exchange(pending_, chartInvalidateNone);
+    if (taken & runsIndicators) {
+        lastIndicatorsMs_ = deps_.clock->nowMs();
+        indicatorsBehind_ = false;
+    }
+    return taken;
+}
+
+void ChartModel::scheduleFrame() {
+    if (frameQueued_ || (frameTimer_ && frameTimer_->isActive())) return;
+    const qint64 now = deps_.clock->nowMs();
+    const qint64 due = lastFrameMs_ ? *lastFrameMs_ + deps_.frame.count() : now;
+    if (due <= now) {
+        // A frame is due already: the next turn of the event loop, after the rest of this one.
+        frameQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                frameQueued_ = false;
+                onFrame();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    frameTimer_ = deps_.clock->startTimer(std::chrono::milliseconds(due - now), [this] { onFrame(); });
+}
+
+void ChartModel::scheduleIndicators() {
+    if (indicatorTimer_ && indicatorTimer_->isActive()) return;
+    const qint64 now = deps_.clock->nowMs();
+    const qint64 due = lastIndicatorsMs_ ? *lastIndicatorsMs_ + deps_.indicatorFrame.count() : now;
+    if (due <= now) {
+        pending_ |= chartInvalidateIndicators;
+        return;
+    }
+    indicatorTimer_ = deps_.clock->startTimer(std::chrono::milliseconds(due - now), [this] {
+        if (!indicatorsBehind_) return;
+        pending_ |= chartInvalidateIndicators;
+        scheduleFrame();
+    });
+}
+
+void ChartModel::onFrame() {
+    if (pending_ == chartInvalidateNone) return;
+    lastFrameMs_ = deps_.clock->nowMs();
+    ++frames_;
+    emit frameDue();
+}
+
+}  // namespace zt

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "core/system/Clock.h"
+
+namespace zt {
+
+// What a change to a chart needs painted again, as a mask: a frame merges the changes of every
+// message that came since the last one.
+enum ChartInvalidation : unsigned {
+    chartInvalidateNone = 0,
+    // The newest bar changed in place: its candle and the last-price line and label.
+    chartInvalidateLastBar = 1u << 0,
+    // The panes that show indicators run them again (their inputs changed).
+    chartInvalidateIndicators = 1u << 1,
+    // Every pane's view again: bars moved (scroll, zoom, bars added, replay step).
+    chartInvalidateAllPanes = 1u << 2,
+    // The panes themselves again (added, removed, resized) and every pane's view.
+    chartInvalidateLayout = 1u << 3,
+};
+using ChartInvalidationMask = unsigned;
+
+// The state of one chart view that is not a widget: what changed since the view last painted,
+// and when it paints next. Changes from data (live bars, batches of older bars, replay steps)
+// are merged and handed to the view at most once per frame, whatever their rate; a gesture of
+// the user's is handed over at once. A change of the newest bar alone runs the indicators again
+// at most once per indicator frame, 80 ms, so that they show it within 100 ms (the candle and the
+// last price follow every frame).
+//
+// It also counts what a chart view must not do per message: frames handed over, and resets of
+// the engines (each parses the indicators' declarations again).
+class ChartModel : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        std::shared_ptr<Clock> clock = Clock::system();
+        std::chrono::milliseconds frame{16};
+        std::chrono::milliseconds indicatorFrame{80};
+    };
+
+    explicit ChartModel(Dependencies deps, QObject* parent = nullptr);
+    ~ChartModel() override;
+
+    // A change from data: handed over with the next frame.
+    void invalidate(ChartInvalidationMask mask);
+    // A change the user made: handed over now, with whatever waits.
+    void invalidateNow(ChartInvalidationMask mask);
+    // What waits for the next frame; the view takes it when it paints.
+    ChartInvalidationMask takePending();
+    ChartInvalidationMask pending() const { return pending_; }
+
+    void countEngineReset() { ++engineResets_; }
+    int engineResets() const { return engineResets_; }
+    int frames() const { return frames_; }
+
+signals:
+    // A frame is due: the view takes the pending change and repaints what it names.
+    void frameDue();
+
+private:
+    void scheduleFrame();
+    void scheduleIndicators();
+    void onFrame();
+
+    Dependencies deps_;
+    ChartInvalidationMask pending_ = chartInvalidateNone;
+    std::unique_ptr<ClockTimer> frameTimer_;
+    std::unique_ptr<ClockTimer> indicatorTimer_;
+    bool frameQueued_ = false;
+    std::optional<qint64> lastFrameMs_;
+    std::optional<qint64> lastIndicatorsMs_;
+    bool indicatorsBehind_ = false;
+    int engineResets_ = 0;
+    int frames_ = 0;
+};
+
+}  // namespace zt

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
+#include "services/indicators/BuiltInIndicators.h"
+#include "ChartViewFixture.h"
+
+namespace zt {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChartFixture;
+using test::FakeClock;
+
+// ---- the model's frames
+
+struct ModelFixture {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    ChartModel model{ChartModel::Dependencies{clock}};
+    std::vector<ChartInvalidationMask> frames;
+    ModelFixture() {
+        QObject::connect(&model, &ChartModel::frameDue, [this] { frames.push_back(model.takePending()); });
+    }
+};
+
+TEST(ChartModel, ChangesFromDataAreMergedIntoOneFramePerSixteenMilliseconds) {
+    ModelFixture f;
+    for (int i = 0; i < 50; ++i) {
+        f.model.invalidate(i == 7 ? chartInvalidateAllPanes : chartInvalidateLastBar);
+        QCoreApplication::processEvents();
+    }
+    // The first frame comes at the next turn, with what came in that turn only.
+    ASSERT_EQ(f.frames.size(), 1u);
+    EXPECT_EQ(f.frames[0], chartInvalidateLastBar | chartInvalidateIndicators);
+    f.clock->advance(15ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.size(), 1u) << "no frame before 16 ms";
+    f.clock->advance(1ms);
+    ASSERT_EQ(f.frames.size(), 2u);
+    EXPECT_TRUE(f.frames[1] & chartInvalidateAllPanes) << "the frame merges every change since the last";
+    EXPECT_TRUE(f.frames[1] & chartInvalidateLastBar);
+    // Nothing waiting: no frame.
+    f.clock->advance(100ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.size(), 2u);
+    // A gesture is handed over at once, with whatever waits.
+    f.model.invalidate(chartInvalidateLastBar);
+    f.model.invalidateNow(chartInvalidateAllPanes);
+    ASSERT_EQ(f.frames.size(), 3u);
+    EXPECT_TRUE(f.frames[2] & chartInvalidateLastBar);
+}
+
+TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAndShowWithinAHundred) {
+    ModelFixture f;
+    std::vector<qint64> frameTimes, indicatorTimes;
+    QObject::connect(&f.model, &ChartModel::frameDue, [&] {
+        frameTimes.push_back(f.clock->nowMs());
+        if (f.frames.back() & chartInvalidateIndicators) indicatorTimes.push_back(f.clock->nowMs());
+    });
+    const qint64 start = f.clock->nowMs();
+    // 300 ms of one change per millisecond, then quiet.
+    for (int ms = 0; ms < 300; ++ms) {
+        f.model.invalidate(chartInvalidateLastBar);
+        QCoreApplication::processEvents();
+        f.clock->advance(1ms);
+    }
+    for (int i = 0; i < 20; ++i) {
+        f.clock->advance(10ms);
+        QCoreApplication::processEvents();
+    }
+    for (ChartInvalidationMask frame : f.frames)
+        EXPECT_TRUE(frame & chartInvalidateLastBar || frame == chartInvalidateIndicators) << frame;
+    for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_GE(frameTimes[i] - frameTimes[i - 1], 16);
+    EXPECT_GE(frameTimes.size(), 19u);
+    ASSERT_GE(indicatorTimes.size(), 4u);
+    EXPECT_EQ(indicatorTimes.front(), start);
+    for (size_t i = 1; i < indicatorTimes.size(); ++i) {
+        EXPECT_GE(indicatorTimes[i] - indicatorTimes[i - 1], 80);
+        EXPECT_LE(indicatorTimes[i] - indicatorTimes[i - 1], 100);
+    }
+    // The last change (at 299 ms) reaches the indicators within 100 ms.
+    EXPECT_GE(indicatorTimes.back(), start + 299);
+    EXPECT_LE(indicatorTimes.back(), start + 399);
+}
+
+// ---- a chart view under a live stream
+
+constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";
+
+// A shown chart view of the wavy series with a volume and an RSI pane, on a fake clock.
+struct LiveChart {
+    LiveChart() : data(test::wavyBars()), window(true, AppLocalizations::english()) {
+        for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
+        for (const QString& key : {QString::fromLatin1(IndicatorVolume::indicatorKey), QString::fromLatin1(rsiKey)}) {
+            data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
+            data.chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(
+                RepositoryEventSinkPtr{}, 120.0, int(data.chart->subWindowsContext.size()), key));
+        }
+        ChartServices services;
+        services.indicatorCatalogue = [this] { return catalogue; };
+        window.scope->resize(900, 640);
+        view = new TradingWidget(nullptr, data.controller, services, clock);
+        window.scope->setContent(view);
+        window.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    std::vector<SubWindowWidget*> panes() const { return view->desktopChart()->subWindows(); }
+    int paints(const SubWindowWidget* pane) const { return pane->paintCount(); }
+    void send(const CandleStick& bar) {
+        CandleNotificationEvent event;
+        event.key.instrument = data.chart->currentInstrument();
+        event.key.timeframe = InstrumentTimeframe::d1;
+        event.info = bar;
+        data.broker->live(event);
+    }
+
+    ChartFixture data;
+    std::vector<IndicatorPtr> catalogue;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    test::ScopedWindow window;
+    TradingWidget* view = nullptr;
+};
+
+TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTheEngines) {
+    LiveChart f;
+    const auto panes = f.panes();
+    ASSERT_EQ(panes.size(), 3u);
+    // Fixed scales: a fitted one animates its moves on real time, which this count leaves out.
+    const std::vector<std::pair<double, double>> scales = {{60, 140}, {0, 20}, {0, 100}};
+    for (size_t p = 0; p < panes.size(); ++p)
+        panes[p]->subWindowContext()->setPriceScales(scales[p].first, scales[p].second);
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    std::vector<int> before;
+    for (const SubWindowWidget* pane : panes) before.push_back(f.paints(pane));
+    const int resets = f.view->state().model().engineResets();
+    const qint64 newest = f.data.series->first().time;
+    // 320 messages, 1 ms apart, one per turn: the newest bar moves, then a new day opens.
+    constexpr int messages = 320;
+    for (int i = 0; i < messages; ++i) {
+        const qint64 time = i < 200 ? newest + i * 1000 : newest + test::dayMs + i * 1000;
+        const double price = 100 + (i % 13) * 0.5;
+        f.send(CandleStick{time, false, price, price + 0.25, price + 1, price - 1, 1.0});
+        QApplication::processEvents();
+        f.clock->advance(1ms);
+    }
+    QApplication::processEvents();
+    const int frames = messages / 16 + 1;
+    for (size_t p = 0; p < panes.size(); ++p) {
+        const int paints = f.paints(panes[p]) - before[p];
+        EXPECT_LE(paints, frames + 1) << "pane " << p;
+        EXPECT_GE(paints, p == 0 ? frames - 2 : 3) << "pane " << p;
+    }
+    EXPECT_EQ(f.view->state().model().engineResets(), resets)
+        << "live bars never set the engines up again (nor parse the indicators' declarations)";
+    EXPECT_EQ(f.data.series->first().time, newest + test::dayMs + 200'000);
+    EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
+}
+
+TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {
+    test::ChartViewFixture f;
+    const SubWindowSnapshot& s = f.snapshot();
+    const CandleStick newest = f.data.series->first();
+    const QColor up = f.palette().up, down = f.palette().down;
+    const double oldY = s.computeY(newest.close);
+    // The newest bar closes far from where it did, inside the price range shown.
+    const double low = f.main().view().low, high = f.main().view().high;
+    const double close = newest.close > (low + high) / 2 ? low + (high - low) * 0.2 : low + (high - low) * 0.8;
+    const int basePaints = f.main().basePaintCount();
+    CandleNotificationEvent event;
+    event.key.instrument = f.data.chart->currentInstrument();
+    event.key.timeframe = InstrumentTimeframe::d1;
+    event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                             std::min(newest.low, close), 1.0};
+    f.data.broker->live(event);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage live = f.grab();
+    EXPECT_GT(f.main().basePaintCount(), basePaints);
+    const double y = s.computeY(close);
+    ASSERT_GT(std::abs(y - oldY), 24);
+    const QColor colour = newest.open > close ? down : up;
+    // The label sits at the new close over the price column, and no longer at the old one.
+    EXPECT_EQ(QColor(live.pixel(f.inView(QPointF(s.width + 66, y - 6)))), colour);
+    EXPECT_NE(QColor(live.pixel(f.inView(QPointF(s.width + 66, oldY - 6)))), QColor(newest.open > newest.close ? down : up));
+    // The candle's body reaches the new close.
+    const double x = s.computeX(newest.time);
+    const double inBody = s.computeY(newest.open + (close - newest.open) * 0.7);
+    EXPECT_TRUE(test::near(QColor(live.pixel(f.inView(QPointF(x, inBody)))), colour));
+    // The picture painted in part equals the whole picture painted anew.
+    f.view->desktopChart()->invalidate(InvalidationLevel::light);
+    const QImage whole = f.grab();
+    EXPECT_EQ(live, whole);
+    live.save(test::screenshotFolder() + QStringLiteral("/chart_live_last_bar.png"));
+}
+
+}  // namespace
+}  // namespace zt
