@@ -68,15 +68,15 @@ public:
 
 class FakeDisplays final : public DisplayEnumeration {
 public:
-    std::vector<Display> displays;
+    std::vector<zt::Display> displays;
     std::size_t primary = 0;
     // A copy: g++ 12 moves a member named in co_return.
-    QCoro::Task<std::vector<Display>> getAllDisplays() override { co_return std::vector<Display>(displays); }
-    QCoro::Task<Display> getPrimaryDisplay() override { co_return Display(displays.at(primary)); }
+    QCoro::Task<std::vector<zt::Display>> getAllDisplays() override { co_return std::vector<zt::Display>(displays); }
+    QCoro::Task<zt::Display> getPrimaryDisplay() override { co_return zt::Display(displays.at(primary)); }
 };
 
-Display display(const char* id, std::optional<QRectF> area) {
-    Display d;
+zt::Display display(const char* id, std::optional<QRectF> area) {
+    zt::Display d;
     d.id = QString::fromLatin1(id);
     if (area) {
         d.visiblePosition = area->topLeft();
@@ -108,7 +108,7 @@ struct WindowFixture : ::testing::Test {
 TEST_F(WindowFixture, OpensMaximisedOnTheLargestDisplay) {
     struct Case {
         const char* name;
-        std::vector<Display> displays;
+        std::vector<zt::Display> displays;
         std::size_t primary;
         bool minimized;
         QStringList expected;

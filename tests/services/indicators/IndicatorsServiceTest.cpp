@@ -20,7 +20,7 @@ namespace zt {
 namespace {
 
 template <typename T>
-T await(QCoro::Task<T> task) {
+T awaitTask(QCoro::Task<T> task) {
     auto outcome = test::startTask(std::move(task));
     EXPECT_TRUE(test::pumpUntil([&] { return outcome->done; }));
     return outcome->get();
@@ -51,7 +51,7 @@ protected:
                 if (it == assets.end()) return std::nullopt;
                 return it->second;
             }});
-        await(service->initialize());
+        awaitTask(service->initialize());
         return service;
     }
 

@@ -15,22 +15,22 @@ void flushEvents() {
     for (int i = 0; i < 5; ++i) QCoreApplication::sendPostedEvents();
 }
 
-struct Quote {
+struct ListQuote {
     QString symbol;
     double price;
 };
 
 
-std::vector<TableColumn<Quote>> quoteColumns() {
-    return {{"SYMBOL", "Symbol", [](const Quote& q, int role) { return role == Qt::DisplayRole ? QVariant(q.symbol) : QVariant(); }},
-            {"PRICE", "Price", [](const Quote& q, int role) {
+std::vector<TableColumn<ListQuote>> listQuoteColumns() {
+    return {{"SYMBOL", "Symbol", [](const ListQuote& q, int role) { return role == Qt::DisplayRole ? QVariant(q.symbol) : QVariant(); }},
+            {"PRICE", "Price", [](const ListQuote& q, int role) {
                  if (role == Qt::DisplayRole) return QVariant(QString::number(q.price, 'f', 2));
                  if (role == Qt::UserRole) return QVariant(q.price);
                  return QVariant();
              }}};
 }
 
-QStringList symbols(const ListTableModel<Quote>& model) {
+QStringList symbols(const ListTableModel<ListQuote>& model) {
     QStringList out;
     for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, 0)).toString();
     return out;
@@ -40,7 +40,7 @@ QStringList symbols(const ListTableModel<Quote>& model) {
 
 TEST(ListTableModel, ColumnDescriptorsGiveHeaderAndCellValues) {
     TesterFailures failures;
-    ListTableModel<Quote> model(quoteColumns());
+    ListTableModel<ListQuote> model(listQuoteColumns());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     model.setItems({{"BTCUSDT", 64000.5}, {"ETHUSDT", 3100}});
     EXPECT_EQ(model.rowCount(), 2);
@@ -58,10 +58,10 @@ TEST(ListTableModel, ColumnDescriptorsGiveHeaderAndCellValues) {
 // never as a reset, so views keep their scroll position and selection.
 TEST(ListTableModel, FollowsAnObservableListInPlaceUnderTheModelTester) {
     TesterFailures failures;
-    ObservableList<Quote> list;
+    ObservableList<ListQuote> list;
     list.add({"A", 1});
     list.add({"B", 2});
-    ListTableModel<Quote> model(quoteColumns());
+    ListTableModel<ListQuote> model(listQuoteColumns());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     model.follow(list);
     EXPECT_EQ(symbols(model), QStringList({"A", "B"}));
@@ -74,7 +74,7 @@ TEST(ListTableModel, FollowsAnObservableListInPlaceUnderTheModelTester) {
     list.insert(1, {"X", 9});
     list.add({"C", 3});
     {
-        ObservableList<Quote>::NotificationsLock lock(list);
+        ObservableList<ListQuote>::NotificationsLock lock(list);
         list.removeAt(0);
         list.setAt(0, {"Y", 10});
         list.insertAll(0, {{"P", 0}, {"Q", 0}});
@@ -94,8 +94,8 @@ TEST(ListTableModel, FollowsAnObservableListInPlaceUnderTheModelTester) {
     EXPECT_EQ(changed[0][1].toModelIndex().column(), 1) << "every column of the row";
     EXPECT_EQ(reset.count(), 0);
 
-    list.removeWhere([](const Quote& q) { return q.symbol == "B" || q.symbol == "Q"; });
-    list.sort([](const Quote& a, const Quote& b) { return a.symbol > b.symbol; });
+    list.removeWhere([](const ListQuote& q) { return q.symbol == "B" || q.symbol == "Q"; });
+    list.sort([](const ListQuote& a, const ListQuote& b) { return a.symbol > b.symbol; });
     flushEvents();
     EXPECT_EQ(symbols(model), QStringList({"Y", "P", "C"}));
     EXPECT_EQ(reset.count(), 1) << "a sort is a reset";
@@ -103,12 +103,12 @@ TEST(ListTableModel, FollowsAnObservableListInPlaceUnderTheModelTester) {
 }
 
 TEST(ListTableModel, EachFollowerStartsFromTheContentItTookAndStopsWhenAsked) {
-    ObservableList<Quote> list;
+    ObservableList<ListQuote> list;
     list.add({"A", 1});
-    ListTableModel<Quote> early(quoteColumns());
+    ListTableModel<ListQuote> early(listQuoteColumns());
     early.follow(list);
     list.add({"B", 2});  // queued towards `early`
-    ListTableModel<Quote> late(quoteColumns());
+    ListTableModel<ListQuote> late(listQuoteColumns());
     late.follow(list);  // takes A and B now
     list.removeAt(0);
     flushEvents();

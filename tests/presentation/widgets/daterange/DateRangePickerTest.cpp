@@ -40,7 +40,7 @@ std::shared_ptr<FakeClock> januaryClock() {
     return std::make_shared<FakeClock>(QDateTime(QDate(2025, 1, 20), QTime(15, 30)).toMSecsSinceEpoch());
 }
 
-void settle() {
+void settlePicker() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
@@ -127,7 +127,7 @@ struct FieldWindow {
     DateRangePickerDialogFooter* footer() const { return qobject_cast<DateRangePickerDialogFooter*>(dialog->footer()); }
     void press(ClickableItem* button) {
         QTest::mouseClick(button, Qt::LeftButton);
-        settle();
+        settlePicker();
     }
     bool closed() const { return !window.scope->findChild<DateRangePickerDialog*>(); }
 
@@ -258,10 +258,10 @@ TEST(DateRangePickerDialog, CancelTapOutsideAndEscapeChangeNothing) {
         } else if (way == 1) {
             QWidget* route = w.dialog->parentWidget();
             QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(route->width() - 4, route->height() - 4));
-            settle();
+            settlePicker();
         } else {
             QTest::keyClick(w.dialog->parentWidget(), Qt::Key_Escape);
-            settle();
+            settlePicker();
         }
         EXPECT_TRUE(w.closed());
         EXPECT_TRUE(w.selected.empty());
@@ -270,7 +270,7 @@ TEST(DateRangePickerDialog, CancelTapOutsideAndEscapeChangeNothing) {
     // A tap on the dialog itself keeps it open.
     ASSERT_TRUE(w.open());
     QTest::mouseClick(w.dialog, Qt::LeftButton, {}, w.dialog->panelRect().bottomLeft() + QPoint(3, -3));
-    settle();
+    settlePicker();
     EXPECT_FALSE(w.closed());
 }
 
@@ -330,7 +330,7 @@ TEST(DateRangePickerDialog, FieldWithoutARangeAndTheAwaitedResult) {
                                                                  .pickerBuilder = [](QWidget* c, DateRangeCallback) {
                                                                      return new QWidget(c);
                                                                  }}));
-    settle();
+    settlePicker();
     EXPECT_FALSE(orphaned->done);
     delete w.window.scope->findChild<DateRangePickerDialog*>()->parentWidget();
     ASSERT_TRUE(orphaned->done);

@@ -40,7 +40,7 @@ CCXTOrderRequest request(const char* type, std::optional<double> amount = 1.5) {
 }
 
 template <typename E>
-std::string failureOf(StubOrders& stub, CCXTOrderRequest r) {
+std::string orderFailureOf(StubOrders& stub, CCXTOrderRequest r) {
     try {
         awaitTask(stub.orders().executeOrder(std::move(r)));
     } catch (const E& e) {
@@ -51,19 +51,19 @@ std::string failureOf(StubOrders& stub, CCXTOrderRequest r) {
 
 TEST(CCXTOrderManager, RequestsThatCannotBeSentFailBeforeSending) {
     StubOrders stub;
-    EXPECT_EQ(failureOf<std::invalid_argument>(stub, request("limit")), "Limit orders require a limit price.");
-    EXPECT_EQ(failureOf<std::invalid_argument>(stub, request("stop")), "Stop orders require a stop price.");
+    EXPECT_EQ(orderFailureOf<std::invalid_argument>(stub, request("limit")), "Limit orders require a limit price.");
+    EXPECT_EQ(orderFailureOf<std::invalid_argument>(stub, request("stop")), "Stop orders require a stop price.");
     CCXTOrderRequest stopLimit = request("stop_limit");
     stopLimit.stopPrice = 5;
-    EXPECT_EQ(failureOf<std::invalid_argument>(stub, stopLimit),
+    EXPECT_EQ(orderFailureOf<std::invalid_argument>(stub, stopLimit),
               "Stop-limit orders require both a stop price and a limit price.");
-    EXPECT_EQ(failureOf<std::invalid_argument>(stub, request("market", std::nullopt)),
+    EXPECT_EQ(orderFailureOf<std::invalid_argument>(stub, request("market", std::nullopt)),
               "Orders require either a quantity in base asset or a total cost in quote asset.");
-    EXPECT_EQ(failureOf<ServerException>(stub, request("trailing_stop")), "Unsupported order type: trailing_stop");
+    EXPECT_EQ(orderFailureOf<ServerException>(stub, request("trailing_stop")), "Unsupported order type: trailing_stop");
     CCXTOrderRequest quoteOnly = request("market", std::nullopt);
     quoteOnly.cost = 100;
     quoteOnly.stopLossPrice = 90;
-    EXPECT_EQ(failureOf<UnsupportedOperationError>(stub, quoteOnly),
+    EXPECT_EQ(orderFailureOf<UnsupportedOperationError>(stub, quoteOnly),
               "Unsupported - SL & TP quantities can only be expressed in base asset");
     EXPECT_TRUE(callsOf(stub.wrapper, "createOrder").empty());
 }
@@ -116,7 +116,7 @@ TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryT
 
     configureStub(stub.wrapper, {{"responses", {{"fetchTicker", {{"last", 42.5}}},
                                                 {"createOrder", {{"$error", "Insufficient balance"}}}}}});
-    EXPECT_EQ(failureOf<ServerException>(stub, request("market")),
+    EXPECT_EQ(orderFailureOf<ServerException>(stub, request("market")),
               "Failed to create the order: Eval failed: Insufficient balance");
 }
 

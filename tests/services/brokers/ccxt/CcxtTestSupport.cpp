@@ -75,12 +75,6 @@ QCoro::Task<void> CcxtKeyPrompt::secureSaveKeys(AuthAPIRequest, BrokerApiKey, bo
     co_return;
 }
 
-Ticker tickerOf(const QString& broker, const QString& symbol) {
-    Ticker ticker;
-    ticker.brokerId = broker;
-    ticker.symbol = symbol;
-    return ticker;
-}
 
 CcxtBrokerConnector::Dependencies stubDependencies(const CcxtStubBundle& bundle) {
     CcxtBrokerConnector::Dependencies deps;

@@ -8,6 +8,7 @@
 #include "services/brokers/auth_api/BrokerApiKey.h"
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
+#include "services/brokers/BrokersTestSupport.h"
 #include "support/AsyncTestSupport.h"
 #include "support/FakeClock.h"
 
@@ -50,8 +51,6 @@ T awaitTask(QCoro::Task<T> task) {
     return outcome->get();
 }
 
-// A ticker of that broker and symbol, its other texts empty.
-Ticker tickerOf(const QString& broker, const QString& symbol);
 // A connector's dependencies on the stub bundle, without a dialog.
 CcxtBrokerConnector::Dependencies stubDependencies(const CcxtStubBundle& bundle);
 
