@@ -17,18 +17,18 @@ const QColor orange(255, 152, 0);
 const QColor magenta(255, 0, 255);
 const QColor yellow(255, 235, 59);
 
-void save(const QImage& image, const QString& name) {
+void saveLinePicture(const QImage& image, const QString& name) {
     EXPECT_TRUE(image.save(screenshotFolder() + QLatin1Char('/') + name)) << name.toStdString();
 }
 
 // Pixels of the main sub-window, by its own coordinates, on the grabbed chart view.
-struct Picture {
+struct LinePicture {
     QImage image;
     QPoint origin;
     QColor at(int x, int y) const { return image.pixelColor(origin + QPoint(x, y)); }
 };
 
-Picture picture(DrawingChartFixture& f) {
+LinePicture linePicture(DrawingChartFixture& f) {
     return {f.grab(), f.chart().main().mapTo(f.chart().view, QPoint(0, 0))};
 }
 
@@ -40,7 +40,7 @@ void setColor(DrawingCommand& d, const char* name, QColor color, int thickness =
 }
 
 // Lengths of the runs of pixels that match, and of those that do not, along a row.
-std::pair<std::vector<int>, std::vector<int>> runs(const Picture& p, int y, int from, int to,
+std::pair<std::vector<int>, std::vector<int>> runs(const LinePicture& p, int y, int from, int to,
                                                    const std::function<bool(QColor)>& match) {
     std::vector<int> on, off;
     int length = 0;
@@ -75,7 +75,7 @@ TEST(LinePaintersTest, AHorizontalLineIsPaintedInItsColourAndThicknessAcrossTheP
     f.click({600, 480});
     setColor(*line, "Line", orange, 3);
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     for (int x : {5, 40, 820}) {
         EXPECT_TRUE(near(p.at(x, 479), orange)) << x;
         EXPECT_TRUE(near(p.at(x, 480), orange)) << x;
@@ -91,7 +91,7 @@ TEST(LinePaintersTest, AHorizontalLineIsPaintedInItsColourAndThicknessAcrossTheP
 TEST(LinePaintersTest, OnePixelLinesFromClicksFillTheClickedRowInTheirFullColour) {
     DrawingChartFixture f;
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture under = picture(f);
+    const LinePicture under = linePicture(f);
     auto horizontal = f.activateNew<DrawingCommandLineHorizontal>();
     f.click({600, 301});
     setColor(*horizontal, "Line", orange, 1);
@@ -99,7 +99,7 @@ TEST(LinePaintersTest, OnePixelLinesFromClicksFillTheClickedRowInTheirFullColour
     f.click({433, 200});
     setColor(*vertical, "Line", magenta, 1);
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     for (int x : {50, 250, 700}) {
         EXPECT_TRUE(near(p.at(x, 301), orange, 8)) << x;
         for (int y : {300, 302}) EXPECT_TRUE(near(p.at(x, y), under.at(x, y), 8)) << x << ", " << y;
@@ -124,7 +124,7 @@ TEST(LinePaintersTest, ADrawingReadWithOneDamagedPropertyPaintsWithTheToolsDefau
     for (const Damage& damage : damages) {
         DrawingChartFixture f;
         f.chart().engine().onExit(f.chart().snapshot());
-        const Picture under = picture(f);
+        const LinePicture under = linePicture(f);
         auto made = f.activateNew<DrawingCommandLineHorizontal>();
         f.click({600, 301});
         made->findValue<TextValue>(QStringLiteral("Text"))->text = QStringLiteral("kept");
@@ -134,7 +134,7 @@ TEST(LinePaintersTest, ADrawingReadWithOneDamagedPropertyPaintsWithTheToolsDefau
         const DrawingCommandPtr read = DrawingCommand::fromJson(stored, f.addIns.drawingCommands());
         f.chart().drawings() = {read};
         f.chart().engine().onExit(f.chart().snapshot());
-        const Picture p = picture(f);
+        const LinePicture p = linePicture(f);
         EXPECT_EQ(read->findValue<TextValue>(QStringLiteral("Text"))->text, QStringLiteral("kept")) << damage.name;
         for (int x : {50, 250, 700}) {
             EXPECT_TRUE(near(p.at(x, 301), QColor(33, 150, 243), 8)) << damage.name << " " << x;
@@ -150,9 +150,9 @@ TEST(LinePaintersTest, DefaultWhiteLabelsStayLegibleInBothThemes) {
         DrawingChartFixture f(1, dark);
         auto line = f.activateNew<DrawingCommandLineHorizontal>();
         f.click({600, 300});
-        const Picture before = picture(f);
+        const LinePicture before = linePicture(f);
         line->findValue<TextValue>(QStringLiteral("Text"))->text = QStringLiteral("Support hebdomadaire");
-        const Picture after = picture(f);
+        const LinePicture after = linePicture(f);
         int strong = 0, white = 0;
         for (int x = 250; x < 600; ++x)
             for (int y = 280; y < 320; ++y) {
@@ -172,7 +172,7 @@ TEST(LinePaintersTest, AHiddenDrawingLeavesNoPixel) {
     setColor(*line, "Line", orange, 3);
     line->setVisible(false);
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     for (int x = 0; x < 830; x += 3)
         for (int y = 470; y < 490; ++y) ASSERT_FALSE(near(p.at(x, y), orange, 40)) << x << ", " << y;
 }
@@ -184,7 +184,7 @@ TEST(LinePaintersTest, TheArrowHasTwoTenPixelWings) {
     f.click({500, 478});
     setColor(*arrow, "Arrow", magenta, 1);
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     const auto magentaish = [&](int x, int y) {
         const QColor c = p.at(x, y);
         return c.red() > 120 && c.blue() > 120 && c.green() < 90;
@@ -215,7 +215,7 @@ TEST(LinePaintersTest, TheParallelsMiddleLineIsDashed) {
     ASSERT_EQ(channel->interactionStatus, DrawingCommandInteractionStatus::done);
     setColor(*channel, "Middle line", yellow, 1);
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     const auto isYellow = [](QColor c) { return near(c, yellow, 40); };
     // The middle line lies halfway, on row 480 or 479.
     auto r = runs(p, 480, 180, 420, isYellow);
@@ -233,7 +233,7 @@ TEST(LinePaintersTest, TheSelectedDrawingShowsRedHandles) {
     f.click({400, 480});
     ASSERT_EQ(line->anchorPath().status, AnchorPathStatus::selected);
     f.hover({700, 300});
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     // Outlines of 1 px, smoothed: the red of the selected handles blends with what lies below.
     const auto reddish = [&](int x, int y) {
         const QColor c = p.at(x, y);
@@ -252,9 +252,9 @@ TEST(LinePaintersTest, TheCrosshairIsDashedWithItsPriceAndTimeLabels) {
     DrawingChartFixture f;
     f.hover({700, 300});
     f.chart().engine().onExit(f.chart().snapshot());
-    const Picture before = picture(f);
+    const LinePicture before = linePicture(f);
     f.hover({300, 480});
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     const auto grey = [](QColor c) { return near(c, DrawingCommandPointerPainter::lineColor, 20); };
     expectDashes(runs(p, 480, 20, 200, grey));
     // The vertical line runs down the chart, dashed too.
@@ -295,9 +295,9 @@ TEST(LinePaintersTest, TheLegendShowsTheHoveredCandleAtTheTopLeft) {
     f.hover({700, 300});
     f.chart().engine().onExit(f.chart().snapshot());
     EXPECT_FALSE(f.chart().engine().legendText());
-    const Picture before = picture(f);
+    const LinePicture before = linePicture(f);
     f.hover({300, 200});
-    const Picture p = picture(f);
+    const LinePicture p = linePicture(f);
     TradingWidgetController& c = *f.chart().data.controller;
     const auto legend = f.chart().engine().legendText();
     ASSERT_TRUE(legend);
@@ -383,7 +383,7 @@ TEST(LinePaintersTest, ScreenshotsOfEveryLineTool) {
         DrawingChartFixture f(1, look.dark, *look.texts);
         drawEveryLineTool(f, look.dark);
         EXPECT_EQ(f.chart().drawings().size(), 6u) << look.name;
-        save(f.grab(), QStringLiteral("drawing_line_tools_%1.png").arg(QLatin1String(look.name)));
+        saveLinePicture(f.grab(), QStringLiteral("drawing_line_tools_%1.png").arg(QLatin1String(look.name)));
     }
 }
 
