@@ -209,9 +209,12 @@ QCoro::Task<> CoinbaseBrokerConnector::updatePortfolioBalances(std::vector<Portf
                 !read.has("hold") || !read.has("available_balance"))
                 continue;
             Balance balance;
-            balance.asset = read.object("hold").text("currency");
-            balance.free = read.object("available_balance").decimal("value").toDouble();
-            balance.locked = read.object("hold").decimal("value").toDouble();
+            // The log names the amount's own key ("value"), as the account's id names the account.
+            const JsonReply hold(read.object("hold").json());
+            const JsonReply available(read.object("available_balance").json());
+            balance.asset = hold.text("currency");
+            balance.free = available.decimal("value").toDouble();
+            balance.locked = hold.decimal("value").toDouble();
             balance.uuid = read.text("uuid");
             owner->balances.push_back(std::move(balance));
         } catch (const std::exception& error) {
