@@ -1,9 +1,12 @@
 #include "core/json/JsonRead.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <cmath>
 
 #include "core/formatters/DateTimeHelper.h"
+#include "core/result/ServerException.h"
 
 namespace zt::JsonRead {
 
@@ -124,10 +127,38 @@ QString optionalText(const Json& map, const std::string& key, const QString& def
 
 namespace zt {
 
+namespace {
+
+QString malformed(const QString& peer) { return QStringLiteral("Malformed reply from ") + peer + QStringLiteral(": "); }
+
+}  // namespace
+
+Json JsonReply::parse(const QByteArray& body, const QString& peer) {
+    try {
+        return Json::parse(body.constData(), body.constData() + body.size());
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for a double.
+        throw ServerException(malformed(peer) + QString::fromUtf8(error.what()));
+    }
+}
+
+Json JsonReply::parseObject(const QByteArray& body, const QString& peer) {
+    Json json = parse(body, peer);
+    if (!json.is_object()) throw ServerException(malformed(peer) + QStringLiteral("an object was expected"));
+    return json;
+}
+
+Json JsonReply::parseList(const QByteArray& body, const QString& peer) {
+    Json json = parse(body, peer);
+    if (!json.is_array()) throw ServerException(malformed(peer) + QStringLiteral("a list was expected"));
+    return json;
+}
+
 const Json& JsonReply::field(const std::string& key) const {
+    if (key.empty()) return value_;
     if (!value_.is_object()) fail({}, "Map", value_);
     auto it = value_.find(key);
-    if (it == value_.end()) throw JsonFieldError("Missing key \"" + pathOf(key) + "\"");
+    if (it == value_.end()) throw JsonMissingField("Missing key \"" + pathOf(key) + "\"", pathOf(key));
     return *it;
 }
 
@@ -147,6 +178,11 @@ JsonReply JsonReply::object(const std::string& key) const {
     return JsonReply(v, pathOf(key));
 }
 
+std::optional<JsonReply> JsonReply::optionalObject(const std::string& key) const {
+    if (!has(key)) return std::nullopt;
+    return object(key);
+}
+
 JsonReply JsonReply::element(std::size_t index) const {
     if (!value_.is_array()) fail({}, "List", value_);
     const std::string path = path_ + "[" + std::to_string(index) + "]";
@@ -164,6 +200,11 @@ std::vector<JsonReply> JsonReply::list(const std::string& key) const {
     return out;
 }
 
+std::vector<JsonReply> JsonReply::optionalList(const std::string& key) const {
+    if (!has(key)) return {};
+    return list(key);
+}
+
 QString JsonReply::text(const std::string& key) const {
     const Json& v = field(key);
     if (!v.is_string()) fail(key, "String", v);
@@ -173,6 +214,37 @@ QString JsonReply::text(const std::string& key) const {
 std::optional<QString> JsonReply::optionalText(const std::string& key) const {
     if (!has(key)) return std::nullopt;
     return text(key);
+}
+
+std::optional<QString> JsonReply::textOrNone(const std::string& key) const {
+    if (!value_.is_object()) return std::nullopt;
+    const auto it = value_.find(key);
+    if (it == value_.end() || !it->is_string()) return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+QString JsonReply::idText(const std::string& key) const {
+    const Json& v = field(key);
+    if (v.is_number_integer()) return QString::fromStdString(v.dump());
+    if (!v.is_string()) fail(key, "String", v);
+    return QString::fromStdString(v.get<std::string>());
+}
+
+std::optional<double> JsonReply::numberOrNone(const std::string& key) const {
+    if (!value_.is_object()) return std::nullopt;
+    const auto it = value_.find(key);
+    if (it == value_.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+double JsonReply::numberText(const std::string& key) const {
+    const Json& v = field(key);
+    if (v.is_string()) {
+        bool ok = false;
+        const double value = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
+        if (ok) return value;
+    }
+    throw JsonFieldError("Invalid double");
 }
 
 double JsonReply::number(const std::string& key) const {
@@ -196,6 +268,13 @@ bool JsonReply::boolean(const std::string& key) const {
     return v.get<bool>();
 }
 
+std::optional<bool> JsonReply::flag(const std::string& key) const {
+    if (!value_.is_object()) return std::nullopt;
+    const auto it = value_.find(key);
+    if (it == value_.end() || !it->is_boolean()) return std::nullopt;
+    return it->get<bool>();
+}
+
 BigFloat JsonReply::decimal(const std::string& key) const {
     const Json& v = field(key);
     if (!v.is_string() && !v.is_number()) fail(key, "decimal", v);
@@ -203,6 +282,35 @@ BigFloat JsonReply::decimal(const std::string& key) const {
     auto value = BigFloat::tryParse(std::string_view(text));
     if (!value) throw JsonFieldError("Invalid decimal \"" + text + "\" (key \"" + pathOf(key) + "\")");
     return *value;
+}
+
+std::optional<BigFloat> JsonReply::optionalDecimal(const std::string& key) const {
+    if (!has(key)) return std::nullopt;
+    return decimal(key);
+}
+
+std::optional<std::int64_t> JsonReply::milliseconds(const std::string& key) const {
+    if (!key.empty() && !has(key)) return std::nullopt;
+    const Json& v = field(key);
+    if (!v.is_number()) return std::nullopt;
+    const double number = v.get<double>();
+    if (!(std::abs(number) <= 8.64e15) || std::trunc(number) != number) return std::nullopt;
+    return static_cast<std::int64_t>(number);
+}
+
+std::optional<QDateTime> JsonReply::optionalTime(const std::string& key) const {
+    if (!has(key)) return std::nullopt;
+    if (const auto ms = milliseconds(key)) return QDateTime::fromMSecsSinceEpoch(*ms);
+    fail(key, "time in milliseconds", field(key));
+}
+
+QString JsonReply::idLabel() const {
+    if (!value_.is_object()) return {};
+    const auto id = value_.find("id");
+    if (id == value_.end()) return {};
+    if (!id->is_string() && !id->is_number()) return {};
+    const std::string text = id->is_string() ? id->get<std::string>() : id->dump();
+    return QStringLiteral(" (id ") + QString::fromStdString(text) + QLatin1Char(')');
 }
 
 QDateTime JsonReply::dateTime(const std::string& key) const {

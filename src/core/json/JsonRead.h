@@ -107,14 +107,35 @@ Json listJson(const std::vector<T>& items) {
 
 }  // namespace zt::JsonRead
 
+class QByteArray;
+
 namespace zt {
+
+// A reply that lacks a field; the connector that words its own failures reads the path.
+class JsonMissingField : public JsonFieldError {
+public:
+    JsonMissingField(const std::string& message, std::string path)
+        : JsonFieldError(message), path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // A strict reader of a peer's reply, positioned at one value of it. Every accessor raises
 // JsonFieldError for a missing key or a value of another type, with the field's path:
-// "type 'string' is not a subtype of type 'double' (key \"orders[2].qty\")".
+// "type 'string' is not a subtype of type 'double' (key \"orders[2].qty\")". A missing key
+// raises JsonMissingField. The accessors with a default empty key read this value itself.
 class JsonReply {
 public:
     explicit JsonReply(const Json& value, std::string path = {}) : value_(value), path_(std::move(path)) {}
+
+    // The reply body as JSON; a body that is not JSON (or holds a number too large for a
+    // double) raises ServerException "Malformed reply from <peer>: " and the parser's reason.
+    static Json parse(const QByteArray& body, const QString& peer);
+    // The body as a JSON object / list, else the same error.
+    static Json parseObject(const QByteArray& body, const QString& peer);
+    static Json parseList(const QByteArray& body, const QString& peer);
 
     const Json& json() const { return value_; }
     const std::string& path() const { return path_; }
@@ -125,23 +146,51 @@ public:
     bool has(const std::string& key) const;
     // The map under the key / the element at the index.
     JsonReply object(const std::string& key) const;
+    // The map under the key; none for a missing or null key.
+    std::optional<JsonReply> optionalObject(const std::string& key) const;
     JsonReply element(std::size_t index) const;
     // The elements of the list under the key (of this value itself for an empty key).
     std::vector<JsonReply> list(const std::string& key = {}) const;
+    // As list; a missing or null key reads as empty.
+    std::vector<JsonReply> optionalList(const std::string& key) const;
 
-    QString text(const std::string& key) const;
+    QString text(const std::string& key = {}) const;
     // None for a missing or null key; another type raises.
     std::optional<QString> optionalText(const std::string& key) const;
+    // A text the peer may leave out or send in another form (a label, a refusal's reason):
+    // the text under the key, none for anything else.
+    std::optional<QString> textOrNone(const std::string& key) const;
+    // An identifier sent as text or as an integer, as text.
+    QString idText(const std::string& key) const;
     // Any JSON number as a double.
-    double number(const std::string& key) const;
+    double number(const std::string& key = {}) const;
     std::optional<double> optionalNumber(const std::string& key) const;
+    // A figure the peer may leave out or send as null: the number under the key, none for
+    // anything else.
+    std::optional<double> numberOrNone(const std::string& key) const;
+    // A real sent as text, as exchanges send amounts; text that is not a number raises
+    // JsonFieldError "Invalid double", as any other value does.
+    double numberText(const std::string& key = {}) const;
     // An integer number.
-    std::int64_t integer(const std::string& key) const;
+    std::int64_t integer(const std::string& key = {}) const;
     bool boolean(const std::string& key) const;
+    // A flag the peer may leave out: the boolean under the key, none for anything else.
+    std::optional<bool> flag(const std::string& key) const;
     // An exact decimal given as text or as a JSON number.
-    BigFloat decimal(const std::string& key) const;
+    BigFloat decimal(const std::string& key = {}) const;
+    std::optional<BigFloat> optionalDecimal(const std::string& key) const;
     // An ISO 8601 date and time given as text.
     QDateTime dateTime(const std::string& key) const;
+    // A whole number of milliseconds since the epoch within the dates scripts hold (±8.64e15);
+    // none for anything else, a missing key included.
+    std::optional<std::int64_t> milliseconds(const std::string& key = {}) const;
+    // The local time of a number of milliseconds as above; none for a missing or null key,
+    // another value raises.
+    std::optional<QDateTime> optionalTime(const std::string& key) const;
+
+    // How a log line names a record it could not read: " (id …)" when it has a text or number
+    // "id", else "". Records are never logged whole: they hold account details.
+    QString idLabel() const;
 
 private:
     const Json& field(const std::string& key) const;

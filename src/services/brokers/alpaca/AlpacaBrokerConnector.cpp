@@ -5,7 +5,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/alpaca/AlpacaCandleSticksIterator.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/alpaca/AlpacaPeriodicUpdater.h"
 #include "services/brokers/alpaca/AlpacaRESTApi.h"
 #include "services/brokers/alpaca/AlpacaStream.h"
@@ -142,7 +142,7 @@ QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
     instrumentsLoaded_ = true;
     const HttpResponse response = co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/assets"))));
     if (response.statusCode != 200) throw ServerException(failedToListAssetsMessage);
-    const Json assets = AlpacaJson::parseArray(response.body);
+    const Json assets = JsonReply::parseList(response.body, QStringLiteral("Alpaca"));
     std::unordered_map<Ticker, InstrumentPtr> known;
     for (const InstrumentPtr& instrument : *instruments_) known.emplace(instrument->ticker(), instrument);
     InstrumentList::NotificationsLock hold(*instruments_);
@@ -161,9 +161,7 @@ QCoro::Task<InstrumentListPtr> AlpacaBrokerConnector::initialize() {
         } catch (const std::exception& error) {
             // One malformed asset is left out; the others load.
             LogService::error(error, QStringLiteral("Alpaca asset skipped: ") +
-                                         (asset.is_object() && asset.contains("id") && asset.at("id").is_string()
-                                              ? QString::fromStdString(asset.at("id").get<std::string>())
-                                              : QStringLiteral("(no id)")));
+                                         JsonReply(asset).textOrNone("id").value_or(QStringLiteral("(no id)")));
         }
     }
     co_return InstrumentListPtr(instruments_);  // a copy: co_return moves from a member

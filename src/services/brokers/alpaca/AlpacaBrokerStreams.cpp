@@ -3,7 +3,7 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/alpaca/AlpacaStream.h"
 
 namespace zt {
@@ -26,7 +26,7 @@ void AlpacaBrokerConnector::disconnectStreams() {
 void AlpacaBrokerConnector::handleFrame(AlpacaStream& stream, const QString& frame) {
     Json messages;
     try {
-        messages = AlpacaJson::parse(frame.toUtf8());
+        messages = JsonReply::parse(frame.toUtf8(), QStringLiteral("Alpaca"));
         if (!messages.is_array()) throw ServerException(QStringLiteral("Malformed frame from Alpaca: a list was expected"));
     } catch (const std::exception& error) {
         LogService::error(error, QStringLiteral("Alpaca ") + stream.name() + QStringLiteral(" stream"));
@@ -101,7 +101,7 @@ void AlpacaBrokerConnector::updateChannelsWebsockets() {
 
 void AlpacaBrokerConnector::onReceiveWSData(const Json& message) {
     if (message.value("T", Json()) != "q") return;
-    const QString symbol = AlpacaJson::text(message, "S");
+    const QString symbol = JsonReply(message).text("S");
     Ticker keyTicker;
     keyTicker.brokerId = getBrokerId();
     keyTicker.symbol = symbol;

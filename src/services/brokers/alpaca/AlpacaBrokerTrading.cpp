@@ -6,7 +6,8 @@
 #include "core/result/ServerException.h"
 #include "core/system/Uuid.h"
 #include "models/trading_context/UserTradingContext.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
+#include "core/json/JsonWrite.h"
 #include "services/brokers/alpaca/AlpacaOrders.h"
 #include "services/brokers/common/OrderOutcome.h"
 
@@ -19,8 +20,8 @@ namespace {
 // The broker's "message" of a refused call, or the reply's text when it has none.
 QString brokerMessage(const HttpResponse& response) {
     try {
-        const Json reply = AlpacaJson::parseObject(response.body);
-        if (AlpacaJson::has(reply, "message")) return AlpacaJson::text(reply, "message");
+        const Json reply = JsonReply::parseObject(response.body, QStringLiteral("Alpaca"));
+        if (JsonReply(reply).has("message")) return JsonReply(reply).text("message");
     } catch (const std::exception&) {
         // Not the broker's JSON: its text tells what happened.
     }
@@ -28,7 +29,7 @@ QString brokerMessage(const HttpResponse& response) {
 }
 
 QByteArray bodyOf(const Json& json) {
-    return QByteArray::fromStdString(AlpacaJson::dump(json));
+    return QByteArray::fromStdString(JsonWrite::dump(json));
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ QCoro::Task<> AlpacaBrokerConnector::closePosition(PositionPtr position) {
 
 std::optional<InstrumentPtr> AlpacaBrokerConnector::matchInstrument(const Json& item) const {
     Ticker reported;
-    reported.symbol = AlpacaJson::text(item, "symbol");
+    reported.symbol = JsonReply(item).text("symbol");
     const QString symbol = reported.comparableSymbol();
     return instruments_->firstWhereOrNull(
         [&](const InstrumentPtr& instrument) { return instrument->ticker().comparableSymbol() == symbol; });
@@ -104,7 +105,7 @@ QCoro::Task<std::vector<PositionPtr>> AlpacaBrokerConnector::fetchPositions() {
         co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/positions?status=all"))));
     if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
     std::vector<PositionPtr> positions;
-    for (const Json& item : AlpacaJson::parseArray(response.body)) {
+    for (const Json& item : JsonReply::parseList(response.body, QStringLiteral("Alpaca"))) {
         const auto instrument = matchInstrument(item);
         if (!instrument) continue;
         positions.push_back(std::make_shared<Position>(
@@ -117,7 +118,7 @@ QCoro::Task<std::vector<OrderPtr>> AlpacaBrokerConnector::fetchBrokerOrders() {
     const HttpResponse response = co_await restClient().get(QUrl(tradingUrl(QStringLiteral("v2/orders?status=all"))));
     if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
     std::vector<OrderPtr> orders;
-    for (const Json& item : AlpacaJson::parseArray(response.body)) {
+    for (const Json& item : JsonReply::parseList(response.body, QStringLiteral("Alpaca"))) {
         const auto instrument = matchInstrument(item);
         if (!instrument) continue;
         orders.push_back(std::make_shared<const Order>(AlpacaOrders::decodeOrder(item, (*instrument)->ticker())));
@@ -145,13 +146,13 @@ QCoro::Task<std::vector<Transaction>> AlpacaBrokerConnector::getTransactions() {
         const HttpResponse response = co_await restClient().get(
             WebHelper::buildUri(settings().tradingUrl, QStringLiteral("v2/account/activities"), params));
         if (response.statusCode != 200) throw ServerException(failedToListOrdersMessage);
-        const Json activities = AlpacaJson::parseArray(response.body);
+        const Json activities = JsonReply::parseList(response.body, QStringLiteral("Alpaca"));
         if (activities.empty()) break;
         for (Transaction& transaction : AlpacaOrders::decodeActivities(activities))
             transactions.push_back(std::move(transaction));
         // The next page starts after the last activity of this one; a token seen before would
         // only bring the same pages again.
-        token = AlpacaJson::text(activities.back(), "id");
+        token = JsonReply(activities.back()).text("id");
         if (!seenTokens.insert(*token).second) break;
     }
     co_return transactions;

@@ -4,7 +4,8 @@
 #include "core/json/JSonSupport.h"
 #include "core/math/NumberText.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
+#include "core/json/JsonWrite.h"
 
 namespace zt::AlpacaOrders {
 
@@ -13,7 +14,7 @@ const QString notFractionableMessage =
 
 namespace {
 
-using AlpacaJson::rawNumber;
+using JsonWrite::rawNumber;
 
 bool isWhole(const BigFloat& value) {
     const Big& big = value.value();
@@ -60,7 +61,7 @@ void writeKind(Json& body, const OrderRequest& request, bool replacement) {
 
 // "date": a date and time, or a date alone (midnight, local time).
 QDateTime activityDate(const Json& item) {
-    const QString text = AlpacaJson::text(item, "date");
+    const QString text = JsonReply(item).text("date");
     QDateTime date = DateTimeHelper::parseIso(text);
     if (!date.isValid()) date = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
     if (!date.isValid()) throw JsonFieldError("Invalid date: " + text.toStdString() + " (key \"date\")");
@@ -68,31 +69,33 @@ QDateTime activityDate(const Json& item) {
 }
 
 Transaction fromNetAmount(TransactionType type, const Json& item) {
+    const JsonReply read(item);
     Transaction transaction;
     transaction.type = type;
-    transaction.amount = AlpacaJson::decimal(item, "net_amount");
+    transaction.amount = read.decimal("net_amount");
     transaction.amountCurrency = QStringLiteral("USD");
     transaction.datetime = activityDate(item);
-    transaction.notes = AlpacaJson::text(item, "description");
+    transaction.notes = read.text("description");
     return transaction;
 }
 
 // A number read as a double and written back as its shortest decimal text.
 BigFloat shortestDecimal(const Json& item, const char* key) {
-    return BigFloat::parse(NumberText::shortest(AlpacaJson::numberFromText(item, key)));
+    return BigFloat::parse(NumberText::shortest(JsonReply(item).decimal(key).toDouble()));
 }
 
 std::optional<Transaction> decodeActivity(const Json& item) {
-    if (!AlpacaJson::has(item, "description")) return std::nullopt;
-    if (AlpacaJson::textOrEmpty(item, "status") != QLatin1String("executed")) return std::nullopt;
-    const QString type = AlpacaJson::textOrEmpty(item, "activity_type");
+    const JsonReply read(item);
+    if (!read.has("description")) return std::nullopt;
+    if (read.optionalText("status") != QLatin1String("executed")) return std::nullopt;
+    const QString type = read.optionalText("activity_type").value_or(QString());
     if (type == QLatin1String("FEE") || type == QLatin1String("CFEE")) {
         if (item.contains("qty") && item.contains("price")) {
             Transaction fee;
             fee.amount = shortestDecimal(item, "qty") * shortestDecimal(item, "price");
             fee.amountCurrency = QStringLiteral("USD");
             fee.datetime = activityDate(item);
-            fee.notes = AlpacaJson::text(item, "description");
+            fee.notes = read.text("description");
             return fee;
         }
         if (item.contains("net_amount")) return fromNetAmount(TransactionType::feeOrCommission, item);
@@ -104,17 +107,18 @@ std::optional<Transaction> decodeActivity(const Json& item) {
     if (type == QLatin1String("DIV")) {
         Transaction dividend = fromNetAmount(TransactionType::dividend, item);
         dividend.notes.clear();
-        dividend.symbol = AlpacaJson::textOrEmpty(item, "symbol");
+        dividend.symbol = read.optionalText("symbol").value_or(QString());
         // Alpaca writes the dividend's share count as "qty"; older replies said "quantity".
-        dividend.quantity = AlpacaJson::has(item, "qty") ? AlpacaJson::decimal(item, "qty")
-                                                         : AlpacaJson::decimalOrZero(item, "quantity");
+        dividend.quantity =
+            read.has("qty") ? read.decimal("qty") : read.optionalDecimal("quantity").value_or(BigFloat::zero());
         return dividend;
     }
     return std::nullopt;
 }
 
 QDateTime isoTime(const Json& item, const char* key) {
-    return AlpacaJson::has(item, key) ? DateTimeHelper::parseIso(AlpacaJson::text(item, key)) : QDateTime();
+    const JsonReply read(item);
+    return read.has(key) ? DateTimeHelper::parseIso(read.text(key)) : QDateTime();
 }
 
 }  // namespace
@@ -186,46 +190,49 @@ OrderStatus decodeStatus(const QString& status) {
 }
 
 Order decodeOrder(const Json& item, const Ticker& ticker) {
+    const JsonReply read(item);
     OrderData data;
     data.ticker = ticker;
-    data.orderId = AlpacaJson::text(item, "id");
-    data.clientOrderId = AlpacaJson::textOrEmpty(item, "client_order_id");
-    data.origBaseQty = AlpacaJson::decimalOrZero(item, "qty");
-    data.origQuoteQty = AlpacaJson::decimalOrZero(item, "notional");
-    const bool notional = AlpacaJson::has(item, "notional");
-    (notional ? data.filledQuoteQty : data.filledBaseQty) = AlpacaJson::decimalOrZero(item, "filled_qty");
-    data.filledAvgPrice = AlpacaJson::decimalOrZero(item, "filled_avg_price");
-    data.status = decodeStatus(AlpacaJson::text(item, "status"));
-    const QString tif = AlpacaJson::textOrEmpty(item, "time_in_force");
+    data.orderId = read.text("id");
+    data.clientOrderId = read.optionalText("client_order_id").value_or(QString());
+    data.origBaseQty = read.optionalDecimal("qty").value_or(BigFloat::zero());
+    data.origQuoteQty = read.optionalDecimal("notional").value_or(BigFloat::zero());
+    const bool notional = read.has("notional");
+    (notional ? data.filledQuoteQty : data.filledBaseQty) =
+        read.optionalDecimal("filled_qty").value_or(BigFloat::zero());
+    data.filledAvgPrice = read.optionalDecimal("filled_avg_price").value_or(BigFloat::zero());
+    data.status = decodeStatus(read.text("status"));
+    const QString tif = read.optionalText("time_in_force").value_or(QString());
     data.timeInForce = tif == QLatin1String("ioc")   ? OrderTimeInForce::IOC
                        : tif == QLatin1String("fok") ? OrderTimeInForce::FOK
                                                      : OrderTimeInForce::GTC;
-    const QString type = AlpacaJson::textOrEmpty(item, "type");
+    const QString type = read.optionalText("type").value_or(QString());
     data.orderType = enumInfoOf<OrderType>().parse(type.toStdString()).value_or(OrderType::market);
     if (data.orderType != OrderType::limit && data.orderType != OrderType::stop &&
         data.orderType != OrderType::stop_limit && data.orderType != OrderType::trailing_stop)
         data.orderType = OrderType::market;
-    const QString orderClass = AlpacaJson::textOrEmpty(item, "order_class");
+    const QString orderClass = read.optionalText("order_class").value_or(QString());
     data.orderClass = orderClass == QLatin1String("bracket") ? OrderClass::bracket
                       : orderClass == QLatin1String("oco")   ? OrderClass::oco
                                                              : OrderClass::simple;
-    data.side = AlpacaJson::textOrEmpty(item, "side") == QLatin1String("buy") ? OrderSide::buy : OrderSide::sell;
-    data.stopPrice = AlpacaJson::decimalOrZero(item, "stop_price");
-    data.limitPrice = AlpacaJson::decimalOrZero(item, "limit_price");
+    data.side = read.optionalText("side") == QLatin1String("buy") ? OrderSide::buy : OrderSide::sell;
+    data.stopPrice = read.optionalDecimal("stop_price").value_or(BigFloat::zero());
+    data.limitPrice = read.optionalDecimal("limit_price").value_or(BigFloat::zero());
     data.createdTime = isoTime(item, "submitted_at");
     data.updatedTime = isoTime(item, "updated_at");
     return Order(std::move(data));
 }
 
 Position decodePosition(const Json& item, const Ticker& ticker, QString id) {
+    const JsonReply read(item);
     Position position;
     position.id = std::move(id);
     position.ticker = ticker;
     position.side =
-        AlpacaJson::textOrEmpty(item, "side") == QLatin1String("long") ? PositionSide::long_ : PositionSide::short_;
-    position.qty = item.contains("qty_available") ? AlpacaJson::decimal(item, "qty") : BigFloat::zero();
-    position.avgEntryPrice = AlpacaJson::decimalOrZero(item, "avg_entry_price");
-    position.currentPrice = AlpacaJson::decimalOrZero(item, "current_price");
+        read.optionalText("side") == QLatin1String("long") ? PositionSide::long_ : PositionSide::short_;
+    position.qty = item.contains("qty_available") ? read.decimal("qty") : BigFloat::zero();
+    position.avgEntryPrice = read.optionalDecimal("avg_entry_price").value_or(BigFloat::zero());
+    position.currentPrice = read.optionalDecimal("current_price").value_or(BigFloat::zero());
     return position;
 }
 

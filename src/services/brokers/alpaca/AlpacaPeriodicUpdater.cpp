@@ -3,7 +3,7 @@
 #include "core/http/HttpClient.h"
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
 #include "models/candles/PeriodStart.h"
 #include "services/brokers/alpaca/AlpacaWS.h"
 
@@ -75,12 +75,11 @@ QCoro::Task<> AlpacaPeriodicUpdater::fetchMultiples(QString symbols, Market mark
     const HttpResponse response = co_await connector().client().get(url);
     if (!alive() || response.statusCode == misdirectedRequest) co_return;
     if (response.statusCode != 200) throw ServerException(failedToUpdateMessage);
-    const Json reply = AlpacaJson::parseObject(response.body);
+    const Json reply = JsonReply::parseObject(response.body, QStringLiteral("Alpaca"));
     if (reply.empty()) co_return;
     const Json* snapshots = &reply;
     if (market == Market::crypto) {
-        snapshots = &reply.at("snapshots");
-        if (!snapshots->is_object()) json_detail::fail("snapshots", "Map", *snapshots);
+        snapshots = &JsonReply(reply).object("snapshots").json();
     }
     for (auto it = snapshots->begin(); it != snapshots->end(); ++it) {
         const QString symbol = QString::fromStdString(it.key());
@@ -92,20 +91,20 @@ QCoro::Task<> AlpacaPeriodicUpdater::fetchMultiples(QString symbols, Market mark
 }
 
 void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, const Json& snapshot) {
+    const JsonReply read(snapshot);
     InstrumentStats& stats = instrument->stats;
-    if (AlpacaJson::has(snapshot, "latestQuote")) AlpacaWS::updateAskBid(*instrument, snapshot.at("latestQuote"));
-    if (AlpacaJson::has(snapshot, "prevDailyBar"))
-        stats.reference.close = AlpacaJson::number(snapshot.at("prevDailyBar"), "c");
-    if (AlpacaJson::has(snapshot, "dailyBar") && AlpacaJson::has(snapshot, "prevDailyBar")) stats.updatePriceChanges();
-    if (AlpacaJson::has(snapshot, "minuteBar")) stats.volume24h = AlpacaJson::number(snapshot.at("minuteBar"), "v");
-    const bool traded = AlpacaJson::has(snapshot, "latestTrade");
-    const double price = traded ? AlpacaJson::number(snapshot.at("latestTrade"), "p") : 0;
+    if (read.has("latestQuote")) AlpacaWS::updateAskBid(*instrument, read.object("latestQuote").json());
+    if (read.has("prevDailyBar"))
+        stats.reference.close = read.object("prevDailyBar").number("c");
+    if (read.has("dailyBar") && read.has("prevDailyBar")) stats.updatePriceChanges();
+    if (read.has("minuteBar")) stats.volume24h = read.object("minuteBar").number("v");
+    const bool traded = read.has("latestTrade");
+    const double price = traded ? read.object("latestTrade").number("p") : 0;
     if (traded) stats.current.close = price;
     // Watch lists hear of every snapshot, quotes included, whether or not a stream brings them.
     tickerStats().notify(instrument);
     if (!traded || !(price > 0) || !std::isfinite(price)) return;
-    const Json& trade = snapshot.at("latestTrade");
-    const qint64 tradeTime = AlpacaJson::dateTime(trade, "t").toMSecsSinceEpoch();
+    const qint64 tradeTime = read.object("latestTrade").dateTime("t").toMSecsSinceEpoch();
     const QTimeZone zone = barZone(instrument->ticker().market);
     // One bar per timeframe, opened at its period start: the candle list keeps the open of the
     // period's first trade and widens the range with each later one.

@@ -4,7 +4,7 @@
 #include "core/http/WebHelper.h"
 #include "core/json/JSonSupport.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
 
 #include <cmath>
 #include <limits>
@@ -17,16 +17,6 @@ const QString AlpacaRESTApi::barsStart = QStringLiteral("1970-01-01T00:00:00-05:
 
 namespace {
 
-bool isTrue(const Json& asset, const char* key) {
-    const auto it = asset.find(key);
-    return it != asset.end() && it->is_boolean() && it->get<bool>();
-}
-
-bool isFalse(const Json& asset, const char* key) {
-    const auto it = asset.find(key);
-    return it != asset.end() && it->is_boolean() && !it->get<bool>();
-}
-
 std::shared_ptr<InstrumentFeaturesRule> brokerRule() {
     auto rule = std::make_shared<InstrumentFeaturesRule>();
     rule->quoteMinSize = 1.0;
@@ -38,15 +28,16 @@ std::shared_ptr<InstrumentFeaturesRule> brokerRule() {
 }
 
 std::shared_ptr<InstrumentFeaturesRule> instrumentRule(TickerMarket market, const Json& asset) {
+    const JsonReply read(asset);
     using A = InstrumentFeaturesAction;
     const bool crypto = market == TickerMarket::crypto;
-    const QString assetClass = AlpacaJson::text(asset, "class");
+    const QString assetClass = read.text("class");
     auto rule = std::make_shared<InstrumentFeaturesRule>();
-    if (asset.contains("min_order_size")) rule->quoteMinSize = AlpacaJson::numberFromText(asset, "min_order_size");
+    if (asset.contains("min_order_size")) rule->quoteMinSize = read.decimal("min_order_size").toDouble();
     if (market == TickerMarket::stock) rule->quoteStepSize = 1.0;
     if (assetClass == QLatin1String("us_equity")) rule->tickSize = 0.01;
     else if (assetClass == QLatin1String("crypto") && asset.contains("price_increment"))
-        rule->tickSize = AlpacaJson::numberFromText(asset, "price_increment");
+        rule->tickSize = read.decimal("price_increment").toDouble();
     if (crypto) {
         rule->allowedOrderTypes = {OrderType::market, OrderType::limit, OrderType::stop_limit};
         rule->allowedTIFs = {OrderTimeInForce::GTC, OrderTimeInForce::IOC};
@@ -57,9 +48,9 @@ std::shared_ptr<InstrumentFeaturesRule> instrumentRule(TickerMarket market, cons
                              OrderTimeInForce::DAY, OrderTimeInForce::CLS, OrderTimeInForce::OPG};
     }
     auto& actions = rule->allowedActionsList;
-    if (isTrue(asset, "fractionable")) actions.push_back(A::supportFractionable);
-    if (isTrue(asset, "shortable")) actions.push_back(A::supportShortable);
-    if (isTrue(asset, "marginable")) actions.push_back(A::supportMarginTrading);
+    if (JsonReply(asset).flag("fractionable") == true) actions.push_back(A::supportFractionable);
+    if (JsonReply(asset).flag("shortable") == true) actions.push_back(A::supportShortable);
+    if (JsonReply(asset).flag("marginable") == true) actions.push_back(A::supportMarginTrading);
     if (crypto) actions.push_back(A::supportOfflineMarketData);
     else actions.insert(actions.end(), {A::supportSL, A::supportTP});
     if (rule->tickSize) actions.push_back(A::supportTicks);
@@ -71,16 +62,17 @@ std::shared_ptr<InstrumentFeaturesRule> instrumentRule(TickerMarket market, cons
 QCoro::Task<Portfolio> AlpacaRESTApi::getUserAccount(HttpClient& client, QString tradingBase) {
     const HttpResponse response = co_await client.get(QUrl(tradingBase + QStringLiteral("v2/account")));
     if (response.statusCode != 200) throw ServerException(failedToGetAccountMessage);
-    co_return decodeUserAccount(AlpacaJson::parseObject(response.body));
+    co_return decodeUserAccount(JsonReply::parseObject(response.body, QStringLiteral("Alpaca")));
 }
 
 Portfolio AlpacaRESTApi::decodeUserAccount(const Json& account) {
+    const JsonReply read(account);
     Balance balance;
-    balance.asset = AlpacaJson::text(account, "currency");
-    balance.free = AlpacaJson::numberFromText(account, "cash");
-    balance.locked = AlpacaJson::numberFromText(account, "portfolio_value");
+    balance.asset = read.text("currency");
+    balance.free = read.decimal("cash").toDouble();
+    balance.locked = read.decimal("portfolio_value").toDouble();
     Portfolio portfolio;
-    portfolio.id = AlpacaJson::text(account, "account_number");
+    portfolio.id = read.text("account_number");
     portfolio.isPaper = portfolio.id.startsWith(QLatin1String("PA"));
     portfolio.name = (portfolio.isPaper ? QStringLiteral("Paper (") : QStringLiteral("Live account (")) + portfolio.id +
                      QLatin1Char(')');
@@ -89,27 +81,28 @@ Portfolio AlpacaRESTApi::decodeUserAccount(const Json& account) {
 }
 
 std::optional<Ticker> AlpacaRESTApi::decodeTicker(const Json& asset) {
-    if (AlpacaJson::text(asset, "status") != QLatin1String("active") || isFalse(asset, "tradable")) return std::nullopt;
+    const JsonReply read(asset);
+    if (read.text("status") != QLatin1String("active") || read.flag("tradable") == false) return std::nullopt;
     Ticker ticker;
     ticker.brokerId = QString::fromLatin1(brokerId);
-    ticker.symbol = AlpacaJson::text(asset, "symbol");
+    ticker.symbol = read.text("symbol");
     const qsizetype slash = ticker.symbol.indexOf(QLatin1Char('/'));
     ticker.baseAsset = slash >= 0 ? ticker.symbol.left(slash) : ticker.symbol;
     ticker.quoteAsset = slash >= 0 ? ticker.symbol.mid(slash + 1) : QStringLiteral("USD");
-    ticker.exchange = AlpacaJson::textOrEmpty(asset, "exchange");
-    const QString assetClass = AlpacaJson::text(asset, "class");
+    ticker.exchange = read.optionalText("exchange").value_or(QString());
+    const QString assetClass = read.text("class");
     ticker.market = translateInstrumentCategory(assetClass);
-    if (isTrue(asset, "marginable")) ticker.tradingClass = TickerTradingClass::margin;
+    if (JsonReply(asset).flag("marginable") == true) ticker.tradingClass = TickerTradingClass::margin;
     else if (assetClass == QLatin1String("crypto") || assetClass == QLatin1String("stock"))
         ticker.tradingClass = TickerTradingClass::spot;
     else if (assetClass == QLatin1String("future")) ticker.tradingClass = TickerTradingClass::future;
     else ticker.tradingClass = TickerTradingClass::undefined;
-    ticker.fullName = AlpacaJson::textOrEmpty(asset, "name");
+    ticker.fullName = read.optionalText("name").value_or(QString());
     return ticker;
 }
 
 bool AlpacaRESTApi::analyzeInstrument(Instrument& instrument, const Json& asset) {
-    if (isFalse(asset, "tradable")) return false;
+    if (JsonReply(asset).flag("tradable") == false) return false;
     instrument.setFeatures(std::make_shared<TickerFeatures>(brokerRule(), instrumentRule(instrument.ticker().market, asset)));
     return true;
 }
@@ -146,12 +139,13 @@ QCoro::Task<BaseApiResponse> AlpacaRESTApi::fecthCandleSticks(HttpClient& client
                                                               std::optional<QString> pageToken) {
     const HttpResponse response = co_await client.get(barsUrl(dataUrl, ticker, timeframe, pageToken));
     if (response.statusCode != 200) throw ServerException(unableToRetrieveBarsMessage);
-    co_return decodeBarsPage(AlpacaJson::parseObject(response.body), ticker);
+    co_return decodeBarsPage(JsonReply::parseObject(response.body, QStringLiteral("Alpaca")), ticker);
 }
 
 BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& ticker) {
-    const bool hasBars = AlpacaJson::has(reply, "bars");
-    const bool hasToken = AlpacaJson::has(reply, "next_page_token");
+    const JsonReply read(reply);
+    const bool hasBars = read.has("bars");
+    const bool hasToken = read.has("next_page_token");
     if (!hasBars && !hasToken) return BaseApiResponse{{}, QString()};
     if (!hasBars) throw ServerException(QStringLiteral("Malformed reply from Alpaca: bars are missing"));
     const Json* list = &reply.at("bars");
@@ -166,18 +160,19 @@ BaseApiResponse AlpacaRESTApi::decodeBarsPage(const Json& reply, const Ticker& t
     BaseApiResponse page;
     for (const Json& bar : *list) page.bars.push_back(decodeCandle(bar));
     page.nextPageToken = QString();
-    if (!page.bars.empty() && hasToken) page.nextPageToken = AlpacaJson::text(reply, "next_page_token");
+    if (!page.bars.empty() && hasToken) page.nextPageToken = read.text("next_page_token");
     return page;
 }
 
 CandleStick AlpacaRESTApi::decodeCandle(const Json& bar) {
+    const JsonReply read(bar);
     CandleStick candle;
-    candle.time = AlpacaJson::dateTime(bar, "t").toMSecsSinceEpoch();
-    candle.open = AlpacaJson::number(bar, "o");
-    candle.high = AlpacaJson::number(bar, "h");
-    candle.low = AlpacaJson::number(bar, "l");
-    candle.close = AlpacaJson::number(bar, "c");
-    candle.volume = AlpacaJson::number(bar, "v");
+    candle.time = read.dateTime("t").toMSecsSinceEpoch();
+    candle.open = read.number("o");
+    candle.high = read.number("h");
+    candle.low = read.number("l");
+    candle.close = read.number("c");
+    candle.volume = read.number("v");
     candle.isFiller = false;
     return candle;
 }

@@ -2,7 +2,7 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonRead.h"
 
 #include <cstdio>
 
@@ -55,8 +55,9 @@ void AlpacaWS::handleStreamError(const Json& message) {
 }
 
 void AlpacaWS::updateAskBid(Instrument& instrument, const Json& quote) {
-    const double ask = AlpacaJson::number(quote, "ap");
-    const double bid = AlpacaJson::number(quote, "bp");
+    const JsonReply read(quote);
+    const double ask = read.number("ap");
+    const double bid = read.number("bp");
     instrument.stats.ask = ask;
     instrument.stats.bid = bid;
 }

@@ -1,7 +1,7 @@
 #include "services/brokers/binance/BinanceSpotApi.h"
 
 #include "core/log/LogService.h"
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceOrderParams.h"
 #include "services/brokers/binance/BinanceSpotDecoder.h"
 #include "services/brokers/binance/BinanceTickerFeaturesRule.h"
@@ -14,9 +14,10 @@ QCoro::Task<InstrumentListPtr> BinanceSpotApi::fetchTickers() {
                   {QStringLiteral("symbolStatus"), QStringLiteral("TRADING")}};
     const HttpResponse response = co_await httpGet(QString::fromLatin1(exchangeInfoPath), std::move(params));
     const Json body = parseBody(response);
-    const Json& symbols = BinanceJson::list(body, "symbols");
+    const std::vector<JsonReply> symbols = JsonReply(body).list("symbols");
     InstrumentList::NotificationsLock lock(*instruments_);
-    for (const Json& entry : symbols) {
+    for (const JsonReply& reply : symbols) {
+        const Json& entry = reply.json();
         const Ticker ticker = BinanceTickerFeaturesRule::tickerFromSymbolEntry(entry);
         InstrumentPtr instrument = findOrCreateInstrument(ticker);
         auto rule = BinanceTickerFeaturesRule::fromSymbolEntry(entry);
@@ -66,10 +67,10 @@ QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
 QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders() {
     const HttpResponse response = co_await httpGet(QString::fromLatin1(openOrdersPath), Params(), true);
     const Json body = parseBody(response);
-    if (!body.is_array()) throw BinanceDecodeError("Binance open orders are not a list");
+    if (!body.is_array()) throw JsonFieldError("Binance open orders are not a list");
     std::vector<OrderPtr> orders;
     for (const Json& record : body) {
-        const InstrumentPtr instrument = findBySymbol(BinanceJson::text(record, "symbol"));
+        const InstrumentPtr instrument = findBySymbol(JsonReply(record).text("symbol"));
         if (!instrument) continue;
         orders.push_back(std::make_shared<const Order>(BinanceSpotDecoder::decodeOrder(record, *instrument)));
     }

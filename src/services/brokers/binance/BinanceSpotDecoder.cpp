@@ -1,11 +1,9 @@
 #include "services/brokers/binance/BinanceSpotDecoder.h"
 
+#include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceHelper.h"
-#include "services/brokers/binance/BinanceJson.h"
 
 namespace zt {
-
-using namespace BinanceJson;
 
 namespace {
 
@@ -21,14 +19,15 @@ QDateTime localTime(qint64 ms) {
 
 CandleStick BinanceSpotDecoder::decodeCandleStick(const Json& array) {
     if (!array.is_array() || array.size() < 6 || !array[0].is_number_integer())
-        throw BinanceDecodeError("Binance kline is not an array of open time and prices");
+        throw JsonFieldError("Binance kline is not an array of open time and prices");
+    const JsonReply read(array);
     CandleStick bar;
-    bar.time = array[0].get<qint64>();
-    bar.open = number(array[1]);
-    bar.high = number(array[2]);
-    bar.low = number(array[3]);
-    bar.close = number(array[4]);
-    bar.volume = number(array[5]);
+    bar.time = read.element(0).integer();
+    bar.open = read.element(1).numberText();
+    bar.high = read.element(2).numberText();
+    bar.low = read.element(3).numberText();
+    bar.close = read.element(4).numberText();
+    bar.volume = read.element(5).numberText();
     return bar;
 }
 
@@ -46,23 +45,24 @@ std::string idFor(const Json& record, const char* key) {
 // Decodes one record; a failure names the record by its id and the field, never its content.
 template <typename Decode>
 auto decodingOf(const char* kind, const Json& record, const char* idKey, Decode decode) {
+    const std::string name = std::string("Binance ") + kind + " " + idFor(record, idKey) + ": ";
     try {
         return decode();
-    } catch (const BinanceDecodeError& e) {
-        std::string what = e.what();
-        const std::string prefix = "Binance record: ";
-        if (what.starts_with(prefix)) what.erase(0, prefix.size());
-        throw BinanceDecodeError(std::string("Binance ") + kind + " " + idFor(record, idKey) + ": " + what);
+    } catch (const JsonMissingField& e) {
+        throw JsonFieldError(name + "\"" + e.path() + "\" is missing");
+    } catch (const JsonFieldError& e) {
+        throw JsonFieldError(name + e.what());
     }
 }
 
 // An amount of a balance, a decimal text read as a double; a failure names the field.
-double amountOf(const Json& record, const char* key) {
-    const Json& value = field(record, key);
+double amountOf(const JsonReply& record, const char* key) {
     try {
-        return number(value);
-    } catch (const BinanceDecodeError&) {
-        throw BinanceDecodeError(std::string("\"") + key + "\" is not a decimal text");
+        return record.numberText(key);
+    } catch (const JsonMissingField&) {
+        throw;
+    } catch (const JsonFieldError&) {
+        throw JsonFieldError(std::string("\"") + key + "\" is not a decimal text");
     }
 }
 
@@ -73,36 +73,37 @@ Order BinanceSpotDecoder::decodeOrder(const Json& record, const Instrument& inst
 }
 
 Order BinanceSpotDecoder::decodeOrderRecord(const Json& record, const Instrument& instrument) {
+    const JsonReply read(record);
     OrderData d;
     d.ticker = instrument.ticker();
-    d.orderId = idText(record, "orderId");
-    d.clientOrderId = idText(record, "clientOrderId");
-    d.origBaseQty = decimal(record, "origQty");
-    d.origQuoteQty = decimal(record, "origQuoteOrderQty");
-    d.filledBaseQty = decimal(record, "executedQty");
-    d.filledQuoteQty = decimal(record, "cummulativeQuoteQty");
+    d.orderId = read.idText("orderId");
+    d.clientOrderId = read.idText("clientOrderId");
+    d.origBaseQty = read.decimal("origQty");
+    d.origQuoteQty = read.decimal("origQuoteOrderQty");
+    d.filledBaseQty = read.decimal("executedQty");
+    d.filledQuoteQty = read.decimal("cummulativeQuoteQty");
     d.filledAvgPrice = averagePrice(d.filledQuoteQty, d.filledBaseQty);
-    d.status = BinanceHelper::helperOrderStatus().parse(text(record, "status"));
-    d.timeInForce = BinanceHelper::helperOrderTif().parse(text(record, "timeInForce"));
-    const QString type = text(record, "type");
+    d.status = BinanceHelper::helperOrderStatus().parse(read.text("status"));
+    d.timeInForce = BinanceHelper::helperOrderTif().parse(read.text("timeInForce"));
+    const QString type = read.text("type");
     const bool standAlone = record.value("orderListId", qint64(-1)) < 0;
     if (standAlone && type == QLatin1String("STOP_LOSS")) d.orderType = OrderType::stop;
     else if (standAlone && type == QLatin1String("STOP_LOSS_LIMIT")) d.orderType = OrderType::stop_limit;
     else d.orderType = BinanceHelper::helperOrderType().parse(type);
     d.orderClass = OrderClass::simple;
-    d.side = BinanceHelper::helperOrderSide().parse(text(record, "side"));
-    d.stopPrice = decimal(record, "stopPrice");
-    if (record.contains("price")) d.limitPrice = decimal(record, "price");
-    d.createdTime = localTime(integer(record, "time"));
-    d.updatedTime = localTime(integer(record, "updateTime"));
+    d.side = BinanceHelper::helperOrderSide().parse(read.text("side"));
+    d.stopPrice = read.decimal("stopPrice");
+    if (record.contains("price")) d.limitPrice = read.decimal("price");
+    d.createdTime = localTime(read.integer("time"));
+    d.updatedTime = localTime(read.integer("updateTime"));
     return Order(std::move(d));
 }
 
 std::vector<Balance> BinanceSpotDecoder::decodeBalances(const Json& record) {
     std::vector<Balance> balances;
-    for (const Json& item : list(record, "balances")) {
-        Balance balance = decodingOf("balance", item, "asset", [&item] {
-            return Balance{text(item, "asset"), amountOf(item, "free"), amountOf(item, "locked"), QString()};
+    for (const JsonReply& item : JsonReply(record).list("balances")) {
+        Balance balance = decodingOf("balance", item.json(), "asset", [&item] {
+            return Balance{item.text("asset"), amountOf(item, "free"), amountOf(item, "locked"), QString()};
         });
         if (balance.free != 0 || balance.locked != 0) balances.push_back(std::move(balance));
     }
@@ -110,11 +111,12 @@ std::vector<Balance> BinanceSpotDecoder::decodeBalances(const Json& record) {
 }
 
 Portfolio BinanceSpotDecoder::decodePortfolio(const Json& record, bool sandbox) {
-    list(record, "permissions");
+    const JsonReply read(record);
+    read.list("permissions");
     for (const char* key : {"updateTime", "makerCommission", "takerCommission", "buyerCommission", "sellerCommission"})
-        integer(record, key);
-    for (const char* key : {"canTrade", "canWithdraw", "canDeposit"}) boolean(record, key);
-    text(record, "accountType");
+        read.integer(key);
+    for (const char* key : {"canTrade", "canWithdraw", "canDeposit"}) read.boolean(key);
+    read.text("accountType");
     Portfolio portfolio;
     portfolio.name = QString::fromLatin1(portfolioName);
     portfolio.id = QString::fromLatin1(portfolioId);
@@ -124,15 +126,16 @@ Portfolio BinanceSpotDecoder::decodePortfolio(const Json& record, bool sandbox) 
 }
 
 void BinanceSpotEventDecoder::decodeTickerStatsFromEvent(const Json& event, InstrumentStats& stats) {
-    for (const char* key : {"E", "O", "C", "F", "L", "n"}) integer(event, key);
-    for (const char* key : {"w", "x", "Q", "B", "A", "o", "h", "l", "q"}) number(event, key);
+    const JsonReply read(event);
+    for (const char* key : {"E", "O", "C", "F", "L", "n"}) read.integer(key);
+    for (const char* key : {"w", "x", "Q", "B", "A", "o", "h", "l", "q"}) read.numberText(key);
     // Read every value before writing any, so that a bad event leaves the statistics as they were.
-    const double change = number(event, "p");
-    const double percent = number(event, "P");
-    const double bid = number(event, "b");
-    const double ask = number(event, "a");
-    const double last = number(event, "c");
-    const double volume = number(event, "v");
+    const double change = read.numberText("p");
+    const double percent = read.numberText("P");
+    const double bid = read.numberText("b");
+    const double ask = read.numberText("a");
+    const double last = read.numberText("c");
+    const double volume = read.numberText("v");
     stats.priceChange = change;
     stats.priceChangeRatio = percent / 100;
     stats.bid = bid;
@@ -146,43 +149,45 @@ Order BinanceSpotEventDecoder::decodeOrder(const Json& event, const Instrument& 
 }
 
 Order BinanceSpotEventDecoder::decodeReport(const Json& event, const Instrument& instrument) {
+    const JsonReply read(event);
     OrderData d;
     d.ticker = instrument.ticker();
-    d.orderId = idText(event, "i");
-    d.clientOrderId = idText(event, "c");
-    d.origBaseQty = decimal(event, "q");
-    d.origQuoteQty = decimal(event, "Q");
-    d.filledBaseQty = decimal(event, "z");
-    d.filledQuoteQty = decimal(event, "Z");
+    d.orderId = read.idText("i");
+    d.clientOrderId = read.idText("c");
+    d.origBaseQty = read.decimal("q");
+    d.origQuoteQty = read.decimal("Q");
+    d.filledBaseQty = read.decimal("z");
+    d.filledQuoteQty = read.decimal("Z");
     d.filledAvgPrice = averagePrice(d.filledQuoteQty, d.filledBaseQty);
-    d.status = BinanceHelper::helperOrderStatus().parse(text(event, "X"));
-    d.timeInForce = BinanceHelper::helperOrderTif().parse(text(event, "f"));
-    d.orderType = BinanceHelper::helperOrderType().parse(text(event, "o"));
+    d.status = BinanceHelper::helperOrderStatus().parse(read.text("X"));
+    d.timeInForce = BinanceHelper::helperOrderTif().parse(read.text("f"));
+    d.orderType = BinanceHelper::helperOrderType().parse(read.text("o"));
     d.orderClass = OrderClass::simple;
-    d.side = BinanceHelper::helperOrderSide().parse(text(event, "S"));
-    d.stopPrice = decimal(event, "P");
-    d.limitPrice = decimal(event, "p");
-    d.createdTime = localTime(integer(event, "O"));
-    d.updatedTime = localTime(integer(event, "T"));
+    d.side = BinanceHelper::helperOrderSide().parse(read.text("S"));
+    d.stopPrice = read.decimal("P");
+    d.limitPrice = read.decimal("p");
+    d.createdTime = localTime(read.integer("O"));
+    d.updatedTime = localTime(read.integer("T"));
     return Order(std::move(d));
 }
 
 CandleStick BinanceSpotEventDecoder::decodeCandleStickFromEvent(const Json& kline) {
+    const JsonReply read(kline);
     CandleStick bar;
-    bar.time = integer(kline, "t");
-    bar.open = number(kline, "o");
-    bar.high = number(kline, "h");
-    bar.low = number(kline, "l");
-    bar.close = number(kline, "c");
-    bar.volume = number(kline, "v");
+    bar.time = read.integer("t");
+    bar.open = read.numberText("o");
+    bar.high = read.numberText("h");
+    bar.low = read.numberText("l");
+    bar.close = read.numberText("c");
+    bar.volume = read.numberText("v");
     return bar;
 }
 
 std::vector<Balance> BinanceSpotEventDecoder::decodeAccountPosition(const Json& event) {
     std::vector<Balance> balances;
-    for (const Json& item : list(event, "B"))
-        balances.push_back(decodingOf("balance", item, "a", [&item] {
-            return Balance{text(item, "a"), amountOf(item, "f"), amountOf(item, "l"), QString()};
+    for (const JsonReply& item : JsonReply(event).list("B"))
+        balances.push_back(decodingOf("balance", item.json(), "a", [&item] {
+            return Balance{item.text("a"), amountOf(item, "f"), amountOf(item, "l"), QString()};
         }));
     return balances;
 }

@@ -11,7 +11,7 @@
 
 namespace zt {
 
-// The exchange's REST records as model objects. Each raises BinanceDecodeError on a record
+// The exchange's REST records as model objects. Each raises JsonFieldError on a record
 // that lacks a key or holds a value of the wrong form; the error names the record by its id
 // (order id, asset) and the field, never its content.
 class BinanceSpotDecoder {

@@ -3,7 +3,7 @@
 #include "core/async/Launch.h"
 #include "core/json/Json.h"
 #include "core/log/LogService.h"
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceSpotDecoder.h"
 
 namespace zt {
@@ -12,7 +12,7 @@ namespace {
 
 Json parseObject(const QString& text) {
     Json event = Json::parse(text.toStdString(), nullptr, false);
-    if (!event.is_object()) throw BinanceDecodeError("Binance stream frame is not a JSON object");
+    if (!event.is_object()) throw JsonFieldError("Binance stream frame is not a JSON object");
     return event;
 }
 
@@ -113,7 +113,7 @@ QCoro::Task<> BinanceSpotWs::stopUserDataStream() {
 void BinanceSpotWs::storeOrders(const std::vector<OrderPtr>& orders) {
     const auto& portfolio = links_.spotApi.portfolio();
     UserTradingContext* context = links_.workspace ? links_.workspace->tradingContext() : nullptr;
-    if (!portfolio || !context) throw BinanceDecodeError("Binance orders without an account to keep them");
+    if (!portfolio || !context) throw JsonFieldError("Binance orders without an account to keep them");
     context->orders.upsert(QStringLiteral("Binance"), *portfolio, orders);
 }
 
@@ -171,9 +171,9 @@ void BinanceSpotWs::handleUserDataEvent(const Json& event) {
         return;
     }
     if (type != "executionReport") return;
-    const QString symbol = BinanceJson::text(event, "s");
+    const QString symbol = JsonReply(event).text("s");
     const InstrumentPtr instrument = links_.spotApi.findBySymbol(symbol);
-    if (!instrument) throw BinanceDecodeError("Binance execution report of an unknown symbol");
+    if (!instrument) throw JsonFieldError("Binance execution report of an unknown symbol");
     const OrderPtr order = std::make_shared<const Order>(BinanceSpotEventDecoder::decodeOrder(event, *instrument));
     watchOrder(*order);
     storeOrders({order});

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -15,7 +15,7 @@ bool listHas(const Json& list, const char* word) {
 
 std::optional<double> sizeOf(const Json& filter, const char* key) {
     if (!filter.contains(key)) return std::nullopt;
-    return BinanceJson::number(filter[key]);
+    return JsonReply(filter).numberText(key);
 }
 
 void remove(std::vector<InstrumentFeaturesAction>& actions, InstrumentFeaturesAction action) {
@@ -57,11 +57,12 @@ TickerTradingClass BinanceTickerFeaturesRule::tradingClassOf(const Json& entry) 
 }
 
 Ticker BinanceTickerFeaturesRule::tickerFromSymbolEntry(const Json& entry) {
+    const JsonReply read(entry);
     Ticker ticker;
     ticker.brokerId = QStringLiteral("Binance");
-    ticker.symbol = BinanceJson::text(entry, "symbol");
-    ticker.baseAsset = BinanceJson::text(entry, "baseAsset");
-    ticker.quoteAsset = BinanceJson::text(entry, "quoteAsset");
+    ticker.symbol = read.text("symbol");
+    ticker.baseAsset = read.text("baseAsset");
+    ticker.quoteAsset = read.text("quoteAsset");
     ticker.exchange = QStringLiteral("BINANCE");
     ticker.market = TickerMarket::crypto;
     ticker.tradingClass = tradingClassOf(entry);
@@ -71,18 +72,23 @@ Ticker BinanceTickerFeaturesRule::tickerFromSymbolEntry(const Json& entry) {
 
 std::shared_ptr<const BinanceTickerFeaturesRule> BinanceTickerFeaturesRule::fromSymbolEntry(const Json& entry) {
     using Action = InstrumentFeaturesAction;
+    const JsonReply read(entry);
     auto rule = std::make_shared<BinanceTickerFeaturesRule>();
-    const Json& types = BinanceJson::list(entry, "orderTypes");
-    if (listHas(types, "MARKET")) rule->allowedOrderTypes.push_back(OrderType::market);
-    if (listHas(types, "LIMIT")) rule->allowedOrderTypes.push_back(OrderType::limit);
-    if (listHas(types, "STOP_LOSS")) rule->allowedOrderTypes.push_back(OrderType::stop);
-    if (listHas(types, "STOP_LOSS_LIMIT")) rule->allowedOrderTypes.push_back(OrderType::stop_limit);
+    const std::vector<JsonReply> types = read.list("orderTypes");
+    const auto offers = [&types](const char* word) {
+        return std::any_of(types.begin(), types.end(), [word](const JsonReply& type) { return type.json() == word; });
+    };
+    if (offers("MARKET")) rule->allowedOrderTypes.push_back(OrderType::market);
+    if (offers("LIMIT")) rule->allowedOrderTypes.push_back(OrderType::limit);
+    if (offers("STOP_LOSS")) rule->allowedOrderTypes.push_back(OrderType::stop);
+    if (offers("STOP_LOSS_LIMIT")) rule->allowedOrderTypes.push_back(OrderType::stop_limit);
     if (entry.value("allowTrailingStop", false) == true) rule->allowedOrderTypes.push_back(OrderType::trailing_stop);
 
     auto& actions = rule->allowedActionsList;
     if (entry.contains("isMarginTradingAllowed")) actions.push_back(Action::supportMarginTrading);
     actions.insert(actions.end(), {Action::supportSL, Action::supportTP, Action::supportOfflineMarketData});
-    for (const Json& filter : BinanceJson::list(entry, "filters")) {
+    for (const JsonReply& reply : read.list("filters")) {
+        const Json& filter = reply.json();
         const std::string type = filter.is_object() ? filter.value("filterType", std::string()) : std::string();
         if (type == "PRICE_FILTER") {
             rule->quoteMinSize = sizeOf(filter, "minPrice");
@@ -98,7 +104,7 @@ std::shared_ptr<const BinanceTickerFeaturesRule> BinanceTickerFeaturesRule::from
             actions.push_back(Action::useBaseQuantity);
         }
     }
-    if (BinanceJson::boolean(entry, "quoteOrderQtyMarketAllowed")) actions.push_back(Action::useQuoteQuantity);
+    if (read.boolean("quoteOrderQtyMarketAllowed")) actions.push_back(Action::useQuoteQuantity);
     return rule;
 }
 

@@ -18,7 +18,7 @@ public:
     std::vector<OrderTimeInForce> allowedTimeInForces(const FeaturesContext& context) const override;
 
     // The rule of one entry of "symbols" in the exchange-information reply. Raises
-    // BinanceDecodeError ("Invalid double" for a filter value that is not a number).
+    // JsonFieldError ("Invalid double" for a filter value that is not a number).
     static std::shared_ptr<const BinanceTickerFeaturesRule> fromSymbolEntry(const Json& entry);
     // The ticker of that entry (broker "Binance", exchange "BINANCE", market crypto).
     static Ticker tickerFromSymbolEntry(const Json& entry);

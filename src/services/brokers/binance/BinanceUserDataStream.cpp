@@ -4,7 +4,7 @@
 
 #include "core/async/Launch.h"
 #include "core/log/LogService.h"
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -135,7 +135,7 @@ void onAnswer(const std::shared_ptr<State>& state, const Json& answer) {
 
 void onFrame(const std::shared_ptr<State>& state, const QString& text) {
     const Json frame = Json::parse(text.toStdString(), nullptr, false);
-    if (!frame.is_object()) throw BinanceDecodeError("Binance user data frame is not a JSON object");
+    if (!frame.is_object()) throw JsonFieldError("Binance user data frame is not a JSON object");
     if (frame.contains("event") && frame["event"].is_object()) {
         const Json& event = frame["event"];
         if (event.value("e", std::string()) == "eventStreamTerminated") {

@@ -5,7 +5,7 @@
 #include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/common/BrokerJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
@@ -28,19 +28,6 @@ const QString CoinbaseBrokerConnector::failedToListOrdersMessage = QStringLitera
 const QString CoinbaseBrokerConnector::failedToListTransactionsMessage =
     QStringLiteral("Failed to list the transactions");
 const QString CoinbaseBrokerConnector::streamClosedMessage = QStringLiteral("Coinbase - Stream closed");
-
-namespace J = BrokerJson;
-
-namespace {
-
-// The list under the key of a reply; a missing or null list is empty.
-Json listOf(const Json& reply, const char* key) {
-    if (!reply.contains(key) || reply.at(key).is_null()) return Json::array();
-    if (!reply.at(key).is_array()) json_detail::fail(key, "List", reply.at(key));
-    return reply.at(key);
-}
-
-}  // namespace
 
 CoinbaseBrokerConnector::CoinbaseBrokerConnector() : CoinbaseBrokerConnector(Dependencies{}) {}
 
@@ -102,7 +89,7 @@ QUrl CoinbaseBrokerConnector::restUrl(const QString& pathOrAddress) const {
 }
 
 Json CoinbaseBrokerConnector::replyObject(const QByteArray& body) {
-    return CoinbaseDecoder::parseObject(body);
+    return JsonReply::parseObject(body, QString::fromLatin1(CoinbaseDecoder::brokerId));
 }
 
 QCoro::Task<Json> CoinbaseBrokerConnector::getObject(QUrl url, QString failure, HttpHeaders headers) {
@@ -118,9 +105,9 @@ QCoro::Task<std::vector<Json>> CoinbaseBrokerConnector::getCursorPages(QString p
     QString target = path;
     for (int page = 0; page < maxPages; ++page) {
         const Json reply = co_await getObject(restUrl(target), failure);
-        for (const Json& item : listOf(reply, listKey)) items.push_back(item);
-        if (!CoinbaseDecoder::isTrue(reply, "has_next")) break;
-        const std::string cursor = J::textOrEmpty(reply, "cursor").toStdString();
+        for (const JsonReply& item : JsonReply(reply).optionalList(listKey)) items.push_back(item.json());
+        if (JsonReply(reply).flag("has_next") != true) break;
+        const std::string cursor = JsonReply(reply).optionalText("cursor").value_or(QString()).toStdString();
         // A cursor seen before would only bring the same pages again.
         if (cursor.empty() || !seen.insert(cursor).second) break;
         target = path + QStringLiteral("?cursor=") +
@@ -147,8 +134,8 @@ QCoro::Task<bool> CoinbaseBrokerConnector::connect() {
             co_await deps_.oauth2->connectForTokenResponse(getBrokerId(), settings(), true);
         if (!token) throw ServerException(noTokenResponseMessage);
         const Json& map = token->responseMap();
-        if (map.is_object() && map.contains("error") && map.at("error").is_string())
-            throw ServerException(unableToConnectMessage + QString::fromStdString(map.at("error").get<std::string>()));
+        if (const auto error = JsonReply(map).textOrNone("error"))
+            throw ServerException(unableToConnectMessage + *error);
         const std::optional<QString> access = token->accessToken();
         if (!access || access->isEmpty()) throw ServerException(QStringLiteral("The broker gave no access token"));
         co_await connectStreams();
@@ -184,14 +171,15 @@ QCoro::Task<std::vector<Portfolio>> CoinbaseBrokerConnector::getPortfolios() {
         co_await getObject(restUrl(QStringLiteral("/api/v3/brokerage/portfolios")), failedToListPortfoliosMessage);
     std::vector<Portfolio> portfolios;
     std::optional<QString> defaultId;
-    for (const Json& item : listOf(reply, "portfolios")) {
+    for (const JsonReply& read : JsonReply(reply).optionalList("portfolios")) {
+        const Json& item = read.json();
         try {
-            if (CoinbaseDecoder::isTrue(item, "deleted")) continue;
+            if (read.flag("deleted") == true) continue;
             Portfolio portfolio;
-            portfolio.id = J::text(item, "uuid");
-            portfolio.name = J::text(item, "name");
+            portfolio.id = read.text("uuid");
+            portfolio.name = read.text("name");
             portfolio.isPaper = false;
-            if (!defaultId && J::textOrEmpty(item, "type") == QLatin1String("DEFAULT")) defaultId = portfolio.id;
+            if (!defaultId && read.optionalText("type") == QStringLiteral("DEFAULT")) defaultId = portfolio.id;
             portfolios.push_back(std::move(portfolio));
         } catch (const std::exception& error) {
             LogService::error(error, QStringLiteral("Coinbase portfolio skipped: ") + CoinbaseDecoder::recordId(item, "uuid"));
@@ -213,18 +201,21 @@ QCoro::Task<> CoinbaseBrokerConnector::updatePortfolioBalances(std::vector<Portf
                                                                failedToListBalancesMessage);
     for (const Json& account : accounts) {
         try {
-            const QString portfolioId = J::textOrEmpty(account, "retail_portfolio_id");
+            const JsonReply read(account);
+            const QString portfolioId = read.optionalText("retail_portfolio_id").value_or(QString());
             const auto owner = std::find_if(portfolios.begin(), portfolios.end(),
                                             [&](const Portfolio& p) { return p.id == portfolioId; });
-            if (owner == portfolios.end() || !CoinbaseDecoder::isTrue(account, "active") ||
-                !CoinbaseDecoder::isTrue(account, "ready") || !J::has(account, "hold") ||
-                !J::has(account, "available_balance"))
+            if (owner == portfolios.end() || read.flag("active") != true || read.flag("ready") != true ||
+                !read.has("hold") || !read.has("available_balance"))
                 continue;
             Balance balance;
-            balance.asset = J::text(account.at("hold"), "currency");
-            balance.free = J::numberFromText(account.at("available_balance"), "value");
-            balance.locked = J::numberFromText(account.at("hold"), "value");
-            balance.uuid = J::text(account, "uuid");
+            // The log names the amount's own key ("value"), as the account's id names the account.
+            const JsonReply hold(read.object("hold").json());
+            const JsonReply available(read.object("available_balance").json());
+            balance.asset = hold.text("currency");
+            balance.free = available.decimal("value").toDouble();
+            balance.locked = hold.decimal("value").toDouble();
+            balance.uuid = read.text("uuid");
             owner->balances.push_back(std::move(balance));
         } catch (const std::exception& error) {
             LogService::error(error, QStringLiteral("Coinbase account skipped: ") + CoinbaseDecoder::recordId(account, "uuid"));
@@ -247,7 +238,8 @@ QCoro::Task<InstrumentListPtr> CoinbaseBrokerConnector::initialize() {
     instrumentsLoaded_ = true;  // a failed load is not tried again
     const Json reply = co_await getObject(restUrl(QStringLiteral("/api/v3/brokerage/products")), failedToListAssetsMessage);
     InstrumentList::NotificationsLock hold(*instruments_);
-    for (const Json& product : listOf(reply, "products")) {
+    for (const JsonReply& read : JsonReply(reply).optionalList("products")) {
+        const Json& product = read.json();
         try {
             const InstrumentPtr instrument = CoinbaseDecoder::decodeProduct(product);
             if (!instrument) continue;

@@ -3,7 +3,7 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/common/BrokerJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/common/BrokerStreamSocket.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
@@ -12,7 +12,6 @@
 
 namespace zt {
 
-namespace J = BrokerJson;
 
 namespace {
 
@@ -27,7 +26,7 @@ QString subscription(const QStringList& productIds, const char* channel) {
 
 // Only snapshots and updates carry data.
 bool isUsed(const Json& event) {
-    const QString type = J::text(event, "type");
+    const QString type = JsonReply(event).text("type");
     return type == QLatin1String("snapshot") || type == QLatin1String("update");
 }
 
@@ -94,8 +93,8 @@ void CoinbaseBrokerConnector::updateChannelsWebsockets() {
 
 void CoinbaseBrokerConnector::handleChannelWS(const QString& message) {
     const QByteArray body = message.toUtf8();
-    const Json json = CoinbaseDecoder::parseObject(body);
-    const QString channel = J::textOrEmpty(json, "channel");
+    const Json json = JsonReply::parseObject(body, QString::fromLatin1(CoinbaseDecoder::brokerId));
+    const QString channel = JsonReply(json).optionalText("channel").value_or(QString());
     if (channel == QLatin1String("candles")) handleCandlesChannelWS(json);
     else if (channel == QLatin1String("ticker")) handleTickersChannelWS(json);
 }
@@ -115,9 +114,9 @@ void CoinbaseBrokerConnector::handleCandlesChannelWS(const Json& message) {
     const qint64 step = std::chrono::milliseconds(std::chrono::minutes(5)).count();
     for (const Json& event : eventsOf(message)) {
         if (!isUsed(event)) continue;
-        const bool snapshot = J::text(event, "type") == QLatin1String("snapshot");
+        const bool snapshot = JsonReply(event).text("type") == QLatin1String("snapshot");
         for (const Json& item : event.value("candles", Json::array())) {
-            const QString productId = J::text(item, "product_id");
+            const QString productId = JsonReply(item).text("product_id");
             const CandleStick candle = CoinbaseDecoder::decodeCandle(item);
             // Longer bars add what traded since the last update of the 5-minute candle. A snapshot
             // (sent on each subscription) only marks where counting starts: the history already
@@ -159,7 +158,7 @@ void CoinbaseBrokerConnector::handleTickersChannelWS(const Json& message) {
     for (const Json& event : eventsOf(message)) {
         if (!isUsed(event)) continue;
         for (const Json& item : event.value("tickers", Json::array())) {
-            const QString productId = J::text(item, "product_id");
+            const QString productId = JsonReply(item).text("product_id");
             TickerStatsNotifier::NotifyOptions options;
             options.comparator = [&](const InstrumentPtr& channelKey, const InstrumentPtr&) {
                 return channelKey && channelKey->ticker().symbol == productId;

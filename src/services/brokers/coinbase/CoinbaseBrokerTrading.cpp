@@ -6,7 +6,7 @@
 #include "core/result/ServerException.h"
 #include "core/system/Uuid.h"
 #include "models/trading_context/UserTradingContext.h"
-#include "services/brokers/common/BrokerJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 #include "services/brokers/common/OrderOutcome.h"
 
@@ -14,7 +14,6 @@
 
 namespace zt {
 
-namespace J = BrokerJson;
 
 namespace {
 
@@ -25,22 +24,18 @@ QString textOf(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
 }
 
-bool isFalse(const Json& object, const char* key) {
-    return object.contains(key) && object.at(key).is_boolean() && !object.at(key).get<bool>();
-}
-
 // The refusal a reply of a placed order carries, if any.
 std::optional<QString> placementRefusal(const Json& reply, const QString& fallback) {
     if (reply.contains("errs") && reply.at("errs").is_array() && !reply.at("errs").empty())
         return textOf(reply.at("errs").front());
-    if (!isFalse(reply, "success")) return std::nullopt;
+    if (JsonReply(reply).flag("success") != false) return std::nullopt;
     // Refused: the exchange's message, else its error code, else the fixed text.
     const Json errorResponse = reply.contains("error_response") && reply.at("error_response").is_object()
                                    ? reply.at("error_response")
                                    : Json::object();
     for (const char* key : {"message", "error", "preview_failure_reason"})
-        if (J::has(errorResponse, key)) return textOf(errorResponse.at(key));
-    if (J::has(reply, "failure_reason")) return textOf(reply.at("failure_reason"));
+        if (JsonReply(errorResponse).has(key)) return textOf(errorResponse.at(key));
+    if (JsonReply(reply).has("failure_reason")) return textOf(reply.at("failure_reason"));
     return fallback;
 }
 
@@ -71,7 +66,7 @@ QCoro::Task<> CoinbaseBrokerConnector::sendOrder(QByteArray payload) {
     std::optional<QString> details;
     try {
         const Json reply = replyObject(response.body);
-        if (J::has(reply, "error_details")) details = textOf(reply.at("error_details"));
+        if (JsonReply(reply).has("error_details")) details = textOf(reply.at("error_details"));
     } catch (const std::exception&) {
         // Not the exchange's JSON (a gateway page): the fixed text tells it.
     }
@@ -86,7 +81,7 @@ QCoro::Task<bool> CoinbaseBrokerConnector::findOrder(QString productId, QString 
     const Json reply = co_await getObject(restUrl(path), failedToListOrdersMessage);
     const Json orders = reply.contains("orders") && reply.at("orders").is_array() ? reply.at("orders") : Json::array();
     for (const Json& order : orders)
-        if (order.is_object() && J::textOrEmpty(order, "client_order_id") == clientOrderId) co_return true;
+        if (order.is_object() && JsonReply(order).optionalText("client_order_id") == clientOrderId) co_return true;
     co_return false;
 }
 
@@ -99,8 +94,8 @@ QCoro::Task<> CoinbaseBrokerConnector::cancelOrder(OrderPtr order) {
     const Json reply = replyObject(response.body);
     if (!reply.contains("results") || !reply.at("results").is_array()) co_return;
     for (const Json& result : reply.at("results")) {
-        if (!result.is_object() || !isFalse(result, "success")) continue;
-        throw ServerException(J::has(result, "failure_reason") ? textOf(result.at("failure_reason"))
+        if (JsonReply(result).flag("success") != false) continue;
+        throw ServerException(JsonReply(result).has("failure_reason") ? textOf(result.at("failure_reason"))
                                                                : failedToCancelOrderMessage);
     }
 }
@@ -130,7 +125,7 @@ QCoro::Task<std::vector<OrderPtr>> CoinbaseBrokerConnector::fetchOrdersHistoric(
     std::vector<Transaction> fees;
     for (const Json& item : items) {
         try {
-            const QString productId = J::text(item, "product_id");
+            const QString productId = JsonReply(item).text("product_id");
             const auto instrument = instruments_->firstWhereOrNull(
                 [&](const InstrumentPtr& i) { return i->ticker().symbol == productId; });
             if (!instrument) continue;
@@ -167,7 +162,7 @@ QCoro::Task<> CoinbaseBrokerConnector::fetchTransfers(QString accountId, bool de
         const Json pagination = reply.contains("pagination") && reply.at("pagination").is_object()
                                     ? reply.at("pagination")
                                     : Json::object();
-        address = J::textOrEmpty(pagination, "next_uri");
+        address = JsonReply(pagination).optionalText("next_uri").value_or(QString());
         // An address seen before would only bring the same pages again.
         if (!seen.insert(address).second) break;
     }

@@ -1,6 +1,7 @@
 #include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
 
 #include "core/http/HttpClient.h"
+#include "core/json/JsonRead.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/coinbase/CoinbaseBrokerConnector.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
@@ -74,7 +75,7 @@ QCoro::Task<BaseApiResponse> CoinbaseCandleSticksIterator::fecthCandleSticks(int
     const QUrl url(settings_.coinbase().restUrl + candlesPath(ticker().symbol, start, end, name));
     const HttpResponse response = co_await client->get(url);
     if (response.statusCode != 200) throw ServerException(CoinbaseBrokerConnector::failedToListAssetsMessage);
-    const Json reply = CoinbaseDecoder::parseObject(response.body);
+    const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
     BaseApiResponse page;
     for (const Json& candle : reply.value("candles", Json::array())) page.bars.push_back(CoinbaseDecoder::decodeCandle(candle));
     page.nextPageToken = page.bars.empty() ? CandlePageToken(integerEndMarker) : CandlePageToken(start);

@@ -1,29 +1,14 @@
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
 
-#include "core/json/JSonSupport.h"
+#include "core/json/JsonRead.h"
 #include "core/math/NumberText.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/common/BrokerJson.h"
 
 #include <cmath>
 
 namespace zt {
 
-namespace J = BrokerJson;
-
 namespace {
-
-bool flag(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object.at(key).is_boolean())
-        json_detail::fail(key, "bool", object.is_object() && object.contains(key) ? object.at(key) : Json());
-    return object.at(key).get<bool>();
-}
-
-const Json& objectAt(const Json& object, const char* key) {
-    if (!object.is_object() || !object.contains(key) || !object.at(key).is_object())
-        json_detail::fail(key, "Map", object.is_object() && object.contains(key) ? object.at(key) : Json());
-    return object.at(key);
-}
 
 std::shared_ptr<const InstrumentFeaturesRule> brokerRule() {
     static const auto rule = [] {
@@ -55,18 +40,6 @@ Json text(const BigFloat& value) { return CoinbaseDecoder::decimalText(value).to
 
 }  // namespace
 
-Json CoinbaseDecoder::parseObject(const QByteArray& body) {
-    Json json;
-    try {
-        json = Json::parse(body.constData(), body.constData() + body.size());
-    } catch (const Json::exception& error) {
-        // A syntax error, or a number too large for a double.
-        throw ServerException(QStringLiteral("Malformed reply from Coinbase: ") + QString::fromUtf8(error.what()));
-    }
-    if (!json.is_object()) throw ServerException(QStringLiteral("Malformed reply from Coinbase: an object was expected"));
-    return json;
-}
-
 QString CoinbaseDecoder::recordId(const Json& object, const char* key) {
     if (!object.is_object() || !object.contains(key)) return QStringLiteral("(no ") + QLatin1String(key) + QLatin1Char(')');
     const Json& id = object.at(key);
@@ -74,37 +47,40 @@ QString CoinbaseDecoder::recordId(const Json& object, const char* key) {
 }
 
 InstrumentPtr CoinbaseDecoder::decodeProduct(const Json& product) {
-    if (flag(product, "is_disabled") || flag(product, "trading_disabled")) return nullptr;
+    const JsonReply read(product);
+    if (read.boolean("is_disabled") || read.boolean("trading_disabled")) return nullptr;
     Ticker ticker;
     ticker.brokerId = QString::fromLatin1(brokerId);
-    ticker.symbol = J::text(product, "product_id");
-    ticker.baseAsset = J::text(product, "base_currency_id");
-    ticker.quoteAsset = J::text(product, "quote_currency_id");
+    ticker.symbol = read.text("product_id");
+    ticker.baseAsset = read.text("base_currency_id");
+    ticker.quoteAsset = read.text("quote_currency_id");
     ticker.exchange = QString::fromLatin1(brokerId);
     ticker.market = TickerMarket::crypto;
-    ticker.tradingClass = isTrue(product, "margin_enabled") ? TickerTradingClass::margin : TickerTradingClass::spot;
-    ticker.fullName = J::text(product, "display_name");
+    ticker.tradingClass = read.flag("margin_enabled") == true ? TickerTradingClass::margin : TickerTradingClass::spot;
+    ticker.fullName = read.text("display_name");
     return std::make_shared<Instrument>(ticker, tickerFeatures(product));
 }
 
 FeaturesPtr CoinbaseDecoder::tickerFeatures(const Json& product) {
+    const JsonReply read(product);
     auto rule = std::make_shared<InstrumentFeaturesRule>();
-    rule->quoteMinSize = J::numberFromText(product, "quote_min_size");
-    rule->quoteMaxSize = J::numberFromText(product, "quote_max_size");
-    rule->baseMinSize = J::numberFromText(product, "base_min_size");
-    rule->baseMaxSize = J::numberFromText(product, "base_max_size");
-    rule->baseStepSize = J::numberFromText(product, "base_increment");
-    rule->quoteStepSize = J::numberFromText(product, "quote_increment");
+    rule->quoteMinSize = read.decimal("quote_min_size").toDouble();
+    rule->quoteMaxSize = read.decimal("quote_max_size").toDouble();
+    rule->baseMinSize = read.decimal("base_min_size").toDouble();
+    rule->baseMaxSize = read.decimal("base_max_size").toDouble();
+    rule->baseStepSize = read.decimal("base_increment").toDouble();
+    rule->quoteStepSize = read.decimal("quote_increment").toDouble();
     return std::make_shared<CoinbaseInstrumentFeatures>(brokerRule(), std::move(rule));
 }
 
 void CoinbaseDecoder::decodeTicker(Instrument& instrument, const Json& ticker) {
+    const JsonReply read(ticker);
     // Every value is read before any is written: a malformed ticker changes nothing.
-    const double volume = J::numberFromText(ticker, "volume_24_h");
-    const double ask = J::numberFromText(ticker, "best_ask");
-    const double bid = J::numberFromText(ticker, "best_bid");
-    const double change = J::numberFromText(ticker, "price_percent_chg_24_h") / 100;
-    const double price = J::numberFromText(ticker, "price");
+    const double volume = read.decimal("volume_24_h").toDouble();
+    const double ask = read.decimal("best_ask").toDouble();
+    const double bid = read.decimal("best_bid").toDouble();
+    const double change = read.decimal("price_percent_chg_24_h").toDouble() / 100;
+    const double price = read.decimal("price").toDouble();
     instrument.stats.volume24h = volume;
     instrument.stats.ask = ask;
     instrument.stats.bid = bid;
@@ -113,63 +89,66 @@ void CoinbaseDecoder::decodeTicker(Instrument& instrument, const Json& ticker) {
 }
 
 CandleStick CoinbaseDecoder::decodeCandle(const Json& candle) {
+    const JsonReply read(candle);
     CandleStick bar;
-    bar.time = static_cast<qint64>(std::llround(J::numberFromText(candle, "start"))) * 1000;
-    bar.open = J::numberFromText(candle, "open");
-    bar.close = J::numberFromText(candle, "close");
-    bar.high = J::numberFromText(candle, "high");
-    bar.low = J::numberFromText(candle, "low");
-    bar.volume = J::numberFromText(candle, "volume");
+    bar.time = static_cast<qint64>(std::llround(read.decimal("start").toDouble())) * 1000;
+    bar.open = read.decimal("open").toDouble();
+    bar.close = read.decimal("close").toDouble();
+    bar.high = read.decimal("high").toDouble();
+    bar.low = read.decimal("low").toDouble();
+    bar.volume = read.decimal("volume").toDouble();
     return bar;
 }
 
 Order CoinbaseDecoder::decodeOrder(const Instrument& instrument, const Json& order, std::vector<Transaction>& fees) {
+    const JsonReply read(order);
     OrderData d;
     d.ticker = instrument.ticker();
-    d.orderId = J::text(order, "order_id");
-    d.clientOrderId = J::text(order, "client_order_id");
-    d.side = select<OrderSide>({"BUY", "SELL"}, {OrderSide::buy, OrderSide::sell}, J::text(order, "side"), OrderSide::buy);
+    d.orderId = read.text("order_id");
+    d.clientOrderId = read.text("client_order_id");
+    d.side = select<OrderSide>({"BUY", "SELL"}, {OrderSide::buy, OrderSide::sell}, read.text("side"), OrderSide::buy);
     d.status = select<OrderStatus>({"PENDING", "ACTIVE", "OPEN", "FILLED", "CANCELLED", "EXPIRED", "FAILED"},
                                    {OrderStatus::pending_replace, OrderStatus::working, OrderStatus::working,
                                     OrderStatus::filled, OrderStatus::canceled, OrderStatus::expired, OrderStatus::failed},
-                                   J::text(order, "status"), OrderStatus::undefined);
+                                   read.text("status"), OrderStatus::undefined);
     d.timeInForce = select<OrderTimeInForce>(
         {"GOOD_UNTIL_CANCELLED", "IMMEDIATE_OR_CANCEL", "FILL_OR_KILL", "GOOD_TIL_DATE"},
         {OrderTimeInForce::GTC, OrderTimeInForce::IOC, OrderTimeInForce::FOK, OrderTimeInForce::GTD},
-        J::text(order, "time_in_force"), OrderTimeInForce::CLS);
+        read.text("time_in_force"), OrderTimeInForce::CLS);
     d.orderType = select<OrderType>({"LIMIT", "MARKET", "STOP", "STOP_LIMIT"},
                                     {OrderType::limit, OrderType::market, OrderType::stop, OrderType::stop_limit},
-                                    J::text(order, "order_type"), OrderType::market);
+                                    read.text("order_type"), OrderType::market);
     d.orderClass = select<OrderClass>({"oco", "bracket"}, {OrderClass::oco, OrderClass::bracket},
-                                      J::textOrEmpty(order, "order_class"), OrderClass::simple);
-    d.filledBaseQty = J::decimal(order, "filled_size");
-    d.filledQuoteQty = J::decimal(order, "filled_value");
-    d.filledAvgPrice = J::decimal(order, "average_filled_price");
+                                      read.optionalText("order_class").value_or(QString()), OrderClass::simple);
+    d.filledBaseQty = read.decimal("filled_size");
+    d.filledQuoteQty = read.decimal("filled_value");
+    d.filledAvgPrice = read.decimal("average_filled_price");
     d.origBaseQty = BigFloat::zero();
     d.origQuoteQty = BigFloat::zero();
     d.limitPrice = BigFloat::zero();
     d.stopPrice = BigFloat::zero();
     if (d.status == OrderStatus::working) {
-        const Json& configurations = objectAt(order, "order_configuration");
-        if (!configurations.empty()) {
-            const Json& configuration = configurations.begin().value();
-            d.origBaseQty = J::decimalOrZero(configuration, "base_size");
-            d.origQuoteQty = J::decimalOrZero(configuration, "quote_size");
-            d.limitPrice = J::decimalOrZero(configuration, "limit_price");
-            d.stopPrice = J::decimalOrZero(configuration, "stop_price");
+        const JsonReply configurations = read.object("order_configuration");
+        if (!configurations.json().empty()) {
+            const auto first = configurations.json().begin();
+            const JsonReply configuration(first.value(), configurations.pathOf(first.key()));
+            d.origBaseQty = configuration.optionalDecimal("base_size").value_or(BigFloat::zero());
+            d.origQuoteQty = configuration.optionalDecimal("quote_size").value_or(BigFloat::zero());
+            d.limitPrice = configuration.optionalDecimal("limit_price").value_or(BigFloat::zero());
+            d.stopPrice = configuration.optionalDecimal("stop_price").value_or(BigFloat::zero());
         }
     }
-    d.createdTime = J::dateTime(order, "created_time");
-    d.updatedTime = J::has(order, "last_fill_time") ? J::dateTime(order, "last_fill_time") : d.createdTime;
+    d.createdTime = read.dateTime("created_time");
+    d.updatedTime = read.has("last_fill_time") ? read.dateTime("last_fill_time") : d.createdTime;
     if (order.contains("total_fees")) {
-        const BigFloat fee = J::decimal(order, "total_fees");
+        const BigFloat fee = read.decimal("total_fees");
         if (!(fee == BigFloat::zero()))
             fees.push_back(Transaction{
                 .type = TransactionType::feeOrCommission,
                 .datetime = d.createdTime,
                 .symbol = QString(),
                 .amount = -fee,
-                .amountCurrency = quoteCurrencyOf(instrument, J::text(order, "product_id")),
+                .amountCurrency = quoteCurrencyOf(instrument, read.text("product_id")),
                 .notes = QStringLiteral("Fees for order ") + d.ticker.symbol + QStringLiteral(" at ") +
                          noteTime(d.createdTime) + QStringLiteral(" quantity: ") +
                          QString::fromStdString(NumberText::real(d.filledBaseQty.toDouble())),
@@ -180,12 +159,13 @@ Order CoinbaseDecoder::decodeOrder(const Instrument& instrument, const Json& ord
 }
 
 std::vector<Transaction> CoinbaseDecoder::decodeTransfer(const Json& item, bool deposit) {
+    const JsonReply read(item);
     std::vector<Transaction> out;
-    if (J::text(item, "status") != QLatin1String("completed")) return out;
-    const QDateTime created = J::dateTime(item, "created_at");
-    const Json& amount = objectAt(item, "amount");
-    const BigFloat value = J::decimal(amount, "amount");
-    const QString currency = J::text(amount, "currency");
+    if (read.text("status") != QLatin1String("completed")) return out;
+    const QDateTime created = read.dateTime("created_at");
+    const JsonReply amount = read.object("amount");
+    const BigFloat value = amount.decimal("amount");
+    const QString currency = amount.text("currency");
     out.push_back(Transaction{.type = deposit ? TransactionType::deposit : TransactionType::withdrawal,
                               .datetime = created,
                               .symbol = currency,
@@ -195,9 +175,9 @@ std::vector<Transaction> CoinbaseDecoder::decodeTransfer(const Json& item, bool 
                               .quantity = BigFloat::zero(),
                               .sourceId = std::nullopt});
     if (item.contains("fee")) {
-        const Json& fee = objectAt(item, "fee");
-        const BigFloat feeValue = J::decimal(fee, "amount");
-        const QString feeCurrency = J::text(fee, "currency");
+        const JsonReply fee = read.object("fee");
+        const BigFloat feeValue = fee.decimal("amount");
+        const QString feeCurrency = fee.text("currency");
         if (!(feeValue == BigFloat::zero()))
             out.push_back(Transaction{.type = TransactionType::feeOrCommission,
                                       .datetime = created,
@@ -256,10 +236,6 @@ QString CoinbaseDecoder::decimalText(double value) {
     else if (point >= length) out += digits + std::string(static_cast<size_t>(point - length), '0') + ".0";
     else out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
     return QString::fromStdString(out);
-}
-
-bool CoinbaseDecoder::isTrue(const Json& object, const char* key) {
-    return object.is_object() && object.contains(key) && object.at(key).is_boolean() && object.at(key).get<bool>();
 }
 
 }  // namespace zt

@@ -22,11 +22,6 @@ class CoinbaseDecoder {
 public:
     static constexpr const char* brokerId = "Coinbase";
 
-    // The reply body as a JSON object; anything else raises ServerException
-    // "Malformed reply from Coinbase: " and the reason.
-    static Json parseObject(const QByteArray& body);
-    // Whether the object holds true under the key (a missing or other value is false).
-    static bool isTrue(const Json& object, const char* key);
     // How a log line names a record that could not be read: its id under key, never the whole
     // record (it holds balances and orders).
     static QString recordId(const Json& object, const char* key);

@@ -1,6 +1,7 @@
 #include "services/brokers/coinbase/CoinbasePeriodicUpdater.h"
 
 #include "core/http/HttpClient.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/BrokerConnector.h"
 #include "services/brokers/coinbase/CoinbaseCandleSticksIterator.h"
 #include "services/brokers/coinbase/CoinbaseDecoder.h"
@@ -36,7 +37,7 @@ QCoro::Task<> CoinbasePeriodicUpdater::updatePricePercents(InstrumentPtr instrum
     const std::function<bool()> alive = this->alive();
     const HttpResponse response = co_await connector().client().get(url);
     if (!alive() || response.statusCode != 200) co_return;
-    const Json reply = CoinbaseDecoder::parseObject(response.body);
+    const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
     const Json candles = reply.value("candles", Json::array());
     if (!candles.is_array() || candles.empty()) co_return;
     const CandleStick candle = CoinbaseDecoder::decodeCandle(candles.front());

@@ -2,7 +2,7 @@
 
 #include "AlpacaTestSupport.h"
 #include "core/result/ServerException.h"
-#include "services/brokers/alpaca/AlpacaJson.h"
+#include "core/json/JsonWrite.h"
 
 namespace zt {
 namespace {
@@ -26,9 +26,9 @@ OrderRequestFields fields(InstrumentPtr instrument, std::optional<const char*> b
     return f;
 }
 
-std::string body(const OrderRequest& request) { return AlpacaJson::dump(AlpacaOrders::newOrderBody(request)); }
+std::string body(const OrderRequest& request) { return JsonWrite::dump(AlpacaOrders::newOrderBody(request)); }
 std::string replacement(const OrderRequest& request) {
-    return AlpacaJson::dump(AlpacaOrders::replacementBody(request));
+    return JsonWrite::dump(AlpacaOrders::replacementBody(request));
 }
 
 TEST(AlpacaOrders, BracketAndOtoBodiesInTheBrokersKeyOrder) {

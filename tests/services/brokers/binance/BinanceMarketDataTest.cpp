@@ -2,7 +2,7 @@
 
 #include "BinanceTestSupport.h"
 #include "services/brokers/binance/BinanceCandleSticksIterator.h"
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceTickerFeaturesRule.h"
 
 namespace zt {
@@ -61,12 +61,12 @@ TEST(BinanceSymbols, RuleReadsFiltersAndFlags) {
         {
             try {
                 BinanceTickerFeaturesRule::fromSymbolEntry(entry);
-            } catch (const BinanceDecodeError& e) {
+            } catch (const JsonFieldError& e) {
                 EXPECT_STREQ(e.what(), "Invalid double");
                 throw;
             }
         },
-        BinanceDecodeError);
+        JsonFieldError);
 }
 
 TEST(BinanceSymbols, RuleNarrowsActionsAndTimesInForcePerOrderType) {

@@ -6,7 +6,7 @@
 #include "CcxtTestSupport.h"
 #include "services/brokers/ccxt/wrapper/CCXTCandleSticksIterator.h"
 #include "services/brokers/ccxt/wrapper/MarketManager.h"
-#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/ccxt/wrapper/models/CCXTMarketModels.h"
 #include "support/FakeClock.h"
 
@@ -156,9 +156,9 @@ TEST(CCXTJson, TimesAreWholeMillisecondsWithinTheDatesScriptsHold) {
     } cases[] = {{1700000000000, 1700000000000}, {1700000000000.0, 1700000000000}, {-86400000, -86400000},
                  {8.64e15, 8640000000000000}, {1e20, std::nullopt}, {-1e300, std::nullopt},
                  {1.5, std::nullopt}, {"1700000000000", std::nullopt}, {nullptr, std::nullopt}};
-    for (const auto& c : cases) EXPECT_EQ(CCXTJson::milliseconds(c.value), c.ms) << c.value.dump();
+    for (const auto& c : cases) EXPECT_EQ(JsonReply(c.value).milliseconds(), c.ms) << c.value.dump();
     EXPECT_THROW(CCXTPrice::fromRow(Json::array({1e20, 1, 2, 0.5, 1.5})), JsonFieldError);
-    EXPECT_THROW(CCXTJson::optionalTime(Json{{"t", 1e19}}, "t"), JsonFieldError);
+    EXPECT_THROW(JsonReply(Json{{"t", 1e19}}).optionalTime("t"), JsonFieldError);
     EXPECT_EQ(CCXTPrice::fromRow(Json::array({1700000000000, 1, 2, 0.5, 1.5})).time.toMSecsSinceEpoch(),
               1700000000000);
 }

@@ -1,6 +1,6 @@
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineSpotOrders.h"
 
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceSpotDecoder.h"
 #include "services/brokers/binance/background_engine/SpotOrdersSyncServer.h"
 
@@ -25,7 +25,7 @@ void SpotOrdersSyncClient::onEvent(const QString& type, const Json& message) {
     if (found == message.end() || !found->is_object()) return;
     const Json& record = *found;
     const InstrumentPtr instrument =
-        engine_.links().instrument ? engine_.links().instrument(BinanceJson::text(record, "symbol")) : nullptr;
+        engine_.links().instrument ? engine_.links().instrument(JsonReply(record).text("symbol")) : nullptr;
     if (!instrument) return;
     auto order = std::make_shared<const Order>(BinanceSpotDecoder::decodeOrder(record, *instrument));
     engine_.brokersHistoryContext().orders.upsert(QString::fromLatin1(BinanceHistoryEngine::brokerId),

@@ -1,6 +1,6 @@
 #include "services/brokers/binance/background_engine/BinanceTransactionsApi.h"
 
-#include "services/brokers/binance/BinanceJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -15,13 +15,14 @@ bool has(const Json& record, const char* key) {
 // A time of a record: epoch ms, or a UTC text "yyyy-MM-dd HH:mm:ss" as the withdrawal history
 // gives its times.
 QDateTime timeAt(const Json& record, const char* key) {
-    if (record.at(key).is_string()) {
-        QDateTime time = QDateTime::fromString(BinanceJson::text(record, key), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const JsonReply read(record);
+    if (read.json().at(key).is_string()) {
+        QDateTime time = QDateTime::fromString(read.text(key), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         time.setTimeSpec(Qt::UTC);
-        if (!time.isValid()) throw BinanceDecodeError(std::string("Binance record: \"") + key + "\" is not a time");
+        if (!time.isValid()) throw JsonFieldError(std::string("Binance record: \"") + key + "\" is not a time");
         return time.toLocalTime();
     }
-    return QDateTime::fromMSecsSinceEpoch(BinanceJson::integer(record, key));
+    return QDateTime::fromMSecsSinceEpoch(read.integer(key));
 }
 
 // The time of the first key present, else the epoch.
@@ -32,11 +33,11 @@ QDateTime timeOf(const Json& record, std::initializer_list<const char*> keys) {
 }
 
 BigFloat amountOr(const Json& record, const char* key) {
-    return has(record, key) ? BinanceJson::decimal(record, key) : BigFloat::zero();
+    return has(record, key) ? JsonReply(record).decimal(key) : BigFloat::zero();
 }
 
 QString textOr(const Json& record, const char* key) {
-    return has(record, key) ? BinanceJson::text(record, key) : QString();
+    return has(record, key) ? JsonReply(record).text(key) : QString();
 }
 
 // A value as notes show it: a text as it is, anything else in its JSON form, "null" when absent.
@@ -51,7 +52,7 @@ std::optional<QString> sourceOf(const char* kind, const Json& record, const char
     if (!has(record, key)) return std::nullopt;
     const Json& value = record.at(key);
     if (!value.is_string() && !value.is_number_integer()) return std::nullopt;
-    return QString::fromLatin1(kind) + QLatin1Char(':') + BinanceJson::idText(record, key);
+    return QString::fromLatin1(kind) + QLatin1Char(':') + JsonReply(record).idText(key);
 }
 
 Transaction make(Type type, QDateTime time, BigFloat amount, QString currency, QString notes,
@@ -72,11 +73,21 @@ QString msText(const QDateTime& time) {
     return QString::number(time.toMSecsSinceEpoch());
 }
 
+// The records of a page under the key; none when it is missing or null.
 const Json& listIn(const Json& reply, const char* key) {
     static const Json empty = Json::array();
-    if (!reply.is_object()) throw BinanceDecodeError("Binance reply is not an object");
-    if (!reply.contains(key) || reply.at(key).is_null()) return empty;
-    return BinanceJson::list(reply, key);
+    if (!reply.is_object()) throw JsonFieldError("Binance reply is not an object");
+    if (JsonReply(reply).optionalList(key).empty()) return empty;
+    return reply.at(key);
+}
+
+// Maps one record; a record that lacks a key names it as the history's log shows it.
+void mapRecord(const std::function<void(const Json&)>& map, const Json& record) {
+    try {
+        map(record);
+    } catch (const JsonMissingField& e) {
+        throw JsonFieldError("Binance record: \"" + e.path() + "\" is missing");
+    }
 }
 
 }  // namespace
@@ -159,10 +170,10 @@ QCoro::Task<> BinanceTransactionsApi::getOnChain(QString path, QDateTime start, 
                             {QStringLiteral("startTime"), msText(start)},
                             {QStringLiteral("endTime"), msText(end)}};
         const Json reply = co_await get(path, params);
-        if (!reply.is_array()) throw BinanceDecodeError("Binance reply is not a list");
+        if (!reply.is_array()) throw JsonFieldError("Binance reply is not a list");
         // A page that repeats the last one: the exchange ignores the offset asked for.
         if (offset > 0 && reply == previous) co_return;
-        for (const Json& record : reply) map(record);
+        for (const Json& record : reply) mapRecord(map, record);
         if (reply.size() < std::size_t(onChainPageSize)) co_return;
         previous = reply;
     }
@@ -183,7 +194,7 @@ QCoro::Task<> BinanceTransactionsApi::getFiat(QString path, QString transactionT
         const Json& records = listIn(reply, "data");
         // A page that repeats the last one: the exchange ignores the page asked for.
         if (page > 1 && records == previous) co_return;
-        for (const Json& record : records) map(record);
+        for (const Json& record : records) mapRecord(map, record);
         if (records.size() < std::size_t(fiatPageSize)) co_return;
         previous = records;
     }
@@ -195,7 +206,7 @@ QCoro::Task<> BinanceTransactionsApi::getConvert(QDateTime start, QDateTime end,
                         {QStringLiteral("limit"), QStringLiteral("1000")}};
     const QString path = QString::fromLatin1(convertPath);
     const Json reply = co_await get(path, params);
-    for (const Json& record : listIn(reply, "list")) map(record);
+    for (const Json& record : listIn(reply, "list")) mapRecord(map, record);
 }
 
 QCoro::Task<> BinanceTransactionsApi::fetchTradeFees(QString symbol) {
@@ -204,11 +215,11 @@ QCoro::Task<> BinanceTransactionsApi::fetchTradeFees(QString symbol) {
     const QString path = QString::fromLatin1(myTradesPath);
     for (;;) {
         const Json reply = co_await get(path, params);
-        if (!reply.is_array()) throw BinanceDecodeError("Binance reply is not a list");
+        if (!reply.is_array()) throw JsonFieldError("Binance reply is not a list");
         if (reply.empty()) co_return;
-        for (const Json& trade : reply) mapTradeFee(trade);
+        for (const Json& trade : reply) mapRecord([this](const Json& r) { mapTradeFee(r); }, trade);
         if (reply.size() < std::size_t(tradesPageSize)) co_return;
-        const qint64 next = BinanceJson::integer(reply.back(), "id") + 1;
+        const qint64 next = JsonReply(reply.back()).integer("id") + 1;
         // The ids must move on, or the same page would come back for ever.
         if (fromId && next <= *fromId) co_return;
         fromId = next;
@@ -218,8 +229,9 @@ QCoro::Task<> BinanceTransactionsApi::fetchTradeFees(QString symbol) {
 }
 
 void BinanceTransactionsApi::mapDepositOnChain(const Json& r) {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(BinanceJson::integer(r, "insertTime"));
-    addTransaction(make(Type::deposit, time, BinanceJson::decimal(r, "amount"), BinanceJson::text(r, "asset"),
+    const JsonReply read(r);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(read.integer("insertTime"));
+    addTransaction(make(Type::deposit, time, read.decimal("amount"), read.text("asset"),
                         QStringLiteral("Deposit status: ") + note(r, "status"), sourceOf("deposit", r, "id")));
 }
 
@@ -230,7 +242,7 @@ void BinanceTransactionsApi::mapWithdrawalOnChain(const Json& r) {
 }
 
 void BinanceTransactionsApi::mapFiatDeposit(const Json& r) {
-    const QString currency = BinanceJson::text(r, "fiatCurrency");
+    const QString currency = JsonReply(r).text("fiatCurrency");
     const auto source = sourceOf("fiat", r, "orderNo");
     addTransaction(make(Type::deposit, timeOf(r, {"createTime", "updateTime"}), amountOr(r, "amount"), currency,
                         QStringLiteral("Fiat deposit"), source));
@@ -274,7 +286,7 @@ void BinanceTransactionsApi::mapFiatPayment(const Json& r, bool buy) {
 }
 
 void BinanceTransactionsApi::mapTradeFee(const Json& r) {
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(BinanceJson::integer(r, "time"));
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(JsonReply(r).integer("time"));
     const QString symbol = textOr(r, "symbol");
     // Trade ids are unique per symbol only.
     std::optional<QString> source = sourceOf("trade", r, "id");

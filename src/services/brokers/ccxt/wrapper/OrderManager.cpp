@@ -8,7 +8,7 @@
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
-#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
+#include "core/json/JsonRead.h"
 #include "services/brokers/common/OrderOutcome.h"
 
 namespace zt {
@@ -257,7 +257,7 @@ std::vector<CCXTOrder> OrderManager::parseOrders(const Json& list) {
         try {
             orders.push_back(CCXTOrder::fromJson(item));
         } catch (const std::exception& e) {
-            json_detail::reportError(e, QStringLiteral("Skipping an unreadable order") + CCXTJson::recordLabel(item));
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable order") + JsonReply(item).idLabel());
         }
     }
     return orders;
@@ -270,7 +270,7 @@ std::vector<CCXTPosition> OrderManager::parsePositions(const Json& list) {
         try {
             positions.push_back(CCXTPosition::fromJson(item));
         } catch (const std::exception& e) {
-            json_detail::reportError(e, QStringLiteral("Skipping an unreadable position") + CCXTJson::recordLabel(item));
+            json_detail::reportError(e, QStringLiteral("Skipping an unreadable position") + JsonReply(item).idLabel());
         }
     }
     return positions;

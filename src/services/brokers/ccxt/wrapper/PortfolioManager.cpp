@@ -4,7 +4,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
-#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
@@ -43,7 +43,7 @@ std::vector<T> parseList(const Json& list, const char* what) {
             items.push_back(T::fromJson(item));
         } catch (const std::exception& e) {
             json_detail::reportError(e, QStringLiteral("Skipping an unreadable ") + QLatin1String(what) +
-                                            CCXTJson::recordLabel(item));
+                                            JsonReply(item).idLabel());
         }
     }
     return items;

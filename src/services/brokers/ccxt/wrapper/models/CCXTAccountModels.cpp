@@ -1,19 +1,16 @@
 #include "services/brokers/ccxt/wrapper/models/CCXTAccountModels.h"
 
-#include "core/json/JSonSupport.h"
-#include "services/brokers/ccxt/wrapper/models/CCXTJson.h"
+#include "core/json/JsonRead.h"
 
 namespace zt {
 
-using namespace CCXTJson;
-
 namespace {
 
-void requireMap(const Json& map, const char* what) {
+// The record as a reply to read; a record that is not a map is refused, named by its kind.
+JsonReply recordOf(const Json& map, const char* what) {
     if (!map.is_object()) throw JsonFieldError(std::string(what) + " is not a map but " + map.type_name());
+    return JsonReply(map);
 }
-
-bool hasValue(const Json& map, const std::string& key) { return !child(map, key).is_null(); }
 
 QString derivedType(const QString& type, bool hasTrigger, bool hasPrice) {
     if (type == QLatin1String("trigger") && hasTrigger) return hasPrice ? QStringLiteral("stop_limit") : QStringLiteral("stop");
@@ -25,84 +22,85 @@ QString derivedType(const QString& type, bool hasTrigger, bool hasPrice) {
 }  // namespace
 
 CCXTOrder CCXTOrder::fromJson(const Json& map) {
-    requireMap(map, "An order");
+    const JsonReply read = recordOf(map, "An order");
     CCXTOrder order;
-    order.id = requiredText(map, "id");
-    order.symbol = requiredText(map, "symbol");
-    const QString type = requiredText(map, "type");
-    order.side = requiredText(map, "side");
-    order.amount = optionalNumber(map, "amount");
-    optionalNumber(map, "cost");
-    const auto average = optionalNumber(map, "average");
-    const auto trigger = optionalNumber(map, "triggerPrice");
+    order.id = read.text("id");
+    order.symbol = read.text("symbol");
+    const QString type = read.text("type");
+    order.side = read.text("side");
+    order.amount = read.optionalNumber("amount");
+    read.optionalNumber("cost");
+    const auto average = read.optionalNumber("average");
+    const auto trigger = read.optionalNumber("triggerPrice");
     order.price = average.value_or(trigger.value_or(0.0));
     order.triggerPrice = trigger;
-    order.filled = optionalNumber(map, "filled");
-    order.status = requiredText(map, "status");
-    order.timestamp = optionalTime(map, "timestamp");
-    order.lastUpdateTimestamp = optionalTime(map, "lastUpdateTimestamp");
-    const Json& price = child(map, "price");
-    const bool hasPrice = price.is_number() && price.get<double>() > -1;
-    if (price.is_number()) order.limitPrice = price.get<double>();
-    order.type = derivedType(type, hasValue(map, "triggerPrice"), hasPrice);
+    order.filled = read.optionalNumber("filled");
+    order.status = read.text("status");
+    order.timestamp = read.optionalTime("timestamp");
+    order.lastUpdateTimestamp = read.optionalTime("lastUpdateTimestamp");
+    const std::optional<double> price = read.numberOrNone("price");
+    const bool hasPrice = price && *price > -1;
+    if (price) order.limitPrice = *price;
+    order.type = derivedType(type, read.has("triggerPrice"), hasPrice);
     return order;
 }
 
 CCXTPosition CCXTPosition::fromJson(const Json& map) {
-    requireMap(map, "A position");
+    const JsonReply read = recordOf(map, "A position");
     CCXTPosition position;
-    position.symbol = optionalText(map, "symbol").value_or(QString());
-    position.contracts = optionalNumber(map, "contracts").value_or(0.0);
-    position.entryPrice = optionalNumber(map, "entryPrice").value_or(0.0);
-    optionalNumber(map, "unrealizedPnl");
-    optionalNumber(map, "leverage");
-    optionalNumber(map, "margin");
-    optionalText(map, "currency");
+    position.symbol = read.optionalText("symbol").value_or(QString());
+    position.contracts = read.optionalNumber("contracts").value_or(0.0);
+    position.entryPrice = read.optionalNumber("entryPrice").value_or(0.0);
+    read.optionalNumber("unrealizedPnl");
+    read.optionalNumber("leverage");
+    read.optionalNumber("margin");
+    read.optionalText("currency");
     return position;
 }
 
 CCXTTrade CCXTTrade::fromJson(const Json& map) {
-    requireMap(map, "A trade");
+    const JsonReply read = recordOf(map, "A trade");
     CCXTTrade trade;
-    trade.id = requiredText(map, "id");
-    trade.symbol = requiredText(map, "symbol");
-    requiredText(map, "side");
-    optionalNumber(map, "price");
-    optionalNumber(map, "amount");
-    requiredNumber(map, "cost");
-    const Json& fee = child(map, "fee");
-    trade.feeCost = optionalNumber(fee, "cost");
-    trade.feeCurrency = optionalText(fee, "currency");
-    trade.timestamp = optionalTime(map, "timestamp");
+    trade.id = read.text("id");
+    trade.symbol = read.text("symbol");
+    read.text("side");
+    read.optionalNumber("price");
+    read.optionalNumber("amount");
+    read.number("cost");
+    if (const auto fee = read.optionalObject("fee")) {
+        trade.feeCost = fee->optionalNumber("cost");
+        trade.feeCurrency = fee->optionalText("currency");
+    }
+    trade.timestamp = read.optionalTime("timestamp");
     return trade;
 }
 
 CCXTTransaction CCXTTransaction::fromJson(const Json& map) {
-    requireMap(map, "A transfer");
+    const JsonReply read = recordOf(map, "A transfer");
     CCXTTransaction transaction;
-    requiredText(map, "id");
-    requiredText(map, "type");
-    requiredText(map, "status");
-    transaction.currency = requiredText(map, "currency");
-    transaction.amount = requiredNumber(map, "amount");
-    optionalNumber(child(map, "fee"), "cost");
-    const auto time = optionalTime(map, "timestamp");
+    read.text("id");
+    read.text("type");
+    read.text("status");
+    transaction.currency = read.text("currency");
+    transaction.amount = read.number("amount");
+    if (const auto fee = read.optionalObject("fee")) fee->optionalNumber("cost");
+    const auto time = read.optionalTime("timestamp");
     if (!time) throw JsonFieldError("A transfer has no \"timestamp\"");
     transaction.timestamp = *time;
     return transaction;
 }
 
 CCXTBalance CCXTBalance::fromJson(const Json& map) {
-    requireMap(map, "A balance");
+    const JsonReply read = recordOf(map, "A balance");
     CCXTBalance balance;
-    balance.free = optionalNumber(map, "free").value_or(0.0);
-    balance.used = optionalNumber(map, "used").value_or(0.0);
-    optionalNumber(map, "total");
+    balance.free = read.optionalNumber("free").value_or(0.0);
+    balance.used = read.optionalNumber("used").value_or(0.0);
+    read.optionalNumber("total");
     return balance;
 }
 
 CCXTAccount CCXTAccount::fromJson(const Json& map) {
-    requireMap(map, "The balance answer");
+    recordOf(map, "The balance answer");
     static const std::vector<std::string> notCurrencies = {"info", "datetime", "timestamp", "free", "used", "total"};
     CCXTAccount account;
     for (const auto& [key, value] : map.items()) {
