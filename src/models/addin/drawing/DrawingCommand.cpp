@@ -1,7 +1,5 @@
 #include "models/addin/drawing/DrawingCommand.h"
 
-#include <algorithm>
-
 #include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
 #include "models/addin/ChartingSnapshot.h"
@@ -114,24 +112,6 @@ Json DrawingCommand::toJson() const {
     return j;
 }
 
-namespace {
-
-// A property of the tool that the document lost (it did not read) or holds as a value of another
-// kind takes the tool's default, so that the drawing still paints; the stored order is kept and
-// what the tool does not know stays.
-void keepDefaultsOfDamaged(DrawingCommand& command, const std::vector<PropertyPtr>& defaults) {
-    for (const PropertyPtr& fallback : defaults) {
-        const PropertyPtr stored = command.findProperty(fallback->name);
-        if (stored && stored->value()->className() == fallback->value()->className()) continue;
-        LogService::error(QStringLiteral("The drawing %1 takes the default of its property %2")
-                              .arg(command.className(), fallback->name));
-        if (stored) *std::find(command.properties.begin(), command.properties.end(), stored) = fallback;
-        else command.properties.push_back(fallback);
-    }
-}
-
-}  // namespace
-
 DrawingCommandPtr DrawingCommand::fromJson(const Json& map, const DrawingCommandRegistry& registry,
                                            const RepositoryEventSinkPtr& events) {
     if (!map.is_object()) throw JsonFieldError(std::string("Expected a map for a drawing, found ") + map.type_name());
@@ -144,7 +124,7 @@ DrawingCommandPtr DrawingCommand::fromJson(const Json& map, const DrawingCommand
     std::vector<DrawingPoint> points = readPoints(map);
     const std::vector<PropertyPtr> defaults = command->properties;
     command->readProperties(map);
-    keepDefaultsOfDamaged(*command, defaults);
+    command->setFallbacks(defaults);
     command->isLocked_ = requireBool(map, "isLocked");
     command->interactionStatus = readStatus(map);
     command->isVisible_ = requireBool(map, "isVisible");

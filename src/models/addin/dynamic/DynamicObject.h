@@ -31,11 +31,14 @@ public:
     PropertyPtr findProperty(const QString& name) const;
     // The same when its value is of kind T (or derived from it); a property of another kind
     // gives none and is logged.
+    // A property missing or of another kind gives the fallback of that name, when there is one.
     template <typename T>
     PropertyPtr findProperty(const QString& name) const {
         PropertyPtr property = findProperty(name);
-        if (!property || property->valueAs<T>()) return property;
-        logWrongKind(*property, QString::fromLatin1(T::kind));
+        if (property && property->valueAs<T>()) return property;
+        if (property) logWrongKind(*property, QString::fromLatin1(T::kind));
+        for (const auto& fallback : fallbacks_)
+            if (fallback->name.compare(name, Qt::CaseInsensitive) == 0 && fallback->valueAs<T>()) return fallback;
         return nullptr;
     }
     // The value of findProperty<T>; none when absent or of another kind.
@@ -52,12 +55,18 @@ public:
     // when "properties" is not a list, so that the object is kept as it was stored.
     void readProperties(const Json& map);
 
+    // What the typed look-ups fall back to where a stored property is missing or of another kind:
+    // a drawing read from a damaged document still paints with its tool's defaults, while its
+    // properties stay exactly those stored.
+    void setFallbacks(std::vector<PropertyPtr> fallbacks) { fallbacks_ = std::move(fallbacks); }
+
     // Where notifyPropertyChanged of the properties posts: set on every property, present and
     // added later.
     const RepositoryEventSinkPtr& eventSink() const { return events_; }
     void setEventSink(RepositoryEventSinkPtr events);
 
 private:
+    std::vector<PropertyPtr> fallbacks_;
     static void logWrongKind(const Property& property, const QString& expectedKind);
 
     RepositoryEventSinkPtr events_;

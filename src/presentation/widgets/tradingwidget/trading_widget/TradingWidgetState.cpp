@@ -39,7 +39,8 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                                   if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
                                                   return replayEngine->currentTime();
                                               },
-                                              [this] { refresh(InvalidationLevel::full); })),
+                                              // A finished run paints with the next frame, as data does.
+                                              [this] { model_.invalidate(chartInvalidateAllPanes); })),
       ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),
