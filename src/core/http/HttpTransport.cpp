@@ -16,7 +16,18 @@ struct HttpTransport::Shared {
 
     HttpTransportOptions options;
     HttpConnectionPool pool;
+    // Made at the first TLS connection: loading the TLS backend is no part of a client's making.
     std::optional<QSslConfiguration> tls;
+
+    const QSslConfiguration& tlsConfiguration() {
+        if (tls) return *tls;
+        QSslConfiguration made = QSslConfiguration::defaultConfiguration();
+        made.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        made.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+        if (!options.extraCaCertificates.isEmpty())
+            made.setCaCertificates(QSslConfiguration::systemCaCertificates() + options.extraCaCertificates);
+        return *(tls = std::move(made));
+    }
     // The connections carrying an exchange now; after abort, nothing is sent any more.
     std::vector<HttpConnection*> inFlight;
     bool aborted = false;
@@ -97,14 +108,7 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 }  // namespace
 
-HttpTransport::HttpTransport(HttpTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
-    if (!shared_->options.extraCaCertificates.isEmpty())
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + shared_->options.extraCaCertificates);
-    shared_->tls = tls;
-}
+HttpTransport::HttpTransport(HttpTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {}
 
 HttpTransport::~HttpTransport() = default;
 
@@ -148,7 +152,11 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared
         if (shared->aborted) throw HttpSocketError(abortedMessage());
         HttpConnectionPtr connection = attempt == 0 ? shared->pool.take(*endpoint) : nullptr;
         const bool reused = connection != nullptr;
-        if (!connection) connection.reset(new HttpConnection(*endpoint, endpoint->tls ? shared->tls : std::nullopt));
+        if (!connection) {
+            std::optional<QSslConfiguration> tls;
+            if (endpoint->tls) tls = shared->tlsConfiguration();
+            connection.reset(new HttpConnection(*endpoint, std::move(tls)));
+        }
         // A named awaiter lives in the coroutine's frame while the exchange writes its result.
         ExchangeAwaiter exchange{*connection,          *bytes,   request.method == "HEAD", options.limits,
                                  options.transferTimeout, deadline, {}};
