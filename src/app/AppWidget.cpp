@@ -119,12 +119,16 @@ void AppWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (firstFrameSeen_) return;
     firstFrameSeen_ = true;
-    QTimer::singleShot(0, this, &AppWidget::onFirstFrame);
+    QTimer::singleShot(0, this, [this] { launch(this, onFirstFrame(), QStringLiteral("Initial load")); });
 }
 
-void AppWidget::onFirstFrame() {
-    if (deps_.afterFirstFrame) deps_.afterFirstFrame();
-    launch(this, initializeApp(), QStringLiteral("Initial load"));
+QCoro::Task<void> AppWidget::onFirstFrame() {
+    QPointer<AppWidget> self(this);
+    const std::function<QCoro::Task<void>()> servicesReady = deps_.servicesReady;
+    if (servicesReady) co_await servicesReady();
+    if (!self) co_return;
+    if (self->deps_.afterFirstFrame) self->deps_.afterFirstFrame();
+    co_await self->initializeApp();
 }
 
 QCoro::Task<void> AppWidget::initializeApp() {

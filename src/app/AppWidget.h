@@ -63,6 +63,9 @@ public:
         // The account menu's sign-out sequence and the section area's start step.
         std::function<QCoro::Task<void>()> onDisconnect;
         std::function<QCoro::Task<void>()> onApplicationStarted;
+        // Awaited after the first frame, before anything else of the start: the services the
+        // first screen does not need initialise meanwhile. None: nothing to await.
+        std::function<QCoro::Task<void>()> servicesReady;
         std::function<void()> afterFirstFrame;  // runs before the initial load
         GA4Service* analytics = nullptr;
         MetricsCache* metrics = nullptr;
@@ -104,7 +107,7 @@ protected:
 
 private:
     QWidget* buildHome();
-    void onFirstFrame();
+    QCoro::Task<void> onFirstFrame();
     QCoro::Task<void> initializeApp();
     void showSectionArea();
 

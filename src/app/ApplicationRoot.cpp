@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSettings>
+#include <qcoro/qcorosignal.h>
 
 #include "addin_default/AddInDefault.h"
 #include "app/AppController.h"
@@ -15,6 +16,7 @@
 #include "app/adapters/UserContextAppearance.h"
 #include "app/window/DesktopWindowSetup.h"
 #include "commands/Receivers.h"
+#include "core/async/AfterPostedEvents.h"
 #include "core/async/Launch.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/log/LogService.h"
@@ -122,9 +124,14 @@ AuthApiPrompt* ApplicationRoot::apiKeyPrompt() const { return apiKeyPrompt_.get(
 
 QCoro::Task<void> ApplicationRoot::start() {
     registerServices();
-    co_await initializeServices();
+    // The first screen's status bar tells the connectivity.
+    co_await initializeLogged(services_.get<NetworkService>().initialize(),
+                              QStringLiteral("Unable to follow the network"));
     createController();
     co_await showApplication();
+    co_await AfterPostedEvents{};
+    if (options_.afterFirstFrame) options_.afterFirstFrame();
+    co_await initializeServices();
     started_ = true;
 }
 
@@ -347,10 +354,16 @@ QCoro::Task<void> ApplicationRoot::initializeServices() {
                               QStringLiteral("Unable to load the assets"));
     co_await initializeLogged(services_.get<SupabaseService>().connect(),
                               QStringLiteral("Unable to connect to the backend"));
-    co_await initializeLogged(services_.get<NetworkService>().initialize(),
-                              QStringLiteral("Unable to follow the network"));
-    // A link on the first start's command line completes its sign-in once the session is back.
+    servicesInitialized_ = true;
+    emit servicesInitialized();
+    // A link on the first start's command line, or one delivered meanwhile, completes its sign-in
+    // once the session is back.
     if (options_.startLink) onLinkReceived(*options_.startLink);
+    for (const QUrl& link : std::exchange(pendingLinks_, {})) onLinkReceived(link);
+}
+
+QCoro::Task<void> ApplicationRoot::whenServicesInitialized() {
+    if (!servicesInitialized_) co_await qCoro(this, &ApplicationRoot::servicesInitialized);
 }
 
 AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
@@ -374,6 +387,9 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         },
         .onDisconnect = [controller] { return controller->onDisconnect(); },
         .onApplicationStarted = [controller] { return controller->onApplicationStarted(); },
+        .servicesReady = [root = QPointer<ApplicationRoot>(this)]() -> QCoro::Task<void> {
+            if (root) co_await root->whenServicesInitialized();
+        },
         .afterFirstFrame =
             [controller] { launch(controller, controller->onApplicationStart(), QStringLiteral("Start")); },
         .analytics = &services_.get<GA4Service>(),
@@ -450,6 +466,10 @@ QCoro::Task<void> ApplicationRoot::shutdown() {
 
 void ApplicationRoot::onLinkReceived(const QUrl& link) {
     if (!services_.isRegistered<AuthenticationService>()) return;
+    if (!servicesInitialized_) {
+        pendingLinks_.append(link);
+        return;
+    }
     launch(this, services_.get<AuthenticationService>().handleLoginCallback(link), QStringLiteral("Sign-in link"));
 }
 

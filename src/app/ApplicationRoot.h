@@ -90,13 +90,17 @@ public:
         std::optional<QUrl> startLink;
         // Opens the providers' sign-in pages, the brokers' authorisation pages and the feedback page; none: the system browser.
         std::function<bool(const QUrl&)> urlOpener;
+        // Runs once the first frame is painted: start-up work no screen waits for.
+        std::function<void()> afterFirstFrame;
     };
 
     explicit ApplicationRoot(Options options, QObject* parent = nullptr);
     ~ApplicationRoot() override;
 
-    // The start-up steps after the single-instance check and the URL scheme's registration; the
-    // failures of the awaited initialisations are logged and start-up goes on.
+    // The start-up steps after the single-instance check: the services, the controller and the
+    // first screen; once it is painted, the initialisations it does not need (campaigns,
+    // indicators, assets, the backend's session), which the initial load awaits. The failures of
+    // the awaited initialisations are logged and start-up goes on.
     QCoro::Task<void> start();
 
     // Stops the periodic save and waits for the workspace's loads and saves in flight, so the
@@ -135,6 +139,10 @@ public:
     // None until start has shown it.
     AppWidget* view() const;
     bool isStarted() const { return started_; }
+    bool areServicesInitialized() const { return servicesInitialized_; }
+
+signals:
+    void servicesInitialized();
 
 private:
     // What the backend is made of; made before the brokers, registered after the commands.
@@ -164,6 +172,8 @@ private:
     // The charting section of the stored workspace; none before it is loaded.
     std::shared_ptr<ChartingSectionContext> chartingSection() const;
     QCoro::Task<void> initializeServices();
+    // Resolves once the initialisations after the first frame have ended.
+    QCoro::Task<void> whenServicesInitialized();
     void createController();
     AppWidget::Dependencies makeViewDependencies();
     QCoro::Task<void> showApplication();
@@ -205,6 +215,9 @@ private:
     std::unique_ptr<DesktopWindowSetup> windowSetup_;
     QPointer<AppWidget> view_;
     bool started_ = false;
+    bool servicesInitialized_ = false;
+    // Links received before the backend's session was back; handled once it is.
+    QList<QUrl> pendingLinks_;
 };
 
 }  // namespace zt

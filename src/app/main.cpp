@@ -30,7 +30,6 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Zentrel"));
     QApplication::setApplicationName(QStringLiteral("Zentrel Trading"));
     QApplication::setApplicationVersion(QStringLiteral(ZT_VERSION));
-    zt::registerProtocolHandler();
 
     // One terminal per user: while one runs, a start hands it its link (or asks it for its
     // window) and ends, so two instances never overwrite each other's workspace.
@@ -65,6 +64,8 @@ int main(int argc, char* argv[]) {
         restart = std::make_unique<zt::ApplicationRestart>(desktopWindow, launcher);
         options.requestRestart = [&restart] { restart->request(); };
         options.startLink = link;
+        // The URL scheme's registration writes and syncs a file: no screen waits for it.
+        options.afterFirstFrame = [] { zt::registerProtocolHandler(); };
         zt::ApplicationRoot root(std::move(options));
 
         const auto bringToFront = [&window] {

@@ -135,6 +135,17 @@ struct StartFixture : ::testing::Test {
     void TearDown() override { stop(); }
 
     ApplicationRoot& start(std::optional<QUrl> link = std::nullopt) {
+        auto started = beginStart(std::move(link));
+        if (!pumpUntil([&] {
+                if (driveClock && !started->done && clock->hasPendingSleep()) clock->advanceToNextSleep();
+                return started->done;
+            }, 20000))
+            throw std::runtime_error("The start did not end in time");
+        started->get();
+        return *root;
+    }
+    // Makes the root as main does and starts it; the start goes on while the caller pumps.
+    std::shared_ptr<TaskOutcome<void>> beginStart(std::optional<QUrl> link = std::nullopt) {
         if (std::exchange(servesCurrencies, false)) serveCurrencies();
         proxy = std::make_shared<RecordingProxy>();
         ApplicationRoot::Options options;
@@ -152,14 +163,7 @@ struct StartFixture : ::testing::Test {
         if (adjustOptions) adjustOptions(options);
         root = std::make_unique<ApplicationRoot>(std::move(options));
         // The HTTP clients wait on the fake clock between attempts at a peer that fails.
-        auto started = startTask(root->start());
-        if (!pumpUntil([&] {
-                if (driveClock && !started->done && clock->hasPendingSleep()) clock->advanceToNextSleep();
-                return started->done;
-            }, 20000))
-            throw std::runtime_error("The start did not end in time");
-        started->get();
-        return *root;
+        return startTask(root->start());
     }
     // Waits for the first frame's account load.
     void waitForWorkspace() {
@@ -481,6 +485,64 @@ TEST_F(StartFixture, AFirstStartShowsTheDarkHomeWithToolbarSectionAreaAndStatusB
     layouts->close();
     // A clean start leaves the log empty.
     EXPECT_EQ(home.logText(), QString());
+}
+
+// Notes the first paint of the application view or of anything inside it.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(std::function<QWidget*()> view) : view_(std::move(view)) { qApp->installEventFilter(this); }
+    ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || painted) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* view = view_();
+        painted = widget && view && (widget == view || view->isAncestorOf(widget));
+        return false;
+    }
+
+private:
+    std::function<QWidget*()> view_;
+};
+
+// The first screen is painted while what it does not need (the assets, the backend's session)
+// still waits on the network; the workspace's load waits for them.
+TEST_F(StartFixture, TheFirstScreenIsPaintedWhileTheAssetsAreAwaitedAndTheWorkspaceLoadsAfterThem) {
+    QMainWindow window;
+    QtDesktopWindow desktop(&window);
+    QtDisplays displays;
+    int afterFirstFrame = 0;
+    adjustOptions = [&](ApplicationRoot::Options& options) {
+        options.applicationProxy = std::make_shared<DesktopApplicationProxy>(desktop);
+        options.window = &desktop;
+        options.displays = &displays;
+        options.showView = [&window](QWidget* view) { window.setCentralWidget(view); };
+        options.afterFirstFrame = [&afterFirstFrame] { ++afterFirstFrame; };
+    };
+    standIn.hold("GET", AssetsService::referenceFileUrl(standIn.url()).path());
+    FirstPaintWatch watch([this]() -> QWidget* { return root ? root->view() : nullptr; });
+    auto started = beginStart();
+    ASSERT_TRUE(pumpUntil([&] { return watch.painted && standIn.heldCount() == 1; }, 20000))
+        << "no first frame while the assets were awaited";
+    EXPECT_FALSE(started->done);
+    EXPECT_EQ(afterFirstFrame, 1);
+    ASSERT_TRUE(root->view()->statusBar());
+    EXPECT_EQ(root->view()->statusBar()->statusText(), "Connected");
+    EXPECT_FALSE(root->areServicesInitialized());
+    EXPECT_FALSE(root->services().get<SupabaseService>().isConnected());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(root->view()->isAccountLoaded()) << "the workspace loaded before the services were initialised";
+
+    standIn.release();
+    ASSERT_TRUE(pumpUntil([&] { return started->done; }, 20000));
+    started->get();
+    EXPECT_TRUE(root->areServicesInitialized());
+    EXPECT_TRUE(root->services().get<SupabaseService>().isConnected());
+    waitForWorkspace();
+    EXPECT_NO_THROW(root->services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")));
+    EXPECT_EQ(afterFirstFrame, 1);
 }
 
 TEST_F(StartFixture, TheMenusEntriesOpenTheirPagesAndComeBack) {

@@ -1,5 +1,6 @@
 #include "pages/onboarding/FeaturesTourService.h"
 
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -69,15 +70,31 @@ const std::array<TourStep, 7>& tourSteps() {
     return steps;
 }
 
-// The white card with a blue-grey border.
+// The white card with a blue-grey border. Its content is made on its first show: the tour's
+// targets are wrapped when the first screen is built, and few cards are ever seen.
 class TourCard final : public QWidget {
 public:
-    TourCard(const TourStep& step, int number, QWidget* anchor) {
+    TourCard(const TourStep& step, int number, QWidget* anchor) : step_(step), number_(number), anchor_(anchor) {
         setFixedSize(int(FeaturesTourService::cardWidth), int(FeaturesTourService::cardHeight));
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (layout()) return;
+        build();
+        // Made after this card's children were shown with it: shown and placed now.
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
+        layout()->activate();
+    }
+
+private:
+    void build() {
+        QWidget* anchor = anchor_;
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(10, 10, 10, 10);
         auto* top = new QHBoxLayout;
-        auto* title = new QLabel(QString::fromUtf8(step.title));
+        auto* title = new QLabel(QString::fromUtf8(step_.title));
         title->setFont(QFont(QStringLiteral("Bebas Neue"), -1));
         title->setStyleSheet(QStringLiteral("color: black; font-size: 18px;"));
         title->setAlignment(Qt::AlignCenter);
@@ -89,24 +106,28 @@ public:
         close.onTap = [anchor](QPointF) { ShowCaseWidget::of(anchor).dismiss(); };
         top->addWidget(new ClickableItem(std::move(close)));
         column->addLayout(top);
-        auto* text = new QLabel(QString::fromUtf8(step.text));
+        auto* text = new QLabel(QString::fromUtf8(step_.text));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignJustify);
         text->setStyleSheet(QStringLiteral("color: black; font-family: Comfortaa; font-size: 11px;"));
         column->addWidget(text);
         column->addStretch(1);
         auto* bottom = new QHBoxLayout;
-        auto* count = new QLabel(QStringLiteral("%1 / 7").arg(number));
+        auto* count = new QLabel(QStringLiteral("%1 / 7").arg(number_));
         count->setStyleSheet(QStringLiteral("color: black; font-family: Comfortaa; font-size: 11px;"));
         bottom->addWidget(count);
         bottom->addStretch(1);
         ClickableItemOptions next;
-        next.text = LocalizedText(number == 7 ? TextId::done : TextId::next);
-        if (number != 7) next.leftIcon = IconData{0xE409};
+        next.text = LocalizedText(number_ == 7 ? TextId::done : TextId::next);
+        if (number_ != 7) next.leftIcon = IconData{0xE409};
         next.onTap = [anchor](QPointF) { ShowCaseWidget::of(anchor).next(); };
         bottom->addWidget(new ClickableItem(std::move(next)));
         column->addLayout(bottom);
     }
+
+    const TourStep& step_;
+    int number_;
+    QWidget* anchor_;
 
 protected:
     void paintEvent(QPaintEvent*) override {
