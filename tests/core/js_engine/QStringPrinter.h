@@ -1,7 +1,4 @@
 #pragma once
 
-#include <QString>
-#include <ostream>
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+// Readable QString values in test failure messages: the tests' shared printers.
+#include "support/QtPrinters.h"
