@@ -129,7 +129,8 @@ QCoro::Task<void> ApplicationRoot::start() {
                               QStringLiteral("Unable to follow the network"));
     createController();
     co_await showApplication();
-    co_await AfterPostedEvents{};
+    AfterPostedEvents afterPaint;
+    co_await afterPaint;
     if (options_.afterFirstFrame) options_.afterFirstFrame();
     co_await initializeServices();
     started_ = true;

@@ -6,7 +6,7 @@ namespace zt {
 
 // Awaited on the event-loop thread: resumes once the events posted before it, the low-priority
 // ones among them, have been delivered. A widget's pending paint is such an event, so
-// `co_await AfterPostedEvents{}` after showing a view resumes once the view has been painted.
+// awaiting one after showing a view resumes once the view has been painted.
 struct AfterPostedEvents {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiter);

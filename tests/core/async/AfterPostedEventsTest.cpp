@@ -21,7 +21,8 @@ protected:
 };
 
 QCoro::Task<int> paintsOnResume(const CountingWidget& widget) {
-    co_await AfterPostedEvents{};
+    AfterPostedEvents afterPaint;
+    co_await afterPaint;
     co_return widget.paints;
 }
 
