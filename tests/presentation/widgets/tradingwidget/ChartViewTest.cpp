@@ -213,6 +213,8 @@ TEST(ChartView, ThePositionLabelFollowsTheLanguage) {
         const DrawingBox& box = *engine.positionBoxes()[0];
         EXPECT_TRUE(box.rightText.startsWith(texts->positionPnL())) << box.rightText.toStdString();
         EXPECT_GE(box.zone2.width(), PainterHelper::getTextSize(box.rightText, box.rightStyle).width());
+        // The whole label stays left of the price column, whatever the language's length.
+        EXPECT_LE(box.rect.right(), f.snapshot().width) << texts->positionPnL().toStdString();
     }
     EXPECT_EQ(AppLocalizations::english().positionPnL(), QStringLiteral("P&L: "));
 }

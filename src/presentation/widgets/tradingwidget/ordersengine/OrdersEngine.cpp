@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/ordersengine/OrdersEngine.h"
 
+#include <algorithm>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,10 +49,13 @@ void OrdersEngine::placeLabel(DrawingBox& box, double price, const QString& quan
     box.rightText = rightText;
     box.rightStyle = rightStyle;
     const double y = s.computeY(price);
-    const double left = s.width - labelOffset;
     const double textWidth = PainterHelper::getTextSize(quantityText, palette_.defaultText).width();
     const double typeWidth = PainterHelper::getTextSize(rightText, rightStyle).width();
-    const double right = left + 34 + textWidth + typeWidth;
+    // A label longer than its usual place (a longer language, a large P&L) moves left rather
+    // than run under the price column.
+    const double width = 34 + textWidth + typeWidth;
+    const double left = std::max(0.0, std::min(s.width - labelOffset, s.width - labelMargin - width));
+    const double right = left + width;
     const double top = y - halfHeight;
     const double bottom = y + halfHeight;
     box.rect = QRectF(QPointF(left, top), QPointF(right, bottom));

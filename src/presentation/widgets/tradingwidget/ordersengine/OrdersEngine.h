@@ -33,6 +33,8 @@ class OrdersEngine : public std::enable_shared_from_this<OrdersEngine> {
 public:
     static constexpr double buttonWidth = 18;
     static constexpr double labelOffset = 240;
+    // The least room a label keeps from the price column when it moves left.
+    static constexpr double labelMargin = 8;
     static constexpr double textPadding = 4;
     static constexpr double halfHeight = 8;
     static constexpr double radius = 3;
