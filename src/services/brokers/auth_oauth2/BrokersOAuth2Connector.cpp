@@ -61,10 +61,13 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::getToken() {
     co_return co_await getTokenLocked();
 }
 
+// Calls on the token storage are made apart from their wait: GCC 12 destroys a copied argument
+// of a call made inside co_await twice, which releases the provider's shared text once too often.
 QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::getTokenLocked() {
     validateTokenStorage();
     auto storage = tokenStorage_;
-    const std::optional<AccessTokenResponse> stored = co_await storage->getToken(provider_);
+    auto reading = storage->getToken(provider_);
+    const std::optional<AccessTokenResponse> stored = co_await std::move(reading);
     std::optional<AccessTokenResponse> token;
     if (stored && !stored->refreshNeeded(deps_.clock->nowMs())) {
         token = stored;
@@ -90,7 +93,8 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::renewToken(AccessTokenR
     AsyncMutex::Guard guard = co_await tokenMutex_.lock();
     validateTokenStorage();
     auto storage = tokenStorage_;
-    const std::optional<AccessTokenResponse> stored = co_await storage->getToken(provider_);
+    auto reading = storage->getToken(provider_);
+    const std::optional<AccessTokenResponse> stored = co_await std::move(reading);
     if (stored && stored->isValid() && stored->accessToken() != rejected.accessToken() &&
         !stored->refreshNeeded(deps_.clock->nowMs()))
         co_return *stored;
@@ -174,7 +178,8 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::requestToken(QString fu
         // A failed write keeps the token stored before.
         try {
             validateTokenStorage();
-            co_await tokenStorage_->addToken(provider_, token);
+            auto writing = tokenStorage_->addToken(provider_, token);
+            co_await std::move(writing);
         } catch (const std::exception& error) {
             failure = BrokersOAuth2Utils::safeErrorText(error);
         }
@@ -186,7 +191,8 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Connector::requestToken(QString fu
 QCoro::Task<void> BrokersOAuth2Connector::deleteStoredTokenQuietly() {
     try {
         validateTokenStorage();
-        co_await tokenStorage_->deleteToken(provider_);
+        auto writing = tokenStorage_->deleteToken(provider_);
+        co_await std::move(writing);
     } catch (const std::exception& error) {
         LogService::error(BrokersOAuth2Utils::safeErrorText(error), QStringLiteral("OAuth token deletion"));
     }
@@ -198,9 +204,11 @@ QCoro::Task<void> BrokersOAuth2Connector::disconnect() {
     if (!provider_.isEmpty()) {
         validateTokenStorage();
         auto storage = tokenStorage_;
-        const std::optional<AccessTokenResponse> stored = co_await storage->getToken(provider_);
+        auto reading = storage->getToken(provider_);
+        const std::optional<AccessTokenResponse> stored = co_await std::move(reading);
         if (stored) {
-            co_await storage->deleteToken(provider_);
+            auto writing = storage->deleteToken(provider_);
+            co_await std::move(writing);
             co_await revokeToken(*stored);
         }
     }

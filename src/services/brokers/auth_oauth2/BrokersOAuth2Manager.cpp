@@ -26,13 +26,15 @@ QCoro::Task<AccessTokenResponse> BrokersOAuth2Manager::connect(QString provider,
     auto connector = connector_;
     AccessTokenResponse token;
     try {
-        token = co_await connector->connect(provider, settings, useCorsProxy);
+        auto connecting = connector->connect(provider, settings, useCorsProxy);
+        token = co_await std::move(connecting);
     } catch (const ServerException& error) {
         throw ServerException(error.toString());
     } catch (const std::exception& error) {
         throw ServerException(BrokersOAuth2Utils::safeErrorText(error));
     }
-    co_await vault_.saveValue(connectionKey, token.isValid() ? provider : QString());
+    auto saving = vault_.saveValue(connectionKey, token.isValid() ? provider : QString());
+    co_await std::move(saving);
     co_return token;
 }
 
