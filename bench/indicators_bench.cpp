@@ -46,17 +46,18 @@ public:
     double pixelToTimeRatio() const override { return 3'600'000.0 * kVisible / 1200.0; }
 };
 
-std::vector<CandleStick> makeCandles() {
+// A random walk of hourly-sized bars, newest first; the seed and the first open time tell the
+// walks apart.
+std::vector<CandleStick> makeCandles(int count, quint32 seed, qint64 firstOpen, qint64 barMs) {
     std::vector<CandleStick> oldestFirst;
     double price = 100;
-    quint32 seed = 7;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return double((seed >> 8) & 0xffff) / 65535.0;
     };
-    for (int i = 0; i < kCandles; ++i) {
+    for (int i = 0; i < count; ++i) {
         const double open = price, close = open * (1 + (next() - 0.5) * 0.02);
-        oldestFirst.push_back({1'700'000'000'000 + qint64(i) * 3'600'000, false, open, close,
+        oldestFirst.push_back({firstOpen + qint64(i) * barMs, false, open, close,
                                std::max(open, close) * (1 + next() * 0.005), std::min(open, close) * (1 - next() * 0.005),
                                1000 + next() * 500});
         price = close;
@@ -129,7 +130,7 @@ struct LiveChart {
 
     LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys)
         : panes(std::move(paneKeys)) {
-        candles = makeCandles(kLoaded);
+        candles = makeCandles(kLoaded, 11, 1'600'000'000'000, qint64(kBarMs));
         IndicatorsEngine::Dependencies deps;
         deps.catalogue = [catalogue] { return catalogue; };
         deps.debugPrint = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
@@ -195,24 +196,6 @@ struct LiveChart {
             if (finished < count) QThread::usleep(100);
         }
         return longest;
-    }
-
-    static std::vector<CandleStick> makeCandles(int count) {
-        std::vector<CandleStick> oldestFirst;
-        double price = 100;
-        quint32 seed = 11;
-        auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return double((seed >> 8) & 0xffff) / 65535.0;
-        };
-        for (int i = 0; i < count; ++i) {
-            const double open = price, close = open * (1 + (next() - 0.5) * 0.02);
-            oldestFirst.push_back({1'600'000'000'000 + qint64(i) * qint64(kBarMs), false, open, close,
-                                   std::max(open, close) * (1 + next() * 0.005),
-                                   std::min(open, close) * (1 - next() * 0.005), 1000 + next() * 500});
-            price = close;
-        }
-        return {oldestFirst.rbegin(), oldestFirst.rend()};
     }
 };
 
@@ -289,7 +272,7 @@ int main(int argc, char** argv) {
     for (const IndicatorPtr& i : catalogue)
         if (i->needOwnSpace) panes.push_back(i->key);
 
-    std::vector<CandleStick> candles = makeCandles();
+    std::vector<CandleStick> candles = makeCandles(kCandles, 7, 1'700'000'000'000, 3'600'000);
     auto mapping = std::make_shared<Mapping>();
     // Each pane paints into an image of its own, as the chart's panes do.
     std::vector<QImage> images(panes.size(), QImage(1270, 400, QImage::Format_ARGB32_Premultiplied));
