@@ -127,6 +127,8 @@ struct LiveChart {
     std::unique_ptr<IndicatorsEngine> engine;
     int finished = 0;
     qint64 newest = 0;  // index of the newest shown candle
+    // What the chart's series tells of its candles: a live update of the newest one moves it.
+    IndicatorsEngine::CandlesKey candlesKey;
 
     LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys)
         : panes(std::move(paneKeys)) {
@@ -158,7 +160,8 @@ struct LiveChart {
             s.candleWidth = kWidth / kShown;
             runs.push_back({&s, panes[p], newest, newest + kShown});
         }
-        engine->executePanes(runs, candles.size(), [this](size_t i) -> const CandleStick& { return candles[i]; });
+        candlesKey = {&candles, candlesKey.revision, candles.size(), candles.front().time, candles.back().time};
+        engine->executePanes(runs, candles.size(), [this](size_t i) -> const CandleStick& { return candles[i]; }, candlesKey);
         for (size_t p = 0; p < panes.size(); ++p) {
             const auto& key = panes[p];
             double low = key ? std::numeric_limits<double>::infinity() : 1e9;
@@ -224,6 +227,7 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     std::vector<double> shown, requests, filings, frames;
     for (int update = 0; update < 15; ++update) {
         chart.candles[0].close *= 1.0002;
+        ++chart.candlesKey.revision.newestBar;
         const int target = chart.finished + 1;
         const auto start = std::chrono::steady_clock::now();
         chart.frame();  // the build the update asks for: the run starts in the background

@@ -5,6 +5,7 @@
 #include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
 #include "services/indicators/BuiltInIndicators.h"
 #include "ChartViewFixture.h"
+#include "support/AsyncTestSupport.h"
 
 namespace zt {
 namespace {
@@ -157,6 +158,44 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
         << "live bars never set the engines up again (nor parse the indicators' declarations)";
     EXPECT_EQ(f.data.series->first().time, newest + test::dayMs + 200'000);
     EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
+}
+
+TEST(ChartLive, AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
+    LiveChart f;
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    const SubWindowWidget& rsi = *f.panes().back();
+    ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+    f.clock->advance(200ms);
+    const qint64 newest = f.data.series->first().time;
+    auto update = [&](double close) { f.send(CandleStick{newest, false, 100, close, 120, 80, 1.0}); };
+
+    auto turnsUntilRun = [&](int count) {
+        for (int i = 0; i < 5 && engine.runsStarted() < count; ++i) QApplication::processEvents();
+    };
+    // A live bar after a quiet spell runs the indicators at the next frame.
+    const int runs = engine.runsStarted();
+    update(101);
+    turnsUntilRun(runs + 1);
+    ASSERT_EQ(engine.runsStarted(), runs + 1);
+    // Another bar before that run has ended, then its end, its frame and a few more turns.
+    update(102);
+    ASSERT_TRUE(engine.running()) << "the run's end has not been taken yet";
+    f.clock->advance(16ms);
+    ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+    const int paintsAtEnd = rsi.paintCount();
+    for (int i = 0; i < 3; ++i) {
+        f.clock->advance(16ms);
+        QApplication::processEvents();
+    }
+    EXPECT_GT(rsi.paintCount(), paintsAtEnd) << "the run's primitives are painted";
+    EXPECT_EQ(engine.runsStarted(), runs + 1) << "the repaint of a finished run runs nothing, new data or not";
+    EXPECT_FALSE(engine.running());
+
+    // The second bar runs at the indicators' next frame, 80 ms after the first.
+    f.clock->advance(32ms);
+    turnsUntilRun(runs + 2);
+    EXPECT_EQ(engine.runsStarted(), runs + 2);
+    ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
 }
 
 TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {

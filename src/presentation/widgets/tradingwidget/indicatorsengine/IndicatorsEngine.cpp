@@ -138,8 +138,21 @@ QString IndicatorsEngine::valuesSignature() const {
 
 void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                                          const CandleStickList& candles, qint64 from, qint64 to) {
-    executeIndicators(snapshot, indicatorKey, candles.length(),
-                      [&candles](size_t i) -> const CandleStick& { return candles[i]; }, from, to);
+    executePanes({PaneRun{&snapshot, indicatorKey, from, to}}, candles);
+}
+
+IndicatorsEngine::CandlesKey IndicatorsEngine::keyOf(const CandleStickList& candles) {
+    CandlesKey key{&candles, candles.revision(), candles.length(), 0, 0};
+    if (key.count > 0) {
+        key.newestTime = candles[0].time;
+        key.oldestTime = candles[key.count - 1].time;
+    }
+    return key;
+}
+
+void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, const CandleStickList& candles) {
+    executePanes(panes, candles.length(), [&candles](size_t i) -> const CandleStick& { return candles[i]; },
+                 keyOf(candles));
 }
 
 void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
@@ -147,9 +160,10 @@ void IndicatorsEngine::executeIndicators(const SubWindowSnapshot& snapshot, cons
     executePanes({PaneRun{&snapshot, indicatorKey, from, to}}, candleCount, candleAt);
 }
 
-void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt) {
+void IndicatorsEngine::executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt,
+                                    const std::optional<CandlesKey>& key) {
     for (const PaneRun& pane : panes) keepPaneView(*pane.snapshot, pane.indicatorKey);
-    request(candleCount, candleAt);
+    request(candleCount, candleAt, key);
 }
 
 void IndicatorsEngine::keepPaneView(const SubWindowSnapshot& s, const std::optional<QString>& indicatorKey) {
@@ -166,14 +180,21 @@ void IndicatorsEngine::keepPaneView(const SubWindowSnapshot& s, const std::optio
                                     {"candleWidth", s.candleWidth}};
 }
 
-void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt) {
+void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key) {
     if (activeIndicators_.empty() || coreScript_.isEmpty()) {
         cancelRun();
         clearPrimitives();
         candles_.reset();
+        candlesKey_.reset();
         return;
     }
-    CandleSeries candles = loadedCandles(candleCount, candleAt);
+    const std::optional<qint64> replayTime =
+        deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
+    const bool sameSource = key && candlesKey_ == key && candlesReplayTime_ == replayTime;
+    if (!indicatorsChanged_ && candles_ && sameSource) return;
+    CandleSeries candles = loadedCandles(candleCount, candleAt, replayTime);
+    candlesKey_ = key;
+    candlesReplayTime_ = replayTime;
     if (!indicatorsChanged_ && candles_ && *candles_ == *candles) return;
     candles_ = std::move(candles);
     indicatorsChanged_ = false;
@@ -189,6 +210,7 @@ std::optional<QString> IndicatorsEngine::paneOf(const Indicator& indicator) {
 
 void IndicatorsEngine::start() {
     runWanted_ = false;
+    ++runsStarted_;
     auto job = std::make_shared<Job>();
     for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
         const Indicator& indicator = *lane->indicator();
@@ -298,10 +320,9 @@ void IndicatorsEngine::fileNotices(const std::optional<QString>& indicatorKey) {
     }
 }
 
-CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt& candleAt) const {
+CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt& candleAt,
+                                             std::optional<qint64> replayTime) const {
     auto series = std::make_shared<std::vector<double>>();
-    const std::optional<qint64> replayTime =
-        deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
     series->resize(candleCount * 6);
     size_t at = 0;
     for (size_t i = candleCount; i-- > 0;) {

@@ -13,6 +13,7 @@
 
 #include "core/js_engine/JSRuntimeSyncNative.h"
 #include "models/candles/CandleStick.h"
+#include "models/candles/CandleStickList.h"
 #include "models/user_context/IndicatorsContext.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
@@ -26,7 +27,6 @@ class QPainter;
 
 namespace zt {
 
-class CandleStickList;
 class SubWindowSnapshot;
 
 // The asset of the library every indicator script runs with.
@@ -43,7 +43,8 @@ JsSyncLimits indicatorScriptLimits();
 // A value at a bar thus depends only on the loaded candles up to it, never on what is shown.
 //
 // A run is asked for by every build of a pane, and happens only when the loaded candles or the
-// chart's indicators changed since the last one: scrolling and zooming re-run nothing, the
+// chart's indicators changed since the last one (a build that names its series' revision
+// compares that, not the candles): scrolling and zooming re-run nothing, the
 // primitives being kept in time and price and painted for the new view. In the background
 // (the chart's way), the scripts run off the calling thread and the chart keeps painting the
 // last finished primitives until a new run ends, then `runFinished` is called; while a run is
@@ -106,6 +107,18 @@ public:
     void executeIndicators(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey,
                            size_t candleCount, const CandleAt& candleAt, qint64 from, qint64 to);
 
+    // What tells the loaded candles of one build from another's without reading them: the
+    // series, its revision, its length and the times at its ends. Equal keys, equal candles.
+    struct CandlesKey {
+        const void* series = nullptr;
+        CandleStickListRevision revision;
+        size_t count = 0;
+        qint64 newestTime = 0;
+        qint64 oldestTime = 0;
+        bool operator==(const CandlesKey&) const = default;
+    };
+    static CandlesKey keyOf(const CandleStickList& candles);
+
     // Builds of several panes of the chart over the same candles: at most one run.
     struct PaneRun {
         const SubWindowSnapshot* snapshot = nullptr;
@@ -113,7 +126,10 @@ public:
         qint64 from = 0;
         qint64 to = 0;
     };
-    void executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt);
+    void executePanes(const std::vector<PaneRun>& panes, const CandleStickList& candles);
+    // Without a key the candles are read and compared at every build.
+    void executePanes(const std::vector<PaneRun>& panes, size_t candleCount, const CandleAt& candleAt,
+                      const std::optional<CandlesKey>& key = std::nullopt);
 
     // The starting pair merged with the price extremes of the pane's primitives later than
     // `from`, and not later than `to` when given (the newest shown candle's time); NaN on
@@ -125,6 +141,8 @@ public:
 
     // Whether a background run is in progress.
     bool running() const { return running_ != nullptr; }
+    // How many runs started (for checks of what asks for one).
+    int runsStarted() const { return runsStarted_; }
 
     std::vector<IndicatorDrawingCommandPtr>& getDrawingCommandsFor(const std::optional<QString>& indicatorKey);
     void clearDrawingCommandsFor(const std::optional<QString>& indicatorKey);
@@ -174,9 +192,9 @@ private:
         std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     };
 
-    CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt) const;
+    CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
-    void request(size_t candleCount, const CandleAt& candleAt);
+    void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
     void finish(const std::shared_ptr<Job>& job);
     void apply(const Job& job);
@@ -208,9 +226,12 @@ private:
     std::map<const Indicator*, QString> stopped_;        // and why
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
     CandleSeries candles_;         // of the last run asked for
+    std::optional<CandlesKey> candlesKey_;  // what they were read from, when the build said
+    std::optional<qint64> candlesReplayTime_;  // and the replay's time they were cut at
     bool indicatorsChanged_ = true;  // since the last run asked for
     std::shared_ptr<Job> running_;
     bool runWanted_ = false;       // once the run in progress ends
+    int runsStarted_ = 0;
     mutable QThreadPool pool_;     // painting
     QThreadPool scriptPool_;       // the scripts of a run
     QThreadPool runner_;           // one thread: the run in progress

@@ -21,6 +21,9 @@ enum ChartInvalidation : unsigned {
     chartInvalidateAllPanes = 1u << 2,
     // The panes themselves again (added, removed, resized) and every pane's view.
     chartInvalidateLayout = 1u << 3,
+    // A run of the indicators ended: the panes that show them take its primitives (their price
+    // range and picture); nothing runs for it.
+    chartInvalidateIndicatorResults = 1u << 4,
 };
 using ChartInvalidationMask = unsigned;
 

@@ -115,7 +115,10 @@ void TradingWidget::applyFrame() {
         rebuild(InvalidationLevel::full);
         return;
     }
-    if (mask & chartInvalidateIndicators) chart_->invalidateIndicatorPanes();
+    if (mask & chartInvalidateIndicators)
+        chart_->invalidateIndicatorPanes();
+    else if (mask & chartInvalidateIndicatorResults)
+        chart_->showIndicatorResults();
     if (mask & chartInvalidateLastBar) chart_->invalidateLastBar();
 }
 

@@ -39,8 +39,9 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                                   if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
                                                   return replayEngine->currentTime();
                                               },
-                                              // A finished run paints with the next frame, as data does.
-                                              [this] { model_.invalidate(chartInvalidateAllPanes); })),
+                                              // A finished run paints with the next frame, as data
+                                              // does, and asks for no run itself.
+                                              [this] { model_.invalidate(chartInvalidateIndicatorResults); })),
       ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),

@@ -104,12 +104,22 @@ void DesktopChart::invalidateLastBar() {
     if (!subWindows_.empty()) subWindows_.front()->invalidateLastBar();
 }
 
-void DesktopChart::invalidateIndicatorPanes() {
+std::vector<SubWindowWidget*> DesktopChart::indicatorPanes() const {
     const auto& active = engines_.indicators.activeIndicators();
     const bool overlays =
         std::any_of(active.begin(), active.end(), [](const IndicatorPtr& i) { return i && !i->needOwnSpace; });
+    std::vector<SubWindowWidget*> panes;
     for (size_t i = 0; i < subWindows_.size(); ++i)
-        if (i > 0 || overlays) subWindows_[i]->invalidate(InvalidationLevel::full);
+        if (i > 0 || overlays) panes.push_back(subWindows_[i]);
+    return panes;
+}
+
+void DesktopChart::invalidateIndicatorPanes() {
+    for (SubWindowWidget* pane : indicatorPanes()) pane->invalidate(InvalidationLevel::full);
+}
+
+void DesktopChart::showIndicatorResults() {
+    for (SubWindowWidget* pane : indicatorPanes()) pane->showIndicatorResults();
 }
 
 void DesktopChart::ensureTimeMapping() {
@@ -138,9 +148,7 @@ void DesktopChart::prepareSubWindows() {
     }
     // A sub-window alone runs its own indicators as it computes its view.
     if (runs.size() >= 2) {
-        const CandleStickList& candles = *controller_->candles;
-        engines_.indicators.executePanes(runs, candles.length(),
-                                         [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+        engines_.indicators.executePanes(runs, *controller_->candles);
         for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
     }
     paintSubWindowBases();

@@ -66,6 +66,9 @@ public:
     void invalidateLastBar();
     // The sub-windows that show indicators run them again and repaint.
     void invalidateIndicatorPanes();
+    // A run ended: the sub-windows that show indicators repaint with its primitives, running
+    // nothing unless a change of their own asks for it.
+    void showIndicatorResults();
     // Lays the time mapping out again when a change asked for it: the snapshot's chart area
     // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
     void ensureTimeMapping();
@@ -89,6 +92,9 @@ protected:
 
 private:
     void paintSubWindowBases();
+    // The sub-windows whose pictures hold indicators: those of their own and the main one when
+    // an indicator draws over the price.
+    std::vector<SubWindowWidget*> indicatorPanes() const;
 
 protected:
     void appearanceChanged() override;

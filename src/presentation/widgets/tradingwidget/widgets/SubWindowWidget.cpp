@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <utility>
 
 #include "core/async/Launch.h"
 #include "presentation/theming/ApplicationTheme.h"
@@ -51,8 +52,17 @@ void SubWindowWidget::invalidate(InvalidationLevel level) {
     if (level == InvalidationLevel::none) return;
     level_ = mostOf(level_, level);
     if (level >= InvalidationLevel::light) baseFresh_ = false;
-    if (level >= InvalidationLevel::full) viewValid_ = false;
+    if (level >= InvalidationLevel::full) {
+        viewValid_ = false;
+        viewFromKeptIndicators_ = false;
+    }
     update();
+}
+
+void SubWindowWidget::showIndicatorResults() {
+    const bool runPending = !viewValid_ && !viewFromKeptIndicators_;
+    invalidate(InvalidationLevel::full);
+    viewFromKeptIndicators_ = !runPending;
 }
 
 void SubWindowWidget::invalidateLastBar() {
@@ -122,7 +132,7 @@ SubWindowViewInputs SubWindowWidget::viewInputs() const {
 }
 
 std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::pendingIndicatorRun() {
-    if (viewValid_) return std::nullopt;
+    if (viewValid_ || viewFromKeptIndicators_) return std::nullopt;
     const SubWindowView bars = subWindowBars(viewInputs(), snapshot_);
     if (!bars.hasBars) return std::nullopt;
     return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, bars.first, bars.last + 1};
@@ -134,7 +144,7 @@ void SubWindowWidget::ensureView(bool indicatorsRan) {
 
 void SubWindowWidget::computeView(bool indicatorsRan) {
     SubWindowViewInputs in = viewInputs();
-    in.indicatorsRan = indicatorsRan;
+    in.indicatorsRan = indicatorsRan || std::exchange(viewFromKeptIndicators_, false);
     view_ = computeSubWindowView(in, snapshot_);
     viewValid_ = true;
     if (!view_.hasBars || view_.empty) return;

@@ -48,6 +48,9 @@ public:
     // newest candle's column and the last-price row are painted again; otherwise the whole
     // picture, from the kept indicator drawings.
     void invalidateLastBar();
+    // The indicators' run ended: the view is computed again from the kept primitives and the
+    // picture repainted; nothing runs unless a change asked for it before.
+    void showIndicatorResults();
 
     // What a run of this sub-window's indicators takes, when its view must be computed again
     // and it shows bars; the chart runs such runs of its sub-windows together, then has each
@@ -129,6 +132,7 @@ private:
     SubWindowSnapshot snapshot_;
     SubWindowView view_;
     bool viewValid_ = false;
+    bool viewFromKeptIndicators_ = false;  // the next view runs nothing
     InvalidationLevel level_ = InvalidationLevel::full;
 
     PriceColumn priceColumn_;

@@ -120,6 +120,50 @@ TEST(IndicatorsEngineInBackground, TheChartKeepsTheLastPrimitivesWhileARunGoesOn
     EXPECT_EQ(h.finished, 3);
 }
 
+TEST(IndicatorsEngineInBackground, ABuildNamingTheSeriesRevisionReadsTheCandlesOnlyWhenItMoves) {
+    BackgroundHarness h({scriptIndicator("close", kNewestClose)});
+    auto candles = candleFixture(50);
+    candles[0].close = 1;
+    int reads = 0;
+    IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
+    const SubWindowSnapshot view = pane();
+    auto build = [&](qint64 from, qint64 to) {
+        h.engine->executePanes({{&view, std::nullopt, from, to}}, candles.size(),
+                               [&](size_t i) -> const CandleStick& {
+                                   ++reads;
+                                   return candles[i];
+                               },
+                               key);
+    };
+    build(0, 20);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 50);
+    EXPECT_EQ(h.lines(), std::vector<double>{1});
+
+    // Scrolls, zooms and the repaint of a finished run: the same revision, nothing read.
+    build(5, 25);
+    build(0, 45);
+    build(0, 45);
+    EXPECT_EQ(reads, 50);
+    EXPECT_FALSE(h.engine->running());
+
+    // A live update moves the revision: read and run again.
+    candles[0].close = 2;
+    ++key.revision.newestBar;
+    build(0, 20);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 100);
+    EXPECT_EQ(h.lines(), std::vector<double>{2});
+
+    // A replay step with the same revision cuts the candles elsewhere: read again.
+    h.replayTime = candles[10].time;
+    build(10, 30);
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(reads, 150);
+    EXPECT_EQ(h.lines(), std::vector<double>{candles[10].close});
+    EXPECT_EQ(h.engine->runsStarted(), 3);
+}
+
 TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
     auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
     auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
