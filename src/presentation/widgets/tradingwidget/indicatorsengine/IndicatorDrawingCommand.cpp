@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorGlyphs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "models/addin/SubWindowSnapshot.h"
@@ -15,7 +16,14 @@ std::optional<SDKCoordinatesType> coordinatesTypeFromName(const QString& name) {
 }
 
 IndicatorPixelMapping IndicatorPixelMapping::of(const SubWindowSnapshot& snapshot) {
-    return {snapshot.leftTime(), snapshot.pixelToTimeRatio(), snapshot.low, snapshot.pricePerPixel, snapshot.height};
+    return {snapshot.leftTime(), snapshot.pixelToTimeRatio(), snapshot.low, snapshot.pricePerPixel, snapshot.height,
+            snapshot.width};
+}
+
+std::pair<double, double> IndicatorPixelMapping::shownTimes(double margin) const {
+    const double left = double(leftTime) - margin * msPerPixel;
+    const double right = double(leftTime) + (width + margin) * msPerPixel;
+    return {std::min(left, right), std::max(left, right)};
 }
 
 double IndicatorPixelMapping::x(double time) const {

@@ -66,6 +66,7 @@ struct IndicatorPixelMapping {
     double low = 0;
     double pricePerPixel = 0;
     double height = 0;
+    double width = 0;  // of the chart area: what lies beyond is not painted
 
     static IndicatorPixelMapping of(const SubWindowSnapshot& snapshot);
     bool operator==(const IndicatorPixelMapping&) const = default;
@@ -73,6 +74,8 @@ struct IndicatorPixelMapping {
     // A time (truncated to whole milliseconds) to x; a price to y.
     double x(double time) const;
     double y(double price) const;
+    // The times at the chart area's edges, widened by `margin` pixels on each side.
+    std::pair<double, double> shownTimes(double margin) const;
     QPointF point(double time, double price) const { return {x(time), y(price)}; }
     // An offset converted and applied to a point already in pixels: a time-and-price offset
     // is a shift of dx milliseconds and dy in price, so it scales by the pane's ratios.

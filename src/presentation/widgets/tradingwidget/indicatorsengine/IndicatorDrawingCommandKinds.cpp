@@ -28,6 +28,9 @@ QPen strokeOf(const IndicatorPaint& paint) {
 
 bool strokes(const IndicatorPaint& paint) { return paint.strokeWidth > 0; }
 
+// Pixels beyond the chart area's edges whose histogram bars may still reach into it.
+constexpr double kHistogramViewMargin = 40;
+
 // Both prices count when the span reaches into the window: an end later than from, and an end
 // not later than to.
 void mergeSpan(double from, double to, double x1, double y1, double x2, double y2,
@@ -70,8 +73,37 @@ void IndicatorDrawingCommandLine::computeExtremes(double from, double to, Extrem
 
 // Path and fill
 
+bool IndicatorDrawingCommandPath::goesForward() const {
+    if (!forward_) {
+        bool forward = coordinatesType == SDKCoordinatesType::priceAndTime;
+        for (size_t i = 0; forward && i < points.size(); ++i)
+            forward = std::isfinite(points[i].x()) && (i == 0 || points[i].x() >= points[i - 1].x());
+        forward_ = forward;
+    }
+    return *forward_;
+}
+
+std::pair<size_t, size_t> IndicatorDrawingCommandPath::pointsWithin(std::pair<double, double> times) const {
+    if (closed() || !goesForward()) return {0, points.size()};
+    auto byTime = [](const QPointF& p, double t) { return p.x() < t; };
+    auto first = std::lower_bound(points.begin(), points.end(), times.first, byTime);
+    auto last = std::lower_bound(first, points.end(), times.second, byTime);
+    if (first != points.begin()) --first;
+    if (last != points.end()) ++last;
+    return {size_t(first - points.begin()), size_t(last - points.begin())};
+}
+
 void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) {
-    pixels_ = convertPoints(mapping, coordinatesType, points);
+    // Only what the chart area shows, and a stroke's width beyond: a series over every loaded
+    // candle is far longer than the view.
+    const auto [first, last] = pointsWithin(mapping.shownTimes(paintStyle.strokeWidth + 2));
+    if (first == 0 && last == points.size()) {
+        pixels_ = convertPoints(mapping, coordinatesType, points);
+    } else {
+        pixels_.clear();
+        pixels_.reserve(last - first);
+        for (size_t i = first; i < last; ++i) pixels_.push_back(mapping.point(points[i].x(), points[i].y()));
+    }
     drawn_ = DensePolyline::columnExtremes(pixels_);
 }
 
@@ -89,8 +121,14 @@ void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canv
 
 void IndicatorDrawingCommandPath::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
-    for (const QPointF& p : points)
-        if (p.x() > from && p.x() <= to) merge(extremes, p.y(), p.y());
+    size_t begin = 0, end = points.size();
+    if (goesForward()) {
+        auto byTime = [](double t, const QPointF& p) { return t < p.x(); };
+        begin = size_t(std::upper_bound(points.begin(), points.end(), from, byTime) - points.begin());
+        end = size_t(std::upper_bound(points.begin() + qsizetype(begin), points.end(), to, byTime) - points.begin());
+    }
+    for (size_t i = begin; i < end; ++i)
+        if (points[i].x() > from && points[i].x() <= to) merge(extremes, points[i].y(), points[i].y());
 }
 
 void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
@@ -107,13 +145,32 @@ size_t IndicatorDrawingCommandHistogram::barCount() const {
     return std::min({points.size(), highs.size(), colors.size()});
 }
 
+bool IndicatorDrawingCommandHistogram::goesForward() const {
+    if (!forward_) {
+        bool forward = coordinatesType == SDKCoordinatesType::priceAndTime;
+        for (size_t i = 0; forward && i < barCount(); ++i)
+            forward = std::isfinite(points[i]) && (i == 0 || points[i] >= points[i - 1]);
+        forward_ = forward;
+    }
+    return *forward_;
+}
+
 void IndicatorDrawingCommandHistogram::convert(const IndicatorPixelMapping& mapping) {
-    const size_t count = barCount();
-    tops_.clear();
-    tops_.reserve(count);
     const bool screen = coordinatesType == SDKCoordinatesType::screen;
-    for (size_t i = 0; i < count; ++i)
+    size_t first = 0, last = barCount();
+    if (goesForward()) {
+        // Only the bars the chart area may show: within two widest candles of its edges, and
+        // one more on each side.
+        const auto [from, to] = mapping.shownTimes(kHistogramViewMargin);
+        const auto begin = points.begin(), end = points.begin() + qsizetype(last);
+        first = size_t(std::max<qsizetype>(0, std::lower_bound(begin, end, from) - begin - 1));
+        last = std::min(last, size_t(std::lower_bound(begin, end, to) - begin) + 1);
+    }
+    tops_.clear();
+    tops_.reserve(last - first);
+    for (size_t i = first; i < last; ++i)
         tops_.push_back(screen ? QPointF(points[i], highs[i]) : mapping.point(points[i], highs[i]));
+    firstBar_ = first;
     zeroLine_ = screen ? 0 : mapping.y(0);
 }
 
@@ -145,7 +202,7 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
         const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
         if (left >= right || top >= bottom) continue;
         for (int band = left / bandColumns; band <= (right - 1) / bandColumns; ++band)
-            bands[size_t(band)].push_back({left, right, top, bottom, qPremultiply(colors[i])});
+            bands[size_t(band)].push_back({left, right, top, bottom, qPremultiply(colors[firstBar_ + i])});
     }
     std::vector<QRgb> bits;  // one band's pixels, reused from band to band
     for (size_t band = 0; band < bands.size(); ++band) {
@@ -172,7 +229,13 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
 
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
-    for (size_t i = 0; i < barCount(); ++i)
+    size_t begin = 0, end = barCount();
+    if (goesForward()) {
+        const auto all = points.begin(), stop = points.begin() + qsizetype(end);
+        begin = size_t(std::upper_bound(all, stop, from) - all);
+        end = size_t(std::upper_bound(all + qsizetype(begin), stop, to) - all);
+    }
+    for (size_t i = begin; i < end; ++i)
         if (points[i] > from && points[i] <= to) merge(extremes, highs[i], highs[i]);
 }
 

@@ -48,14 +48,24 @@ protected:
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
+    // The points' indices from the first to one past the last that lie within the times, with
+    // one more on each side so that the line reaches the edges; all of them unless the points
+    // go forward in time.
+    std::pair<size_t, size_t> pointsWithin(std::pair<double, double> times) const;
+    bool goesForward() const;
+    // A polygon keeps all its points: cut, it would close elsewhere.
+    virtual bool closed() const { return false; }
+
     std::vector<QPointF> pixels_;
     std::vector<QPointF> drawn_;  // the pixels cut to each column's extremes
+    mutable std::optional<bool> forward_;  // whether the times never decrease (all finite)
 };
 
 // A closed polygon, filled whatever the paint's width.
 class IndicatorDrawingCommandFill final : public IndicatorDrawingCommandPath {
 protected:
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    bool closed() const override { return true; }
 };
 
 // Bars from the zero line (price 0, or the top edge in screen coordinates) to each height, in
@@ -82,8 +92,12 @@ protected:
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
-    std::vector<QPointF> tops_;
+    bool goesForward() const;
+
+    std::vector<QPointF> tops_;  // of the bars from firstBar_ on, those the view may show
+    size_t firstBar_ = 0;
     double zeroLine_ = 0;
+    mutable std::optional<bool> forward_;  // whether the times never decrease (all finite)
 };
 
 // A horizontal line across the whole chart area at a price.

@@ -127,6 +127,45 @@ TEST(IndicatorDrawingCommand, AHistogramOfOneBarDrawsNothingAndUnequalListsGiveT
     EXPECT_FALSE(inked(image, 100, 10));
 }
 
+TEST(IndicatorDrawingCommand, ASeriesOverEveryLoadedCandlePaintsAsWholeConvertingOnlyWhatTheViewShows) {
+    // 20,000 points a second apart, a pixel each; the pane shows 400 of them from 10,000 s on.
+    const SubWindowSnapshot view = pane({.leftTime = 10'000'000, .width = 400});
+    const double nan = std::nan("");
+    // A last point without a time: a series that does not go forward in time converts whole.
+    auto withLoosePoint = [nan](std::vector<QPointF> points) {
+        points.push_back({nan, 100});
+        return points;
+    };
+    for (const double width : {1.0, 2.0}) {
+        SCOPED_TRACE(width);
+        IndicatorDrawingCommandPath series, whole;
+        for (int i = 0; i < 20'000; ++i) series.points.push_back({i * 1000.0, 100 + 8 * std::sin(i * 0.05)});
+        whole.points = withLoosePoint(series.points);
+        series.paintStyle = whole.paintStyle = {width, 0xff000000};
+        EXPECT_EQ(paintOne(series, view), paintOne(whole, view));
+        EXPECT_LE(series.pixels().size(), 410u);
+        EXPECT_EQ(whole.pixels().size(), 20'001u);
+        for (const auto& [from, to] : {std::pair{9'000'000.0, 9'500'000.0}, std::pair{12'345'000.0, inf}})
+            EXPECT_EQ(series.getExtremes(from, to), whole.getExtremes(from, to));
+    }
+
+    IndicatorDrawingCommandHistogram bars, allBars;
+    for (int i = 0; i < 20'000; ++i) {
+        bars.points.push_back(i * 1000.0 + 500);
+        bars.highs.push_back(95 + (i % 37) * 0.5);
+        bars.colors.push_back(i % 2 ? 0xffff0000 : 0xff0000ff);
+    }
+    allBars.points = bars.points;
+    allBars.highs = bars.highs;
+    allBars.colors = bars.colors;
+    allBars.points.push_back(nan);
+    allBars.highs.push_back(100);
+    allBars.colors.push_back(0xff00ff00);
+    EXPECT_EQ(paintOne(bars, view), paintOne(allBars, view));
+    EXPECT_LE(bars.tops().size(), 500u);
+    EXPECT_EQ(bars.getExtremes(10'000'000, 10'400'000), allBars.getExtremes(10'000'000, 10'400'000));
+}
+
 TEST(IndicatorDrawingCommand, AHorizontalLineSpansTheChartAreaOnly) {
     IndicatorDrawingCommandHLine line;
     line.paintStyle = {1, 0xff000000};
