@@ -31,12 +31,13 @@ void DrawingEngine::guarded(F&& body) {
     }
 }
 
-void DrawingEngine::setServices(const ChartServices& services) {
-    service_ = services.drawingService;
-    addIns_ = services.addIns;
-    repositoryEvents_ = services.repositoryEvents;
-    currentChartingContext_ = services.currentChartingContext;
-}
+DrawingEngine::DrawingEngine(Dependencies dependencies)
+    : controller(dependencies.controller),
+      snapshot(std::move(dependencies.snapshot)),
+      service_(dependencies.services.drawingService),
+      addIns_(dependencies.services.addIns),
+      repositoryEvents_(dependencies.services.repositoryEvents),
+      currentChartingContext_(std::move(dependencies.services.currentChartingContext)) {}
 
 // ---- life
 

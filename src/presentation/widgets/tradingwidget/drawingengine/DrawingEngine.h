@@ -41,8 +41,20 @@ public:
     static constexpr const char* issueMessage = "DrawEngine issue";
     static constexpr double legendFontSize = 10;
 
-    QPointer<TradingWidgetController> controller;
-    std::shared_ptr<ChartingSnapshot> snapshot;
+    struct Dependencies {
+        // The chart view's controller and the snapshot the drawing layers share.
+        QPointer<TradingWidgetController> controller;
+        std::shared_ptr<ChartingSnapshot> snapshot;
+        // The drawing service, the add-ins, the repository's events and the current chart.
+        ChartServices services;
+    };
+
+    explicit DrawingEngine(Dependencies dependencies);
+    DrawingEngine(const DrawingEngine&) = delete;
+    DrawingEngine& operator=(const DrawingEngine&) = delete;
+
+    const QPointer<TradingWidgetController> controller;
+    const std::shared_ptr<ChartingSnapshot> snapshot;
     // Painters by the class name of the drawings they paint.
     std::map<QString, DrawingCommandPainterPtr> painters;
     // The desktop chart's repaint (the repaint action), and the repaint of the chart-wide layer
@@ -52,9 +64,6 @@ public:
     // The last hover position in sub-window pixels; none while the pointer is off the chart.
     std::optional<double> mouseX;
     std::optional<double> mouseY;
-
-    // The services the engine works with; set by the chart view before initialize.
-    void setServices(const ChartServices& services);
 
     // Indexes the add-in's painters and listens to the snapshot's actions and to the service.
     void initialize();

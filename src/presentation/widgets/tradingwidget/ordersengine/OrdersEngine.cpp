@@ -28,8 +28,8 @@ DrawingBoxPtr reuse(const std::vector<DrawingBoxPtr>& kept, const T& object, Poi
 
 }  // namespace
 
-OrdersEngine::OrdersEngine(ChartTradingSource* trading, ChartCommandSink* commands)
-    : trading_(trading), commands_(commands) {}
+OrdersEngine::OrdersEngine(Dependencies dependencies)
+    : snapshot(std::move(dependencies.snapshot)), trading_(dependencies.trading), commands_(dependencies.commands) {}
 
 void OrdersEngine::initialize(ChartingContextPtr context, const ChartPalette& palette) {
     chartingContext = std::move(context);

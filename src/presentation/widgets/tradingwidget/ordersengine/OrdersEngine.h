@@ -39,10 +39,16 @@ public:
     static constexpr double halfHeight = 8;
     static constexpr double radius = 3;
 
-    OrdersEngine(ChartTradingSource* trading, ChartCommandSink* commands);
+    struct Dependencies {
+        ChartTradingSource* trading = nullptr;   // the orders and positions; none shows none
+        ChartCommandSink* commands = nullptr;    // where edits of orders go
+        std::shared_ptr<ChartingSnapshot> snapshot;  // only its mouse cursor is used
+    };
+
+    explicit OrdersEngine(Dependencies dependencies);
 
     ChartingContextPtr chartingContext;
-    std::shared_ptr<ChartingSnapshot> snapshot;  // only its mouse cursor is used
+    const std::shared_ptr<ChartingSnapshot> snapshot;
 
     // Stores the chart and the colours it paints with.
     void initialize(ChartingContextPtr context, const ChartPalette& palette);

@@ -34,6 +34,7 @@ IndicatorsEngine::Dependencies indicatorsDependencies(const ChartServices& servi
 TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, ChartServices services,
                                        std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent),
+      drawingEngine(DrawingEngine::Dependencies{controller.get(), controller->snapshot, services}),
       indicatorsEngine(indicatorsDependencies(services,
                                               [this]() -> std::optional<qint64> {
                                                   if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
@@ -42,7 +43,8 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                               // A finished run paints with the next frame, as data
                                               // does, and asks for no run itself.
                                               [this] { model_.invalidate(chartInvalidateIndicatorResults); })),
-      ordersEngine(std::make_shared<OrdersEngine>(services.trading, services.commands)),
+      ordersEngine(std::make_shared<OrdersEngine>(
+          OrdersEngine::Dependencies{services.trading, services.commands, controller->snapshot})),
       replayEngine(new ReplayEngine(clock, this)),
       controller_(std::move(controller)),
       services_(services),
@@ -97,9 +99,6 @@ void TradingWidgetState::dispose() {
 
 void TradingWidgetState::initEngines() {
     TradingWidgetController& controller = *controller_;
-    drawingEngine.controller = &controller;
-    drawingEngine.snapshot = controller.snapshot;
-    drawingEngine.setServices(services_);
     drawingEngine.initialize();
     const ChartingContextPtr& chart = controller.chartingContext();
     if (chart) {
@@ -107,7 +106,6 @@ void TradingWidgetState::initEngines() {
         controller.snapshot->symbolInformation.timeframe = chart->currentTimeframe();
     }
     controller.snapshot->symbolInformation.candles = controller.candles;
-    ordersEngine->snapshot = controller.snapshot;
     if (chart) indicatorsEngine.initialize(chart->indicatorsContext);
     const AppThemePtr theme = context ? ApplicationTheme::themeOf(context) : ThemeBuilder::root();
     ordersEngine->initialize(chart, ChartPalette::from(*theme));
