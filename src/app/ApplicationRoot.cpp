@@ -124,14 +124,20 @@ AuthApiPrompt* ApplicationRoot::apiKeyPrompt() const { return apiKeyPrompt_.get(
 
 QCoro::Task<void> ApplicationRoot::start() {
     registerServices();
-    // The first screen's status bar tells the connectivity.
+    // The first screen's status bar tells the connectivity: a first answer now, the platform's
+    // own backend (plugins, a system bus) once the screen is up.
     co_await initializeLogged(services_.get<NetworkService>().initialize(),
                               QStringLiteral("Unable to follow the network"));
     createController();
     co_await showApplication();
     AfterPostedEvents afterPaint;
     co_await afterPaint;
+    // One more turn of the event loop: what the first frame posted (input meanwhile, its own
+    // follow-ups) goes before the deferred work.
+    AfterPostedEvents afterFrame;
+    co_await afterFrame;
     if (options_.afterFirstFrame) options_.afterFirstFrame();
+    services_.get<NetworkService>().followPlatform();
     co_await initializeServices();
     started_ = true;
 }

@@ -490,7 +490,11 @@ TEST_F(StartFixture, AFirstStartShowsTheDarkHomeWithToolbarSectionAreaAndStatusB
 // Notes the first paint of the application view or of anything inside it.
 class FirstPaintWatch final : public QObject {
 public:
-    explicit FirstPaintWatch(std::function<QWidget*()> view) : view_(std::move(view)) { qApp->installEventFilter(this); }
+    // onPainted runs at that paint.
+    explicit FirstPaintWatch(std::function<QWidget*()> view, std::function<void()> onPainted = {})
+        : view_(std::move(view)), onPainted_(std::move(onPainted)) {
+        qApp->installEventFilter(this);
+    }
     ~FirstPaintWatch() override { qApp->removeEventFilter(this); }
     bool painted = false;
 
@@ -500,15 +504,19 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* view = view_();
         painted = widget && view && (widget == view || view->isAncestorOf(widget));
+        if (painted && onPainted_) onPainted_();
         return false;
     }
 
 private:
     std::function<QWidget*()> view_;
+    std::function<void()> onPainted_;
 };
 
 // The first screen is painted while what it does not need (the assets, the backend's session)
-// still waits on the network; the workspace's load waits for them.
+// still waits on the network; the workspace's load waits for them. The platform's network
+// backend is loaded after that paint, and what runs after the first frame waits for the events
+// the frame posted.
 TEST_F(StartFixture, TheFirstScreenIsPaintedWhileTheAssetsAreAwaitedAndTheWorkspaceLoadsAfterThem) {
     QMainWindow window;
     QtDesktopWindow desktop(&window);
@@ -522,11 +530,20 @@ TEST_F(StartFixture, TheFirstScreenIsPaintedWhileTheAssetsAreAwaitedAndTheWorksp
         options.afterFirstFrame = [&afterFirstFrame] { ++afterFirstFrame; };
     };
     standIn.hold("GET", AssetsService::referenceFileUrl(standIn.url()).path());
-    FirstPaintWatch watch([this]() -> QWidget* { return root ? root->view() : nullptr; });
+    int followsAtPaint = -1;
+    int afterFirstFrameAtPostedEvent = -1;
+    FirstPaintWatch watch([this]() -> QWidget* { return root ? root->view() : nullptr; }, [&] {
+        followsAtPaint = connectivity->follows;
+        // Posted during the first paint, as a first-frame probe posts its stamp.
+        QTimer::singleShot(0, [&] { afterFirstFrameAtPostedEvent = afterFirstFrame; });
+    });
     auto started = beginStart();
     ASSERT_TRUE(pumpUntil([&] { return watch.painted && standIn.heldCount() == 1; }, 20000))
         << "no first frame while the assets were awaited";
     EXPECT_FALSE(started->done);
+    EXPECT_EQ(followsAtPaint, 0) << "the network backend was loaded before the first frame";
+    EXPECT_EQ(afterFirstFrameAtPostedEvent, 0) << "the work after the first frame went before the frame's events";
+    EXPECT_EQ(connectivity->follows, 1);
     EXPECT_EQ(afterFirstFrame, 1);
     ASSERT_TRUE(root->view()->statusBar());
     EXPECT_EQ(root->view()->statusBar()->statusText(), "Connected");

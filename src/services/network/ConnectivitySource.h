@@ -20,10 +20,16 @@ public:
     virtual ~ConnectivitySource() = default;
     virtual QCoro::Task<ConnectivityResults> checkConnectivity() = 0;
     virtual BroadcastStream<ConnectivityResults>& changes() = 0;
+    // Starts following the platform where that costs more than a first answer; what it learns
+    // then comes as a change.
+    virtual void follow() {}
 };
 
 // Connectivity from Qt's network information backend. Without a backend, or when the backend
 // cannot tell, the machine counts as online ("other"), so a missing backend never blocks work.
+// Loading the backend takes tens of milliseconds (it loads plugins and talks to the system), so
+// until follow() loads it the answer comes from the network interfaces: offline when none but
+// the loopback is up and running with an address.
 class QtConnectivitySource final : public ConnectivitySource {
 public:
     QtConnectivitySource();
@@ -31,12 +37,14 @@ public:
 
     QCoro::Task<ConnectivityResults> checkConnectivity() override;
     BroadcastStream<ConnectivityResults>& changes() override { return changes_; }
+    void follow() override;
 
 private:
     ConnectivityResults current() const;
 
     BroadcastStream<ConnectivityResults> changes_;
     std::unique_ptr<QObject> context_;
+    bool following_ = false;
 };
 
 }  // namespace zt

@@ -24,6 +24,9 @@ public:
 
     // Follows connectivity changes, applies the current connectivity and forgets earlier problems.
     QCoro::Task<> initialize();
+    // Has the connectivity source follow the platform itself, once the first screen is up: its
+    // first answer may come from a cheaper probe (see QtConnectivitySource).
+    void followPlatform() { connectivity_->follow(); }
 
     void reportHttpConnectionError() override;
     void reportHttpCommunicationError() override;

@@ -21,9 +21,15 @@ public:
     ConnectivityResults now{ConnectivityResult::wifi};
     BroadcastStream<ConnectivityResults> stream;
 
+    // What following the platform learns, unlike the first answer.
+    std::optional<ConnectivityResults> followed;
+
     QCoro::Task<ConnectivityResults> checkConnectivity() override { co_return now; }
     BroadcastStream<ConnectivityResults>& changes() override { return stream; }
     void change(ConnectivityResults results) { stream.post(std::move(results)); }
+    void follow() override {
+        if (followed) change(*followed);
+    }
 };
 
 class NetworkServiceTest : public ::testing::Test {
@@ -51,6 +57,18 @@ TEST_F(NetworkServiceTest, StartsOfflineAndComesOnlineWithoutPastProblems) {
     EXPECT_TRUE(service.isOnline());
     EXPECT_TRUE(allQuiet());
     EXPECT_EQ(events, std::vector<NetworkEventType>{NetworkEventType::connected});
+}
+
+// The first answer may come from a cheaper probe; what following the platform learns then
+// changes the state as any change does.
+TEST_F(NetworkServiceTest, FollowingThePlatformCorrectsTheFirstAnswer) {
+    connectivity->followed = ConnectivityResults{ConnectivityResult::none};
+    initialize();
+    ASSERT_TRUE(service.isOnline());
+    service.followPlatform();
+    settle();
+    EXPECT_FALSE(service.isOnline());
+    EXPECT_EQ(events, std::vector<NetworkEventType>({NetworkEventType::connected, NetworkEventType::disconnected}));
 }
 
 TEST_F(NetworkServiceTest, EachReportMarksItsProblemForFifteenWholeSeconds) {
@@ -203,12 +221,26 @@ TEST_F(NetworkServiceTest, HttpClientReportsReachTheService) {
 namespace zt {
 namespace {
 
-// The platform source always answers; without a backend it counts the machine as online.
-TEST(QtConnectivitySourceTest, AnswersTheCurrentConnectivity) {
+// The platform source always answers, before following the platform and after; without a
+// backend it counts the machine as online. Following posts the backend's answer, once.
+TEST(QtConnectivitySourceTest, AnswersTheCurrentConnectivityBeforeAndAfterFollowingThePlatform) {
     QtConnectivitySource source;
-    auto outcome = test::startTask(source.checkConnectivity());
-    ASSERT_TRUE(test::pumpUntil([&] { return outcome->done; }));
-    EXPECT_FALSE(outcome->get().isEmpty());
+    auto first = test::startTask(source.checkConnectivity());
+    ASSERT_TRUE(test::pumpUntil([&] { return first->done; }));
+    EXPECT_FALSE(first->get().isEmpty());
+
+    std::vector<ConnectivityResults> posted;
+    StreamSubscription subscription =
+        source.changes().listen([&posted](const ConnectivityResults& results) { posted.push_back(results); });
+    source.follow();
+    source.follow();
+    ASSERT_TRUE(test::pumpUntil([&] { return !posted.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_FALSE(posted.front().isEmpty());
+    auto later = test::startTask(source.checkConnectivity());
+    ASSERT_TRUE(test::pumpUntil([&] { return later->done; }));
+    EXPECT_EQ(later->get(), posted.front());
 }
 
 }  // namespace
