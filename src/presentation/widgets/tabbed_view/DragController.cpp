@@ -65,6 +65,7 @@ bool DragController::start(QWidget* source, const QPoint& globalPos, Options opt
     options_ = std::move(options);
     source_ = source;
     accepting_ = false;
+    moved_ = false;
     target_ = nullptr;
     auto* image = new DragImageWidget(options_.pixmap, window_);
     image_ = image;
@@ -77,7 +78,10 @@ bool DragController::start(QWidget* source, const QPoint& globalPos, Options opt
 }
 
 void DragController::moveTo(const QPoint& globalPos) {
-    if (!active_) return;
+    // A pointer that did not move changes no target, even when a target changed its size under it.
+    if (!active_ || (moved_ && globalPos == lastPos_)) return;
+    moved_ = true;
+    lastPos_ = globalPos;
     if (image_) image_->move(window_->mapFromGlobal(globalPos) - options_.hotSpot);
     QWidget* hit = targetAt(globalPos, window_);
     if (hit != target_) {
@@ -95,7 +99,8 @@ void DragController::moveTo(const QPoint& globalPos) {
 
 void DragController::releaseAt(const QPoint& globalPos) {
     if (!active_) return;
-    moveTo(globalPos);
+    // A target may have changed its size under a still pointer (a preview): keep it.
+    if (globalPos != lastPos_) moveTo(globalPos);
     bool completed = false;
     if (target_ && accepting_) {
         QPointer<QWidget> target = target_;

@@ -87,6 +87,8 @@ private:
     QPointer<QWidget> image_;
     QPointer<QWidget> target_;
     bool accepting_ = false;
+    QPoint lastPos_;
+    bool moved_ = false;
 };
 
 // The press-move gesture that begins a drag: true once the pointer has moved the application's
