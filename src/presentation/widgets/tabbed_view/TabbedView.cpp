@@ -7,6 +7,8 @@
 #include "presentation/widgets/tabbed_view/TabWidget.h"
 #include "presentation/widgets/tabbed_view/tabs_area/TabsArea.h"
 
+#include <QEvent>
+
 namespace zt {
 
 namespace {
@@ -75,6 +77,13 @@ void TabbedView::relayout() {
 }
 
 void TabbedView::resizeEvent(QResizeEvent*) { relayout(); }
+
+bool TabbedView::event(QEvent* event) {
+    const bool handled = ThemedWidget::event(event);
+    // Under another parent, or shown inside a theme since made, the nearest theme may differ.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) appearanceChanged();
+    return handled;
+}
 
 void TabbedView::appearanceChanged() {
     const TabbedViewThemeData& theme = TabbedViewTheme::of(parentWidget());

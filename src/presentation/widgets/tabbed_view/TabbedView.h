@@ -63,6 +63,7 @@ public:
     void dropTab(const DraggableData& data, int dropIndex);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     void appearanceChanged() override;
 

@@ -38,7 +38,9 @@ struct TabbedHost {
         TabbedViewOptions o;
         o.contentBuilder = [this](QWidget*, int index) {
             ++contentBuilds;
-            return new QLabel(controller->tabs()[size_t(index)]->text);
+            auto* label = new QLabel(controller->tabs()[size_t(index)]->text);
+            label->setWordWrap(true);
+            return label;
         };
         o.onTabSelection = [this](std::optional<int> index) { selections.push_back(index); };
         o.tabCloseInterceptor = [this](int) { return allowClose; };
