@@ -46,19 +46,17 @@ TabbedViewThemeData ThemeManager::getTabbedViewThemeData(const QWidget* context)
     tab.textStyle = l2.normal;
     tab.closeIconName = QStringLiteral("close");
     tab.padding = two;
-    tab.paddingWithoutButton = two;
-    tab.buttonsPadding = two;
+    tab.buttonPadding = two;
 
     auto status = [&](Color decoration, BorderRadius radius, Color fontColor) {
         TabStatusThemeData s;
         s.padding = two;
-        s.paddingWithoutButton = two;
-        s.decoration = BoxDecoration{decoration, radius};
+        s.decoration = BoxDecoration{decoration, radius, {}};
         s.fontColor = fontColor;
         s.normalButtonColor = fontColor;
-        s.normalButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3)};
-        s.hoverButtonBackground = BoxDecoration{l3.backgroundColor, BorderRadius::all(3)};
-        s.disabledButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3)};
+        s.normalButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3), {}};
+        s.hoverButtonBackground = BoxDecoration{l3.backgroundColor, BorderRadius::all(3), {}};
+        s.disabledButtonBackground = BoxDecoration{l2.backgroundColor, BorderRadius::all(3), {}};
         return s;
     };
     data.normalStatus = status(withOpacity(l2.backgroundColor, 0.9), BorderRadius::all(3), font);
@@ -66,12 +64,12 @@ TabbedViewThemeData ThemeManager::getTabbedViewThemeData(const QWidget* context)
     tab.selectedStatus = status(l2.backgroundColor, BorderRadius{3, 3, 0, 0}, ac.backgroundColor);
 
     data.tabsArea.color = app.tabsAreaColor;
-    data.tabsArea.gapBetweenTabs = 2;
+    data.tabsArea.tabsGap = 2;
     data.tabsArea.minimalFinalGap = 0;
     data.tabsArea.buttonPadding = QMarginsF();
 
     // The selected tab joins the content at its top left.
-    data.contentArea.decoration = BoxDecoration{l1.backgroundColor, BorderRadius{0, 3, 3, 3}};
+    data.contentArea.decoration = BoxDecoration{l1.backgroundColor, BorderRadius{0, 3, 3, 3}, {}};
     data.contentArea.padding = QMarginsF();
     return data;
 }

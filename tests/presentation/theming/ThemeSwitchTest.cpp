@@ -78,26 +78,29 @@ TEST(ThemeManager, TabbedAndSplitViewThemesFromThePanels) {
     EXPECT_EQ(tab.selectedStatus.decoration->radius, (BorderRadius{3, 3, 0, 0}));
     EXPECT_EQ(toArgb(tab.selectedStatus.decoration->color), toArgb(reg.level2().backgroundColor));
     EXPECT_EQ(toArgb(tab.selectedStatus.hoverButtonBackground->color), toArgb(reg.level3().backgroundColor));
-    EXPECT_EQ(*tab.selectedStatus.paddingWithoutButton, QMarginsF(2, 2, 2, 2));
+    EXPECT_EQ(*tab.selectedStatus.padding, QMarginsF(2, 2, 2, 2));
+    EXPECT_EQ(tab.buttonPadding, QMarginsF(2, 2, 2, 2));
     EXPECT_EQ(tab.textStyle, reg.level2().normal);
     EXPECT_EQ(tab.padding, QMarginsF(2, 2, 2, 2));
     EXPECT_EQ(tab.closeIconName, QStringLiteral("close"));
     EXPECT_EQ(tabs.contentArea.decoration.radius, (BorderRadius{0, 3, 3, 3}));
     EXPECT_EQ(toArgb(tabs.contentArea.decoration.color), toArgb(reg.level1().backgroundColor));
     EXPECT_EQ(tabs.contentArea.padding, QMarginsF());
-    EXPECT_EQ(tabs.tabsArea.gapBetweenTabs, 2);
+    EXPECT_EQ(tabs.tabsArea.tabsGap, 2);
     EXPECT_EQ(tabs.tabsArea.minimalFinalGap, 0);
     EXPECT_EQ(tabs.tabsArea.buttonPadding, QMarginsF());
-    EXPECT_EQ(toArgb(tabs.tabsArea.color), toArgb(window.scope->theme()->applicationData().tabsAreaColor));
+    ASSERT_TRUE(tabs.tabsArea.color);
+    EXPECT_EQ(toArgb(*tabs.tabsArea.color), toArgb(window.scope->theme()->applicationData().tabsAreaColor));
 
     // What the panels leave alone comes from the dark base theme of the level2 text colour.
     const MaterialColor swatch = MaterialColorGenerator::from(reg.level2().normal.color);
     const TabbedViewThemeData base = DarkTheme::build(swatch);
-    EXPECT_EQ(toArgb(base.tabsArea.color), toArgb(swatch[900]));
-    EXPECT_EQ(toArgb(base.contentArea.decoration.color), toArgb(swatch[600]));
-    EXPECT_EQ(toArgb(*base.tab.selectedStatus.fontColor), toArgb(swatch[100]));
+    EXPECT_FALSE(base.tabsArea.color);
+    EXPECT_EQ(toArgb(base.contentArea.decoration.color), toArgb(swatch[800]));
+    EXPECT_FALSE(base.tab.selectedStatus.fontColor);
     EXPECT_EQ(toArgb(tab.hoverButtonColor), toArgb(swatch[100]));
-    EXPECT_EQ(toArgb(tabs.tabsArea.normalButtonColor), toArgb(swatch[400]));
+    EXPECT_EQ(toArgb(tabs.tabsArea.normalButtonColor), toArgb(swatch[100]));
+    EXPECT_EQ(tabs.tabsArea.equalHeights, EqualHeights::all);
     EXPECT_EQ(tabs.menu.textStyle, base.menu.textStyle);
     for (auto [ours, theirs] : {std::pair{tabs.menu.color, base.menu.color}, {tabs.menu.hoverColor, base.menu.hoverColor},
                                 {tabs.menu.borderColor, base.menu.borderColor}, {tabs.menu.dividerColor, swatch[700]}})
