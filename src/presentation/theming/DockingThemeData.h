@@ -14,9 +14,9 @@ struct DockingThemeData {
     static constexpr qint64 kMaximizeCodePoint = 0xF10AC;
     static constexpr qint64 kDragCodePoint = 0xF01DD;
 
-    IconGlyph restoreIcon{kRestoreCodePoint, QString::fromLatin1(IconFonts::kMaterialIcons)};
-    IconGlyph maximizeIcon{kMaximizeCodePoint, QString::fromLatin1(IconFonts::kMaterialDesignIcons)};
-    IconGlyph dragIcon{kDragCodePoint, QString::fromLatin1(IconFonts::kMaterialDesignIcons)};
+    IconGlyph restoreIcon{kRestoreCodePoint, QString::fromLatin1(IconFonts::kMaterialIcons), std::nullopt, false};
+    IconGlyph maximizeIcon{kMaximizeCodePoint, QString::fromLatin1(IconFonts::kMaterialDesignIcons), std::nullopt, false};
+    IconGlyph dragIcon{kDragCodePoint, QString::fromLatin1(IconFonts::kMaterialDesignIcons), std::nullopt, false};
     double iconSize = 14;
 
     // Equal by the restore and maximise icons alone; the icon size does not count.

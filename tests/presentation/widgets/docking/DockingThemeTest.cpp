@@ -36,9 +36,9 @@ TEST(DockingThemeTest, IconsAreThoseOfTheirNamesInTheInstalledFonts) {
     const QString mdiCss = test::npmDir() + QStringLiteral("/node_modules/@mdi/font/css/materialdesignicons.css");
     const QString materialScss = QStringLiteral("/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss");
     const DockingThemeData data;
-    EXPECT_EQ(data.maximizeIcon.codePoint, dockingThemeCodePoint(mdiCss, QStringLiteral(R"(\.mdi-dock-window::before \{\s*content: "\\([0-9A-F]+)")")));
-    EXPECT_EQ(data.dragIcon.codePoint, dockingThemeCodePoint(mdiCss, QStringLiteral(R"(\.mdi-drag-vertical::before \{\s*content: "\\([0-9A-F]+)")")));
-    EXPECT_EQ(data.restoreIcon.codePoint, dockingThemeCodePoint(materialScss, QStringLiteral(R"("web_asset": ([0-9a-f]+),)")));
+    EXPECT_EQ(data.maximizeIcon.codePoint, dockingThemeCodePoint(mdiCss, QStringLiteral(R"re(\.mdi-dock-window::before \{\s*content: "\\([0-9A-F]+)")re")));
+    EXPECT_EQ(data.dragIcon.codePoint, dockingThemeCodePoint(mdiCss, QStringLiteral(R"re(\.mdi-drag-vertical::before \{\s*content: "\\([0-9A-F]+)")re")));
+    EXPECT_EQ(data.restoreIcon.codePoint, dockingThemeCodePoint(materialScss, QStringLiteral(R"re("web_asset": ([0-9a-f]+),)re")));
 
     const QRawFont mdi = QRawFont::fromFont(QFont(IconFonts::materialDesignIconsFamily()));
     const QRawFont material = QRawFont::fromFont(QFont(IconFonts::materialIconsFamily()));
