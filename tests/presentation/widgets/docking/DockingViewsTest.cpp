@@ -190,6 +190,9 @@ TEST(DockingViewsTest, MaximiseShowsTheItemAloneAndRestoreGivesTheTextBack) {
     EXPECT_EQ(alone->geometry(), f.container->rect());
     const DockingTab& tab = alone->tabbedView()->tabs()[0];
     EXPECT_EQ(tab.buttons.back().icon.codePoint, static_cast<char32_t>(DockingThemeData::kRestoreCodePoint));
+    EXPECT_EQ(tab.buttons.back().iconSize, 15.0);  // the application's docking theme, not the default
+    EXPECT_EQ(tab.dragIconSize, 15.0);
+    EXPECT_EQ(tab.dragIcon.codePoint, static_cast<char32_t>(DockingThemeData::kDragCodePoint));
     EXPECT_EQ(f.viewOf(QStringLiteral("orders")), nullptr);
 
     clickTabButton(alone, 0, maximize);

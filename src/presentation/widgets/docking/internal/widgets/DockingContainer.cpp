@@ -100,13 +100,13 @@ QWidget* DockingContainer::viewFor(const DockingAreaPtr& area) {
     if (tabs && tabs->count() > 1) {
         auto* tabsView = dynamic_cast<DockingTabsWidget*>(existing);
         if (tabsView) tabsView->setArea(tabs);
-        else tabsView = new DockingTabsWidget(host_, tabs);
+        else tabsView = new DockingTabsWidget(host_, tabs, this);  // made inside, so it finds its themes
         view = tabsView;
     } else {
         DockingItemPtr item = tabs ? tabs->item(0) : std::static_pointer_cast<DockingItem>(area);
         auto* itemView = dynamic_cast<DockingItemWidget*>(existing);
         if (itemView) itemView->setArea(item, tabs);
-        else itemView = new DockingItemWidget(host_, item, tabs);
+        else itemView = new DockingItemWidget(host_, item, tabs, this);
         view = itemView;
     }
     view->refresh();
@@ -118,7 +118,7 @@ QWidget* DockingContainer::splitViewFor(const DockingAreaPtr& area) {
     const quint64 key = area->key();
     auto* split = views_.count(key) ? dynamic_cast<MultiSplitView*>(views_[key].data()) : nullptr;
     if (!split) {
-        split = new MultiSplitView(area->kind() == DockingAreaKind::row ? Qt::Horizontal : Qt::Vertical);
+        split = new MultiSplitView(area->kind() == DockingAreaKind::row ? Qt::Horizontal : Qt::Vertical, this);
         std::weak_ptr<DockingArea> weak = area;
         QObject::connect(split, &MultiSplitView::panesChanged, split, [split, weak] {
             // The user's divider drags go back into the areas, which the layout text writes.

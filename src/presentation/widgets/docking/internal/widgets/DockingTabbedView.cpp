@@ -18,6 +18,10 @@ constexpr int kTitleGap = 5;
 
 QFont dockingTabFont(const QWidget* view) { return ThemeManager::getTabbedViewThemeData(view).tab.textStyle.font(); }
 
+// A theme colour, set or left to the surface beneath.
+QColor dockingTabColor(const Color& color) { return toQColor(color); }
+QColor dockingTabColor(const std::optional<Color>& color) { return color ? toQColor(*color) : QColor(Qt::transparent); }
+
 }  // namespace
 
 DockingTabbedView::DockingTabbedView(QWidget* parent) : QWidget(parent) {}
@@ -164,7 +168,7 @@ void DockingTabbedView::startDrag(int index, const QPoint& globalPos) {
 void DockingTabbedView::paintEvent(QPaintEvent*) {
     const TabbedViewThemeData theme = ThemeManager::getTabbedViewThemeData(this);
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), kStripHeight), toQColor(theme.tabsArea.color));
+    painter.fillRect(QRect(0, 0, width(), kStripHeight), dockingTabColor(theme.tabsArea.color));
     painter.fillRect(QRect(0, kStripHeight, width(), height() - kStripHeight), toQColor(theme.contentArea.decoration.color));
     painter.setFont(dockingTabFont(this));
     const QColor normalText = theme.tab.textStyle.qcolor();
