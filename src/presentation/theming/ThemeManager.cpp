@@ -21,7 +21,11 @@ CandleSticksThemeData ThemeManager::candleSticksStyle() {
     return ThemeBuilder::isDarkTheme() ? CandleSticksThemeData::dark() : CandleSticksThemeData::light();
 }
 
-DockingThemeData ThemeManager::getDockingThemeData() { return DockingThemeData{}; }
+DockingThemeData ThemeManager::getDockingThemeData() {
+    DockingThemeData data;
+    data.iconSize = 15;
+    return data;
+}
 
 MultiSplitViewThemeData ThemeManager::getMultiSplitViewThemeData(const QWidget* context) {
     MultiSplitViewThemeData data;

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "presentation/theming/AppTheme.h"
+#include "presentation/theming/DockingThemeData.h"
 #include "presentation/theming/TabbedViewThemeData.h"
 
 #include <QWidget>
 
 namespace zt {
-
-// Theme of the docking toolkit around the workspace.
-struct DockingThemeData {
-    double iconSize = 15;
-};
 
 // Theme of the split views: a plain divider in the application's divider colour.
 struct MultiSplitViewThemeData {
@@ -31,6 +27,7 @@ public:
     static TextStyle defaultCodeEditorTextStyle();
     static CandleSticksThemeData candleSticksStyle();
 
+    // The docking views' icons at size 15.
     static DockingThemeData getDockingThemeData();
     static MultiSplitViewThemeData getMultiSplitViewThemeData(const QWidget* context);
     // The tabbed views of the charting workspace: the dark base theme of the level2 text colour's

@@ -20,6 +20,11 @@ DockingTabs::DockingTabs(std::vector<DockingAreaPtr> children, const DockingTabs
     if (selectedIndex_ < 0) throw DockingArgumentError(QStringLiteral("selectedIndex cannot be negative"));
 }
 
+void DockingTabs::setSelectedIndex(int index) {
+    if (index < 0) throw DockingArgumentError(QStringLiteral("selectedIndex cannot be negative"));
+    selectedIndex_ = index;
+}
+
 std::shared_ptr<DockingTabs> DockingTabs::create(std::vector<DockingItemPtr> children, const DockingTabsOptions& o) {
     return std::make_shared<DockingTabs>(areas(std::move(children)), o, PaneSettings({o.flex, o.size, o.min, o.max}));
 }

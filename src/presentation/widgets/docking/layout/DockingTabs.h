@@ -25,6 +25,9 @@ public:
 
     DockingArea& area() override { return *this; }
     int selectedIndex() const { return selectedIndex_; }
+    // Records the tab the user chose, telling nobody (the tabs view does it on a click); a
+    // negative index is refused.
+    void setSelectedIndex(int index);
     size_t count() const { return children().size(); }
     DockingItemPtr item(size_t i) const { return std::static_pointer_cast<DockingItem>(children()[i]); }
 

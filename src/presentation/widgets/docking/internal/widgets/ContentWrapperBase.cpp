@@ -1,0 +1,50 @@
+#include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
+
+namespace zt {
+
+ContentWrapperBase::ContentWrapperBase(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+    if (content_) {
+        content_->setParent(this);
+        content_->show();
+    }
+}
+
+ContentWrapperBase::~ContentWrapperBase() {
+    if (content_ && content_->parentWidget() == this) {
+        content_->hide();
+        content_->setParent(nullptr);
+    }
+}
+
+DropAnchorBaseWidget* ContentWrapperBase::anchorAt(const QPoint& point) const {
+    for (DropAnchorBaseWidget* anchor : anchors_)
+        if (anchor && anchor->geometry().contains(point)) return anchor;
+    return nullptr;
+}
+
+void ContentWrapperBase::placeAnchors() {
+    if (content_) content_->setGeometry(rect());
+    for (DropAnchorBaseWidget* anchor : anchors_) {
+        if (!anchor) continue;
+        anchor->setGeometry(dropBandRect(anchor->position(), size()));
+        anchor->raise();
+    }
+}
+
+void ContentWrapperBase::resizeEvent(QResizeEvent*) { placeAnchors(); }
+
+ItemContentWrapper::ItemContentWrapper(DockingController& controller, DockingItemPtr item, DockingTabsPtr loneTabs,
+                                       DropPositionCallback callback, QWidget* content, QWidget* parent)
+    : ContentWrapperBase(content, parent) {
+    makeAnchors([&](DropPosition position) {
+        return new ItemDropAnchorWidget(controller, item, loneTabs, position, callback, this);
+    });
+}
+
+TabsContentWrapper::TabsContentWrapper(DockingController& controller, DockingTabsPtr tabs, DropPositionCallback callback,
+                                       QWidget* content, QWidget* parent)
+    : ContentWrapperBase(content, parent) {
+    makeAnchors([&](DropPosition position) { return new TabsDropAnchorWidget(controller, tabs, position, callback, this); });
+}
+
+}  // namespace zt

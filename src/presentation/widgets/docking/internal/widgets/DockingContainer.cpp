@@ -1,0 +1,163 @@
+#include "presentation/widgets/docking/internal/widgets/DockingContainer.h"
+
+#include <QTimer>
+#include <unordered_set>
+
+#include "presentation/widgets/docking/layout/DockingController.h"
+#include "presentation/widgets/docking/theme/DockingTheme.h"
+#include "presentation/widgets/multi_split_view/MultiSplitView.h"
+
+namespace zt {
+
+DockingContainer::DockingContainer(QWidget* parent) : QWidget(parent), parking_(new QWidget(this)) {
+    parking_->hide();
+    host_.dragOver = &dragOver_;
+    host_.panelOf = [this](const DockingHandle& handle) { return panelOf(handle); };
+    QObject::connect(&dragOver_, &DragOverPosition::changed, this, [this] { dragStateChanged(); });
+}
+
+DockingContainer::~DockingContainer() { setController(nullptr); }
+
+void DockingContainer::setController(DockingController* controller) {
+    if (host_.controller == controller) return;
+    if (host_.controller && listener_ >= 0) host_.controller->removeListener(listener_);
+    listener_ = -1;
+    host_.controller = controller;
+    if (controller) listener_ = controller->addListener([this] { scheduleRedraw(); });
+    scheduleRedraw();
+}
+
+void DockingContainer::scheduleRedraw() {
+    if (redrawPending_) return;
+    redrawPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (redrawPending_) redraw();
+    });
+}
+
+void DockingContainer::dragStateChanged() {
+    for (const auto& [key, view] : views_)
+        if (auto* docking = dynamic_cast<DockingViewBase*>(view.data())) docking->arrange();
+}
+
+QWidget* DockingContainer::panelOf(const DockingHandle& handle) {
+    if (!handle || !panelBuilder_) return nullptr;
+    Panel& panel = panels_[handle.get()];
+    if (!panel.widget || panel.handle.expired()) {
+        panel.handle = handle;
+        panel.widget = panelBuilder_(handle);
+        ++panelsMade_;
+    }
+    return panel.widget;
+}
+
+void DockingContainer::redraw() {
+    redrawPending_ = false;
+    // Every panel waits aside; the views drawn now take theirs back.
+    for (auto& [key, panel] : panels_)
+        if (panel.widget) panel.widget->setParent(parking_);
+    nextViews_.clear();
+    QWidget* root = nullptr;
+    if (DockingController* controller = host_.controller) {
+        if (const auto maximized = controller->maximizedArea()) root = viewFor(areaOf(maximized));
+        else if (controller->root()) root = viewFor(controller->root());
+    }
+    if (root) {
+        root->setParent(this);
+        root->setGeometry(rect());
+        root->show();
+    }
+    // Views of areas no longer drawn, and panels of items no longer in the tree, go.
+    for (auto& [key, view] : views_)
+        if (view && !nextViews_.count(key)) {
+            view->hide();
+            view->setParent(nullptr);
+            view->deleteLater();
+        }
+    views_.swap(nextViews_);
+    nextViews_.clear();
+    std::unordered_set<const void*> live;
+    if (host_.controller)
+        for (const DockingAreaPtr& area : host_.controller->layoutAreas())
+            if (area->kind() == DockingAreaKind::item) live.insert(static_cast<DockingItem&>(*area).content().get());
+    for (auto it = panels_.begin(); it != panels_.end();) {
+        if (!live.count(it->first) || it->second.handle.expired()) {
+            if (it->second.widget) it->second.widget->deleteLater();
+            it = panels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    root_ = root;
+}
+
+QWidget* DockingContainer::viewFor(const DockingAreaPtr& area) {
+    if (area->kind() == DockingAreaKind::row || area->kind() == DockingAreaKind::column) return splitViewFor(area);
+    const quint64 key = area->key();
+    QWidget* existing = views_.count(key) ? views_[key].data() : nullptr;
+    DockingViewBase* view = nullptr;
+    const auto tabs = area->kind() == DockingAreaKind::tabs ? std::static_pointer_cast<DockingTabs>(area) : nullptr;
+    if (tabs && tabs->count() > 1) {
+        auto* tabsView = dynamic_cast<DockingTabsWidget*>(existing);
+        if (tabsView) tabsView->setArea(tabs);
+        else tabsView = new DockingTabsWidget(host_, tabs, this);  // made inside, so it finds its themes
+        view = tabsView;
+    } else {
+        DockingItemPtr item = tabs ? tabs->item(0) : std::static_pointer_cast<DockingItem>(area);
+        auto* itemView = dynamic_cast<DockingItemWidget*>(existing);
+        if (itemView) itemView->setArea(item, tabs);
+        else itemView = new DockingItemWidget(host_, item, tabs, this);
+        view = itemView;
+    }
+    view->refresh();
+    nextViews_[key] = view;
+    return view;
+}
+
+QWidget* DockingContainer::splitViewFor(const DockingAreaPtr& area) {
+    const quint64 key = area->key();
+    auto* split = views_.count(key) ? dynamic_cast<MultiSplitView*>(views_[key].data()) : nullptr;
+    if (!split) {
+        split = new MultiSplitView(area->kind() == DockingAreaKind::row ? Qt::Horizontal : Qt::Vertical, this);
+        std::weak_ptr<DockingArea> weak = area;
+        QObject::connect(split, &MultiSplitView::panesChanged, split, [split, weak] {
+            // The user's divider drags go back into the areas, which the layout text writes.
+            const auto parent = std::static_pointer_cast<DockingParentArea>(weak.lock());
+            if (!parent || parent->disposed()) return;
+            const auto& panes = split->controller().panes();
+            for (size_t i = 0; i < panes.size() && i < parent->children().size(); ++i) parent->children()[i]->pane() = panes[i].settings;
+        });
+    }
+    nextViews_[key] = split;
+    const auto& children = static_cast<DockingParentArea&>(*area).children();
+    std::vector<MultiSplitPane> panes;
+    std::vector<QWidget*> views;
+    for (const DockingAreaPtr& child : children) {
+        panes.push_back({child->id(), child->pane()});
+        views.push_back(viewFor(child));
+    }
+    split->setPanes(MultiSplitController(std::move(panes)), views);
+    return split;
+}
+
+DockingViewBase* DockingContainer::viewOf(const DockingArea& area) const {
+    const auto it = views_.find(area.key());
+    return it == views_.end() ? nullptr : dynamic_cast<DockingViewBase*>(it->second.data());
+}
+
+DockingViewBase* DockingContainer::viewAt(const QPoint& point) const {
+    for (QWidget* w = childAt(point); w && w != this; w = w->parentWidget())
+        if (auto* view = dynamic_cast<DockingViewBase*>(w)) return view;
+    return nullptr;
+}
+
+bool DockingContainer::event(QEvent* event) {
+    if (event->type() == DockingThemeChangeEvent::eventType()) scheduleRedraw();
+    return QWidget::event(event);
+}
+
+void DockingContainer::resizeEvent(QResizeEvent*) {
+    if (root_) root_->setGeometry(rect());
+}
+
+}  // namespace zt

@@ -1,0 +1,346 @@
+#include "presentation/widgets/docking/DockingViewFixture.h"
+
+#include "core/drawing/ColorExtensions.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
+#include "presentation/widgets/docking/internal/widgets/DropFeedbackWidget.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+// A point of a docking view's content at fractions of its width and height.
+QPoint contentPoint(DockingViewBase* view, double x, double y) {
+    const QWidget* content = view->tabbedView()->content();
+    const QRect r(content->mapTo(view, QPoint(0, 0)), content->size());
+    return QPoint(r.left() + static_cast<int>(r.width() * x), r.top() + static_cast<int>(r.height() * y));
+}
+
+DockingAreaPtr watchListLayout(DockingFixtureHost& host) {
+    return DockingRow::create({host.item(QStringLiteral("watch_list")),
+                               DockingColumn::create({host.item(QStringLiteral("orders")), host.item(QStringLiteral("positions"))})});
+}
+
+void clickTabButton(DockingViewBase* view, int tab, int button) {
+    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabButtonRect(tab, button).center());
+}
+
+QColor blended(const QColor& under, const QColor& over) {
+    return QColor::fromRgbF(under.redF() * 0.5f + over.redF() * 0.5f, under.greenF() * 0.5f + over.greenF() * 0.5f,
+                            under.blueF() * 0.5f + over.blueF() * 0.5f);
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+}  // namespace
+
+TEST(DockingViewsTest, DropBandsAndFeedbackCoverTheirShares) {
+    struct Case {
+        DropPosition position;
+        QSize size;
+        QRect band, feedback;
+    };
+    const std::vector<Case> cases = {
+        {DropPosition::left, {400, 300}, {0, 0, 100, 300}, {0, 0, 133, 300}},
+        {DropPosition::right, {400, 300}, {300, 0, 100, 300}, {267, 0, 133, 300}},
+        {DropPosition::top, {400, 300}, {100, 0, 200, 150}, {0, 0, 400, 100}},
+        {DropPosition::bottom, {400, 300}, {100, 150, 200, 150}, {0, 200, 400, 100}},
+        // Odd sizes: the bands still tile the content without gaps.
+        {DropPosition::right, {401, 301}, {301, 0, 100, 301}, {268, 0, 133, 301}},
+        {DropPosition::top, {401, 301}, {100, 0, 201, 150}, {0, 0, 401, 100}},
+        {DropPosition::bottom, {401, 301}, {100, 150, 201, 151}, {0, 201, 401, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dropBandRect(c.position, c.size), c.band) << int(c.position) << " " << c.size.width();
+        EXPECT_EQ(dropFeedbackRect(c.position, c.size), c.feedback) << int(c.position) << " " << c.size.width();
+    }
+}
+
+TEST(DockingViewsTest, FeedbackPaintsTheAccentAtHalfOverTheWholeView) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* feedback = new DropFeedbackWidget;
+    auto* view = new QWidget;
+    view->setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::black);
+    view->setPalette(palette);
+    feedback->setView(view);
+    window.scope->setContent(feedback);
+    window.scope->resize(300, 200);
+    window.show();
+    const QColor accent = toQColor(ApplicationTheme::panelOf(feedback, PanelThemeLevel::accent).backgroundColor);
+    const QColor painted = blended(Qt::black, accent);
+    struct Probe {
+        std::optional<DropPosition> position;
+        QPoint inside, outside;
+    };
+    for (const Probe& p : std::vector<Probe>{{DropPosition::left, {99, 1}, {100, 1}},
+                                             {DropPosition::right, {200, 199}, {199, 199}},
+                                             {DropPosition::top, {299, 65}, {299, 66}},
+                                             {DropPosition::bottom, {0, 134}, {0, 133}},
+                                             {std::nullopt, {-1, -1}, {150, 100}}}) {
+        feedback->setPosition(p.position);
+        const QImage image = feedback->grab().toImage();
+        if (p.inside.x() >= 0) EXPECT_TRUE(near(image.pixelColor(p.inside), painted)) << image.pixelColor(p.inside).name().toStdString();
+        EXPECT_EQ(image.pixelColor(p.outside), QColor(Qt::black));
+    }
+}
+
+TEST(DockingViewsTest, BandsAtWholePixelsOfAContent) {
+    DockingController controller;
+    auto item = DockingItem::create(nullptr, {.id = QStringLiteral("a")});
+    ItemContentWrapper wrapper(controller, item, nullptr, nullptr, new QWidget);
+    wrapper.resize(400, 300);
+    wrapper.show();
+    const std::vector<std::pair<QPoint, std::optional<DropPosition>>> probes = {
+        {{0, 0}, DropPosition::left},     {{99, 299}, DropPosition::left}, {{100, 0}, DropPosition::top},
+        {{299, 149}, DropPosition::top},  {{100, 150}, DropPosition::bottom}, {{299, 299}, DropPosition::bottom},
+        {{300, 0}, DropPosition::right},  {{399, 299}, DropPosition::right}, {{400, 10}, std::nullopt}};
+    for (const auto& [point, expected] : probes) {
+        DropAnchorBaseWidget* anchor = wrapper.anchorAt(point);
+        EXPECT_EQ(anchor ? std::optional(anchor->position()) : std::nullopt, expected) << point.x() << "," << point.y();
+    }
+    // The bands let the pointer through to the content.
+    EXPECT_EQ(wrapper.childAt(QPoint(10, 10)), wrapper.content());
+}
+
+TEST(DockingViewsTest, DropsOnBandsPlaceTheItemBesideTheTarget) {
+    DockingFixture f;
+    f.show(watchListLayout(f.host));
+    f.container->dragOverPosition().setEnable(true);
+
+    DockingViewBase* watchList = f.viewOf(QStringLiteral("watch_list"));
+    ASSERT_NE(watchList, nullptr);
+    ASSERT_NE(watchList->feedback(), nullptr);  // the feedback layer is on while a tab is dragged
+    const QPoint rightQuarter = contentPoint(watchList, 0.9, 0.5);
+    EXPECT_TRUE(watchList->dragOverAt(rightQuarter, f.item(QStringLiteral("orders"))));
+    EXPECT_EQ(watchList->activePosition(), DropPosition::right);
+    EXPECT_EQ(watchList->feedback()->position(), DropPosition::right);
+    EXPECT_TRUE(watchList->dropAt(rightQuarter, f.item(QStringLiteral("orders"))));
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,positions)"));
+
+    // Upper half of the middle: above it, in a column.
+    watchList = f.viewOf(QStringLiteral("watch_list"));
+    const QPoint upperMiddle = contentPoint(watchList, 0.5, 0.25);
+    EXPECT_TRUE(watchList->dragOverAt(upperMiddle, f.item(QStringLiteral("orders"))));
+    EXPECT_EQ(watchList->activePosition(), DropPosition::top);
+    EXPECT_TRUE(watchList->dropAt(upperMiddle, f.item(QStringLiteral("orders"))));
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(C(orders,watch_list),positions)"));
+    EXPECT_EQ(f.host.panelsMade, 3);  // every panel made once, whatever the rebuilds
+}
+
+TEST(DockingViewsTest, AnItemRefusesItsOwnTabOverItsBands) {
+    DockingFixture f;
+    f.show(watchListLayout(f.host));
+    f.container->dragOverPosition().setEnable(true);
+    DockingViewBase* orders = f.viewOf(QStringLiteral("orders"));
+    const QImage before = orders->grab().toImage();
+    for (const QPoint& point : {contentPoint(orders, 0.1, 0.5), contentPoint(orders, 0.9, 0.5), contentPoint(orders, 0.5, 0.2)}) {
+        EXPECT_FALSE(orders->dragOverAt(point, f.item(QStringLiteral("orders"))));
+        EXPECT_EQ(orders->activePosition(), std::nullopt);
+    }
+    EXPECT_EQ(orders->positionChanges(), 0);
+    EXPECT_EQ(orders->grab().toImage(), before);  // no feedback painted
+    EXPECT_FALSE(orders->dropAt(contentPoint(orders, 0.9, 0.5), f.item(QStringLiteral("orders"))));
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,C(orders,positions))"));
+}
+
+TEST(DockingViewsTest, FeedbackCoversTheTabStripToo) {
+    DockingFixture f;
+    f.show(watchListLayout(f.host));
+    f.container->dragOverPosition().setEnable(true);
+    DockingViewBase* watchList = f.viewOf(QStringLiteral("watch_list"));
+    const QImage plain = watchList->grab().toImage();
+    watchList->dragOverAt(contentPoint(watchList, 0.1, 0.5), f.item(QStringLiteral("orders")));
+    const QImage painted = watchList->grab().toImage();
+    const QColor accent = toQColor(ApplicationTheme::panelOf(watchList, PanelThemeLevel::accent).backgroundColor);
+    const int third = watchList->width() / 3;
+    for (const QPoint& p : {QPoint(2, 2), QPoint(third - 1, DockingTabbedView::kStripHeight - 1), QPoint(third - 1, watchList->height() - 1)})
+        EXPECT_TRUE(near(painted.pixelColor(p), blended(plain.pixelColor(p), accent))) << p.x() << "," << p.y();
+    EXPECT_EQ(painted.pixelColor(third, 2), plain.pixelColor(third, 2));
+    // The drag ends: the layer goes and nothing stays painted.
+    f.container->dragOverPosition().setEnable(false);
+    EXPECT_EQ(watchList->feedback(), nullptr);
+    EXPECT_EQ(watchList->grab().toImage(), plain);
+}
+
+TEST(DockingViewsTest, MaximiseShowsTheItemAloneAndRestoreGivesTheTextBack) {
+    DockingFixture f;
+    f.show(watchListLayout(f.host));
+    const QString before = f.text();
+    DockingViewBase* watchList = f.viewOf(QStringLiteral("watch_list"));
+    const int maximize = static_cast<int>(watchList->tabbedView()->tabs()[0].buttons.size()) - 1;
+    clickTabButton(watchList, 0, maximize);
+    f.settle();
+
+    auto* alone = dynamic_cast<DockingItemWidget*>(f.container->rootView());
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->item()->id(), DockingId("watch_list"));
+    EXPECT_EQ(alone->geometry(), f.container->rect());
+    const DockingTab& tab = alone->tabbedView()->tabs()[0];
+    EXPECT_EQ(tab.buttons.back().icon.codePoint, static_cast<char32_t>(DockingThemeData::kRestoreCodePoint));
+    EXPECT_EQ(tab.buttons.back().iconSize, 15.0);  // the application's docking theme, not the default
+    EXPECT_EQ(tab.dragIconSize, 15.0);
+    EXPECT_EQ(tab.dragIcon.codePoint, static_cast<char32_t>(DockingThemeData::kDragCodePoint));
+    EXPECT_EQ(f.viewOf(QStringLiteral("orders")), nullptr);
+
+    clickTabButton(alone, 0, maximize);
+    f.settle();
+    EXPECT_EQ(f.text(), before);
+    EXPECT_NE(f.viewOf(QStringLiteral("orders")), nullptr);
+    EXPECT_TRUE(f.viewOf(QStringLiteral("orders"))->isVisibleTo(f.container));
+    EXPECT_EQ(f.host.panelsMade, 3);
+}
+
+TEST(DockingViewsTest, TabsShowVisibleChildrenAndMapTabsToChildren) {
+    DockingFixture f;
+    DockingFixtureHost& host = f.host;
+    host.invisible = {QStringLiteral("b")};
+    auto tabs = DockingTabs::create({host.item(QStringLiteral("a")), host.item(QStringLiteral("b")), host.item(QStringLiteral("c"))},
+                                    {.id = QStringLiteral("tabs"), .selectedIndex = 5});
+    f.show(DockingRow::create({tabs, host.item(QStringLiteral("d"))}));
+    auto* view = dynamic_cast<DockingTabsWidget*>(f.viewOf(QStringLiteral("a")));
+    ASSERT_NE(view, nullptr);
+    std::vector<QString> texts;
+    for (const DockingTab& tab : view->tabbedView()->tabs()) texts.push_back(tab.text);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(view->tabbedView()->selectedIndex(), 1);  // past the end: the last tab
+
+    // Selecting tab 1 records child 2; closing tab 1 closes c, not the invisible b.
+    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabRect(0).topLeft() + QPoint(12, 12));
+    EXPECT_EQ(view->tabs()->selectedIndex(), 0);
+    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabRect(1).topLeft() + QPoint(12, 12));
+    EXPECT_EQ(view->tabs()->selectedIndex(), 2);
+    clickTabButton(view, 1, static_cast<int>(view->tabbedView()->tabs()[1].buttons.size()));  // the close button
+    f.settle();
+    EXPECT_TRUE(f.shape().endsWith(QStringLiteral("(a,b),d)"))) << f.shape().toStdString();
+    EXPECT_EQ(f.item(QStringLiteral("c")), nullptr);
+}
+
+TEST(DockingViewsTest, DropsOnALoneTabsAreaTargetTheTabsArea) {
+    DockingFixture f;
+    auto lone = DockingTabs::create({f.host.item(QStringLiteral("x"))}, {.id = QStringLiteral("side")});
+    f.show(DockingRow::create({lone, f.host.item(QStringLiteral("y")), f.host.item(QStringLiteral("z"))}));
+    TempSupportFolder log;
+    auto* view = dynamic_cast<DockingItemWidget*>(f.viewOf(QStringLiteral("x")));
+    ASSERT_NE(view, nullptr);  // drawn as its item
+    // On the strip: a two-tab area that keeps its id.
+    EXPECT_TRUE(view->dropAt(QPoint(view->width() - 10, 5), f.item(QStringLiteral("y"))));
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(T0(x,y),z)"));
+    EXPECT_EQ(f.controller.findDockingTabsWithItem(QStringLiteral("y"))->id(), DockingId("side"));
+    EXPECT_EQ(log.logText().indexOf(QStringLiteral("Nested tabbed panels")), -1);
+
+    // A stale item (the tree was rebuilt from text since) is refused, logged, and nothing breaks.
+    const DockingItemPtr stale = f.item(QStringLiteral("z"));
+    f.controller.buildFromLayout(f.host, f.text(), f.host);
+    f.container->redraw();
+    DockingViewBase* tabsView = f.viewOf(QStringLiteral("x"));
+    EXPECT_FALSE(tabsView->dropAt(contentPoint(tabsView, 0.9, 0.5), stale));
+    EXPECT_NE(log.logText().indexOf(QStringLiteral("DockingArea already has been disposed.")), -1);
+    EXPECT_EQ(f.shape(), QStringLiteral("R(T0(x,y),z)"));
+}
+
+TEST(DockingViewsTest, TabDragsMoveItemsAndAlwaysEndTheDropLayer) {
+    DockingFixture f;
+    f.show(watchListLayout(f.host));
+    DragOverPosition& dragOver = f.container->dragOverPosition();
+    auto startDragOfOrders = [&] {
+        DockingTabbedView* strip = f.viewOf(QStringLiteral("orders"))->tabbedView();
+        const QPoint tab = strip->tabRect(0).topLeft() + QPoint(12, 12);
+        QTest::mousePress(strip, Qt::LeftButton, {}, tab);
+        QTest::mouseMove(strip, tab + QPoint(QApplication::startDragDistance() + 1, 0));
+        return DragController::of(strip);
+    };
+    auto overWatchList = [&](double x, double y) {
+        DockingViewBase* view = f.viewOf(QStringLiteral("watch_list"));
+        return view->mapToGlobal(contentPoint(view, x, y));
+    };
+
+    // Cancelled: the layer goes, nothing moves.
+    DragController* drag = startDragOfOrders();
+    ASSERT_TRUE(drag->active());
+    EXPECT_TRUE(dragOver.enable());
+    EXPECT_NE(f.viewOf(QStringLiteral("watch_list"))->feedback(), nullptr);
+    drag->moveTo(overWatchList(0.9, 0.5));
+    EXPECT_EQ(f.viewOf(QStringLiteral("watch_list"))->activePosition(), DropPosition::right);
+    drag->cancel();
+    EXPECT_FALSE(dragOver.enable());
+    EXPECT_EQ(f.viewOf(QStringLiteral("watch_list"))->feedback(), nullptr);
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,C(orders,positions))"));
+
+    // Released over its own bands: refused, the layer goes all the same.
+    drag = startDragOfOrders();
+    DockingViewBase* orders = f.viewOf(QStringLiteral("orders"));
+    drag->releaseAt(orders->mapToGlobal(contentPoint(orders, 0.9, 0.5)));
+    EXPECT_FALSE(dragOver.enable());
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,C(orders,positions))"));
+
+    // Dropped on the right quarter of the watch list.
+    drag = startDragOfOrders();
+    drag->releaseAt(overWatchList(0.9, 0.5));
+    EXPECT_FALSE(dragOver.enable());
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,positions)"));
+}
+
+TEST(DockingViewsTest, ScreenshotsOfLayoutDragAndMaximisedItem) {
+    struct Look {
+        bool dark;
+        const AppLocalizations* texts;
+        const char* name;
+        std::map<QString, QString> titles;
+    };
+    const std::vector<Look> looks = {
+        {true, &AppLocalizations::english(), "dark_en",
+         {{"watch_list", "Watch list"}, {"orders", "Orders"}, {"positions", "Positions"}, {"chart", "BTC/USDT"}, {"brokers", "Brokers"}}},
+        {false, &AppLocalizations::english(), "light_en",
+         {{"watch_list", "Watch list"}, {"orders", "Orders"}, {"positions", "Positions"}, {"chart", "BTC/USDT"}, {"brokers", "Brokers"}}},
+        {true, &AppLocalizations::french(), "dark_fr",
+         {{"watch_list", "Liste de surveillance"}, {"orders", "Ordres"}, {"positions", "Positions"}, {"chart", "BTC/USDT"}, {"brokers", "Courtiers"}}},
+        {false, &AppLocalizations::french(), "light_fr",
+         {{"watch_list", "Liste de surveillance"}, {"orders", "Ordres"}, {"positions", "Positions"}, {"chart", "BTC/USDT"}, {"brokers", "Courtiers"}}},
+    };
+    for (const Look& look : looks) {
+        DockingFixture f(look.dark, *look.texts);
+        f.host.titles = look.titles;
+        DockingFixtureHost& h = f.host;
+        f.show(DockingRow::create({DockingColumn::create({h.item("watch_list"), DockingTabs::create({h.item("orders"), h.item("positions")})}),
+                                   DockingColumn::create({h.item("chart", {.flex = 3}), h.item("brokers")}, {.flex = 2})}),
+               QSize(1000, 600));
+        const QString folder = screenshotFolder() + QStringLiteral("/docking_");
+        const QString suffix = QLatin1Char('_') + QString::fromLatin1(look.name) + QStringLiteral(".png");
+        EXPECT_TRUE(f.window.scope->grab().save(folder + QStringLiteral("layout") + suffix));
+
+        f.container->dragOverPosition().setEnable(true);
+        DockingViewBase* chart = f.viewOf(QStringLiteral("chart"));
+        EXPECT_TRUE(chart->dragOverAt(contentPoint(chart, 0.9, 0.5), f.item(QStringLiteral("orders"))));
+        EXPECT_TRUE(f.window.scope->grab().save(folder + QStringLiteral("drag") + suffix));
+        f.container->dragOverPosition().setEnable(false);
+
+        f.controller.maximizeDockingItem(f.item(QStringLiteral("watch_list")));
+        f.settle();
+        EXPECT_TRUE(f.window.scope->grab().save(folder + QStringLiteral("maximised") + suffix));
+        // Every title fits its tab.
+        for (const auto& [id, title] : look.titles) {
+            if (DockingViewBase* view = f.viewOf(id)) {
+                const auto& tabs = view->tabbedView()->tabs();
+                for (int i = 0; i < static_cast<int>(tabs.size()); ++i)
+                    EXPECT_LE(view->tabbedView()->tabRect(i).right(), view->width()) << title.toStdString();
+            }
+        }
+    }
+}
