@@ -11,6 +11,9 @@
 #include "l10n/AppLocalizations.h"
 #include "pages/home/AppToolbar.h"
 #include "pages/home/StatusBar.h"
+#include "pages/account/SitePage.h"
+#include "pages/navigation/NavigationStackObserver.h"
+#include "pages/navigation/PageNavigationWidget.h"
 #include "pages/workspace/PageWidget.h"
 #include "pages/workspace/SectionsSelectorWidget.h"
 #include "presentation/ports/AppControllerPort.h"
@@ -50,6 +53,15 @@ AppWidget::AppWidget(Dependencies dependencies, QWidget* parent) : QWidget(paren
     scope_ = new ThemeScope(ThemeBuilder::root(), &AppLocalizations::english());
     layout->addWidget(scope_);
     navigator_ = new AppNavigator();
+    navigationObserver_ = new NavigationStackObserver(this);
+    navigationObserver_->setNavigator(navigator_);
+    connect(navigator_, &AppNavigator::routePushed, navigationObserver_, &NavigationStackObserver::didPush);
+    connect(navigator_, &AppNavigator::routePopped, navigationObserver_, &NavigationStackObserver::didPop);
+    // The account and onboarding pages show the breadcrumb above their content.
+    connect(navigator_, &AppNavigator::routePushed, this, [this](QWidget* page, const QString&) {
+        if (auto* site = qobject_cast<SitePage*>(page); site && !site->navigationBar())
+            site->setNavigationBar(new PageNavigationWidget(*navigationObserver_));
+    });
     overlay_ = new LoadingOverlay(navigator_);
     scope_->setContent(overlay_);
     deps_.appKey.setRootWindow(navigator_);
@@ -164,7 +176,15 @@ QCoro::Task<void> AppWidget::initializeApp() {
 
 void AppWidget::showSectionArea() {
     if (sections_ || !sectionSlot_) return;
-    sections_ = new SectionsSelectorWidget({deps_.network, deps_.brokers, deps_.onApplicationStarted});
+    SectionsSelectorWidget::Dependencies selector{deps_.network, deps_.brokers, deps_.onApplicationStarted};
+    selector.sections = &deps_.sections;
+    selector.userContext = [&repository = deps_.repository]() -> UserContext& { return repository.userContext(); };
+    selector.saveLocal = [&repository = deps_.repository] { return repository.saveLocal(); };
+    selector.onEnterSection = deps_.onEnterSection;
+    selector.campaigns = deps_.campaigns;
+    selector.dialogs = &deps_.appKey;
+    selector.vendorSite = deps_.vendorSite;
+    sections_ = new SectionsSelectorWidget(std::move(selector));
     sectionSlot_->layout()->addWidget(sections_);
 }
 
