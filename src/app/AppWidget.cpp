@@ -176,15 +176,21 @@ QCoro::Task<void> AppWidget::initializeApp() {
 
 void AppWidget::showSectionArea() {
     if (sections_ || !sectionSlot_) return;
-    SectionsSelectorWidget::Dependencies selector{deps_.network, deps_.brokers, deps_.onApplicationStarted};
-    selector.sections = &deps_.sections;
-    selector.userContext = [&repository = deps_.repository]() -> UserContext& { return repository.userContext(); };
-    selector.saveLocal = [&repository = deps_.repository] { return repository.saveLocal(); };
-    selector.onEnterSection = deps_.onEnterSection;
-    selector.campaigns = deps_.campaigns;
-    selector.dialogs = &deps_.appKey;
-    selector.vendorSite = deps_.vendorSite;
-    sections_ = new SectionsSelectorWidget(std::move(selector));
+    RepositoryService& repository = deps_.repository;
+    sections_ = new SectionsSelectorWidget({
+        .network = deps_.network,
+        .brokers = deps_.brokers,
+        .onApplicationStarted = deps_.onApplicationStarted,
+        .sections = &deps_.sections,
+        .userContext = [&repository]() -> UserContext& { return repository.userContext(); },
+        .saveLocal = [&repository] { return repository.saveLocal(); },
+        .onEnterSection = deps_.onEnterSection,
+        .campaigns = deps_.campaigns,
+        .dialogs = &deps_.appKey,
+        .vendorSite = deps_.vendorSite,
+        .makeSectionView = {},
+        .clock = {},
+    });
     sectionSlot_->layout()->addWidget(sections_);
 }
 

@@ -109,6 +109,10 @@ void SectionsSelectorWidget::buildBody() {
 
 void SectionsSelectorWidget::appearanceChanged() {
     ThemedWidget::appearanceChanged();
+    remakeSideBar();
+}
+
+void SectionsSelectorWidget::remakeSideBar() {
     if (!sideBar_) return;
     // The bar takes its look when it is made: a new theme makes a new bar.
     auto* row = static_cast<QHBoxLayout*>(sectionArea_->layout());
@@ -357,6 +361,8 @@ void SectionsSelectorWidget::showEvent(QShowEvent* event) {
     ThemedWidget::showEvent(event);
     if (firstFrameSeen_) return;
     firstFrameSeen_ = true;
+    // Made before it stood in its theme scope: the bar and its labels take the scope's now.
+    remakeSideBar();
     if (!deps_.onApplicationStarted) return;
     // After the first frame: once the event loop has painted it.
     QTimer::singleShot(0, this, [this, start = deps_.onApplicationStarted] {

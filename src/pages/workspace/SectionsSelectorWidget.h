@@ -110,6 +110,8 @@ private:
     void setContent(QWidget* content);
     void buildBody();
     void rebuildSideBar();
+    // A new side bar in the current theme (the bar takes its look when it is made).
+    void remakeSideBar();
     void buildSections();
     void addCampaign(const MarketingEvent& event);
     SectionContext* findSectionContext(const QString& id) const;

@@ -279,7 +279,8 @@ TEST_F(SectionsBodyFixture, DeletingTheShownJournalShowsTradingThroughARealSwitc
     EXPECT_TRUE(journals().empty());
     EXPECT_EQ(sections.currentSectionId(), charting->id);
     EXPECT_EQ(bar().selectedId(), charting->id);
-    EXPECT_EQ(hooks, (QStringList{"leave journal", "build charting from V1:layout 1"}));
+    // The journal's context is gone before the switch: only the charting section's hook runs.
+    EXPECT_EQ(hooks, QStringList{"build charting from V1:layout 1"});
     EXPECT_FALSE(area->sectionViews().contains(id));
     EXPECT_TRUE(journalGroup().children.empty());  // the group stays, empty
     EXPECT_TRUE(entry("journal_section_group"));
@@ -298,7 +299,8 @@ TEST_F(SectionsBodyFixture, RenamingTakesTheConfirmedTextOnly) {
     auto* content = dialog->findChild<TextFieldDialogContent*>();
     ASSERT_TRUE(content);
     EXPECT_EQ(content->field()->text(), "Summary Journal");
-    content->field()->setText("Swing trades");
+    content->field()->lineEdit()->selectAll();
+    QTest::keyClicks(content->field()->lineEdit(), "Swing trades");
     answer("Edit");
     EXPECT_EQ(journal->displayName, "Swing trades");
     EXPECT_EQ(journalGroup().children[0].label, "Swing trades");

@@ -232,7 +232,10 @@ void SideBar::showEvent(QShowEvent* event) {
 }
 
 bool SideBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == watchedWindow_ && event->type() == QEvent::Resize && shouldExpand() != expanded_) rebuild();
+    if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+        const bool wide = watchedWindow_->width() >= config_.breakpoint;
+        if (shouldExpand() != expanded_ || wide != (toggle_ != nullptr)) rebuild();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -270,6 +273,7 @@ void SideBar::rebuild() {
     if (!config_.headerImage.isEmpty()) {
         header_ = new SideBarHeader(theme_, config_, expanded_, this);
         layout->addWidget(header_);
+        header_->show();
     }
     if (QWidget* old = scroll_->takeWidget()) {
         old->hide();
@@ -284,6 +288,7 @@ void SideBar::rebuild() {
     column->addStretch(1);
     scroll_->setWidget(itemsColumn_);
     itemsColumn_->setAutoFillBackground(false);
+    itemsColumn_->show();
     layout->addWidget(scroll_, 1);
 
     bottomArea_ = new QWidget(this);
@@ -314,6 +319,7 @@ void SideBar::rebuild() {
         }, this);
         toggle_->setObjectName(QStringLiteral("sideBarToggle"));
         layout->addWidget(toggle_);
+        toggle_->show();
     }
     updateWidth(widthChanges);
     update();
@@ -380,8 +386,9 @@ QWidget* SideBar::buildItemWithHierarchyLines(const SideBarItem& group, int dept
                                                nullptr);
     children->setObjectName(QStringLiteral("sideBarLines:") + group.id);
     auto* layout = new QVBoxLayout(children);
-    // Child k's centre lies at h / 2 + 4 + k (h + 4), as its branch does.
-    layout->setContentsMargins(0, 2, 0, 2);
+    // Child k's centre lies at h / 2 + 4 + k (h + 4), as its branch does; the column is as high as
+    // the drawing.
+    layout->setContentsMargins(0, 2, 0, static_cast<int>(std::lround(h / 2 + 2)));
     layout->setSpacing(0);
     QPointer<SideBar> self(this);
     for (const SideBarItem& child : group.children) {

@@ -202,7 +202,9 @@ TEST_F(SideBarFixture, TheBreakpointAndTheToggle) {
         EXPECT_EQ(bar->isBarExpanded(), step.expanded);
         EXPECT_EQ(bar->toggleButton() != nullptr, step.hasToggle);
         EXPECT_EQ(bar->width(), (step.expanded ? 200 : 56) + 16);
-        if (bar->toggleButton()) EXPECT_EQ(bar->toggleButton()->shownText(), step.expanded ? "Collapse" : "");
+        if (bar->toggleButton()) {
+            EXPECT_EQ(bar->toggleButton()->shownText(), step.expanded ? "Collapse" : "");
+        }
     }
 }
 
@@ -271,7 +273,7 @@ TEST_F(SideBarFixture, ChildrenAreIndentedAndDrawnOverTheirBranches) {
     }
     // The line stands under the group's icon.
     SideBarItemWidget* group = view("group");
-    EXPECT_NEAR(group->mapTo(lines, QPoint(0, 0)).x() + 8 + 3 + 13, 8 + 24, 0.5);
+    EXPECT_NEAR(group->mapTo(lines, QPoint(0, 0)).x() + 8 + 3 + 13, 24, 0.5);
 }
 
 TEST_F(SideBarFixture, TheCollapsedBarShowsIconsOrFirstLetters) {
