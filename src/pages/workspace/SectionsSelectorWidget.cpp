@@ -27,7 +27,7 @@ namespace zt {
 
 namespace {
 
-constexpr IconData selectorTradingIcon{0xEAD6};    // candlestick chart
+constexpr IconData selectorTradingIcon{0xE6E1};    // show chart (this icon font has no candlestick)
 constexpr IconData selectorJournalIcon{0xEF3E};    // analytics
 constexpr IconData selectorSignalsIcon{0xE4FB};    // auto graph
 constexpr IconData selectorEditIcon{0xE3C9};       // edit

@@ -335,7 +335,7 @@ TEST_F(SectionsBodyFixture, ALossDuringAnAwaitedReconnectionStaysDisconnected) {
 TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt) {
     open(true, AppLocalizations::english(), 650);
     load();
-    campaigns.add(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+    campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
     settle();
     ASSERT_EQ(bar().bottomWidgets().size(), 1);
     EXPECT_FALSE(area->sideBar()->bottomArea()->isVisible());  // collapsed
@@ -372,7 +372,7 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             journals().back()->displayName = QStringLiteral("Journal des opérations à moyen terme");
             open(dark, *texts, 1000);
             load();
-            campaigns.add(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+            campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
             settle();
             tap(entry(journal->id));
             const QString folder = screenshotFolder() + QStringLiteral("/sections_");
@@ -394,8 +394,11 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             ASSERT_TRUE(wrapper->panel());
             settle();
             window->scope->grab().save(folder + QStringLiteral("hover_") + tag + QStringLiteral(".png"));
-            for (SideBarOverlayRow* row : wrapper->panel()->rows())
-                if (row->label() == "Summary Journal" || row->isAddRow()) EXPECT_EQ(row->shownLabel(), row->label());
+            for (SideBarOverlayRow* row : wrapper->panel()->rows()) {
+                if (row->label() == "Summary Journal" || row->isAddRow()) {
+                    EXPECT_EQ(row->shownLabel(), row->label());
+                }
+            }
             tap(area->sideBar()->toggleButton());
 
             tap(entry(journal->id)->deleteButton());

@@ -9,6 +9,7 @@
 #include "presentation/widgets/side_bar/HierarchyLinePainter.h"
 #include "presentation/widgets/side_bar/SideBarItemWidget.h"
 #include "presentation/widgets/side_bar/SideBarOverlayWrapper.h"
+#include "presentation/PresentationFakes.h"
 #include "support/FakeClock.h"
 #include "support/TestSupport.h"
 
@@ -66,7 +67,7 @@ std::vector<SideBarItem> sideBarTestItems(SideBarCounts& counts, QStringList jou
         group.children.push_back(child);
     }
     std::vector<SideBarItem> items;
-    items.push_back({.id = "trading", .icon = IconData{0xEAD6}, .label = "Trading"});
+    items.push_back({.id = "trading", .icon = IconData{0xE6E1}, .label = "Trading"});
     items.back().onTap = [&counts] { ++counts.taps; };
     items.push_back(group);
     items.push_back({.id = "signals", .icon = IconData{0xE4FB}, .label = "Signals"});
@@ -273,12 +274,13 @@ TEST_F(SideBarFixture, ChildrenAreIndentedAndDrawnOverTheirBranches) {
     }
     // The line stands under the group's icon.
     SideBarItemWidget* group = view("group");
-    EXPECT_NEAR(group->mapTo(lines, QPoint(0, 0)).x() + 8 + 3 + 13, 24, 0.5);
+    const int groupIconCentre = group->mapTo(bar, QPoint(0, 0)).x() + 8 + 3 + 13;
+    EXPECT_EQ(groupIconCentre - lines->mapTo(bar, QPoint(0, 0)).x(), 24);
 }
 
 TEST_F(SideBarFixture, TheCollapsedBarShowsIconsOrFirstLetters) {
     controller.setItems({SideBarItem{.id = "plain", .label = "summary"}, SideBarItem{.id = "empty"},
-                         SideBarItem{.id = "icon", .icon = IconData{0xEAD6}, .label = "Trading"}});
+                         SideBarItem{.id = "icon", .icon = IconData{0xE6E1}, .label = "Trading"}});
     show(600);
     EXPECT_EQ(view("plain")->shownText(), "S");
     EXPECT_EQ(view("empty")->shownText(), "");
@@ -368,4 +370,33 @@ TEST_F(SideBarFixture, AGroupThatTakesNoNewChildrenHasNoAddRow) {
     ASSERT_TRUE(wrapper->panel());
     EXPECT_EQ(wrapper->panel()->rows().size(), 1);
     EXPECT_FALSE(wrapper->panel()->separator());
+}
+
+TEST_F(SideBarFixture, Screenshots) {
+    // Long labels are cut with an ellipsis, never clipped mid-glyph.
+    controller.setItems(sideBarTestItems(counts, {"Journal des opérations à moyen terme", "Summary Journal"}));
+    show(900);
+    const QString folder = screenshotFolder() + QStringLiteral("/side_bar_");
+    window->grab().save(folder + QStringLiteral("expanded.png"));
+    SideBarItemWidget* longOne = view(QStringLiteral("j:Journal des opérations à moyen terme"));
+    ASSERT_TRUE(longOne);
+    EXPECT_TRUE(longOne->shownText().endsWith(QChar(0x2026)));
+    // At the bar's widths a child's label has about 90 pixels beside its two buttons: what does
+    // not fit ends in an ellipsis.
+    for (const QString id : {QStringLiteral("j:Summary Journal"), QStringLiteral("j:Journal des opérations à moyen terme")}) {
+        const QString shown = view(id)->shownText();
+        EXPECT_TRUE(shown == view(id)->item().label || shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_GE(view(id)->labelRect().width(), 85);
+    }
+    tap(bar->toggleButton());
+    SideBarOverlayWrapper* wrapper = bar->overlayWrapper("group");
+    sendEnter(wrapper);
+    ASSERT_TRUE(wrapper->panel());
+    QCoreApplication::processEvents();
+    window->grab().save(folder + QStringLiteral("hover.png"));
+    for (SideBarOverlayRow* row : wrapper->panel()->rows()) {
+        if (row->label() == "Summary Journal" || row->isAddRow()) {
+            EXPECT_EQ(row->shownLabel(), row->label());
+        }
+    }
 }
