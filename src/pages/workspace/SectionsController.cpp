@@ -45,7 +45,15 @@ void SectionsController::onApplicationLoaded() {
     const auto charting = findControllerSection(userContext_(), [](const SectionContext& s) {
         return s.type == QLatin1String(chartingSectionType);
     });
-    if (charting) showSection(charting->id);
+    if (!charting) return;
+    if (current_ != charting->id) {
+        showSection(charting->id);
+        return;
+    }
+    // A reload brings new section objects under the same id: the loaded one is entered.
+    onEnteringSection(charting->id);
+    emit currentSectionChanged();
+    if (onActivateSection) onActivateSection(charting->id);
 }
 
 }  // namespace zt

@@ -33,7 +33,8 @@ public:
     void onEnteringSection(const QString& id);
     // Calls the leaving hook of the section with that identifier; nothing when none has it.
     void onLeavingSection(const QString& id);
-    // Shows the first charting section.
+    // Shows the first charting section; when it is current already (a reload), enters the loaded
+    // one again.
     void onApplicationLoaded();
 
 signals:

@@ -48,18 +48,18 @@ public:
         std::function<QCoro::Task<void>()> onApplicationStarted;
         // The sections: none shows the network following alone (no side bar, no sections).
         SectionsController* sections = nullptr;
-        std::function<UserContext&()> userContext;
+        std::function<UserContext&()> userContext{};
         // Writes the workspace to its local files; runs after each selection.
-        std::function<QCoro::Task<void>()> saveLocal;
+        std::function<QCoro::Task<void>()> saveLocal{};
         // Records the entry into a section for usage analytics.
-        std::function<void(const QString&)> onEnterSection;
+        std::function<void(const QString&)> onEnterSection{};
         BroadcastStream<MarketingEvent>* campaigns = nullptr;
         // Where the journal dialogs open; none: the selector's own window.
         DialogHostPort* dialogs = nullptr;
-        std::function<std::optional<QUrl>()> vendorSite;
+        std::function<std::optional<QUrl>()> vendorSite{};
         // Makes a section's view; none: the table of SectionViews.
-        std::function<QWidget*(const SectionContext&)> makeSectionView;
-        std::shared_ptr<Clock> clock;  // the hover panel's timer; none: the system clock
+        std::function<QWidget*(const SectionContext&)> makeSectionView{};
+        std::shared_ptr<Clock> clock{};  // the hover panel's timer; none: the system clock
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -33,14 +33,14 @@ class SideBarItemWidget : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        SideBarItem item;
+        SideBarItem item{};
         bool selected = false;
         bool barExpanded = true;
         bool itemExpanded = false;
         int depth = 0;
-        SideBarInsets padding;
-        SideBarTheme theme;
-        std::function<void()> onTap;
+        SideBarInsets padding{};
+        SideBarTheme theme{};
+        std::function<void()> onTap{};
     };
 
     explicit SideBarItemWidget(Options options, QWidget* parent = nullptr);

@@ -86,11 +86,11 @@ public:
 
     struct Options {
         QWidget* itemView = nullptr;  // shown unchanged; the wrapper takes it over
-        SideBarItem group;
-        SideBarTheme theme;
-        std::function<void(const SideBarItem&)> onChildTap;
-        std::function<void(const QString&)> onAdd;  // none: no "Add item" row
-        std::shared_ptr<Clock> clock;               // none: the system clock
+        SideBarItem group{};
+        SideBarTheme theme{};
+        std::function<void(const SideBarItem&)> onChildTap{};
+        std::function<void(const QString&)> onAdd{};  // none: no "Add item" row
+        std::shared_ptr<Clock> clock{};             // none: the system clock
     };
 
     explicit SideBarOverlayWrapper(Options options, QWidget* parent = nullptr);
