@@ -11,6 +11,9 @@
 #include "l10n/AppLocalizations.h"
 #include "pages/home/AppToolbar.h"
 #include "pages/home/StatusBar.h"
+#include "pages/account/SitePage.h"
+#include "pages/navigation/NavigationStackObserver.h"
+#include "pages/navigation/PageNavigationWidget.h"
 #include "pages/workspace/PageWidget.h"
 #include "pages/workspace/SectionsSelectorWidget.h"
 #include "presentation/ports/AppControllerPort.h"
@@ -50,6 +53,15 @@ AppWidget::AppWidget(Dependencies dependencies, QWidget* parent) : QWidget(paren
     scope_ = new ThemeScope(ThemeBuilder::root(), &AppLocalizations::english());
     layout->addWidget(scope_);
     navigator_ = new AppNavigator();
+    navigationObserver_ = new NavigationStackObserver(this);
+    navigationObserver_->setNavigator(navigator_);
+    connect(navigator_, &AppNavigator::routePushed, navigationObserver_, &NavigationStackObserver::didPush);
+    connect(navigator_, &AppNavigator::routePopped, navigationObserver_, &NavigationStackObserver::didPop);
+    // The account and onboarding pages show the breadcrumb above their content.
+    connect(navigator_, &AppNavigator::routePushed, this, [this](QWidget* page, const QString&) {
+        if (auto* site = qobject_cast<SitePage*>(page); site && !site->navigationBar())
+            site->setNavigationBar(new PageNavigationWidget(*navigationObserver_));
+    });
     overlay_ = new LoadingOverlay(navigator_);
     scope_->setContent(overlay_);
     deps_.appKey.setRootWindow(navigator_);
@@ -164,7 +176,21 @@ QCoro::Task<void> AppWidget::initializeApp() {
 
 void AppWidget::showSectionArea() {
     if (sections_ || !sectionSlot_) return;
-    sections_ = new SectionsSelectorWidget({deps_.network, deps_.brokers, deps_.onApplicationStarted});
+    RepositoryService& repository = deps_.repository;
+    sections_ = new SectionsSelectorWidget({
+        .network = deps_.network,
+        .brokers = deps_.brokers,
+        .onApplicationStarted = deps_.onApplicationStarted,
+        .sections = &deps_.sections,
+        .userContext = [&repository]() -> UserContext& { return repository.userContext(); },
+        .saveLocal = [&repository] { return repository.saveLocal(); },
+        .onEnterSection = deps_.onEnterSection,
+        .campaigns = deps_.campaigns,
+        .dialogs = &deps_.appKey,
+        .vendorSite = deps_.vendorSite,
+        .makeSectionView = {},
+        .clock = {},
+    });
     sectionSlot_->layout()->addWidget(sections_);
 }
 

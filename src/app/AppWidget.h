@@ -15,6 +15,8 @@ namespace zt {
 class AppControllerPort;
 class AppNavigator;
 class AppToolbar;
+class NavigationStackObserver;
+struct MarketingEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
 class DialogHostPort;
@@ -75,6 +77,9 @@ public:
         std::function<bool(const QUrl&)> openUrl;
         // What the connectors tell while it lasts, shown in the status bar; none: nothing shown.
         NoticeBoard* notices = nullptr;
+        // The sections' entries for usage analytics, and the campaigns shown under the side bar.
+        std::function<void(const QString&)> onEnterSection;
+        BroadcastStream<MarketingEvent>* campaigns = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);
@@ -83,6 +88,8 @@ public:
     ThemeScope* scope() const { return scope_; }
     LoadingOverlay* overlay() const { return overlay_; }
     AppNavigator* navigator() const { return navigator_; }
+    // The pages on the navigator's stack, as the breadcrumb shows them.
+    NavigationStackObserver* navigationObserver() const { return navigationObserver_; }
     QWidget* home() const { return home_; }
     ShowCaseWidget* tourRoot() const { return tourRoot_; }
     AppToolbar* toolbar() const { return toolbar_; }
@@ -115,6 +122,7 @@ private:
     ThemeScope* scope_;
     LoadingOverlay* overlay_;
     AppNavigator* navigator_;
+    NavigationStackObserver* navigationObserver_;
     QPointer<QWidget> home_;
     ShowCaseWidget* tourRoot_ = nullptr;
     AppToolbar* toolbar_ = nullptr;

@@ -405,7 +405,11 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .avatars = avatars_.get(),
         .vendorSite = [settings] { return DTAPEnvironmentService::vendorSite(*settings); },
         .openUrl = options_.urlOpener,
-        .notices = notices_.get()};
+        .notices = notices_.get(),
+        .onEnterSection = [&experience = services_.get<ExperienceService>()](const QString& id) {
+            experience.onEnterSection(id);
+        },
+        .campaigns = &services_.get<MarketingService>().events()};
 }
 
 void ApplicationRoot::createController() {

@@ -117,7 +117,18 @@ namespace zt {
     X(updatePasswordTitle)        \
     X(registerTitle)              \
     X(accountSelectionTitle)      \
-    X(createAccountTitle)
+    X(createAccountTitle)         \
+    X(sectionTrading)             \
+    X(sectionJournal)             \
+    X(sectionSignals)             \
+    X(journalRenameTitle)         \
+    X(journalRenameField)         \
+    X(edit)                       \
+    X(journalDeleteQuestion)      \
+    X(routeHome)                  \
+    X(routeAccount)               \
+    X(routeResetPassword)         \
+    X(routeRegister)
 
 enum class TextId {
 #define ZT_L10N_ID(name) name,

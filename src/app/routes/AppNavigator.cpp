@@ -31,7 +31,14 @@ bool AppNavigator::pushNamed(const QString& name, const QVariant& arguments) {
     if (page->metaObject()->indexOfSignal("backRequested()") >= 0)
         connect(page, SIGNAL(backRequested()), this, SLOT(pop()));  // NOLINT: any page kind
     setCurrentWidget(page);
+    emit routePushed(page, route->name);
     return true;
+}
+
+void AppNavigator::popUntil(QWidget* route) {
+    const int index = indexOf(route);
+    if (index < 0) return;
+    while (count() > index + 1) pop();
 }
 
 void AppNavigator::pop() {
@@ -42,6 +49,7 @@ void AppNavigator::pop() {
     top->hide();
     top->deleteLater();
     setCurrentIndex(count() - 1);
+    emit routePopped(top);
 }
 
 }  // namespace zt

@@ -120,6 +120,17 @@ const CatalogueEntry enEntries[] = {
     {TextId::registerTitle, "Create your account"},
     {TextId::accountSelectionTitle, "How would you like to start?"},
     {TextId::createAccountTitle, "Create your free account"},
+    {TextId::sectionTrading, "Trading"},
+    {TextId::sectionJournal, "Journal"},
+    {TextId::sectionSignals, "Signals"},
+    {TextId::journalRenameTitle, "Change your display name"},
+    {TextId::journalRenameField, "Enter your display name"},
+    {TextId::edit, "Edit"},
+    {TextId::journalDeleteQuestion, "Are you sure you wish to delete this journal?"},
+    {TextId::routeHome, "Home"},
+    {TextId::routeAccount, "Account"},
+    {TextId::routeResetPassword, "Reset password"},
+    {TextId::routeRegister, "Register"},
 };
 
 }  // namespace

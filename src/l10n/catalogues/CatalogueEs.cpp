@@ -121,6 +121,17 @@ const CatalogueEntry esEntries[] = {
     {TextId::registerTitle, "Crea tu cuenta"},
     {TextId::accountSelectionTitle, "¿Cómo te gustaría empezar?"},
     {TextId::createAccountTitle, "Crea tu cuenta gratuita"},
+    {TextId::sectionTrading, "Trading"},
+    {TextId::sectionJournal, "Diario"},
+    {TextId::sectionSignals, "Se\u00f1ales"},
+    {TextId::journalRenameTitle, "Cambie su nombre para mostrar"},
+    {TextId::journalRenameField, "Introduzca su nombre para mostrar"},
+    {TextId::edit, "Editar"},
+    {TextId::journalDeleteQuestion, "\u00bfEst\u00e1 seguro de que desea eliminar este diario?"},
+    {TextId::routeHome, "Inicio"},
+    {TextId::routeAccount, "Cuenta"},
+    {TextId::routeResetPassword, "Restablecer contrase\u00f1a"},
+    {TextId::routeRegister, "Registrarse"},
 };
 
 }  // namespace

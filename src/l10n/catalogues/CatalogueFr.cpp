@@ -123,6 +123,17 @@ const CatalogueEntry frEntries[] = {
     {TextId::registerTitle, "Créer votre compte"},
     {TextId::accountSelectionTitle, "Comment souhaitez-vous commencer\u00a0?"},
     {TextId::createAccountTitle, "Créer votre compte gratuit"},
+    {TextId::sectionTrading, "Trading"},
+    {TextId::sectionJournal, "Journal"},
+    {TextId::sectionSignals, "Signaux"},
+    {TextId::journalRenameTitle, "Modifier votre nom d\u2019affichage"},
+    {TextId::journalRenameField, "Saisissez votre nom d\u2019affichage"},
+    {TextId::edit, "Modifier"},
+    {TextId::journalDeleteQuestion, "\u00cates-vous s\u00fbr de vouloir supprimer ce journal\u00a0?"},
+    {TextId::routeHome, "Accueil"},
+    {TextId::routeAccount, "Compte"},
+    {TextId::routeResetPassword, "R\u00e9initialiser le mot de passe"},
+    {TextId::routeRegister, "S\u2019inscrire"},
 };
 
 }  // namespace

@@ -31,6 +31,7 @@ protected:
 
 SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent) {
     auto* frame = new PageFrame();
+    frame_ = frame;
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(24, 16, 24, 24);
     layout->setSpacing(16);
@@ -62,6 +63,16 @@ SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuild
     body_ = new QWidget();
     layout->addWidget(body_, 1);
     setContent(new PanelTheme(PanelThemeLevel::level1, frame));
+}
+
+void SitePage::setNavigationBar(QWidget* bar) {
+    auto* layout = static_cast<QVBoxLayout*>(frame_->layout());
+    if (navigationBar_) {
+        layout->removeWidget(navigationBar_);
+        navigationBar_->deleteLater();
+    }
+    navigationBar_ = bar;
+    if (bar) layout->insertWidget(0, bar);
 }
 
 }  // namespace zt

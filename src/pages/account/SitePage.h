@@ -18,6 +18,9 @@ public:
     TextView* titleView() const { return title_; }
     ClickableItem* backButton() const { return back_; }
     QWidget* body() const { return body_; }
+    // The breadcrumb above the page's own content; the page takes it over. None until set.
+    void setNavigationBar(QWidget* bar);
+    QWidget* navigationBar() const { return navigationBar_; }
 
 signals:
     // The user asked to leave the page.
@@ -27,6 +30,8 @@ private:
     TextView* title_;
     ClickableItem* back_;
     QWidget* body_;
+    QWidget* frame_ = nullptr;
+    QWidget* navigationBar_ = nullptr;
 };
 
 }  // namespace zt

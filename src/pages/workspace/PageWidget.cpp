@@ -16,4 +16,10 @@ PageWidget::PageWidget(QWidget* content, QWidget* parent) : QWidget(parent), con
     layout->addWidget(overlay_);
 }
 
+std::optional<MultiSplitViewThemeData> PageWidget::splitViewThemeOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* page = qobject_cast<const PageWidget*>(w)) return page->splitViewTheme();
+    return std::nullopt;
+}
+
 }  // namespace zt

@@ -7,7 +7,8 @@ namespace zt {
 
 namespace {
 
-SectionContextPtr findSection(UserContext& context, const std::function<bool(const SectionContext&)>& matches) {
+SectionContextPtr findControllerSection(UserContext& context,
+                                        const std::function<bool(const SectionContext&)>& matches) {
     const auto page = context.findPageContext<ChartPageContext>();
     if (!page) return nullptr;
     for (const SectionContextPtr& section : page->sectionsContexts)
@@ -20,25 +21,39 @@ SectionContextPtr findSection(UserContext& context, const std::function<bool(con
 SectionsController::SectionsController(std::function<UserContext&()> userContext, QObject* parent)
     : QObject(parent), userContext_(std::move(userContext)) {}
 
+void SectionsController::showSection(const QString& id) {
+    if (current_ == id) return;
+    if (current_) onLeavingSection(*current_);
+    current_ = id;
+    onEnteringSection(id);
+    emit currentSectionChanged();
+    // Before the selector exists (the first load), it selects the current section when made.
+    if (onActivateSection) onActivateSection(id);
+}
+
 void SectionsController::onEnteringSection(const QString& id) {
-    if (auto section = findSection(userContext_(), [&](const SectionContext& s) { return s.id == id; }))
+    if (auto section = findControllerSection(userContext_(), [&](const SectionContext& s) { return s.id == id; }))
         section->onEnteringSection();
 }
 
 void SectionsController::onLeavingSection(const QString& id) {
-    if (auto section = findSection(userContext_(), [&](const SectionContext& s) { return s.id == id; }))
+    if (auto section = findControllerSection(userContext_(), [&](const SectionContext& s) { return s.id == id; }))
         section->onLeavingSection();
 }
 
 void SectionsController::onApplicationLoaded() {
-    const auto charting = findSection(userContext_(), [](const SectionContext& s) {
+    const auto charting = findControllerSection(userContext_(), [](const SectionContext& s) {
         return s.type == QLatin1String(chartingSectionType);
     });
     if (!charting) return;
-    if (current_) onLeavingSection(*current_);
-    charting->onEnteringSection();
-    current_ = charting->id;
+    if (current_ != charting->id) {
+        showSection(charting->id);
+        return;
+    }
+    // A reload brings new section objects under the same id: the loaded one is entered.
+    onEnteringSection(charting->id);
     emit currentSectionChanged();
+    if (onActivateSection) onActivateSection(charting->id);
 }
 
 }  // namespace zt

@@ -22,12 +22,19 @@ public:
     // None at start.
     const std::optional<QString>& currentSectionId() const { return current_; }
 
+    // Told of every switch, after the new section is entered; the sections selector sets it when
+    // it is made, and selects the current section then.
+    std::function<void(const QString&)> onActivateSection;
+
+    // Makes the section current: leaves the current one, enters this one, then activates it.
+    // Nothing when it is current already.
+    void showSection(const QString& id);
     // Calls the entering hook of the section with that identifier; nothing when none has it.
     void onEnteringSection(const QString& id);
     // Calls the leaving hook of the section with that identifier; nothing when none has it.
     void onLeavingSection(const QString& id);
-    // Shows the charting section: the current section's leaving hook, the charting section's
-    // entering hook, then it becomes current.
+    // Shows the first charting section; when it is current already (a reload), enters the loaded
+    // one again.
     void onApplicationLoaded();
 
 signals:

@@ -22,10 +22,20 @@ const char bubblesSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 
 <circle cx="50" cy="44" r="3" fill="#000"/>
 </svg>)";
 
+// The application's mark: three candles on a rounded plate.
+const char appIconSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect x="2" y="2" width="60" height="60" rx="14" fill="#5E35B1"/>
+<path d="M18 14v8M18 42v8M32 10v10M32 44v10M46 18v6M46 40v8" stroke="#fff" stroke-width="3" stroke-linecap="round"/>
+<rect x="13" y="22" width="10" height="20" rx="2" fill="#60E7AA"/>
+<rect x="27" y="20" width="10" height="24" rx="2" fill="#fff"/>
+<rect x="41" y="24" width="10" height="16" rx="2" fill="#F44336"/>
+</svg>)";
+
 const std::map<QString, QByteArray>& builtIn() {
     static const std::map<QString, QByteArray> assets{
         {QStringLiteral("images/avatar.svg"), QByteArray(avatarSvg)},
         {QStringLiteral("assets/fancy/bubbles.svg"), QByteArray(bubblesSvg)},
+        {QStringLiteral("images/icon.svg"), QByteArray(appIconSvg)},
     };
     return assets;
 }

@@ -50,4 +50,8 @@ void ExperienceService::onBrokerConnected(const QString& brokerId) {
 
 void ExperienceService::onBrokerDisconnected(const QString& brokerId) { connectedBrokers_.removeAll(brokerId); }
 
+bool ExperienceService::onEnterSection(const QString& sectionId) {
+    return enteredSections_.insert(sectionId).second;
+}
+
 }  // namespace zt

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <qcoro/qcorotask.h>
 
 #include "core/json/Json.h"
@@ -46,6 +47,10 @@ public:
     // Sends "app_completed" with the time since the start and the time spent per section.
     QCoro::Task<void> onApplicationExit();
 
+    // The user entered a section; its first entry in this run is recorded. True for a first entry.
+    bool onEnterSection(const QString& sectionId);
+    const std::set<QString>& enteredSections() const { return enteredSections_; }
+
     // A broker connection or disconnection of the user.
     void onBrokerConnected(const QString& brokerId);
     void onBrokerDisconnected(const QString& brokerId);
@@ -61,6 +66,7 @@ private:
     std::optional<qint64> startMs_;
     std::map<QString, PageExperience> pages_;
     QStringList connectedBrokers_;
+    std::set<QString> enteredSections_;
 };
 
 }  // namespace zt

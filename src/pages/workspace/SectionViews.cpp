@@ -1,0 +1,33 @@
+#include "pages/workspace/SectionViews.h"
+
+#include <QPainter>
+
+#include "models/user_context/SectionContext.h"
+#include "pages/workspace/metrics/MetricsSection.h"
+#include "presentation/theming/ApplicationTheme.h"
+
+namespace zt {
+
+SectionPlaceholder::SectionPlaceholder(QString sectionId, QString text, QWidget* parent)
+    : ThemedWidget(parent), sectionId_(std::move(sectionId)), text_(std::move(text)) {}
+
+void SectionPlaceholder::paintEvent(QPaintEvent*) {
+    if (text_.isEmpty()) return;
+    QPainter painter(this);
+    const TextStyle style = ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level3).normal;
+    painter.setFont(style.font());
+    painter.setPen(style.qcolor());
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text_);
+}
+
+QWidget* SectionViews::make(const SectionContext& section, const SectionViewServices& services) {
+    const QString& type = section.type;
+    if (type == QLatin1String("journal_section")) return new SectionPlaceholder(section.id);  // the journal of this id
+    if (type == QLatin1String("metrics_section")) return new MetricsSection(services.userContext);
+    if (type == QLatin1String("charting_section") || type == QLatin1String("screener_section") ||
+        type == QLatin1String("watchlists_section"))
+        return new SectionPlaceholder(section.id);
+    return new SectionPlaceholder(section.id, QLatin1String(invalidSectionText));
+}
+
+}  // namespace zt

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "presentation/theming/ThemedWidget.h"
+
+namespace zt {
+
+class SectionContext;
+class UserContext;
+
+// A section view that stands in until its own view is built: an empty panel bound to its
+// section id, or a centred text.
+class SectionPlaceholder : public ThemedWidget {
+    Q_OBJECT
+public:
+    SectionPlaceholder(QString sectionId, QString text = {}, QWidget* parent = nullptr);
+    const QString& sectionId() const { return sectionId_; }
+    const QString& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString sectionId_;
+    QString text_;
+};
+
+// What the section views are made with.
+struct SectionViewServices {
+    std::function<UserContext&()> userContext;
+};
+
+// The view of a section by its type: "charting_section", "journal_section", "metrics_section",
+// "screener_section", "watchlists_section"; any other shows the invalid-section text.
+namespace SectionViews {
+inline constexpr const char* invalidSectionText = "Invalid section - please contact support.";
+QWidget* make(const SectionContext& section, const SectionViewServices& services);
+}  // namespace SectionViews
+
+}  // namespace zt
