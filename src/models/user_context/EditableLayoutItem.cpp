@@ -11,7 +11,7 @@ namespace zt {
 namespace {
 
 // Reads the value into the field when it has the expected kind; false stops the reading.
-bool readLayoutText(const Json& map, const char* key, QString& field) {
+bool readItemText(const Json& map, const char* key, QString& field) {
     auto it = map.find(key);
     if (it == map.end() || !it->is_string()) return false;
     field = QString::fromStdString(it->get<std::string>());
@@ -29,7 +29,7 @@ int clampLayoutCells(const char* key, std::int64_t value, int low, int high) {
     return clamped;
 }
 
-bool readLayoutInt(const Json& map, const char* key, int& field, int low, int high) {
+bool readItemCells(const Json& map, const char* key, int& field, int low, int high) {
     auto it = map.find(key);
     if (it == map.end() || !it->is_number_integer()) return false;
     const std::int64_t value = it->is_number_unsigned()
@@ -40,11 +40,11 @@ bool readLayoutInt(const Json& map, const char* key, int& field, int low, int hi
 }
 
 // Integer, null or absent (none); anything else stops the reading.
-bool readLayoutLimit(const Json& map, const char* key, std::optional<int>& field) {
+bool readItemLimit(const Json& map, const char* key, std::optional<int>& field) {
     auto it = map.find(key);
     if (it == map.end() || it->is_null()) return true;
     int value = 0;
-    if (!readLayoutInt(map, key, value, 1, EditableLayoutItem::maxCells)) return false;
+    if (!readItemCells(map, key, value, 1, EditableLayoutItem::maxCells)) return false;
     field = value;
     return true;
 }
@@ -78,11 +78,11 @@ std::shared_ptr<EditableLayoutItem> EditableLayoutItem::fromJson(const Json& map
     constexpr int m = maxCells;
     // Each step reads one key; the first that fails ends the reading.
     [[maybe_unused]] const bool complete =
-        readLayoutText(map, "type", item->type) && readLayoutInt(map, "x", item->x, -p, p) &&
-        readLayoutInt(map, "y", item->y, -p, p) && readLayoutInt(map, "width", item->width, 1, m) &&
-        readLayoutInt(map, "height", item->height, 1, m) && readLayoutInt(map, "minWidth", item->minWidth, 1, m) &&
-        readLayoutInt(map, "minHeight", item->minHeight, 1, m) && readLayoutLimit(map, "maxWidth", item->maxWidth) &&
-        readLayoutLimit(map, "maxHeight", item->maxHeight) && readLayoutText(map, "statusAsString", item->statusAsString);
+        readItemText(map, "type", item->type) && readItemCells(map, "x", item->x, -p, p) &&
+        readItemCells(map, "y", item->y, -p, p) && readItemCells(map, "width", item->width, 1, m) &&
+        readItemCells(map, "height", item->height, 1, m) && readItemCells(map, "minWidth", item->minWidth, 1, m) &&
+        readItemCells(map, "minHeight", item->minHeight, 1, m) && readItemLimit(map, "maxWidth", item->maxWidth) &&
+        readItemLimit(map, "maxHeight", item->maxHeight) && readItemText(map, "statusAsString", item->statusAsString);
 
     auto parameter = map.find("parameter");
     if (parameter != map.end() && parameter->is_string() && parameterBuilder) {

@@ -10,6 +10,7 @@
 #include "pages/workspace/journal/JournalEditableLayoutItemFactory.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
@@ -152,13 +153,16 @@ JournalSection::JournalSection(QString sectionId, Dependencies dependencies, QWi
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     gadgets_ = new GadgetsContainer(*controller_, dependencies.dialogs, [this] { resetLayout(); });
-    column->addWidget(gadgets_);
+    auto* panel = new PanelTheme(PanelThemeLevel::level1, gadgets_);
+    panel->setAutoFillBackground(true);
+    column->addWidget(panel);
 }
 
 JournalSection::~JournalSection() {
     // The grid goes before the controller it listens to.
     disconnect(controller_.get(), nullptr, this, nullptr);
     delete gadgets_;
+    gadgets_ = nullptr;
 }
 
 QString JournalSection::viewKey(const QString& sectionId) { return QStringLiteral("journal_section_") + sectionId; }

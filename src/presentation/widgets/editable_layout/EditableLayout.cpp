@@ -11,15 +11,6 @@
 
 namespace zt {
 
-EditableLayoutViewport::EditableLayoutViewport(EditableLayout* layout) : QWidget(layout), layout_(layout) {
-    setMouseTracking(true);
-}
-
-void EditableLayoutViewport::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    layout_->renderer().paint(painter, layout_->scrollOffset(), size());
-}
-
 EditableLayout::EditableLayout(EditableLayoutController& controller, ItemBuilder itemBuilder,
                                DecorationBuilder decorationBuilder, EditableLayoutSettings settings, QWidget* parent)
     : QAbstractScrollArea(parent),
@@ -30,7 +21,9 @@ EditableLayout::EditableLayout(EditableLayoutController& controller, ItemBuilder
       renderer_(controller, settings_, session_) {
     supervisors_.push_back(std::make_unique<DragMoveSupervisor>(settings_, session_));
     supervisors_.push_back(std::make_unique<DragResizeSupervisor>(settings_, session_));
-    setViewport(new EditableLayoutViewport(this));
+    viewport()->setMouseTracking(true);
+    // The host's panel shows through between the items.
+    viewport()->setAutoFillBackground(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -119,6 +112,11 @@ void EditableLayout::updateScrollRanges() {
 }
 
 void EditableLayout::scrollContentsBy(int, int) { relayout(); }
+
+void EditableLayout::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    renderer_.paint(painter, scrollOffset(), viewport()->size());
+}
 
 void EditableLayout::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);

@@ -16,20 +16,6 @@ namespace zt {
 
 class DragSupervisor;
 class EditableLayoutController;
-class EditableLayout;
-
-// The viewport of the grid: paints the cells and shadows behind the item views.
-class EditableLayoutViewport : public QWidget {
-    Q_OBJECT
-public:
-    explicit EditableLayoutViewport(EditableLayout* layout);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    EditableLayout* layout_;
-};
 
 // The view of an editable grid: the items on the 44 px grid in a two-way scrolling area. In edit
 // mode it draws the cells and a header bar on every item, and the pointer moves and resizes items
@@ -61,6 +47,8 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    // Paints the cells and shadows on the viewport, behind the item views.
+    void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -37,7 +37,9 @@ void EditableLayoutController::setEditing(bool editing) {
     emit changed();
 }
 
-std::vector<EditableLayoutController::Zone> EditableLayoutController::freeZones(const Items& items) {
+namespace {
+
+LayoutZone searchAreaOf(const EditableLayoutController::Items& items) {
     int minX = 0, minY = 0, maxRight = 0, maxBottom = 0;
     for (const auto& item : items) {
         minX = std::min(minX, item->x);
@@ -45,39 +47,72 @@ std::vector<EditableLayoutController::Zone> EditableLayoutController::freeZones(
         maxRight = std::max(maxRight, item->right());
         maxBottom = std::max(maxBottom, item->bottom());
     }
-    std::vector<LayoutZone> zones{{minX, minY, maxRight + 10, maxBottom + 10}};
-    std::vector<LayoutZone> next;
-    for (const auto& item : items) {
-        const LayoutZone r{item->x, item->y, item->right(), item->bottom()};
-        next.clear();
-        next.reserve(zones.size() + 3);
-        for (const LayoutZone& zone : zones) {
-            const bool overlaps =
-                r.left < zone.right && r.right > zone.left && r.top < zone.bottom && r.bottom > zone.top;
-            if (overlaps)
-                splitLayoutZone(zone, r, next);
-            else
-                next.push_back(zone);
-        }
-        zones.swap(next);
+    return {minX, minY, maxRight + 10, maxBottom + 10};
+}
+
+LayoutZone cellsOfItem(const EditableLayoutItem& item) { return {item.x, item.y, item.right(), item.bottom()}; }
+
+// Replaces every zone the rectangle overlaps by its pieces, at its place.
+void cutZones(std::vector<LayoutZone>& zones, std::vector<LayoutZone>& scratch, const LayoutZone& r) {
+    scratch.clear();
+    scratch.reserve(zones.size() + 3);
+    for (const LayoutZone& zone : zones) {
+        const bool overlaps = r.left < zone.right && r.right > zone.left && r.top < zone.bottom && r.bottom > zone.top;
+        if (overlaps)
+            splitLayoutZone(zone, r, scratch);
+        else
+            scratch.push_back(zone);
     }
+    zones.swap(scratch);
+}
+
+QPoint firstFit(const std::vector<LayoutZone>& zones, const EditableLayoutController::Items& items, int width,
+                int height) {
+    for (const LayoutZone& zone : zones)
+        if (zone.width() >= width && zone.height() >= height) return {zone.left, zone.top};
+    const LayoutZone area = searchAreaOf(items);
+    return {area.left, area.bottom - 10 + 1};
+}
+
+}  // namespace
+
+std::vector<EditableLayoutController::Zone> EditableLayoutController::freeZones(const Items& items) {
+    std::vector<LayoutZone> zones{searchAreaOf(items)};
+    std::vector<LayoutZone> scratch;
+    for (const auto& item : items) cutZones(zones, scratch, cellsOfItem(*item));
     return zones;
 }
 
 QPoint EditableLayoutController::placementFor(const Items& items, int width, int height) {
-    for (const LayoutZone& zone : freeZones(items))
-        if (zone.width() >= width && zone.height() >= height) return {zone.left, zone.top};
-    int minX = 0;
-    int maxBottom = 0;
-    for (const auto& item : items) {
-        minX = std::min(minX, item->x);
-        maxBottom = std::max(maxBottom, item->bottom());
+    return firstFit(freeZones(items), items, width, height);
+}
+
+const std::vector<EditableLayoutController::Zone>& EditableLayoutController::currentZones() {
+    const Items& items = *items_;
+    const LayoutZone area = searchAreaOf(items);
+    bool reuse = zonesArea_ && zonesArea_->left == area.left && zonesArea_->top == area.top &&
+                 zonesCutBy_.size() <= items.size();
+    for (size_t i = 0; reuse && i < zonesCutBy_.size(); ++i) reuse = zonesCutBy_[i] == cellsOfItem(*items[i]);
+    if (reuse) {
+        // The items cut before lie inside the old area; only its right and bottom edges moved.
+        for (LayoutZone& zone : zones_) {
+            if (zone.right == zonesArea_->right) zone.right = area.right;
+            if (zone.bottom == zonesArea_->bottom) zone.bottom = area.bottom;
+        }
+    } else {
+        zones_.assign(1, area);
+        zonesCutBy_.clear();
     }
-    return {minX, maxBottom + 1};
+    for (size_t i = zonesCutBy_.size(); i < items.size(); ++i) {
+        zonesCutBy_.push_back(cellsOfItem(*items[i]));
+        cutZones(zones_, zonesScratch_, zonesCutBy_.back());
+    }
+    zonesArea_ = area;
+    return zones_;
 }
 
 void EditableLayoutController::addItem(const EditableLayoutItemPtr& item) {
-    const QPoint at = placementFor(*items_, item->width, item->height);
+    const QPoint at = firstFit(currentZones(), *items_, item->width, item->height);
     item->x = at.x();
     item->y = at.y();
     items_->push_back(item);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/json/Json.h"
@@ -68,7 +69,17 @@ signals:
     void changed();
 
 private:
+    // The free zones of the current items. They are kept between calls: while the items read
+    // before are unchanged, and the grid's top-left stays, the zones touching the search area's
+    // right and bottom edges follow those edges and only the items added since cut them.
+    const std::vector<Zone>& currentZones();
+
     Items* items_;
+    std::vector<Zone> zones_;
+    std::vector<Zone> zonesScratch_;
+    // The cell rectangles of the items the zones were cut by, and the search area then.
+    std::vector<Zone> zonesCutBy_;
+    std::optional<Zone> zonesArea_;
     bool editing_ = false;
     std::shared_ptr<EditableLayoutItemFactory> factory_;
 };

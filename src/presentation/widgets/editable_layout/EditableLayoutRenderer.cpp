@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 #include "presentation/widgets/editable_layout/DragActions.h"

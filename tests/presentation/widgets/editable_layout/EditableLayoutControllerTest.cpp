@@ -1,5 +1,6 @@
 #include "presentation/widgets/editable_layout/EditableLayoutController.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -76,5 +77,26 @@ TEST(EditableLayoutController, ListEditingAndModeNotifyAsThePartSays) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->x, 5) << "the host's list holds the new items";
     EXPECT_EQ(changed.count(), 4);
-    EXPECT_EQ(controller.toJson().dump(), Json{{"items", Json::array({list[0]->toJson()})}}.dump());
+    const Json expected{{"items", Json::array({list[0]->toJson()})}};
+    EXPECT_EQ(controller.toJson().dump(), expected.dump());
+}
+
+TEST(EditableLayoutController, ZonesKeptBetweenAddsPlaceAsZonesCutAfresh) {
+    std::vector<EditableLayoutItemPtr> list;
+    EditableLayoutController controller(list);
+    QRandomGenerator random(7);
+    for (int step = 0; step < 400; ++step) {
+        const int width = 1 + static_cast<int>(random.bounded(12u));
+        const int height = 1 + static_cast<int>(random.bounded(12u));
+        const QPoint expected = EditableLayoutController::placementFor(list, width, height);
+        auto item = gridItem(0, 0, width, height);
+        controller.addItem(item);
+        ASSERT_EQ(QPoint(item->x, item->y), expected) << "step " << step;
+        // Drags change items in place, removals and resets change the list.
+        const auto pick = [&] { return list[random.bounded(static_cast<quint32>(list.size()))]; };
+        if (step % 37 == 5) pick()->x += 3;
+        if (step % 41 == 7) pick()->height += 1;
+        if (step % 53 == 9) controller.removeItem(pick().get());
+        if (step == 300) controller.setItems({gridItem(-4, -2, 3, 3)});
+    }
 }

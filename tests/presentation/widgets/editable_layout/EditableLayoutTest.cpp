@@ -1,6 +1,8 @@
 #include "presentation/widgets/editable_layout/EditableLayout.h"
 
 #include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
