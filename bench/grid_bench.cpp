@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <algorithm>

@@ -59,7 +59,9 @@ std::vector<EditableLayoutItemPtr> JournalEditableLayoutItemFactory::defaultLayo
     std::vector<EditableLayoutItemPtr> items;
     for (const JournalGadget& gadget : catalogue()) {
         EditableLayoutItemPtr item = makeItem(gadget);
-        const QPoint at = EditableLayoutController::placementFor(items, item->width, item->height);
+        // The filter bar, wider than an empty grid's search area, starts the board at its top.
+        const QPoint at = items.empty() ? QPoint(0, 0)
+                                        : EditableLayoutController::placementFor(items, item->width, item->height);
         item->x = at.x();
         item->y = at.y();
         items.push_back(std::move(item));

@@ -29,7 +29,8 @@ public:
 
     // The 16 gadgets in catalogue order.
     static const std::vector<JournalGadget>& catalogue();
-    // One item of every gadget, placed one after the other as addItem places them.
+    // One item of every gadget: the filter bar at the top, the others placed one after the other
+    // as addItem places them.
     static std::vector<EditableLayoutItemPtr> defaultLayout();
     static EditableLayoutItemPtr makeItem(const JournalGadget& gadget);
 

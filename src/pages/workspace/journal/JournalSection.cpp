@@ -99,6 +99,12 @@ GadgetsContainer::GadgetsContainer(EditableLayoutController& controller, DialogH
     rebuildToolbar();
 }
 
+GadgetsContainer::~GadgetsContainer() {
+    // The grid tells the controller's listeners once as it goes; this container is no longer one.
+    disconnect(&controller_, nullptr, this, nullptr);
+    delete layout_;
+}
+
 void GadgetsContainer::rebuildToolbar() {
     for (ClickableItem* button : {edit_, add_, reset_}) {
         if (!button) continue;

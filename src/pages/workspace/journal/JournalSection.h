@@ -26,6 +26,7 @@ class GadgetsContainer : public ThemedWidget {
 public:
     GadgetsContainer(EditableLayoutController& controller, DialogHostPort& dialogs, std::function<void()> onReset,
                      QWidget* parent = nullptr);
+    ~GadgetsContainer() override;
 
     EditableLayout* layout() const { return layout_; }
     ClickableItem* editButton() const { return edit_; }

@@ -189,7 +189,7 @@ TEST(JournalSection, Screenshots) {
             QTest::mouseRelease(viewport, Qt::LeftButton, {}, trades + QPoint(220, 88));
 
             click(journal.section->gadgets()->addButton());
-            ExtendedDialog* dialog = journal.window.openDialog();
+            QPointer<ExtendedDialog> dialog = journal.window.openDialog();
             ASSERT_TRUE(dialog);
             auto* panel = dialog->findChild<EditableItemCreatePanel*>();
             ASSERT_TRUE(panel);
@@ -198,6 +198,6 @@ TEST(JournalSection, Screenshots) {
             expectNoClippedText(dialog);
             journal.window.screenshot(dialog, "journal_create_panel_" + look + ".png");
             click(panel->closeButton());
-            EXPECT_TRUE(pumpUntil([&] { return journal.window.root()->findChildren<ExtendedDialog*>().isEmpty(); }));
+            EXPECT_TRUE(pumpUntil([&] { return !dialog || dialog->isClosed(); }));
         }
 }

@@ -10,6 +10,7 @@
 #include "presentation/widgets/editable_layout/DragActions.h"
 #include "presentation/widgets/editable_layout/EditableLayoutController.h"
 #include "presentation/widgets/editable_layout/EditableLayoutTestSupport.h"
+#include "presentation/PresentationFakes.h"
 #include "support/QtPrinters.h"
 
 using namespace zt;
@@ -171,9 +172,11 @@ TEST(EditableLayout, MovesOntoAnotherItemOrPastTheEdgesAreRefused) {
     EXPECT_EQ(grid.shadow(), QRect(2, 0, 2, 2)) << "the shadow stays on the last free cells";
     EXPECT_EQ(grid.layout->boxFor(&moved)->pos(), QPoint(88, 0));
     const QImage refused = grid.viewport()->grab().toImage();
-    // The shadow's middle: blue-grey while valid, red once refused.
-    const QColor before = valid.pixelColor(QPoint(132, 20));
-    const QColor after = refused.pixelColor(QPoint(132, 20));
+    // The shadow below the header, between two cells: blue-grey while valid, red once refused.
+    valid.save(screenshotFolder() + "/grid_shadow_valid.png");
+    refused.save(screenshotFolder() + "/grid_shadow_refused.png");
+    const QColor before = valid.pixelColor(QPoint(132, 60));
+    const QColor after = refused.pixelColor(QPoint(132, 60));
     EXPECT_LT(before.red(), before.blue() + 10);
     EXPECT_GT(after.red(), after.blue() + 60);
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, start + QPoint(132, 0));
