@@ -2,7 +2,8 @@
 // (the time of one addItem as the grid fills), then a scroll sweep of the shown grid, offscreen,
 // in normal and in edit mode. Prints the times and the ratios (2,000 over 20). Budgets: one
 // addItem at most 1 ms at 2,000 items; a scroll frame at 2,000 items at most 1.5 times its time
-// at 20 (only the window around the view is laid out).
+// at 20 (only the window around the view is laid out). Each side's least time over five turns
+// counts.
 //   grid_bench [seed]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,11 +59,12 @@ AddTimes fill(std::vector<EditableLayoutItemPtr>& list, int count, quint32 seed)
 
 // Mean time of one scroll step with its repaint, over the given number of frames; the sweep goes
 // down and right by 3 cells a frame and starts again at the top when it reaches the end.
-double sweepMs(std::vector<EditableLayoutItemPtr>& list, bool editing, int frames) {
+double sweepMs(std::vector<EditableLayoutItemPtr>& list, bool editing, int frames, bool views = true) {
     EditableLayoutController controller(list);
     EditableLayout layout(
         controller,
-        [](QWidget*, const EditableLayoutItemPtr& item) {
+        [views](QWidget*, const EditableLayoutItemPtr& item) -> QWidget* {
+            if (!views) return nullptr;
             return new QLabel(QStringLiteral("%1 × %2").arg(item->width).arg(item->height));
         },
         [](QWidget*, const EditableLayoutItemPtr&) {
@@ -109,13 +111,22 @@ int main(int argc, char** argv) {
     std::printf("addItem at 2,000 items: mean %.1f us, max %.1f us, last %.1f us (budget 1000 us); ratio %.1f\n",
                 many.meanUs, many.maxUs, many.lastUs, many.meanUs / few.meanUs);
 
-    constexpr int frames = 300;
-    for (bool editing : {false, true}) {
-        sweepMs(small, editing, 20);  // warm-up
-        const double fewMs = sweepMs(small, editing, frames);
-        const double manyMs = sweepMs(large, editing, frames);
-        std::printf("scroll frame, %s mode: %.3f ms at 20 items, %.3f ms at 2,000 items; ratio %.2f (budget 1.5)\n",
-                    editing ? "edit" : "normal", fewMs, manyMs, manyMs / fewMs);
-    }
+    // The two sides run in turns, five times; the least time of each side counts, which keeps
+    // out the pauses of a loaded machine.
+    constexpr int frames = 150;
+    constexpr int rounds = 5;
+    const auto report = [&](const char* what, bool editing, bool views) {
+        double fewMs = 1e9, manyMs = 1e9;
+        sweepMs(small, editing, 20, views);  // warm-up
+        for (int round = 0; round < rounds; ++round) {
+            fewMs = std::min(fewMs, sweepMs(small, editing, frames, views));
+            manyMs = std::min(manyMs, sweepMs(large, editing, frames, views));
+        }
+        std::printf("scroll frame, %s: %.3f ms at 20 items, %.3f ms at 2,000 items; ratio %.2f (budget 1.5)\n", what,
+                    fewMs, manyMs, manyMs / fewMs);
+    };
+    report("normal mode", false, true);
+    report("edit mode", true, true);
+    report("boxes without views", false, false);
     return 0;
 }
