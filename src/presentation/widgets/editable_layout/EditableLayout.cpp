@@ -49,6 +49,7 @@ EditableItemBox* EditableLayout::boxFor(const EditableLayoutItem* item) const {
 
 void EditableLayout::onControllerChanged() {
     session_.safeReset();
+    viewport()->setCursor(session_.cursor);
     // Views are made anew: the list, the mode or an item may have changed.
     dropBoxes();
     relayout();

@@ -222,7 +222,9 @@ TEST(EditableLayout, CursorFollowsTheZonesTheResizeBandsWinningOverTheCloseZone)
     hoverAt(box, QPoint(88, 66));
     EXPECT_EQ(grid.layout->session().cursor, Qt::SizeAllCursor);
 
+    grid.cursorAt({132, 110});
     grid.controller.setEditing(false);
+    EXPECT_EQ(grid.viewport()->cursor().shape(), Qt::ArrowCursor) << "leaving edit mode restores the arrow";
     EXPECT_EQ(grid.cursorAt({132, 110}), Qt::ArrowCursor);
     dragThrough(grid.viewport(), {132, 110}, {{88, 88}});
     EXPECT_EQ(cellsOf(*grid.items[0]), QRect(1, 1, 4, 3)) << "outside edit mode the pointer edits nothing";
