@@ -1,6 +1,7 @@
 #include "models/user_context/JournalSectionContext.h"
 
 #include "core/json/JsonRead.h"
+#include "core/log/LogService.h"
 
 namespace zt {
 
@@ -28,6 +29,13 @@ Json dateJson(const std::optional<QDateTime>& date) {
 JournalSectionContext::JournalSectionContext()
     : SectionContext(QStringLiteral("journal_section"), QStringLiteral("Summary Journal")) {}
 
+std::optional<QString> JournalSectionContext::editableLayoutParameterBuilder(const QString& text) {
+    static const QString metricsPrefix = QStringLiteral("AnalysisMetrics.");
+    if (text.startsWith(metricsPrefix) && text.size() > metricsPrefix.size()) return text;
+    if (text != QLatin1String("null")) LogService::error(QStringLiteral("Unknown gadget parameter: ") + text);
+    return std::nullopt;
+}
+
 std::shared_ptr<JournalSectionContext> JournalSectionContext::fromJson(const Json& map,
                                                                        const UserContextEnvironment& environment) {
     auto section = std::make_shared<JournalSectionContext>();
@@ -37,7 +45,9 @@ std::shared_ptr<JournalSectionContext> JournalSectionContext::fromJson(const Jso
 }
 
 void JournalSectionContext::readOwnKeys(const Json& map, const UserContextEnvironment&) {
-    layoutItems = JsonRead::listOf<EditableLayoutItemPtr>(map, "layoutItems", &EditableLayoutItem::fromJson);
+    layoutItems = JsonRead::listOf<EditableLayoutItemPtr>(map, "layoutItems", [](const Json& item) {
+        return EditableLayoutItem::fromJson(item, &JournalSectionContext::editableLayoutParameterBuilder);
+    });
     from.setValue(readDate(map, "from"));
     to.setValue(readDate(map, "to"));
 }

@@ -6,7 +6,7 @@
 
 #include "core/collection/ObservableValue.h"
 #include "models/user_context/SectionContext.h"
-#include "models/user_context/placeholders/EditableLayoutItem.h"
+#include "models/user_context/EditableLayoutItem.h"
 
 namespace zt {
 
@@ -21,6 +21,10 @@ public:
     ObservableValue<std::optional<QDateTime>> from;
     ObservableValue<std::optional<QDateTime>> to;
     std::vector<EditableLayoutItemPtr> layoutItems;
+
+    // The gadgets' parameter: none for "null"; an "AnalysisMetrics.<name>" text is kept as it is
+    // (the metric it names is the journal's to read); any other text gives none.
+    static std::optional<QString> editableLayoutParameterBuilder(const QString& text);
 
     static std::shared_ptr<JournalSectionContext> fromJson(const Json& map, const UserContextEnvironment& environment);
 
