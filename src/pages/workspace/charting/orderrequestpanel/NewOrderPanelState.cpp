@@ -315,11 +315,9 @@ void NewOrderPanelState::updateTargetTexts(bool refreshMain) {
             }
         };
         texts.unitTexts[0] = figure(TargetPricetUnit::targetQuoteAsset, false);
-        if (ticks) texts.unitTexts[1] = figure(TargetPricetUnit::targetQuoteTick, false);
-        if (entryKnown) {
-            texts.unitTexts[2] = figure(TargetPricetUnit::profitQuoteAsset, false);
-            texts.unitTexts[3] = figure(TargetPricetUnit::profitPercentOfBalance, true);
-        }
+        texts.unitTexts[1] = ticks ? figure(TargetPricetUnit::targetQuoteTick, false) : QString();
+        texts.unitTexts[2] = entryKnown ? figure(TargetPricetUnit::profitQuoteAsset, false) : QString();
+        texts.unitTexts[3] = entryKnown ? figure(TargetPricetUnit::profitPercentOfBalance, true) : QString();
         if (refreshMain) texts.mainText = texts.unitTexts[static_cast<size_t>(price.unit())];
     }
 }
