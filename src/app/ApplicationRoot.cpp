@@ -25,6 +25,7 @@
 #include "models/user_context/UserContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/SectionsController.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
 #include "presentation/l10n/i10nService.h"
 #include "presentation/ports/RootWindowKey.h"
 #include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
@@ -170,7 +171,7 @@ void ApplicationRoot::registerServices() {
     RepositoryService& repository = services_.registerSingleton(makeRepository(local, brokers.market(), indicators));
     workspace_->connect(repository);
     local.setUserIdSource(&repository);
-    registerAllCommands(services_.registerSingleton(std::make_unique<CommandsService>()), commandReceivers());
+    registerAllCommands(services_.registerSingleton(std::make_unique<CommandsService>()), commandReceivers(brokers));
     services_.registerSingleton(std::move(backend.supabase));
     AuthenticationService& auth = services_.registerSingleton(std::move(backend.authentication));
     services_.registerSingleton(std::move(backend.remote));
@@ -279,11 +280,12 @@ std::unique_ptr<RepositoryService> ApplicationRoot::makeRepository(LocalStorageS
         &addIns_->drawingCommands(), &indicators});
 }
 
-CommandReceiversDependencies ApplicationRoot::commandReceivers() {
+CommandReceiversDependencies ApplicationRoot::commandReceivers(BrokersService& brokers) {
+    // "replace_order" opens the order ticket on the order.
+    OrderTicketServices ticket{&brokers, appKey_.get(), clock_};
     return CommandReceiversDependencies{
-        *brokersPort_, *appKey_, [this](QWidget*, OrderPtr, std::optional<BigFloat>) {
-            return showOkDialog(*appKey_, LocalizedText(TextId::warning),
-                                QStringLiteral("You have to connect to a broker to place an order."));
+        *brokersPort_, *appKey_, [ticket](QWidget* context, OrderPtr order, std::optional<BigFloat> price) {
+            return editOrderPanel(ticket, context, std::move(order), std::move(price));
         }};
 }
 

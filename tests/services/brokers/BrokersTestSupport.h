@@ -68,6 +68,8 @@ public:
     // accounts: the connector chooses the first one while connecting
     std::vector<Portfolio> portfolios;
     std::optional<Portfolio> selected;
+    std::optional<Completer<bool>> portfolioGate;  // getPortfolio waits for it when set
+    std::optional<QString> portfolioError;         // raised by getPortfolio
     // initialize
     std::optional<QString> initializeError;
     int initializeCalls = 0;
@@ -75,6 +77,8 @@ public:
     std::vector<OrderPtr> ordersToFetch;
     std::vector<PositionPtr> positionsToFetch;
     std::optional<QString> refusal;  // raised by execute and replace
+    std::optional<QString> otherError;  // raised by execute and replace as a std::runtime_error
+    std::optional<Completer<bool>> executeGate;  // execute and replace wait for it when set
     bool statusUnknown = false;      // execute and replace end as an order of unknown status
     std::vector<OrderRequestPtr> executed;
     std::vector<std::pair<OrderPtr, OrderRequestPtr>> replaced;
@@ -133,7 +137,11 @@ public:
         co_return instruments();
     }
     QCoro::Task<std::vector<Portfolio>> getPortfolios() override { co_return std::vector<Portfolio>(portfolios); }
-    QCoro::Task<std::optional<Portfolio>> getPortfolio() override { co_return std::optional<Portfolio>(selected); }
+    QCoro::Task<std::optional<Portfolio>> getPortfolio() override {
+        if (portfolioGate) co_await portfolioGate->future();
+        if (portfolioError) throw ServerException(*portfolioError);
+        co_return std::optional<Portfolio>(selected);
+    }
     QCoro::Task<> setPortfolio(Portfolio portfolio) override {
         record("setPortfolio " + portfolio.id.toStdString());
         selected = portfolio;
@@ -141,14 +149,18 @@ public:
     }
     QCoro::Task<> executeOrderRequest(OrderRequestPtr request) override {
         record("execute");
+        if (executeGate) co_await executeGate->future();
         if (refusal) throw ServerException(*refusal);
+        if (otherError) throw std::runtime_error(otherError->toStdString());
         if (statusUnknown) throw OrderStatusUnknownError();
         executed.push_back(request);
         co_return;
     }
     QCoro::Task<> replaceOrderRequest(OrderPtr order, OrderRequestPtr request) override {
         record("replace");
+        if (executeGate) co_await executeGate->future();
         if (refusal) throw ServerException(*refusal);
+        if (otherError) throw std::runtime_error(otherError->toStdString());
         if (statusUnknown) throw OrderStatusUnknownError();
         replaced.emplace_back(order, request);
         co_return;
