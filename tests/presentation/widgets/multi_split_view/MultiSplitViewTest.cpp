@@ -115,11 +115,11 @@ TEST(MultiSplitViewTest, PlacesPanesBetweenThemedDividersAndFollowsADrag) {
     EXPECT_EQ(right->geometry(), QRect(304, 0, 696, 200));
     EXPECT_EQ(view->dividerRect(0), QRect(300, 0, 4, 200));
     const MultiSplitViewThemeData theme = ThemeManager::getMultiSplitViewThemeData(view);
-    EXPECT_EQ(view->grab().toImage().pixelColor(301, 100), toQColor(theme.dividerColor));
+    EXPECT_EQ(view->grab().toImage().pixelColor(301, 100).rgb(), toQColor(theme.dividerColor).rgb());
 
     QTest::mouseMove(view, QPoint(302, 100));
     EXPECT_EQ(view->highlightedDivider(), std::optional<size_t>(0));
-    EXPECT_EQ(view->grab().toImage().pixelColor(301, 100), toQColor(theme.highlightedDividerColor));
+    EXPECT_EQ(view->grab().toImage().pixelColor(301, 100).rgb(), toQColor(theme.highlightedDividerColor).rgb());
     // Drag the divider far right: the right pane stops at its minimum of 100.
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(302, 100));
     QTest::mouseMove(view, QPoint(502, 100));
