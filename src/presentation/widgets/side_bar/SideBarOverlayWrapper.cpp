@@ -72,9 +72,9 @@ SideBarOverlayRow::SideBarOverlayRow(const SideBarTheme& theme, std::function<vo
 }
 
 QFont SideBarOverlayRow::labelFont() const {
-    QFont font = theme_.childItemStyle.textStyle.font();
-    font.setItalic(addRow_);
-    return font;
+    QFont label = theme_.childItemStyle.textStyle.font().resolve(font());
+    label.setItalic(addRow_);
+    return label;
 }
 
 QSize SideBarOverlayRow::sizeHint() const {
