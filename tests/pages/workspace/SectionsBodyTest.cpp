@@ -371,6 +371,8 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
             journals().back()->displayName = QStringLiteral("Journal des opérations à moyen terme");
             open(dark, *texts, 1000);
+            window->scope->resize(1000, 720);
+            settle();
             load();
             campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
             settle();

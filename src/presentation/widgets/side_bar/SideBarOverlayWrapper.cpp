@@ -200,6 +200,11 @@ bool SideBarOverlayWrapper::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void SideBarOverlayWrapper::hideEvent(QHideEvent* event) {
+    removeOverlay();
+    QWidget::hideEvent(event);
+}
+
 bool SideBarOverlayWrapper::eventFilter(QObject* watched, QEvent* event) {
     if (watched == panel_) {
         if (event->type() == QEvent::Enter) onPointerEnter();
