@@ -17,6 +17,11 @@ constexpr int navigationMinWidth = 40;
 constexpr int navigationHeight = 30;
 constexpr double navigationIconGap = 6;
 
+// A label shows only on the accent look (current or pointed at): it is measured in that look's font.
+QFont navigationLabelFont(const QWidget* widget) {
+    return ApplicationTheme::panelOf(widget, PanelThemeLevel::accent).normal.font();
+}
+
 }  // namespace
 
 NavigationButton::NavigationButton(std::function<void()> onPressed, std::optional<QString> routeName, bool isCurrent,
@@ -48,13 +53,12 @@ LocalizedText NavigationButton::routeTranslation(const std::optional<QString>& r
 
 QString NavigationButton::label() const { return routeTranslation(routeName_).resolve(this); }
 
-static QFont navigationFont(const QWidget* widget) {
-    return ApplicationTheme::panelOf(widget, PanelThemeLevel::level3).normal.font();
-}
 
 int NavigationButton::targetWidth() const {
     double width = padding * 2 + navigationIconSize;
-    if (showsLabel()) width += navigationIconGap + QFontMetrics(navigationFont(this)).horizontalAdvance(label());
+    // One pixel of slack: the painted text lies on fractional positions.
+    if (showsLabel())
+        width += navigationIconGap + QFontMetricsF(navigationLabelFont(this).resolve(font())).horizontalAdvance(label()) + 1;
     return std::max(navigationMinWidth, static_cast<int>(std::ceil(width)));
 }
 

@@ -299,7 +299,10 @@ void SectionsSelectorWidget::rebuildSideBar() {
 
 void SectionsSelectorWidget::buildSections() {
     if (!sectionStack_) return;
-    const std::optional<QString>& selected = sideBarController_->selectedId();
+    std::optional<QString> selected = sideBarController_->selectedId();
+    // A section without a side bar entry (screener, watch lists) shows while it is current.
+    const std::optional<QString>& current = deps_.sections->currentSectionId();
+    if (current && !sideBarController_->findItemById(*current) && findSectionContext(*current)) selected = current;
     QWidget* view = nullptr;
     if (selected) {
         view = sectionViews_.value(*selected);

@@ -122,7 +122,7 @@ TEST_F(BreadcrumbFixture, HomeThenLoginAndBackHome) {
     EXPECT_EQ(buttons[0]->width(), 40);
     EXPECT_TRUE(buttons[1]->isCurrent());
     EXPECT_EQ(buttons[1]->label(), "Account");
-    const QFont font = ApplicationTheme::panelOf(buttons[1], PanelThemeLevel::level3).normal.font();
+    const QFont font = ApplicationTheme::panelOf(buttons[1], PanelThemeLevel::accent).normal.font().resolve(buttons[1]->font());
     EXPECT_GE(buttons[1]->labelRect().width(), QFontMetrics(font).horizontalAdvance("Account"));
     EXPECT_EQ(buttons[0]->geometry().left(), 8);
     EXPECT_EQ(buttons[0]->geometry().top(), 10);
@@ -136,15 +136,16 @@ TEST_F(BreadcrumbFixture, HomeThenLoginAndBackHome) {
     EXPECT_LT(buttons[0]->width(), buttons[0]->targetWidth());
     EXPECT_TRUE(QTest::qWaitFor([&] { return buttons[0]->width() == buttons[0]->targetWidth(); }, 2000));
 
-    // A second login page adds nothing.
+    // Pressing the current page changes nothing.
+    QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(navigator.stack_.size(), 2);
+    EXPECT_EQ(bar->buttons().size(), 2);
+
+    // A second login page adds nothing; pressing "Home" pops both login pages.
     navigator.push("/account/login");
     settle();
     EXPECT_EQ(bar->buttons().size(), 2);
-
-    // Pressing the current page changes nothing; pressing "Home" pops the login pages.
-    QTest::mouseClick(bar->buttons()[1], Qt::LeftButton);
-    settle();
-    EXPECT_EQ(navigator.stack_.size(), 3);
     QTest::mouseClick(bar->buttons()[0], Qt::LeftButton);
     settle();
     EXPECT_EQ(navigator.stack_.size(), 1);
@@ -175,14 +176,20 @@ TEST_F(BreadcrumbFixture, ButtonsWrapAndScreenshots) {
                 QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
                 QCoreApplication::sendEvent(button, &enter);
                 button->finishAnimation();
-                const QFont font = ApplicationTheme::panelOf(button, PanelThemeLevel::level3).normal.font();
-                EXPECT_GE(button->labelRect().width(), QFontMetrics(font).horizontalAdvance(button->label()));
+                const QFont font = ApplicationTheme::panelOf(button, PanelThemeLevel::accent).normal.font().resolve(button->font());
+                EXPECT_GT(button->labelRect().width(), QFontMetricsF(font).horizontalAdvance(button->label()));
                 QEvent leave(QEvent::Leave);
                 QCoreApplication::sendEvent(button, &leave);
                 button->finishAnimation();
             }
             window->scope->resize(500, 120);
             settle();
+            {
+                QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+                QCoreApplication::sendEvent(bar->buttons()[2], &enter);  // "Reset password", pointed at
+                bar->buttons()[2]->finishAnimation();
+                settle();
+            }
             window->scope->grab().save(screenshotFolder() + QStringLiteral("/breadcrumb_") + tag + QStringLiteral(".png"));
         }
     }

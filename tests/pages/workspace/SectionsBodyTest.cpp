@@ -371,6 +371,8 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
             journals().back()->displayName = QStringLiteral("Journal des opérations à moyen terme");
             open(dark, *texts, 1000);
+            window->scope->resize(1000, 720);
+            settle();
             load();
             campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
             settle();
@@ -427,4 +429,36 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             page->sectionsContexts.pop_back();
         }
     }
+}
+
+TEST(SectionsController, SwitchesLeaveThenEnterAndAReloadReentersTheLoadedSection) {
+    QStringList hooks;
+    UserContext context;
+    auto page = std::make_shared<ChartPageContext>();
+    auto charting = std::make_shared<HookedCharting>(hooks);
+    auto journal = std::make_shared<HookedSection<JournalSectionContext>>(hooks, QStringLiteral("journal"));
+    page->sectionsContexts = {charting, journal};
+    context.pagesContexts = {page};
+    SectionsController sections{[&]() -> UserContext& { return context; }};
+
+    sections.onApplicationLoaded();  // no selector yet: no activation, no error
+    EXPECT_EQ(sections.currentSectionId(), charting->id);
+    QStringList activations;
+    sections.onActivateSection = [&](const QString& id) { activations << id; };
+    sections.showSection(journal->id);
+    sections.showSection(journal->id);  // current already
+    sections.showSection(QStringLiteral("gone"));  // no context: no hook, but it is current
+    EXPECT_EQ(hooks, (QStringList{"enter charting", "store charting", "enter journal", "leave journal"}));
+    EXPECT_EQ(activations, (QStringList{journal->id, "gone"}));
+
+    // The stored workspace is loaded again: a new charting object under the same id is entered.
+    sections.showSection(charting->id);
+    auto reloaded = std::make_shared<HookedCharting>(hooks);
+    reloaded->id = charting->id;
+    reloaded->layout = QStringLiteral("V1:stored");
+    page->sectionsContexts = {reloaded};
+    hooks.clear();
+    sections.onApplicationLoaded();
+    EXPECT_EQ(hooks, QStringList{"build charting from V1:stored"});
+    EXPECT_EQ(activations.last(), charting->id);
 }

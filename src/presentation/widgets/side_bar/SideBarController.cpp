@@ -12,10 +12,10 @@ const SideBarItem* findSideBarItemRecursive(const std::vector<SideBarItem>& item
     return nullptr;
 }
 
-const SideBarItem* findFirstLeaf(const std::vector<SideBarItem>& items) {
+const SideBarItem* findFirstSideBarLeaf(const std::vector<SideBarItem>& items) {
     for (const SideBarItem& item : items) {
         if (!item.isGroup()) return &item;
-        if (const SideBarItem* leaf = findFirstLeaf(item.children)) return leaf;
+        if (const SideBarItem* leaf = findFirstSideBarLeaf(item.children)) return leaf;
     }
     return nullptr;
 }
@@ -63,7 +63,7 @@ void SideBarController::ensureSelectionExists() {
 }
 
 const SideBarItem* SideBarController::findFirstSelectableItem(const std::vector<SideBarItem>& items) {
-    if (const SideBarItem* leaf = findFirstLeaf(items)) return leaf;
+    if (const SideBarItem* leaf = findFirstSideBarLeaf(items)) return leaf;
     return items.empty() ? nullptr : &items.front();
 }
 

@@ -71,8 +71,9 @@ QRectF SideBarItemWidget::plateRect() const {
 QString SideBarItemWidget::shownText() const {
     const QString& label = options_.item.label;
     if (!options_.barExpanded) return options_.item.hasIcon() || label.isEmpty() ? QString() : label.left(1).toUpper();
-    const QFont font = (options_.selected ? style().selectedTextStyle : style().textStyle).font();
-    return QFontMetrics(font).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
+    // Measured as painted: the style's font over the view's own.
+    const QFont textFont = (options_.selected ? style().selectedTextStyle : style().textStyle).font().resolve(font());
+    return QFontMetrics(textFont).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
 }
 
 void SideBarItemWidget::resizeEvent(QResizeEvent*) { layoutParts(); }

@@ -72,9 +72,9 @@ SideBarOverlayRow::SideBarOverlayRow(const SideBarTheme& theme, std::function<vo
 }
 
 QFont SideBarOverlayRow::labelFont() const {
-    QFont font = theme_.childItemStyle.textStyle.font();
-    font.setItalic(addRow_);
-    return font;
+    QFont label = theme_.childItemStyle.textStyle.font().resolve(font());
+    label.setItalic(addRow_);
+    return label;
 }
 
 QSize SideBarOverlayRow::sizeHint() const {
@@ -198,6 +198,11 @@ bool SideBarOverlayWrapper::event(QEvent* event) {
     if (event->type() == QEvent::Enter) onPointerEnter();
     else if (event->type() == QEvent::Leave) onPointerExit();
     return QWidget::event(event);
+}
+
+void SideBarOverlayWrapper::hideEvent(QHideEvent* event) {
+    removeOverlay();
+    QWidget::hideEvent(event);
 }
 
 bool SideBarOverlayWrapper::eventFilter(QObject* watched, QEvent* event) {

@@ -107,6 +107,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
+    // A wrapper that leaves the screen (its bar redrawn) takes its panel with it.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void showOverlay();

@@ -399,4 +399,8 @@ TEST_F(SideBarFixture, Screenshots) {
             EXPECT_EQ(row->shownLabel(), row->label());
         }
     }
+    // Expanding the bar takes the panel away with its group's collapsed view.
+    QPointer<SideBarOverlayPanel> panel = wrapper->panel();
+    tap(bar->toggleButton());
+    EXPECT_TRUE(!panel || !panel->isVisible());
 }
