@@ -11,10 +11,8 @@ namespace zt {
 
 namespace {
 
-using Category = TechnicalCategory;
-
-TechnicalMetric::Texts technicalTextsOf(Category category, TechnicalComplexity complexity, TradingStyleSet styles,
-                                        const AppLocalizations& language) {
+TechnicalMetric::Texts technicalTextsOf(TechnicalCategory category, TechnicalComplexity complexity,
+                                        TradingStyleSet styles, const AppLocalizations& language) {
     return {technicalCategoryText(category, language), technicalComplexityText(complexity, language),
             tradingStyleSetTexts(styles, language)};
 }
@@ -43,14 +41,14 @@ TechnicalCalculator::TechnicalCalculator(std::vector<CandleStick> candles, QStri
     : BaseMetricCalculator(std::move(candles), std::move(timeframe)) {
     using X = TechnicalComplexity;
     using S = TradingStyleSet;
-    texts_.trendSimpleC = technicalTextsOf(Category::trend, X::simple, S::c, language);
-    texts_.trendIntermediateB = technicalTextsOf(Category::trend, X::intermediate, S::b, language);
-    texts_.trendAdvancedB = technicalTextsOf(Category::trend, X::advanced, S::b, language);
-    texts_.momentumSimpleA = technicalTextsOf(Category::momentum, X::simple, S::a, language);
-    texts_.momentumIntermediateB = technicalTextsOf(Category::momentum, X::intermediate, S::b, language);
-    texts_.volatilityIntermediateB = technicalTextsOf(Category::volatility, X::intermediate, S::b, language);
-    texts_.volumeIntermediateB = technicalTextsOf(Category::volume, X::intermediate, S::b, language);
-    texts_.levelsSimpleD = technicalTextsOf(Category::supportResistance, X::simple, S::d, language);
+    texts_.trendSimpleC = technicalTextsOf(TechnicalCategory::trend, X::simple, S::c, language);
+    texts_.trendIntermediateB = technicalTextsOf(TechnicalCategory::trend, X::intermediate, S::b, language);
+    texts_.trendAdvancedB = technicalTextsOf(TechnicalCategory::trend, X::advanced, S::b, language);
+    texts_.momentumSimpleA = technicalTextsOf(TechnicalCategory::momentum, X::simple, S::a, language);
+    texts_.momentumIntermediateB = technicalTextsOf(TechnicalCategory::momentum, X::intermediate, S::b, language);
+    texts_.volatilityIntermediateB = technicalTextsOf(TechnicalCategory::volatility, X::intermediate, S::b, language);
+    texts_.volumeIntermediateB = technicalTextsOf(TechnicalCategory::volume, X::intermediate, S::b, language);
+    texts_.levelsSimpleD = technicalTextsOf(TechnicalCategory::supportResistance, X::simple, S::d, language);
     texts_.volatilityName = texts_.volatilityIntermediateB.category;
 }
 
@@ -198,7 +196,7 @@ void TechnicalCalculator::appendRSI(Out& out) const {
     const double avgGain = gains / 14, avgLoss = losses / 14;
     // Without losses: 100 when it gained, 50 (neutral) when nothing moved.
     if (avgLoss == 0 && !(avgGain > 0)) {
-        add(out, "RSI", 50.0, SignalType::neutral, 0.0, Category::momentum, texts_.momentumSimpleA);
+        add(out, "RSI", 50.0, SignalType::neutral, 0.0, TechnicalCategory::momentum, texts_.momentumSimpleA);
         return;
     }
     const double rsi = avgLoss == 0 ? 100.0 : 100.0 - 100.0 / (1.0 + avgGain / avgLoss);
@@ -208,7 +206,7 @@ void TechnicalCalculator::appendRSI(Out& out) const {
     else if (rsi <= 30) type = SignalType::buy, strength = (30 - rsi) / 30;
     else if (rsi > 50) type = SignalType::sell, strength = (rsi - 50) / 40;
     else type = SignalType::buy, strength = (50 - rsi) / 40;
-    add(out, "RSI", rsi, type, strength, Category::momentum, texts_.momentumSimpleA);
+    add(out, "RSI", rsi, type, strength, TechnicalCategory::momentum, texts_.momentumSimpleA);
 }
 
 void TechnicalCalculator::appendMACD(Out& out) const {
@@ -230,9 +228,9 @@ void TechnicalCalculator::appendMACD(Out& out) const {
     else if (h > 0) type = SignalType::buy, strength = h;
     else type = SignalType::sell, strength = std::abs(h);
     const auto& texts = texts_.momentumIntermediateB;
-    add(out, "MACD Line", line, type, strength, Category::momentum, texts);
-    add(out, "MACD Signal", signalLine, Category::momentum, texts);
-    add(out, "MACD Histogram", h, Category::momentum, texts);
+    add(out, "MACD Line", line, type, strength, TechnicalCategory::momentum, texts);
+    add(out, "MACD Signal", signalLine, TechnicalCategory::momentum, texts);
+    add(out, "MACD Histogram", h, TechnicalCategory::momentum, texts);
 }
 
 void TechnicalCalculator::appendMovingAverages(Out& out) const {
@@ -248,7 +246,7 @@ void TechnicalCalculator::appendMovingAverages(Out& out) const {
         else if (d < -2) type = SignalType::sell, strength = (std::abs(d) - 2) / 4;
         else if (d > 0) type = SignalType::buy, strength = d / 2;
         else type = SignalType::sell, strength = std::abs(d) / 2;
-        add(out, id, mean, type, strength, Category::trend, texts_.trendSimpleC);
+        add(out, id, mean, type, strength, TechnicalCategory::trend, texts_.trendSimpleC);
     }
 }
 
@@ -267,11 +265,11 @@ void TechnicalCalculator::appendBollingerBands(Out& out) const {
     else if (percentB > 50) type = SignalType::sell, strength = (percentB - 50) / 60;
     else type = SignalType::buy, strength = (50 - percentB) / 60;
     const auto& texts = texts_.volatilityIntermediateB;
-    add(out, "BB Middle", mid, Category::volatility, texts);
-    add(out, "BB Upper", upper, Category::volatility, texts);
-    add(out, "BB Lower", lower, Category::volatility, texts);
-    add(out, "BB Width", width / mid * 100, Category::volatility, texts);
-    add(out, "BB %B", percentB, type, strength, Category::volatility, texts);
+    add(out, "BB Middle", mid, TechnicalCategory::volatility, texts);
+    add(out, "BB Upper", upper, TechnicalCategory::volatility, texts);
+    add(out, "BB Lower", lower, TechnicalCategory::volatility, texts);
+    add(out, "BB Width", width / mid * 100, TechnicalCategory::volatility, texts);
+    add(out, "BB %B", percentB, type, strength, TechnicalCategory::volatility, texts);
 }
 
 void TechnicalCalculator::appendStochastics(Out& out) const {
@@ -282,14 +280,14 @@ void TechnicalCalculator::appendStochastics(Out& out) const {
                                        [](const CandleStick& a, const CandleStick& b) { return a.low < b.low; })->low;
     const double k = (close(0) - ll) / (hh - ll) * 100;
     add(out, "Stochastic %K", k, technicalBandSide(k, 80, 20, SignalType::buy, SignalType::sell), k / 100,
-        Category::momentum, texts_.momentumIntermediateB);
+        TechnicalCategory::momentum, texts_.momentumIntermediateB);
 }
 
 void TechnicalCalculator::appendMomentum(Out& out) const {
     if (size() < 15) return;
     const double m = (close(0) - close(14)) / close(14) * 100;
     add(out, "Momentum", m, technicalBandSide(m, 2, -2, SignalType::buy, SignalType::sell), std::abs(m) / 10,
-        Category::momentum, texts_.momentumSimpleA);
+        TechnicalCategory::momentum, texts_.momentumSimpleA);
 }
 
 void TechnicalCalculator::appendVolatility(Out& out) const {
@@ -309,7 +307,7 @@ void TechnicalCalculator::appendVolatility(Out& out) const {
     const QString name = texts_.volatilityName;
     out.emplace_back(QStringLiteral("Volatility"), name, vol,
                      createSignal(technicalBandSide(vol, 30, 10, SignalType::buy, SignalType::sell), vol / 50),
-                     Category::volatility, texts_.volatilityIntermediateB);
+                     TechnicalCategory::volatility, texts_.volatilityIntermediateB);
 }
 
 void TechnicalCalculator::appendIchimokuCloud(Out& out) const {
@@ -321,14 +319,14 @@ void TechnicalCalculator::appendIchimokuCloud(Out& out) const {
         return up ? SignalType::buy : down ? SignalType::sell : SignalType::neutral;
     };
     const auto& texts = texts_.trendAdvancedB;
-    add(out, "Ichimoku Tenkan-sen", t, Category::trend, texts);
-    add(out, "Ichimoku Kijun-sen", k, side(c > k, c < k), std::abs(c - k) / (c * 0.02), Category::trend, texts);
-    add(out, "Ichimoku Senkou Span A", a, Category::trend, texts);
-    add(out, "Ichimoku Senkou Span B", b, Category::trend, texts);
-    add(out, "Ichimoku Tenkan-Kijun Signal", t - k, side(t > k, t < k), std::abs(t - k) / (t * 0.02), Category::trend,
-        texts);
+    add(out, "Ichimoku Tenkan-sen", t, TechnicalCategory::trend, texts);
+    add(out, "Ichimoku Kijun-sen", k, side(c > k, c < k), std::abs(c - k) / (c * 0.02), TechnicalCategory::trend, texts);
+    add(out, "Ichimoku Senkou Span A", a, TechnicalCategory::trend, texts);
+    add(out, "Ichimoku Senkou Span B", b, TechnicalCategory::trend, texts);
+    add(out, "Ichimoku Tenkan-Kijun Signal", t - k, side(t > k, t < k), std::abs(t - k) / (t * 0.02),
+        TechnicalCategory::trend, texts);
     add(out, "Ichimoku Price-Cloud Signal", c - top, side(c > top, c < bottom), std::abs(c - top) / (c * 0.03),
-        Category::trend, texts);
+        TechnicalCategory::trend, texts);
 }
 
 // Forward in time over the 10 newest bars: rising from the oldest bar, the level never inside
@@ -355,7 +353,7 @@ void TechnicalCalculator::appendParabolicSAR(Out& out) const {
             ep = rising ? high(i) : low(i);
         }
     }
-    add(out, "Parabolic SAR", sar, Category::trend, texts_.trendIntermediateB);
+    add(out, "Parabolic SAR", sar, TechnicalCategory::trend, texts_.trendIntermediateB);
 }
 
 void TechnicalCalculator::appendATR(Out& out) const {
@@ -364,8 +362,8 @@ void TechnicalCalculator::appendATR(Out& out) const {
     for (int i = 0; i < 14; ++i) sum += trueRange(i);
     const double atr = sum / 14;
     const double p = atr / close(0) * 100;
-    add(out, "ATR", atr, technicalBandSide(p, 5, 1, SignalType::sell, SignalType::buy), p / 10, Category::volatility,
-        texts_.volatilityIntermediateB);
+    add(out, "ATR", atr, technicalBandSide(p, 5, 1, SignalType::sell, SignalType::buy), p / 10,
+        TechnicalCategory::volatility, texts_.volatilityIntermediateB);
 }
 
 void TechnicalCalculator::appendADX(Out& out) const {
@@ -373,10 +371,10 @@ void TechnicalCalculator::appendADX(Out& out) const {
     const DirectionalMovement di = directionalIndicators();
     const double dx = std::abs(di.plus - di.minus) / (di.plus + di.minus) * 100;
     if (dx > 25) {
-        add(out, "ADX", dx, di.plus > di.minus ? SignalType::buy : SignalType::sell, (dx - 25) / 40, Category::trend,
-            texts_.trendIntermediateB);
+        add(out, "ADX", dx, di.plus > di.minus ? SignalType::buy : SignalType::sell, (dx - 25) / 40,
+            TechnicalCategory::trend, texts_.trendIntermediateB);
     } else {
-        add(out, "ADX", dx, SignalType::neutral, 0.0, Category::trend, texts_.trendIntermediateB);
+        add(out, "ADX", dx, SignalType::neutral, 0.0, TechnicalCategory::trend, texts_.trendIntermediateB);
     }
 }
 
@@ -394,7 +392,7 @@ void TechnicalCalculator::appendCCI(Out& out) const {
     md /= 20;
     const double cci = (tp[0] - mean) / (0.015 * md);
     add(out, "CCI", cci, technicalBandSide(cci, 100, -100, SignalType::sell, SignalType::buy), std::abs(cci) / 200,
-        Category::momentum, texts_.momentumIntermediateB);
+        TechnicalCategory::momentum, texts_.momentumIntermediateB);
 }
 
 void TechnicalCalculator::appendWilliamsR(Out& out) const {
@@ -403,7 +401,7 @@ void TechnicalCalculator::appendWilliamsR(Out& out) const {
     for (int i = 1; i < 14; ++i) hh = std::max(hh, high(i)), ll = std::min(ll, low(i));
     const double r = (hh - close(0)) / (hh - ll) * -100;
     add(out, "Williams %R", r, technicalBandSide(r, -20, -80, SignalType::sell, SignalType::buy), (r + 100) / 100,
-        Category::momentum, texts_.momentumIntermediateB);
+        TechnicalCategory::momentum, texts_.momentumIntermediateB);
 }
 
 // A bar without range has multiplier 0; bars without volume give no metric.
@@ -419,7 +417,7 @@ void TechnicalCalculator::appendCMF(Out& out) const {
     if (volumes == 0) return;
     const double cmf = weighted / volumes;
     add(out, "CMF", cmf, technicalBandSide(cmf, 0.2, -0.2, SignalType::buy, SignalType::sell), std::abs(cmf) * 5,
-        Category::volume, texts_.volumeIntermediateB);
+        TechnicalCategory::volume, texts_.volumeIntermediateB);
 }
 
 void TechnicalCalculator::appendVWAP(Out& out) const {
@@ -433,7 +431,7 @@ void TechnicalCalculator::appendVWAP(Out& out) const {
     const double vwap = weighted / volumes;
     const double d = (close(0) - vwap) / vwap * 100;
     add(out, "VWAP", vwap, technicalBandSide(d, 2.5, -2.5, SignalType::sell, SignalType::buy), std::abs(d) / 5,
-        Category::volume, texts_.volumeIntermediateB);
+        TechnicalCategory::volume, texts_.volumeIntermediateB);
 }
 
 void TechnicalCalculator::appendPivotPoints(Out& out) const {
@@ -446,9 +444,9 @@ void TechnicalCalculator::appendPivotPoints(Out& out) const {
     if (dR > 0 && dR < 0.5) type = SignalType::sell, strength = (0.5 - dR) * 2;
     else if (dS > 0 && dS < 0.5) type = SignalType::buy, strength = (0.5 - dS) * 2;
     const auto& texts = texts_.levelsSimpleD;
-    add(out, "Pivot Point", p, type, strength, Category::supportResistance, texts);
-    add(out, "Resistance 1", r1, Category::supportResistance, texts);
-    add(out, "Support 1", s1, Category::supportResistance, texts);
+    add(out, "Pivot Point", p, type, strength, TechnicalCategory::supportResistance, texts);
+    add(out, "Resistance 1", r1, TechnicalCategory::supportResistance, texts);
+    add(out, "Support 1", s1, TechnicalCategory::supportResistance, texts);
 }
 
 void TechnicalCalculator::appendDMI(Out& out) const {
@@ -456,7 +454,7 @@ void TechnicalCalculator::appendDMI(Out& out) const {
     const DirectionalMovement di = directionalIndicators();
     const double v = di.plus - di.minus;
     add(out, "DMI", v, technicalBandSide(v, 5, -5, SignalType::buy, SignalType::sell), std::abs(v) / 40,
-        Category::trend, texts_.trendIntermediateB);
+        TechnicalCategory::trend, texts_.trendIntermediateB);
 }
 
 void TechnicalCalculator::appendAwesomeOscillator(Out& out) const {
@@ -469,7 +467,7 @@ void TechnicalCalculator::appendAwesomeOscillator(Out& out) const {
     }
     const double ao = fast / 5 - slow / 34;
     add(out, "Awesome Oscillator", ao, ao >= 0 ? SignalType::buy : SignalType::sell, std::abs(ao) / 2,
-        Category::momentum, texts_.momentumIntermediateB);
+        TechnicalCategory::momentum, texts_.momentumIntermediateB);
 }
 
 void TechnicalCalculator::appendBullBearPower(Out& out) const {
@@ -477,7 +475,7 @@ void TechnicalCalculator::appendBullBearPower(Out& out) const {
     const double m = meanClose(13);
     const double v = (high(0) - m) + (low(0) - m);
     add(out, "Bull Bear Power", v, v >= 0 ? SignalType::buy : SignalType::sell, std::abs(v) / (m * 0.03),
-        Category::trend, texts_.trendIntermediateB);
+        TechnicalCategory::trend, texts_.trendIntermediateB);
 }
 
 // Full windows of 7, 14 and 28 bars, each bar against the close before it: 29 bars.
@@ -493,7 +491,7 @@ void TechnicalCalculator::appendUltimateOscillator(Out& out) const {
     }
     const double uo = (4 * averages[0] + 2 * averages[1] + averages[2]) / 7 * 100;
     add(out, "Ultimate Oscillator", uo, technicalBandSide(uo, 70, 30, SignalType::sell, SignalType::buy),
-        std::abs(uo) / 100, Category::momentum, texts_.momentumIntermediateB);
+        std::abs(uo) / 100, TechnicalCategory::momentum, texts_.momentumIntermediateB);
 }
 
 void TechnicalCalculator::appendIchimokuBaseLine(Out& out) const {
@@ -501,7 +499,7 @@ void TechnicalCalculator::appendIchimokuBaseLine(Out& out) const {
     const double base = midpoint(26);
     const double d = close(0) - base;
     add(out, "Ichimoku Base Line", base, d >= 0 ? SignalType::buy : SignalType::sell, std::abs(d) / (close(0) * 0.02),
-        Category::trend, texts_.trendAdvancedB);
+        TechnicalCategory::trend, texts_.trendAdvancedB);
 }
 
 void TechnicalCalculator::appendHullMovingAverage(Out& out) const {
@@ -511,7 +509,7 @@ void TechnicalCalculator::appendHullMovingAverage(Out& out) const {
     const double w = sum / 45;
     const double d = close(0) - w;
     add(out, "Hull Moving Average", w, d >= 0 ? SignalType::buy : SignalType::sell, std::abs(d) / (close(0) * 0.02),
-        Category::trend, texts_.trendIntermediateB);
+        TechnicalCategory::trend, texts_.trendIntermediateB);
 }
 
 }  // namespace zt
