@@ -4,13 +4,14 @@ endif()
 
 # Each layer includes only itself and the layers below it:
 #   core -> models -> services -> presentation -> addin -> addin_default / commands -> pages -> app
-# l10n sits beside services and sees core only; the web view (presentation/widgets/html_view)
-# sees core only and is seen from addin up. Tests below tests/<layer> follow their layer's rule.
+# l10n sees core only and is seen from services up (the metrics make texts in the active
+# language); the web view (presentation/widgets/html_view) sees core only and is seen from addin up.
+# Tests below tests/<layer> follow their layer's rule.
 # A header's first folder names its layer; includes of other forms ("ui_*.h", same-folder
 # names) are not checked.
 set(ZT_LAYERS_core core)
 set(ZT_LAYERS_models core models)
-set(ZT_LAYERS_services ${ZT_LAYERS_models} services)
+set(ZT_LAYERS_services ${ZT_LAYERS_models} l10n services)
 set(ZT_LAYERS_l10n core l10n)
 set(ZT_LAYERS_html_view core html_view)
 set(ZT_LAYERS_presentation ${ZT_LAYERS_services} l10n presentation)
