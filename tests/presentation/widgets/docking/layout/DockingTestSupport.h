@@ -7,8 +7,7 @@
 
 #include "presentation/widgets/docking/layout/DockingController.h"
 #include "presentation/widgets/docking/layout/DockingErrors.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "support/QtPrinters.h"
 
 namespace zt {
 
