@@ -51,6 +51,7 @@ protected:
         for (TextView* view : root->findChildren<TextView*>()) {
             if (!view->isVisible() || view->text().isEmpty()) continue;
             const QFontMetricsF metrics(view->style().font());
+            if (view->height() > metrics.height() * 1.6) continue;  // wraps
             EXPECT_LE(std::ceil(metrics.horizontalAdvance(view->text())), view->width() + 1)
                 << where.toStdString() << ": " << view->text().toStdString();
         }
