@@ -209,7 +209,7 @@ TEST_F(NewOrderPanelViewTest, InfoButtonsFollowTheChartsInstrumentAndLetGoOfIt) 
     btc->stats.ask = 101;
     binance->tickerStats().notify(btc);
     test::deliver();
-    EXPECT_EQ(buttons->buyButton()->text(), "101.0000 USDT");
+    EXPECT_EQ(buttons->buyButton()->text(), "101.000 USDT");
     click(buttons->sellButton());
     click(buttons->buyButton());
     EXPECT_EQ(opened, (std::vector{OrderSide::sell, OrderSide::buy}));
