@@ -5,15 +5,13 @@
 #include <memory>
 
 #include "pages/workspace/charting/orderrequestpanel/NewOrderPanelState.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderTicketWidgets.h"
+#include "presentation/widgets/DisableWidget.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/theming/ThemedWidget.h"
 
 namespace zt {
 
-class DisableWidget;
-class ExtendedTextField;
-class TicketCheckBox;
-class TicketUnitControl;
-class TextView;
 
 // One figure of a target: its text in one unit, in a small box with an information icon.
 class TargetFigureBox : public ThemedWidget {

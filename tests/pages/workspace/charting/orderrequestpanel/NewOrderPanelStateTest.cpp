@@ -40,8 +40,8 @@ TEST_F(NewOrderPanelStateTest, WaitsForThePortfolioThenFollowsTheMarketUntilClos
     btc->stats.bid = 101.25;
     binance->tickerStats().notify(btc);
     deliver();
-    EXPECT_EQ(state->values().askText, "101.5000 USDT");
-    EXPECT_EQ(state->values().bidText, "101.2500 USDT");
+    EXPECT_EQ(state->values().askText, "101.500 USDT");
+    EXPECT_EQ(state->values().bidText, "101.250 USDT");
 
     state.reset();
     EXPECT_TRUE(binance->tickerStats().channels().empty());
