@@ -208,3 +208,24 @@ TEST(TabbedView, ThemeFromAboveWithClassicAsFallbackAndWorkspaceStatusesReachEve
         EXPECT_NE(tabPixelAt(selected, QPoint(selected->width() - 2, selected->height() / 2)), QColor(0xFF00FF00));
     }
 }
+
+TEST(TabbedView, AHostCallbackThatThrowsIsStoppedAtTheViewsEdge) {
+    TwoTabbedViews f("ABC");
+    TabbedViewOptions options = f.host1.options();
+    options.tabCloseInterceptor = [](int) -> bool { throw std::runtime_error("interceptor failed"); };
+    options.onBeforeDropAccept = [](const DraggableData&, TabbedViewController&, int) -> bool {
+        throw std::runtime_error("drop failed");
+    };
+    options.onTabSelection = [](std::optional<int>) { throw std::runtime_error("selection failed"); };
+    f.view1->setOptions(options);
+    f.window.resize(401, 200);
+    QApplication::processEvents();
+
+    EXPECT_NO_THROW(QTest::mouseClick(tabOf(*f.view1, 1), Qt::LeftButton));
+    EXPECT_EQ(f.host1.selected(), "B");  // the selection stands; only the report failed
+    EXPECT_NO_THROW(f.view1->closeTab(1));  // what the close button does
+    EXPECT_EQ(f.host1.order(), "ABC");
+    EXPECT_NO_THROW(dragAndDrop(tabOf(*f.view1, 0), f.view1->tabsArea()->corner()));
+    EXPECT_EQ(f.host1.order(), "ABC");
+    EXPECT_FALSE(f.view1->draggingTabIndex());
+}
