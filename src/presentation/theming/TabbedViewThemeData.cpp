@@ -33,7 +33,7 @@ std::size_t tabbedHash(const std::optional<T>& v) {
     return v ? tabbedHash(*v) : 0x51ED27u;
 }
 
-BorderSide blackLine() { return {colorFromArgb(0xFF000000), 1, BorderStyle::solid}; }
+BorderSide tabbedBlackLine() { return {colorFromArgb(0xFF000000), 1, BorderStyle::solid}; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ const TabStatusThemeData& TabbedViewThemeData::getTabThemeFor(TabStatus status) 
 TabbedViewThemeData ClassicTheme::build() {
     const Color grey50 = colorFromArgb(0xFFFAFAFA), grey300 = colorFromArgb(0xFFE0E0E0),
                 grey400 = colorFromArgb(0xFFBDBDBD), grey900 = colorFromArgb(0xFF212121);
-    const BorderSide line = blackLine();
+    const BorderSide line = tabbedBlackLine();
     TabbedViewThemeData data;
 
     TabsAreaThemeData& area = data.tabsArea;

@@ -14,17 +14,17 @@ std::vector<TabDataPtr> tabsNamed(const QString& names) {
     return tabs;
 }
 
-QString order(const TabbedViewController& c) {
+QString tabOrder(const TabbedViewController& c) {
     QString s;
     for (const TabDataPtr& t : c.tabs()) s += t->text;
     return s;
 }
 
-QString selectedText(const TabbedViewController& c) {
+QString selectedTabText(const TabbedViewController& c) {
     return c.selectedIndex() ? c.tabs()[size_t(*c.selectedIndex())]->text : QString("-");
 }
 
-bool numbered(const TabbedViewController& c) {
+bool tabsNumbered(const TabbedViewController& c) {
     for (int i = 0; i < c.length(); ++i)
         if (c.tabs()[size_t(i)]->index != i) return false;
     return true;
@@ -48,10 +48,10 @@ TEST(TabbedViewController, ReorderMovesToTheSlotAndTheSelectionFollowsItsTab) {
             controller.setSelectedIndex(int(selected.unicode() - 'A'));
             QSignalSpy spy(&controller, &TabbedViewController::changed);
             controller.reorderTab(c.from, c.to);
-            EXPECT_EQ(order(controller), c.expected);
-            EXPECT_EQ(selectedText(controller), QString(selected));
+            EXPECT_EQ(tabOrder(controller), c.expected);
+            EXPECT_EQ(selectedTabText(controller), QString(selected));
             EXPECT_EQ(spy.count(), c.notifies ? 1 : 0);
-            EXPECT_TRUE(numbered(controller));
+            EXPECT_TRUE(tabsNumbered(controller));
         }
     }
 }
@@ -90,10 +90,10 @@ TEST(TabbedViewController, InsertAndRemoveKeepTheIndexNotTheTab) {
             controller.insertTab(0, TabData::make({.text = "X"}));
         else
             controller.removeTab(c.removeAt);
-        EXPECT_EQ(order(controller), c.order);
-        EXPECT_EQ(selectedText(controller), c.selectedAfter);
+        EXPECT_EQ(tabOrder(controller), c.order);
+        EXPECT_EQ(selectedTabText(controller), c.selectedAfter);
         EXPECT_EQ(spy.count(), 1);
-        EXPECT_TRUE(numbered(controller));
+        EXPECT_TRUE(tabsNumbered(controller));
     }
 }
 
@@ -103,7 +103,7 @@ TEST(TabbedViewController, RebuildIsSilentAndTabsChangesAndReselectionNotify) {
     auto old = controller.tabs()[0];
     controller.rebuild(tabsNamed("XYZ"), 2);
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(order(controller), "XYZ");
+    EXPECT_EQ(tabOrder(controller), "XYZ");
     EXPECT_EQ(controller.selectedIndex(), 2);
     old->notify();  // no longer listened to
     EXPECT_EQ(spy.count(), 0);
@@ -151,7 +151,7 @@ TEST(TabbedViewController, ErrorsCarryTheirTextsAndChangeNothing) {
     } catch (const TabbedViewStateError& e) {
         EXPECT_STREQ(e.what(), "There are no tabs.");
     }
-    EXPECT_EQ(order(controller), "ABC");
+    EXPECT_EQ(tabOrder(controller), "ABC");
     EXPECT_EQ(controller.selectedIndex(), 1);
     EXPECT_EQ(spy.count(), 0);
 }

@@ -12,12 +12,12 @@ using namespace zt::test;
 namespace {
 
 // One or two tabbed views side by side in a window.
-struct TwoViews {
+struct TwoTabbedViews {
     QWidget window;
     TabbedHost host1, host2;
     TabbedView* view1;
     TabbedView* view2 = nullptr;
-    TwoViews(const QString& first, const QString& second = {}) : host1(first, false, true), host2(second) {
+    TwoTabbedViews(const QString& first, const QString& second = {}) : host1(first, false, true), host2(second) {
         window.resize(second.isEmpty() ? 400 : 800, 200);
         auto* row = new QHBoxLayout(&window);
         row->setContentsMargins(0, 0, 0, 0);
@@ -32,7 +32,7 @@ struct TwoViews {
     }
 };
 
-QColor pixelAt(QWidget* w, QPoint p) { return w->grab().toImage().pixelColor(p); }
+QColor tabPixelAt(QWidget* w, QPoint p) { return w->grab().toImage().pixelColor(p); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST(TabbedView, DraggingWithinOneViewMovesTheTabToTheSlotAndKeepsTheSelection) 
     for (const Case& c : cases) {
         for (int selected : {0, 1}) {
             SCOPED_TRACE(QString("%1 onto %2, selected %3").arg(c.from).arg(c.onto).arg(selected).toStdString());
-            TwoViews f("ABC");
+            TwoTabbedViews f("ABC");
             f.host1.controller->setSelectedIndex(selected);
             const QString selectedText = f.host1.selected();
             QWidget* target = c.onto == 3 ? static_cast<QWidget*>(f.view1->tabsArea()->corner())
@@ -61,7 +61,7 @@ TEST(TabbedView, DraggingWithinOneViewMovesTheTabToTheSlotAndKeepsTheSelection) 
 }
 
 TEST(TabbedView, DroppingOnAnotherViewMovesTheTabBetweenControllers) {
-    TwoViews f("ABC", "XY");
+    TwoTabbedViews f("ABC", "XY");
     f.host1.controller->setSelectedIndex(1);
     f.host2.controller->setSelectedIndex(1);
     dragAndDrop(tabOf(*f.view1, 1), tabOf(*f.view2, 1));
@@ -74,7 +74,7 @@ TEST(TabbedView, DroppingOnAnotherViewMovesTheTabBetweenControllers) {
     EXPECT_EQ(f.host1.dragsCompleted, 1);
 
     // Onto the corner of an empty view: its only tab, selected.
-    TwoViews g("AB", "X");
+    TwoTabbedViews g("AB", "X");
     g.host2.controller->removeTab(0);
     dragAndDrop(tabOf(*g.view1, 0), g.view2->tabsArea()->corner());
     EXPECT_EQ(g.host2.order(), "A");
@@ -83,7 +83,7 @@ TEST(TabbedView, DroppingOnAnotherViewMovesTheTabBetweenControllers) {
 }
 
 TEST(TabbedView, PreviewFollowsThePointerAndARefusedDropChangesNothing) {
-    TwoViews f("ABC", "XY");
+    TwoTabbedViews f("ABC", "XY");
     f.host2.acceptDrops = false;
     dragOver(tabOf(*f.view1, 0), tabOf(*f.view2, 0));
     EXPECT_TRUE(tabOf(*f.view2, 0)->showPreview());
@@ -103,7 +103,7 @@ TEST(TabbedView, PreviewFollowsThePointerAndARefusedDropChangesNothing) {
 }
 
 TEST(TabbedView, DuringADragTheSourceIsDisabledWhileOtherViewsStayEnabled) {
-    TwoViews f("ABC", "XY");
+    TwoTabbedViews f("ABC", "XY");
     TabWidget* selected = tabOf(*f.view1, 0);
     ASSERT_FALSE(selected->buttons().empty());
     EXPECT_TRUE(selected->buttons()[0]->isActive());
@@ -197,14 +197,35 @@ TEST(TabbedView, ThemeFromAboveWithClassicAsFallbackAndWorkspaceStatusesReachEve
 
     // A normal status written into the workspace theme restyles the normal tabs of both views.
     const QPoint normalTab = tabOf(*v1, 1)->rect().center();
-    EXPECT_NE(pixelAt(tabOf(*v1, 1), normalTab), QColor(0xFF00FF00));
+    EXPECT_NE(tabPixelAt(tabOf(*v1, 1), normalTab), QColor(0xFF00FF00));
     workspace.normalStatus.decoration = BoxDecoration{colorFromArgb(0xFF00FF00), {}, {}};
     theme.setData(workspace);
     EXPECT_GT(v1->layoutCount(), passes);
     for (TabbedView* v : {v1, v2}) {
         TabWidget* normal = tabOf(*v, 1);
-        EXPECT_EQ(pixelAt(normal, QPoint(normal->width() - 2, normal->height() / 2)), QColor(0xFF00FF00));
+        EXPECT_EQ(tabPixelAt(normal, QPoint(normal->width() - 2, normal->height() / 2)), QColor(0xFF00FF00));
         TabWidget* selected = tabOf(*v, 0);
-        EXPECT_NE(pixelAt(selected, QPoint(selected->width() - 2, selected->height() / 2)), QColor(0xFF00FF00));
+        EXPECT_NE(tabPixelAt(selected, QPoint(selected->width() - 2, selected->height() / 2)), QColor(0xFF00FF00));
     }
+}
+
+TEST(TabbedView, AHostCallbackThatThrowsIsStoppedAtTheViewsEdge) {
+    TwoTabbedViews f("ABC");
+    TabbedViewOptions options = f.host1.options();
+    options.tabCloseInterceptor = [](int) -> bool { throw std::runtime_error("interceptor failed"); };
+    options.onBeforeDropAccept = [](const DraggableData&, TabbedViewController&, int) -> bool {
+        throw std::runtime_error("drop failed");
+    };
+    options.onTabSelection = [](std::optional<int>) { throw std::runtime_error("selection failed"); };
+    f.view1->setOptions(options);
+    f.window.resize(401, 200);
+    QApplication::processEvents();
+
+    EXPECT_NO_THROW(QTest::mouseClick(tabOf(*f.view1, 1), Qt::LeftButton));
+    EXPECT_EQ(f.host1.selected(), "B");  // the selection stands; only the report failed
+    EXPECT_NO_THROW(f.view1->closeTab(1));  // what the close button does
+    EXPECT_EQ(f.host1.order(), "ABC");
+    EXPECT_NO_THROW(dragAndDrop(tabOf(*f.view1, 0), f.view1->tabsArea()->corner()));
+    EXPECT_EQ(f.host1.order(), "ABC");
+    EXPECT_FALSE(f.view1->draggingTabIndex());
 }

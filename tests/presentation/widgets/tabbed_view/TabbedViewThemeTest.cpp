@@ -24,7 +24,7 @@ protected:
     }
 };
 
-uint32_t argbOf(const QJsonObject& palette, const char* shade) {
+uint32_t greyArgbOf(const QJsonObject& palette, const char* shade) {
     return 0xFF000000u | palette[shade].toString().mid(1).toUInt(nullptr, 16);
 }
 
@@ -35,13 +35,13 @@ TEST(TabbedViewThemes, ClassicGreysAreThoseOfTheMaterialColorsPackage) {
     const QJsonObject grey = QJsonDocument::fromJson(json).object();
     ASSERT_FALSE(grey.isEmpty());
     const TabbedViewThemeData classic = ClassicTheme::build();
-    EXPECT_EQ(toArgb(classic.tab.decoration.color), argbOf(grey, "50"));
-    EXPECT_EQ(toArgb(classic.contentArea.decoration.color), argbOf(grey, "50"));
-    EXPECT_EQ(toArgb(classic.tab.highlightedStatus.decoration->color), argbOf(grey, "300"));
-    EXPECT_EQ(toArgb(classic.tabsArea.hoverButtonBackground.color), argbOf(grey, "300"));
-    EXPECT_EQ(toArgb(classic.tabsArea.disabledButtonColor), argbOf(grey, "400"));
-    EXPECT_EQ(toArgb(classic.tab.textStyle.color), argbOf(grey, "900"));
-    EXPECT_EQ(toArgb(classic.tabsArea.normalButtonColor), argbOf(grey, "900"));
+    EXPECT_EQ(toArgb(classic.tab.decoration.color), greyArgbOf(grey, "50"));
+    EXPECT_EQ(toArgb(classic.contentArea.decoration.color), greyArgbOf(grey, "50"));
+    EXPECT_EQ(toArgb(classic.tab.highlightedStatus.decoration->color), greyArgbOf(grey, "300"));
+    EXPECT_EQ(toArgb(classic.tabsArea.hoverButtonBackground.color), greyArgbOf(grey, "300"));
+    EXPECT_EQ(toArgb(classic.tabsArea.disabledButtonColor), greyArgbOf(grey, "400"));
+    EXPECT_EQ(toArgb(classic.tab.textStyle.color), greyArgbOf(grey, "900"));
+    EXPECT_EQ(toArgb(classic.tabsArea.normalButtonColor), greyArgbOf(grey, "900"));
 
     // Lines: the selected tab is open at the bottom, the content area at the top.
     EXPECT_TRUE(classic.tab.decoration.border.bottom.isDrawn());

@@ -11,20 +11,20 @@ using namespace zt;
 namespace {
 
 // A box of a natural size that takes what the constraints allow.
-class FixedChild : public LayoutChild {
+class FixedLayoutChild : public LayoutChild {
 public:
-    FixedChild(double w, double h) : natural_(w, h) {}
+    FixedLayoutChild(double w, double h) : natural_(w, h) {}
     QSizeF layout(const BoxConstraints& c) override { return c.constrain(natural_); }
 
 private:
     QSizeF natural_;
 };
 
-struct Row {
-    std::vector<FixedChild> boxes;
+struct LayoutRow {
+    std::vector<FixedLayoutChild> boxes;
     std::vector<LayoutChild*> children() {
         std::vector<LayoutChild*> out;
-        for (FixedChild& b : boxes) out.push_back(&b);
+        for (FixedLayoutChild& b : boxes) out.push_back(&b);
         return out;
     }
 };
@@ -61,7 +61,7 @@ TEST(TabsAreaLayout, HidesFromTheEndSparingTheSelectedTabAndPlacesTheCorner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Row row;
+        LayoutRow row;
         for (QSizeF s : c.tabs) row.boxes.emplace_back(s.width(), s.height());
         row.boxes.emplace_back(c.corner.width(), c.corner.height());
         HiddenTabs hidden;
@@ -98,7 +98,7 @@ TEST(TabsAreaLayout, EqualHeightsAndTheGapBorderSetHeightsAndOffsets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Row row{{{50, 20}, {50, 26}, {30, 10}}};
+        LayoutRow row{{{50, 20}, {50, 26}, {30, 10}}};
         TabsAreaLayout layout;
         layout.setTabsAreaTheme(areaTheme(2, c.heights));
         EXPECT_EQ(layout.perform(row.children(), BoxConstraints::loose(400, 100)).height(), 26);
@@ -116,11 +116,11 @@ TEST(TabsAreaLayout, EqualHeightsAndTheGapBorderSetHeightsAndOffsets) {
     bordered.gapBottomBorder = BorderSide{colorFromArgb(0xFF000000), 3, BorderStyle::solid};
     TabsAreaLayout empty;
     empty.setTabsAreaTheme(bordered);
-    Row nothing{{{0, 0}}};
+    LayoutRow nothing{{{0, 0}}};
     EXPECT_EQ(empty.perform(nothing.children(), BoxConstraints::loose(100, 100)), QSizeF(100, 3));
     TabsAreaLayout two;
     two.setTabsAreaTheme(bordered);
-    Row tabs{{{50, 20}, {50, 20}, {30, 10}}};
+    LayoutRow tabs{{{50, 20}, {50, 20}, {30, 10}}};
     two.perform(tabs.children(), BoxConstraints::loose(200, 100));
     const std::vector<QRectF> expected{{50, 17, 2, 3}, {102, 17, 98, 3}};
     EXPECT_EQ(two.gapBorderRects(), expected);
@@ -131,7 +131,7 @@ TEST(TabsAreaLayout, EqualHeightsAndTheGapBorderSetHeightsAndOffsets) {
 }
 
 TEST(TabsAreaLayout, SelectedTabIsPaintedLastAndHitFirstAndOnlyChangesLayAgain) {
-    Row row{{{50, 20}, {50, 20}, {50, 20}, {30, 10}}};
+    LayoutRow row{{{50, 20}, {50, 20}, {50, 20}, {30, 10}}};
     TabsAreaLayout layout;
     layout.setTabsAreaTheme(areaTheme(2));
     layout.setSelectedTabIndex(1);
@@ -149,7 +149,7 @@ TEST(TabsAreaLayout, SelectedTabIsPaintedLastAndHitFirstAndOnlyChangesLayAgain) 
 TEST(HiddenTabs, ListenersHearOnlyFlipsAndOnlyAfterTheLayoutPass) {
     HiddenTabs hidden;
     QSignalSpy spy(&hidden, &HiddenTabs::changed);
-    Row row{{{100, 20}, {100, 20}, {40, 10}}};
+    LayoutRow row{{{100, 20}, {100, 20}, {40, 10}}};
     TabsAreaLayout layout;
     layout.setTabsAreaTheme(areaTheme(2));
     layout.setHiddenTabs(&hidden);
@@ -180,7 +180,7 @@ TEST(FlowLayout, ATabNarrowerThanItsPartsHidesTheIconAndKeepsTheCloseButtonAtThe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Row row{{{16, 16}, {80, 14}, {5, 0}, {18, 18}}};
+        LayoutRow row{{{16, 16}, {80, 14}, {5, 0}, {18, 18}}};
         FlowLayout flow;
         const QSizeF size = flow.perform(row.children(), BoxConstraints::tight({c.width, 24}));
         EXPECT_EQ(size.width(), c.rowWidth < c.width ? c.width : c.rowWidth);

@@ -9,10 +9,15 @@ double VisibleTabs::requiredTabWidth(int position) const {
     return width + (position == size() - 1 ? theme_.minimalFinalGap : theme_.tabsGap);
 }
 
+void VisibleTabs::add(int index) {
+    tabs_.push_back(index);
+    widths_ += data_[size_t(index)].size.width();
+}
+
+// The sum of requiredTabWidth over the list, kept as the tabs come and go.
 double VisibleTabs::requiredWidth() const {
-    double sum = 0;
-    for (int i = 0; i < size(); ++i) sum += requiredTabWidth(i);
-    return sum;
+    if (tabs_.empty()) return 0;
+    return widths_ + (size() - 1) * theme_.tabsGap + theme_.minimalFinalGap;
 }
 
 std::optional<int> VisibleTabs::removeLastNonSelected() {
@@ -20,6 +25,7 @@ std::optional<int> VisibleTabs::removeLastNonSelected() {
         const int index = tabs_[size_t(i)];
         if (data_[size_t(index)].selected) continue;
         tabs_.erase(tabs_.begin() + i);
+        widths_ -= data_[size_t(index)].size.width();
         return index;
     }
     return std::nullopt;
@@ -28,6 +34,7 @@ std::optional<int> VisibleTabs::removeLastNonSelected() {
 int VisibleTabs::removeOnly() {
     const int index = tabs_.front();
     tabs_.clear();
+    widths_ = 0;
     return index;
 }
 
@@ -36,8 +43,10 @@ void VisibleTabs::layoutSingleTab(const std::vector<LayoutChild*>& children, dou
     if (size() != 1) return;
     const double room = maxWidth - cornerWidth - theme_.minimalFinalGap;
     TabsAreaLayoutParentData& tab = data_[size_t(tabs_.front())];
-    if (room > 0 && tab.size.width() > room)
+    if (room > 0 && tab.size.width() > room) {
         tab.size = children[size_t(tabs_.front())]->layout({0, room, 0, areaHeight});
+        widths_ = tab.size.width();
+    }
 }
 
 void VisibleTabs::updateOffsets() {

@@ -26,7 +26,7 @@ public:
     VisibleTabs(const TabsAreaThemeData& theme, std::vector<TabsAreaLayoutParentData>& data)
         : theme_(theme), data_(data) {}
 
-    void add(int index) { tabs_.push_back(index); }
+    void add(int index);
     const std::vector<int>& tabs() const { return tabs_; }
     bool empty() const { return tabs_.empty(); }
     int size() const { return int(tabs_.size()); }
@@ -46,6 +46,7 @@ private:
     const TabsAreaThemeData& theme_;
     std::vector<TabsAreaLayoutParentData>& data_;
     std::vector<int> tabs_;
+    double widths_ = 0;  // sum of the listed tabs' widths
 };
 
 // The tabs of one tabbed view in a row followed by the corner (the last child): hides what does
