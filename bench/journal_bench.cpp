@@ -9,6 +9,7 @@
 
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
 #include "services/data_analysis/DataAnalysisService.h"
+#include "services/data_analysis/JournalCompiler.h"
 #include "services/data_analysis/JournalOracleFixture.h"
 
 using namespace zt;
@@ -28,6 +29,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     const AnalysisSummary& summary = service.summary();
+
+    // Where the analysis spends its time, step by step, on a summary of its own.
+    test::JournalOracleSources sources(data);
+    AnalysisSummary steps;
+    steps.currency.code = "EUR";
+    JournalCompiler compiler(steps, sources);
+    timer.restart();
+    std::vector<AnalysisSpot> spots = compiler.prepareRealized(data.orders);
+    const double pairingSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    std::vector<AnalysisSpot> more = compiler.prepareTransactions(data.transactions);
+    const double transactionsSeconds = timer.nsecsElapsed() / 1e9;
+    spots.reserve(spots.size() + more.size());
+    spots.insert(spots.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    timer.restart();
+    compiler.compile(std::move(spots), data.nowMs);
+    const double compileSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("steps: pairing %.4f s, transactions %.4f s, compile %.4f s\n", pairingSeconds, transactionsSeconds,
+                compileSeconds);
+
     timer.restart();
     const ChartDatas chart = ChartTimeSeriesGenerator().getLines(
         summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum, AnalysisDatesRange{DateTimeUnit::day, {}, {}},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "core/system/Clock.h"
 #include "services/data_analysis/JournalRiskCalculator.h"
@@ -36,6 +37,11 @@ void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
         spots_.push_back(std::move(spots[i]));
         times_.push_back(times[i]);
     }
+}
+
+std::vector<AnalysisSpot> AnalysisSummary::takeSpots() {
+    times_.clear();
+    return std::exchange(spots_, {});
 }
 
 QDateTime AnalysisSummary::now() const { return clock_->now(); }
@@ -82,10 +88,19 @@ double AnalysisSummary::value(const OptionalTime& time, AnalysisSpotTypes types,
     return findSpotAtOrBefore(time ? *time : now(), types).metricValue(metric);
 }
 
+void AnalysisSummary::accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
+                                 AnalysisMetrics metric, double& total, int& count) const {
+    forCounted(from, to, types, [&](const AnalysisSpot& spot) {
+        total += spot.metricValue(metric);
+        ++count;
+    });
+}
+
 double AnalysisSummary::sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                             AnalysisMetrics metric) const {
     double total = 0;
-    forCounted(from, to, types, [&](const AnalysisSpot& spot) { total += spot.metricValue(metric); });
+    int counted = 0;
+    accumulate(from, to, types, metric, total, counted);
     return total;
 }
 
@@ -93,10 +108,7 @@ double AnalysisSummary::avg(const OptionalTime& from, const OptionalTime& to, An
                             AnalysisMetrics metric) const {
     double total = 0;
     int counted = 0;
-    forCounted(from, to, types, [&](const AnalysisSpot& spot) {
-        total += spot.metricValue(metric);
-        ++counted;
-    });
+    accumulate(from, to, types, metric, total, counted);
     return counted == 0 ? 0 : total / counted;
 }
 

@@ -49,6 +49,9 @@ public:
     void setSpots(std::vector<AnalysisSpot> spots);
     // For the analysis: changes that keep the times as they are.
     std::vector<AnalysisSpot>& mutableSpots() { return spots_; }
+    std::vector<AnalysisSpot> takeSpots();
+    // The time of spots()[i] in epoch milliseconds.
+    qint64 timeMsAt(std::size_t i) const { return times_[i]; }
 
     using Condition = std::function<bool(const AnalysisSpot&)>;
     std::vector<AnalysisSpot> findSpotsBetween(const OptionalTime& from, const OptionalTime& to,
@@ -56,6 +59,10 @@ public:
     AnalysisSpot findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const;
     double value(const OptionalTime& time, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     double sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
+    // Adds the metric values of the counted spots of the range, in order, to total and their
+    // number to count: ranges that follow one another give the sum of their union exactly.
+    void accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric,
+                    double& total, int& count) const;
     double avg(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     int count(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types) const;
     double select(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,

@@ -51,12 +51,25 @@ std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary
     const QDateTime first = DateTimeHelper::begin(from, range.unit);
     const QDateTime last = DateTimeHelper::end(to, range.unit);
     if (start) *start = first;
+    // A cumulated sum, average or count carries on from the previous bucket.
+    const bool running = calculation == ChartTimeseriesCalculationType::cumulated &&
+                         (aggregate == AnalysisAggregate::sum || aggregate == AnalysisAggregate::avg ||
+                          aggregate == AnalysisAggregate::rate || aggregate == AnalysisAggregate::count);
+    double total = 0;
+    int count = 0;
     std::vector<double> values;
     QDateTime bucket = first;
     while (bucket <= last) {
         const QDateTime next = DateTimeHelper::addPeriod(bucket, range.unit, 1);
-        const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
-        values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));
+        if (running) {
+            summary.accumulate(bucket, next, types, metric, total, count);
+            if (aggregate == AnalysisAggregate::sum) values.push_back(total);
+            else if (aggregate == AnalysisAggregate::count) values.push_back(count);
+            else values.push_back(count == 0 ? 0 : total / count);
+        } else {
+            const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
+            values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));
+        }
         bucket = next;
     }
     return values;

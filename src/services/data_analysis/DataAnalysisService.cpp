@@ -10,13 +10,14 @@ namespace {
 
 // The wait for the transactions and the steps after it, on this analysis's own summary.
 QCoro::Task<> dataAnalysisFinish(std::shared_ptr<DataAnalysisSources> sources, std::shared_ptr<const Clock> clock,
-                                 PendingAnalysisPtr pending, std::vector<AnalysisSpot> trades) {
+                                 PendingAnalysisPtr pending) {
     AnalysisSummary& summary = *pending->summary();
     try {
         std::vector<Transaction> transactions = co_await sources->transactions();
         JournalCompiler compiler(summary, *sources);
-        std::vector<AnalysisSpot> spots = std::move(trades);
+        std::vector<AnalysisSpot> spots = summary.takeSpots();
         std::vector<AnalysisSpot> more = compiler.prepareTransactions(transactions);
+        spots.reserve(spots.size() + more.size());
         spots.insert(spots.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
         compiler.compile(std::move(spots), clock->nowMs());
         summary.status = AnalysisSummaryStatus::completed;
@@ -53,8 +54,8 @@ PendingAnalysisPtr DataAnalysisService::analyse() {
         JournalCompiler compiler(summary, *d_.sources);
         std::vector<AnalysisSpot> trades = compiler.prepareRealized(d_.sources->orders());
         compiler.prepareUnrealized(d_.sources->positions());
-        summary.setSpots(trades);
-        dataAnalysisFinish(d_.sources, d_.clock, pending, std::move(trades));
+        summary.setSpots(std::move(trades));
+        dataAnalysisFinish(d_.sources, d_.clock, pending);
     } catch (...) {
         summary.status = AnalysisSummaryStatus::error;
         pending->fail(std::current_exception());

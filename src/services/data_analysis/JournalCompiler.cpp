@@ -47,6 +47,7 @@ double JournalCompiler::rateTo(const QString& from) {
 
 std::vector<AnalysisSpot> JournalCompiler::prepareRealized(const std::vector<OrderPtr>& orders) {
     std::vector<AnalysisSpot> spots;
+    spots.reserve(orders.size() + 1);
     spots.emplace_back(false);
     std::unordered_map<QString, JournalSymbolQueue> queues;
     for (const OrderPtr& order : orders) {
@@ -147,9 +148,11 @@ void JournalCompiler::walkTotals(qint64 cutoffMs) {
     double equity = 0, olderEquity = 0, fees = 0, olderFees = 0;
     summary_.wins = 0;
     summary_.losses = 0;
-    for (AnalysisSpot& spot : summary_.mutableSpots()) {
+    std::vector<AnalysisSpot>& spots = summary_.mutableSpots();
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        AnalysisSpot& spot = spots[i];
         if (spot.index < 0) continue;
-        const bool older = spot.time.toMSecsSinceEpoch() < cutoffMs;
+        const bool older = summary_.timeMsAt(i) < cutoffMs;
         switch (spot.type) {
             case AnalysisSpotType::trade:
                 spot.win = spot.PnL >= 0;
