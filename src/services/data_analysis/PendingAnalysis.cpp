@@ -5,9 +5,10 @@
 namespace zt {
 
 QCoro::Task<AnalysisSummaryPtr> PendingAnalysis::wait(std::shared_ptr<PendingAnalysis> pending) {
+    AnalysisSummaryPtr summary = pending->summary_;
     if (!pending->finished_) co_await qCoro(pending.get(), &PendingAnalysis::finished);
     if (pending->error_) std::rethrow_exception(pending->error_);
-    co_return pending->summary_;
+    co_return summary;
 }
 
 void PendingAnalysis::complete() {
