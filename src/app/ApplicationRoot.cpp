@@ -47,6 +47,7 @@
 #include "services/brokers/auth_oauth2/OAuth2ManagerPort.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
+#include "services/data_analysis/BrokerAnalysisSources.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/drawing/DrawingCommandService.h"
 #include "services/experience/ExperienceService.h"
@@ -162,8 +163,11 @@ void ApplicationRoot::registerServices() {
     httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
     Backend backend = makeBackend(vault);
     BrokersService& brokers = services_.registerSingleton(makeBrokers());
-    services_.registerSingleton(makeAssets(local));
-    services_.registerSingleton(std::make_unique<DataAnalysisService>(AnalysisSummary()));
+    AssetsService& assets = services_.registerSingleton(makeAssets(local));
+    services_.registerSingleton(std::make_unique<DataAnalysisService>(DataAnalysisService::Dependencies{
+        std::make_shared<BrokerAnalysisSources>(brokers, assets,
+                                                [this] { return services_.get<RepositoryService>().userContext().currency; }),
+        clock_}));
     IndicatorsService& indicators =
         services_.registerSingleton(std::make_unique<IndicatorsService>(IndicatorsService::Dependencies{local, {}}));
     DrawingCommandService& drawing = services_.registerSingleton(std::make_unique<DrawingCommandService>());

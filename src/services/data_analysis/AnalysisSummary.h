@@ -1,24 +1,93 @@
 #pragma once
 
 #include <QDateTime>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
-#include "core/enums/EnumInfo.h"
+#include "models/assets/AbstractAsset.h"
+#include "services/data_analysis/AnalysisSpot.h"
 
 namespace zt {
 
-ZT_ENUM(AnalysisStatus, error, loading, ready)
-ZT_ENUM(AnalysisDirection, up, down)
+class Clock;
 
-// The journal's analysis of the trader's orders, positions and transactions. A new one is empty:
-// status error, no spots, directions up, amounts 0.
-struct AnalysisSummary {
-    AnalysisStatus status = AnalysisStatus::error;
-    std::vector<QDateTime> spots;
-    AnalysisDirection pnlDirection = AnalysisDirection::up;
-    AnalysisDirection equityDirection = AnalysisDirection::up;
-    double realizedPnl = 0;
-    double equity = 0;
+// The digest of one symbol over a period.
+struct TickerSummary {
+    QString symbol;
+    double dividends = 0;
+    double profit = 0;
+    double loss = 0;
+    int wins = 0;
+    int losses = 0;
+    double share = 0;
 };
+
+using OptionalTime = std::optional<QDateTime>;
+
+// The result of one analysis: the time line of spots and the queries the journal's gadgets ask
+// of it. Ranges exclude `from` and include `to`; an absent bound is unbounded. Queries find their
+// range by binary search over the time-ordered spots.
+class AnalysisSummary {
+public:
+    explicit AnalysisSummary(std::shared_ptr<const Clock> clock = {});
+
+    AnalysisSummaryStatus status = AnalysisSummaryStatus::error;
+    CurrencyAsset currency;
+    int wins = 0;
+    int losses = 0;
+    double unrealizedPnl = 0;
+    AnalysisDirection equityDirection = AnalysisDirection::up;
+    AnalysisDirection feesDirection = AnalysisDirection::up;
+    AnalysisDirection winRateDirection = AnalysisDirection::up;
+    AnalysisDirection realizedPnlDirection = AnalysisDirection::up;
+    AnalysisDirection realizedPnlAvgDirection = AnalysisDirection::up;
+
+    const std::vector<AnalysisSpot>& spots() const { return spots_; }
+    // Replaces the spots, ordering them by time (stable).
+    void setSpots(std::vector<AnalysisSpot> spots);
+    // For the analysis: changes that keep the times as they are.
+    std::vector<AnalysisSpot>& mutableSpots() { return spots_; }
+    std::vector<AnalysisSpot> takeSpots();
+    // The time of spots()[i] in epoch milliseconds.
+    qint64 timeMsAt(std::size_t i) const { return times_[i]; }
+
+    using Condition = std::function<bool(const AnalysisSpot&)>;
+    std::vector<AnalysisSpot> findSpotsBetween(const OptionalTime& from, const OptionalTime& to,
+                                               AnalysisSpotTypes types, const Condition& condition = {}) const;
+    AnalysisSpot findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const;
+    double value(const OptionalTime& time, AnalysisSpotTypes types, AnalysisMetrics metric) const;
+    double sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
+    // Adds the metric values of the counted spots of the range, in order, to total and their
+    // number to count: ranges that follow one another give the sum of their union exactly.
+    void accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric,
+                    double& total, int& count) const;
+    double avg(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
+    int count(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types) const;
+    double select(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
+                  const std::function<bool(double current, double candidate)>& comparison) const;
+    // max and min give 0.
+    double aggregate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
+                     AnalysisMetrics metric, AnalysisAggregate aggregate) const;
+    QDateTime startAt() const;
+    QDateTime endAt() const;
+    std::vector<TickerSummary> getTickersSummary(const OptionalTime& from, const OptionalTime& to) const;
+    std::vector<TickerSummary> getMostProfitableTickers(const OptionalTime& from, const OptionalTime& to) const;
+    double getRiskScore(const OptionalTime& from, const OptionalTime& to) const;
+
+private:
+    // Index range [first, last) of the spots in (from, to].
+    std::pair<std::size_t, std::size_t> rangeOf(const OptionalTime& from, const OptionalTime& to) const;
+    template <typename F>
+    void forCounted(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, F&& visit) const;
+    QDateTime now() const;
+
+    std::shared_ptr<const Clock> clock_;
+    std::vector<AnalysisSpot> spots_;
+    std::vector<qint64> times_;
+};
+
+using AnalysisSummaryPtr = std::shared_ptr<AnalysisSummary>;
 
 }  // namespace zt

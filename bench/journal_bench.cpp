@@ -1,0 +1,85 @@
+// The journal analysis and a cumulated day chart against the Python reference
+// (tests/tools/journal_oracle.py) on the same account: 100,000 filled orders and 20,000
+// transactions of 50 symbols over three years. Prints both times and their ratio.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <cstdio>
+
+#include "services/data_analysis/ChartTimeSeriesGenerator.h"
+#include "services/data_analysis/DataAnalysisService.h"
+#include "services/data_analysis/JournalCompiler.h"
+#include "services/data_analysis/JournalOracleFixture.h"
+
+using namespace zt;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const test::JournalOracleData data = test::JournalOracleData::random(
+        {.orders = 100'000, .symbols = 50, .transactionsPerKind = 4'000, .spanDays = 3 * 365, .someUnfilled = false});
+
+    QElapsedTimer timer;
+    DataAnalysisService service({std::make_shared<test::JournalOracleSources>(data), {}});
+    timer.start();
+    auto pending = service.analyse();
+    const double analysisSeconds = timer.nsecsElapsed() / 1e9;
+    if (!pending->isFinished() || pending->error()) {
+        std::fprintf(stderr, "analysis failed\n");
+        return 1;
+    }
+    const AnalysisSummary& summary = service.summary();
+
+    // Where the analysis spends its time, step by step, on a summary of its own.
+    test::JournalOracleSources sources(data);
+    AnalysisSummary steps;
+    steps.currency.code = "EUR";
+    JournalCompiler compiler(steps, sources);
+    timer.restart();
+    std::vector<AnalysisSpot> spots = compiler.prepareRealized(data.orders);
+    const double pairingSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    std::vector<AnalysisSpot> more = compiler.prepareTransactions(data.transactions);
+    const double transactionsSeconds = timer.nsecsElapsed() / 1e9;
+    spots.reserve(spots.size() + more.size());
+    spots.insert(spots.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    timer.restart();
+    compiler.compile(std::move(spots), data.nowMs);
+    const double compileSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("steps: pairing %.4f s, transactions %.4f s, compile %.4f s\n", pairingSeconds, transactionsSeconds,
+                compileSeconds);
+
+    timer.restart();
+    const ChartDatas chart = ChartTimeSeriesGenerator().getLines(
+        summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum, AnalysisDatesRange{DateTimeUnit::day, {}, {}},
+        ChartTimeseriesCalculationType::cumulated, ChartTimeSeriesStyle{});
+    const double chartSeconds = timer.nsecsElapsed() / 1e9;
+
+    nlohmann::json fixture = data.toOracleJson();
+    fixture["chart"] = {{"from", summary.startAt().toMSecsSinceEpoch()},
+                        {"to", summary.endAt().toMSecsSinceEpoch()},
+                        {"only", "cumulated"}};
+    QTemporaryFile file;
+    if (!file.open()) return 1;
+    file.write(QByteArray::fromStdString(fixture.dump()));
+    file.flush();
+    QProcess python;
+    python.start("python3", {QStringLiteral(ZT_SOURCE_DIR "/tests/tools/journal_oracle.py"), file.fileName()});
+    if (!python.waitForFinished(600'000) || python.exitCode() != 0) {
+        std::fprintf(stderr, "oracle failed: %s\n", python.readAllStandardError().constData());
+        return 1;
+    }
+    const auto oracle = nlohmann::json::parse(python.readAllStandardOutput().toStdString());
+    const double oracleAnalysis = oracle["seconds"]["analysis"].get<double>();
+    const double oracleChart = oracle["seconds"]["chart"].get<double>();
+    const std::size_t buckets = chart.linesDataSet.at(0).points.size();
+
+    std::printf("journal_bench: %zu orders, %zu transactions, %zu spots, %zu day buckets\n", data.orders.size(),
+                data.transactions.size(), summary.spots().size(), buckets);
+    std::printf("analysis: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", analysisSeconds, oracleAnalysis,
+                analysisSeconds / oracleAnalysis);
+    std::printf("cumulated day chart: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", chartSeconds,
+                oracleChart, chartSeconds / oracleChart);
+    if (oracle["chart"]["cumulatedPnl"].size() != buckets) std::printf("bucket counts differ\n");
+    return 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/enums/EnumInfo.h"
+
+namespace zt {
+
+// Stored by name ("AnalysisMetrics.win_rate" in a layout item, bare names in gadget settings).
+ZT_ENUM(AnalysisMetrics, realized_pnl, equity, feeOrCommission, dividend, deposit, withdrawal, unrealized_pnl,
+        realized_pnl_avg, win_rate, trades_count, biggest_profit, biggest_loss, risk_score, drawdown_absolute,
+        drawdown_relative)
+ZT_ENUM(AnalysisAggregate, value, sum, avg, count, max, min, rate)
+ZT_ENUM(AnalysisSummaryStatus, analyzing, completed, error, not_connected)
+ZT_ENUM(AnalysisDirection, up, down)
+ZT_ENUM(AnalysisSpotType, trade, feeOrCommission, withdraw, deposit, dividend, exchange)
+
+// A set of spot types, as the summary's queries take them.
+class AnalysisSpotTypes {
+public:
+    AnalysisSpotTypes() = default;
+    AnalysisSpotTypes(std::initializer_list<AnalysisSpotType> types) {
+        for (AnalysisSpotType type : types) bits_ |= bit(type);
+    }
+    bool contains(AnalysisSpotType type) const { return (bits_ & bit(type)) != 0; }
+    bool empty() const { return bits_ == 0; }
+
+private:
+    static std::uint32_t bit(AnalysisSpotType type) { return 1u << static_cast<unsigned>(type); }
+    std::uint32_t bits_ = 0;
+};
+
+}  // namespace zt

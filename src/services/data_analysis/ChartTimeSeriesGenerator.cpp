@@ -1,0 +1,115 @@
+#include "services/data_analysis/ChartTimeSeriesGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/formatters/DateTimeHelper.h"
+
+namespace zt {
+
+namespace {
+
+// Bounds that always hold 0, from the finite values only, and the axis steps.
+ChartDatas chartDatasFrame(DateTimeUnit unit, const QDateTime& start, const std::vector<double>& values) {
+    ChartDatas datas;
+    datas.unit = unit;
+    datas.start = start;
+    datas.maxX = static_cast<double>(values.size()) - 1;
+    for (double value : values) {
+        if (!std::isfinite(value)) continue;
+        datas.minY = std::min(datas.minY, value);
+        datas.maxY = std::max(datas.maxY, value);
+    }
+    if (datas.minY == datas.maxY) datas.maxY += 100;
+    datas.leftInterval = std::max(1, static_cast<int>((datas.maxY - datas.minY) / datas.leftTitlesCount));
+    datas.bottomInterval =
+        datas.maxX >= datas.bottomTitlesCount ? std::max(1, static_cast<int>(datas.maxX / datas.bottomTitlesCount)) : 1;
+    return datas;
+}
+
+}  // namespace
+
+AnalysisSpotTypes ChartTimeSeriesGenerator::typesOf(AnalysisMetrics metric) {
+    using T = AnalysisSpotType;
+    switch (metric) {
+        case AnalysisMetrics::realized_pnl:
+        case AnalysisMetrics::drawdown_absolute:
+        case AnalysisMetrics::drawdown_relative: return {T::trade};
+        case AnalysisMetrics::equity: return {T::deposit, T::withdraw, T::feeOrCommission, T::trade};
+        case AnalysisMetrics::feeOrCommission: return {T::feeOrCommission};
+        case AnalysisMetrics::dividend: return {T::dividend};
+        default: return {};
+    }
+}
+
+std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary& summary, AnalysisMetrics metric,
+                                                           AnalysisAggregate aggregate, const AnalysisDatesRange& range,
+                                                           ChartTimeseriesCalculationType calculation, QDateTime* start) {
+    const AnalysisSpotTypes types = typesOf(metric);
+    const QDateTime from = range.start ? *range.start : summary.startAt();
+    const QDateTime to = range.end ? *range.end : summary.endAt();
+    const QDateTime first = DateTimeHelper::begin(from, range.unit);
+    const QDateTime last = DateTimeHelper::end(to, range.unit);
+    if (start) *start = first;
+    // A cumulated sum, average or count carries on from the previous bucket.
+    const bool running = calculation == ChartTimeseriesCalculationType::cumulated &&
+                         (aggregate == AnalysisAggregate::sum || aggregate == AnalysisAggregate::avg ||
+                          aggregate == AnalysisAggregate::rate || aggregate == AnalysisAggregate::count);
+    double total = 0;
+    int count = 0;
+    std::vector<double> values;
+    QDateTime bucket = first;
+    while (bucket <= last) {
+        const QDateTime next = DateTimeHelper::addPeriod(bucket, range.unit, 1);
+        if (running) {
+            summary.accumulate(bucket, next, types, metric, total, count);
+            if (aggregate == AnalysisAggregate::sum) values.push_back(total);
+            else if (aggregate == AnalysisAggregate::count) values.push_back(count);
+            else values.push_back(count == 0 ? 0 : total / count);
+        } else {
+            const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
+            values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));
+        }
+        bucket = next;
+    }
+    return values;
+}
+
+ChartDatas ChartTimeSeriesGenerator::getBars(const AnalysisSummary& summary, AnalysisMetrics metric,
+                                             AnalysisAggregate aggregate, const AnalysisDatesRange& range,
+                                             ChartTimeseriesCalculationType calculation) const {
+    QDateTime start;
+    const std::vector<double> values = bucketValues(summary, metric, aggregate, range, calculation, &start);
+    ChartDatas datas = chartDatasFrame(range.unit, start, values);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (!std::isfinite(values[k])) continue;
+        ChartBarGroup bar;
+        bar.x = static_cast<int>(k);
+        bar.value = values[k];
+        bar.up = values[k] >= 0;
+        datas.barsDataSet.push_back(bar);
+    }
+    return datas;
+}
+
+ChartDatas ChartTimeSeriesGenerator::getLines(const AnalysisSummary& summary, AnalysisMetrics metric,
+                                              AnalysisAggregate aggregate, const AnalysisDatesRange& range,
+                                              ChartTimeseriesCalculationType calculation,
+                                              const ChartTimeSeriesStyle& style) const {
+    QDateTime start;
+    std::vector<double> values = bucketValues(summary, metric, aggregate, range, calculation, &start);
+    for (double& value : values) {
+        if (metric == AnalysisMetrics::feeOrCommission) value = -value;
+        if (metric == AnalysisMetrics::drawdown_relative) value *= 100;
+    }
+    ChartDatas datas = chartDatasFrame(range.unit, start, values);
+    ChartLineSeries series;
+    series.color = style.lineColor;
+    series.areaGradient = style.areaGradient;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        if (std::isfinite(values[k])) series.points.push_back({static_cast<double>(k), values[k]});
+    datas.linesDataSet.push_back(std::move(series));
+    return datas;
+}
+
+}  // namespace zt

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "core/result/ServerException.h"
+#include "services/data_analysis/DataAnalysisSources.h"
+#include "support/FakeClock.h"
+
+namespace zt::test {
+
+// Orders, positions and transactions as a connected broker would give them; transactions can
+// be held back until the fake clock moves on, or fail.
+class FakeAnalysisSources final : public DataAnalysisSources {
+public:
+    explicit FakeAnalysisSources(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {
+        auto usd = std::make_shared<CurrencyAsset>();
+        usd->code = QStringLiteral("USD");
+        usd->symbol = QStringLiteral("$");
+        auto eur = std::make_shared<CurrencyAsset>();
+        eur->code = QStringLiteral("EUR");
+        eur->symbol = QStringLiteral("€");
+        currencies[usd->code] = usd;
+        currencies[eur->code] = eur;
+    }
+
+    QString currency = QStringLiteral("USD");
+    QHash<QString, std::shared_ptr<const CurrencyAsset>> currencies;
+    bool isConnected = true;
+    std::vector<OrderPtr> orderList;
+    std::vector<PositionPtr> positionList;
+    std::vector<Transaction> transactionList;
+    std::chrono::milliseconds transactionsDelay{0};
+    std::optional<QString> transactionsError;
+    // Rates by "FROM_TO"; a known asset missing here converts at 1; an unknown one raises.
+    QHash<QString, double> rates;
+    QStringList unknownAssets;
+    int rateCalls = 0;
+
+    QString userCurrency() const override { return currency; }
+    std::shared_ptr<const CurrencyAsset> findCurrency(const QString& code) const override {
+        return currencies.value(code.trimmed().toUpper());
+    }
+    bool connected() const override { return isConnected; }
+    std::vector<OrderPtr> orders() const override { return orderList; }
+    std::vector<PositionPtr> positions() const override { return positionList; }
+    QCoro::Task<std::vector<Transaction>> transactions() override {
+        const auto list = transactionList;
+        const auto error = transactionsError;
+        if (transactionsDelay.count() > 0) co_await clock_->sleep(transactionsDelay);
+        if (error) throw ServerException(*error);
+        co_return list;
+    }
+    double rate(const QString& from, const QString& to) override {
+        ++rateCalls;
+        if (unknownAssets.contains(from) || unknownAssets.contains(to))
+            throw ServerException(QStringLiteral("Currency not found: ") + from + QStringLiteral(" or ") + to);
+        return rates.value(from + QLatin1Char('_') + to, 1.0);
+    }
+
+private:
+    std::shared_ptr<FakeClock> clock_;
+};
+
+struct JournalOrderSpec {
+    QString symbol;
+    OrderSide side = OrderSide::buy;
+    QString baseQty;
+    QString price;
+    qint64 updatedMs = 0;
+    OrderStatus status = OrderStatus::filled;
+    QString quoteQty = QStringLiteral("0");
+    QString quoteAsset = QStringLiteral("USD");
+};
+
+inline OrderPtr journalOrder(const JournalOrderSpec& spec) {
+    OrderData data;
+    data.ticker.brokerId = QStringLiteral("fake");
+    data.ticker.symbol = spec.symbol;
+    data.ticker.quoteAsset = spec.quoteAsset;
+    data.side = spec.side;
+    data.status = spec.status;
+    data.filledBaseQty = BigFloat::parse(spec.baseQty.toStdString());
+    data.filledQuoteQty = BigFloat::parse(spec.quoteQty.toStdString());
+    data.filledAvgPrice = BigFloat::parse(spec.price.toStdString());
+    data.updatedTime = QDateTime::fromMSecsSinceEpoch(spec.updatedMs);
+    data.createdTime = data.updatedTime;
+    return std::make_shared<const Order>(std::move(data));
+}
+
+}  // namespace zt::test
