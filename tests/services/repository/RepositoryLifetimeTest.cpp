@@ -20,7 +20,7 @@ namespace {
 
 using namespace zt::test;
 
-class FakeInstruments final : public InstrumentProvider {
+class RepositoryLifetimeInstruments final : public InstrumentProvider {
 public:
     InstrumentPtr findOrCreateInstrument(const Ticker& ticker) override { return std::make_shared<Instrument>(ticker); }
 };
@@ -67,7 +67,7 @@ protected:
     AuthenticationService auth{supabase};
     RemoteStorageService storage{supabase, auth};
     BackendRepositoryStorage remote{auth, storage};
-    FakeInstruments instruments;
+    RepositoryLifetimeInstruments instruments;
     LocalStorageService local{std::make_unique<LocalStorageProxy>(home.path()), std::make_shared<FakeClock>()};
 
     void SetUp() override { run(auth.signInWithPassword(BackendStandIn::email, BackendStandIn::password)); }
