@@ -132,7 +132,8 @@ QWidget* NewOrderPanel::buildModeView() {
     case NewOrderPanelState::formMode: {
         if (state_->portfolioProblem()) return buildProblem();
         if (!state_->calculator().isSetup()) return buildBusy(0);
-        auto* form = new NewOrderForm(state_);
+        // Built inside the ticket's scope, so its texts are those of the ticket's language.
+        auto* form = new NewOrderForm(state_, view_);
         connect(form, &NewOrderForm::placePressed, this, [this] {
             if (form_) state_->placeOrder(form_->height());
         });
@@ -142,12 +143,12 @@ QWidget* NewOrderPanel::buildModeView() {
     case NewOrderPanelState::progressMode: return buildBusy(state_->formHeight());
     case NewOrderPanelState::successMode: return buildResult(true);
     case NewOrderPanelState::failureMode: return buildResult(false);
-    default: return new QWidget();
+    default: return new QWidget(view_);
     }
 }
 
 QWidget* NewOrderPanel::buildBusy(double height) {
-    auto* box = new QWidget();
+    auto* box = new QWidget(view_);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new ExtendedProgressIndicator(busySize, box), 0, Qt::AlignCenter);
@@ -173,7 +174,7 @@ QWidget* NewOrderPanel::buildResult(bool success) {
     const OrderCalculator& c = state_->calculator();
     const Ticker& ticker = state_->instrument()->ticker();
 
-    auto* view = new QWidget();
+    auto* view = new QWidget(view_);
     view->setFixedHeight(static_cast<int>(height));
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);

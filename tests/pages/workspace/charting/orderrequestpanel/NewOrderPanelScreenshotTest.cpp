@@ -1,10 +1,12 @@
 #include "OrderTicketFixture.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 
 #include "pages/workspace/charting/orderrequestpanel/NewOrderForm.h"
 #include "pages/workspace/charting/orderrequestpanel/NewOrderPanel.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderTicketTexts.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "support/FakeClock.h"
@@ -76,6 +78,11 @@ TEST_F(NewOrderPanelScreenshotTest, FormOfEachTypeWithTargetsAndTheResultViews) 
             settle(panel);
             const QString name = look.name + "_" + QString::fromStdString(enumName(type));
             expectNothingClipped(panel, name);
+            const QString quantity = OrderTicketTexts::quantity.in(*look.texts);
+            const auto views = panel->findChildren<TextView*>();
+            EXPECT_TRUE(std::any_of(views.begin(), views.end(), [&](TextView* view) {
+                return view->isVisible() && view->text() == quantity;
+            })) << name.toStdString() << ": the form speaks the ticket's language";
             window.screenshot(dialog, "order_ticket_" + name + ".png");
         }
         state->switchOrderType(OrderType::market);
