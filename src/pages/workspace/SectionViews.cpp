@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "models/user_context/SectionContext.h"
+#include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/metrics/MetricsSection.h"
 #include "presentation/theming/ApplicationTheme.h"
 
@@ -22,7 +23,11 @@ void SectionPlaceholder::paintEvent(QPaintEvent*) {
 
 QWidget* SectionViews::make(const SectionContext& section, const SectionViewServices& services) {
     const QString& type = section.type;
-    if (type == QLatin1String("journal_section")) return new SectionPlaceholder(section.id);  // the journal of this id
+    if (type == QLatin1String("journal_section")) {
+        if (services.userContext && services.dialogs)
+            return new JournalSection(section.id, {services.userContext, *services.dialogs});
+        return new SectionPlaceholder(section.id);
+    }
     if (type == QLatin1String("metrics_section")) return new MetricsSection(services.userContext);
     if (type == QLatin1String("charting_section") || type == QLatin1String("screener_section") ||
         type == QLatin1String("watchlists_section"))

@@ -8,6 +8,7 @@
 
 namespace zt {
 
+class DialogHostPort;
 class SectionContext;
 class UserContext;
 
@@ -31,6 +32,7 @@ private:
 // What the section views are made with.
 struct SectionViewServices {
     std::function<UserContext&()> userContext;
+    DialogHostPort* dialogs = nullptr;  // where a journal's catalogue opens
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

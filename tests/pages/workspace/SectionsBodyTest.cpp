@@ -10,6 +10,7 @@
 #include "models/user_context/UserContext.h"
 #include "pages/marketing/MarketingWPWidget.h"
 #include "pages/workspace/PageWidget.h"
+#include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/SectionsController.h"
 #include "pages/workspace/metrics/MetricsCompactDashboard.h"
 #include "presentation/FakeBrokerConnection.h"
@@ -256,7 +257,9 @@ TEST_F(SectionsBodyFixture, AddedJournalsHaveTheirOwnEntriesAndViews) {
     ASSERT_TRUE(second && third);
     EXPECT_NE(second, third);
     EXPECT_EQ(area->sectionViews().value(journals()[1]->id), second);
-    EXPECT_EQ(qobject_cast<SectionPlaceholder*>(third)->sectionId(), journals()[2]->id);
+    auto* journal = qobject_cast<JournalSection*>(third);
+    ASSERT_TRUE(journal) << "a journal entry shows its journal's gadgets";
+    EXPECT_EQ(journal->context()->id, journals()[2]->id);
 }
 
 TEST_F(SectionsBodyFixture, DeletingTheShownJournalShowsTradingThroughARealSwitch) {
