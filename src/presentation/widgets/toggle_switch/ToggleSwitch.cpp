@@ -54,16 +54,19 @@ void CustomBorderPaint::paint(QPainter& painter, const QRectF& area) const {
 
 std::vector<QRectF> RowToColumn::layout(const std::vector<Child>& children, double available, double height) {
     double fixed = 0;
-    int flexible = 0;
+    double wanted = 0;
     for (const Child& c : children) {
-        if (c.flexible) ++flexible;
+        if (c.flexible) wanted += c.width;
         else fixed += c.width;
     }
-    const double share = flexible > 0 ? std::max(0.0, available - fixed) / flexible : 0;
+    // Segments keep their widths while they fit; otherwise all shrink in proportion, so a
+    // segment widened for its label keeps its lead over the others.
+    const double room = std::max(0.0, available - fixed);
+    const double scale = wanted > room && wanted > 0 ? room / wanted : 1.0;
     std::vector<QRectF> rects;
     double x = 0;
     for (const Child& c : children) {
-        const double w = c.flexible ? std::min(c.width, share) : c.width;
+        const double w = c.flexible ? c.width * scale : c.width;
         rects.emplace_back(x, 0, w, height);
         x += w;
     }

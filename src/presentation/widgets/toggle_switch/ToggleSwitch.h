@@ -23,8 +23,8 @@ struct CustomBorderPaint {
     void paint(QPainter& painter, const QRectF& area) const;
 };
 
-// Lays out children in a row of minimum width: flexible children take an equal share of the
-// room up to their own width, fixed children their width.
+// Lays out children in a row: fixed children take their width; flexible ones take theirs while
+// the room holds them, and shrink in proportion when it does not.
 struct RowToColumn {
     struct Child {
         double width = 0;

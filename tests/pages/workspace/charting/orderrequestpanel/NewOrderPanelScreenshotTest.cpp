@@ -124,8 +124,7 @@ TEST_F(NewOrderPanelScreenshotTest, BusyUntilThePortfolioArrives) {
     dialog->dismiss();
 }
 
-// Off until the selector gets the width its labels ask for: "Stop-Límite" still loses about 3 px.
-TEST_F(NewOrderPanelScreenshotTest, DISABLED_SpanishTypeSelectorShowsEveryLabelWhole) {
+TEST_F(NewOrderPanelScreenshotTest, SpanishTypeSelectorShowsEveryLabelWhole) {
     rule->allowedOrderTypes = {OrderType::market, OrderType::limit, OrderType::stop, OrderType::stop_limit};
     DialogWindow window(true, AppLocalizations::spanish(), QSize(640, 900));
     ExtendedDialog* dialog = open(window);
