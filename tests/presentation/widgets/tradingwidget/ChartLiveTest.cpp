@@ -160,10 +160,7 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
 }
 
-// Disabled: still fails. A finished run no longer rebuilds the panes, but a full rebuild of the
-// price pane (its newest-bar repaint falls back to one when its range moves) asks the engine for a
-// run with the newer revision, outside the indicators' frame.
-TEST(ChartLive, DISABLED_AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
+TEST(ChartLive, AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
     LiveChart f;
     IndicatorsEngine& engine = f.view->state().indicatorsEngine;
     const SubWindowWidget& rsi = *f.panes().back();
@@ -183,9 +180,10 @@ TEST(ChartLive, DISABLED_AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
     // Another bar before that run has ended, then its end, its frame and a few more turns.
     update(102);
     ASSERT_TRUE(engine.running()) << "the run's end has not been taken yet";
+    // The frame is due as the run ends, so its repaint may come within the wait itself.
+    const int paintsAtEnd = rsi.paintCount();
     f.clock->advance(16ms);
     ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
-    const int paintsAtEnd = rsi.paintCount();
     for (int i = 0; i < 3; ++i) {
         f.clock->advance(16ms);
         QApplication::processEvents();

@@ -67,7 +67,9 @@ void SubWindowWidget::showIndicatorResults() {
 
 void SubWindowWidget::invalidateLastBar() {
     if (!isMain_ || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light) {
-        invalidate(InvalidationLevel::full);
+        // A whole rebuild, still from the kept indicator drawings: the indicators follow the
+        // newest bar on their own frame, not on every bar.
+        showIndicatorResults();
         return;
     }
     const SubWindowView before = view_;
