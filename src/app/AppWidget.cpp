@@ -190,6 +190,8 @@ void AppWidget::showSectionArea() {
         .vendorSite = deps_.vendorSite,
         .makeSectionView = {},
         .clock = {},
+        .brokersService = deps_.brokersService,
+        .icons = deps_.icons,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

@@ -19,6 +19,8 @@ class NavigationStackObserver;
 struct MarketingEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
+class BrokersService;
+class TradingIconsService;
 class DialogHostPort;
 class FeaturesTourService;
 class GA4Service;
@@ -80,6 +82,10 @@ public:
         // The sections' entries for usage analytics, and the campaigns shown under the side bar.
         std::function<void(const QString&)> onEnterSection;
         BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        // The market of the screener section.
+        BrokersService* brokersService = nullptr;
+        // Their ticker icons.
+        TradingIconsService* icons = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -42,6 +42,7 @@
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersServiceSetup.h"
+#include "services/brokers/icons/TradingIconsService.h"
 #include "services/brokers/auth_oauth2/BrokersOAuth2Manager.h"
 #include "app/adapters/BinanceKeyPromptPort.h"
 #include "services/brokers/auth_oauth2/OAuth2ManagerPort.h"
@@ -224,7 +225,10 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     workspace_ = std::make_unique<RepositoryWorkspace>();
     brokerReport_ = std::make_unique<ExperienceBrokerReport>();
     apiKeyLink_ = std::make_unique<ApiKeyPromptLink>();
+    icons_ = std::make_unique<TradingIconsService>(
+        TradingIconsService::Dependencies{TradingIconsSettings::load(settings_->settings()), clock_, {}});
     AlpacaBrokerConnector::Dependencies alpaca;
+    alpaca.icons = icons_.get();
     alpaca.oauth2 = oauth2Port_.get();
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
@@ -234,6 +238,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     coinbase.settings = alpaca.settings;
     coinbase.clock = clock_;
     coinbase.workspace = workspace_.get();
+    coinbase.icons = icons_.get();
     BinanceBrokerConnector::Dependencies binance;
     binance.settings = binanceSettings();
     binance.clock = clock_;
@@ -242,6 +247,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.functions = backendFunctions_;
     binance.reporter = httpClients_->options().reporter;
     binance.workspace = workspace_.get();
+    binance.icons = icons_.get();
     binance.showNotice = [this](const QString& message) {
         if (QWidget* root = appKey_->rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock_);
     };
@@ -252,6 +258,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
             ccxt.keyPrompt = apiKeyLink_.get();
             ccxt.bridge.apiUrl = settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
             ccxt.bridge.clock = clock_;
+            ccxt.icons = icons_.get();
             return ccxt;
         });
     brokerReport_->setBrokers(brokers.get());
@@ -359,6 +366,19 @@ IndicatorViewsServices ApplicationRoot::indicatorViews() {
     return views;
 }
 
+WatchListPanelServices ApplicationRoot::watchListPanel() {
+    WatchListPanelServices panel;
+    panel.brokers = &services_.get<BrokersService>();
+    panel.chartingSection = [this] { return chartingSection(); };
+    panel.host = appKey_.get();
+    panel.tour = &services_.get<FeaturesTourService>();
+    panel.userContext = [this]() -> UserContext& { return services_.get<RepositoryService>().userContext(); };
+    panel.sections = sections_.get();
+    panel.clock = clock_;
+    panel.icons = icons_.get();
+    return panel;
+}
+
 QCoro::Task<void> ApplicationRoot::initializeServices() {
     co_await initializeLogged(services_.get<MarketingService>().load(), QStringLiteral("Unable to load the campaigns"));
     co_await initializeLogged(services_.get<IndicatorsService>().initialize(),
@@ -415,7 +435,9 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .onEnterSection = [&experience = services_.get<ExperienceService>()](const QString& id) {
             experience.onEnterSection(id);
         },
-        .campaigns = &services_.get<MarketingService>().events()};
+        .campaigns = &services_.get<MarketingService>().events(),
+        .brokersService = &services_.get<BrokersService>(),
+        .icons = icons_.get()};
 }
 
 void ApplicationRoot::createController() {

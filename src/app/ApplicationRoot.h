@@ -14,6 +14,7 @@
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
 #include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
+#include "pages/workspace/charting/watchlist/WatchListPanelServices.h"
 #include "presentation/widgets/tradingwidget/clipboard/DrawingClipboard.h"
 #include "presentation/widgets/tradingwidget/clipboard/TextClipboard.h"
 #include "presentation/widgets/tradingwidget/ports/ChartServices.h"
@@ -22,6 +23,7 @@ namespace zt {
 
 class AddInsRepository;
 class ApiKeyPromptLink;
+class TradingIconsService;
 class AppController;
 class ApplicationProxy;
 class AssetsService;
@@ -136,6 +138,9 @@ public:
     // What the indicators panel, its settings dialog and the script editor work with: the
     // catalogue, the user context's charting section, the application's dialogs and the tour.
     IndicatorViewsServices indicatorViews();
+    // What the watch list panel works with: the broker service, the charting section, the
+    // application's dialogs, the tour, and the sections for its compact metrics.
+    WatchListPanelServices watchListPanel();
     // None until start has shown it.
     AppWidget* view() const;
     bool isStarted() const { return started_; }
@@ -193,6 +198,8 @@ private:
     std::unique_ptr<RepositoryWorkspace> workspace_;
     std::unique_ptr<ExperienceBrokerReport> brokerReport_;
     std::unique_ptr<ApiKeyPromptLink> apiKeyLink_;
+    // The ticker icons every connector hands out; made once, before the broker service.
+    std::unique_ptr<TradingIconsService> icons_;
     // The registry owns the services; what below refers to them goes first.
     ServiceLocator services_;
     std::unique_ptr<BackendRepositoryStorage> remoteDocuments_;

@@ -2,9 +2,12 @@
 
 #include <QPainter>
 
+#include "models/user_context/ChartingSectionContext.h"
 #include "models/user_context/SectionContext.h"
+#include "models/user_context/UserContext.h"
 #include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/metrics/MetricsSection.h"
+#include "pages/workspace/screener/ScreenerSection.h"
 #include "presentation/theming/ApplicationTheme.h"
 
 namespace zt {
@@ -29,9 +32,21 @@ QWidget* SectionViews::make(const SectionContext& section, const SectionViewServ
         return new SectionPlaceholder(section.id);
     }
     if (type == QLatin1String("metrics_section")) return new MetricsSection(services.userContext);
-    if (type == QLatin1String("charting_section") || type == QLatin1String("screener_section") ||
-        type == QLatin1String("watchlists_section"))
-        return new SectionPlaceholder(section.id);
+    if (type == QLatin1String("screener_section")) {
+        ScreenerServices screener;
+        screener.brokers = services.brokers;
+        if (services.clock) screener.clock = services.clock;
+        screener.icons = services.icons;
+        if (auto userContext = services.userContext) {
+            screener.chartingSection = [userContext]() -> std::shared_ptr<ChartingSectionContext> {
+                auto page = userContext().findPageContext<ChartPageContext>();
+                return page ? page->findSectionContext<ChartingSectionContext>() : nullptr;
+            };
+        }
+        return new ScreenerSection(std::move(screener));
+    }
+    if (type == QLatin1String("watchlists_section")) return new WatchlistsSection();
+    if (type == QLatin1String("charting_section")) return new SectionPlaceholder(section.id);
     return new SectionPlaceholder(section.id, QLatin1String(invalidSectionText));
 }
 

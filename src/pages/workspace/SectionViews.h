@@ -3,13 +3,17 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "presentation/theming/ThemedWidget.h"
 
 namespace zt {
 
+class BrokersService;
+class Clock;
 class DialogHostPort;
 class SectionContext;
+class TradingIconsService;
 class UserContext;
 
 // A section view that stands in until its own view is built: an empty panel bound to its
@@ -33,6 +37,12 @@ private:
 struct SectionViewServices {
     std::function<UserContext&()> userContext;
     DialogHostPort* dialogs = nullptr;  // where a journal's catalogue opens
+    // The screener's market; none: the screener shows its spinner only.
+    BrokersService* brokers = nullptr;
+    // The screener's re-sort timer; none: the system clock.
+    std::shared_ptr<Clock> clock{};
+    // The screener's ticker icons.
+    TradingIconsService* icons = nullptr;
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

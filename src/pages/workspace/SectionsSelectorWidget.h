@@ -21,6 +21,8 @@ class QStackedWidget;
 namespace zt {
 
 class BrokerConnectionPort;
+class BrokersService;
+class TradingIconsService;
 class DialogHostPort;
 class NetworkService;
 class NoConnectionState;
@@ -60,6 +62,9 @@ public:
         // Makes a section's view; none: the table of SectionViews.
         std::function<QWidget*(const SectionContext&)> makeSectionView{};
         std::shared_ptr<Clock> clock{};  // the hover panel's timer; none: the system clock
+        // The market of the screener section; none: the screener shows its spinner only.
+        BrokersService* brokersService = nullptr;
+        TradingIconsService* icons = nullptr;
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

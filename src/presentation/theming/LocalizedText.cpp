@@ -5,7 +5,7 @@
 namespace zt {
 
 QString LocalizedText::resolve(const QWidget* widget) const {
-    return id_ ? appLocalizationsOf(widget).text(*id_) : text_;
+    return id_ || forms_ ? resolve(appLocalizationsOf(widget)) : text_;
 }
 
 }  // namespace zt

@@ -1,4 +1,5 @@
 #include "pages/workspace/SectionsSelectorWidget.h"
+#include "pages/workspace/screener/ScreenerSection.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,23 @@ TEST_F(SectionsBodyFixture, AnUnknownTypeShowsTheInvalidSectionText) {
     auto* view = qobject_cast<SectionPlaceholder*>(area->currentSectionView());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->text(), "Invalid section - please contact support.");
+}
+
+TEST_F(SectionsBodyFixture, ScreenerAndWatchListsSectionsShowTheirOwnViews) {
+    auto screener = std::make_shared<SectionContext>();
+    screener->type = QStringLiteral("screener_section");
+    auto lists = std::make_shared<SectionContext>();
+    lists->type = QStringLiteral("watchlists_section");
+    page->sectionsContexts.push_back(screener);
+    page->sectionsContexts.push_back(lists);
+    open();
+    load();
+    sections.showSection(screener->id);
+    settle();
+    EXPECT_NE(qobject_cast<ScreenerSection*>(area->currentSectionView()), nullptr);
+    sections.showSection(lists->id);
+    settle();
+    EXPECT_NE(qobject_cast<WatchlistsSection*>(area->currentSectionView()), nullptr);
 }
 
 TEST_F(SectionsBodyFixture, Screenshots) {

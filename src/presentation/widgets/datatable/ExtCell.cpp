@@ -48,6 +48,33 @@ bool ExtIconCell::tap(const QPointF&, const QRectF&) {
     return true;
 }
 
+ExtButtonCell::ExtButtonCell(IconData icon, Look look, std::function<void()> onTap)
+    : icon_(icon), look_(std::move(look)), onTap_(std::move(onTap)) {}
+
+QSizeF ExtButtonCell::naturalSize() const { return {look_.iconSize + 2 * look_.horizontalPadding, look_.height}; }
+
+QRectF ExtButtonCell::buttonRect(const QRectF& rect) const {
+    const QSizeF size = naturalSize();
+    return {rect.left(), rect.center().y() - size.height() / 2, std::min(size.width(), rect.width()), size.height()};
+}
+
+void ExtButtonCell::paint(QPainter& painter, const QRectF& rect, const ExtCellPaintState& state) const {
+    const QRectF box = buttonRect(rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(state.hovers(box) ? look_.hoverBackground : look_.background);
+    painter.drawRoundedRect(box, look_.radius, look_.radius);
+    painter.restore();
+    paintIcon(painter, icon_, box, look_.iconSize, look_.iconColor);
+}
+
+bool ExtButtonCell::tap(const QPointF& position, const QRectF& rect) {
+    if (!buttonRect(rect).contains(position)) return false;
+    if (onTap_) onTap_();
+    return true;
+}
+
 ExtFillerCell::ExtFillerCell(ExtCellPtr content) : content_(std::move(content)) {}
 
 QSizeF ExtFillerCell::naturalSize() const { return content_ ? content_->naturalSize() : QSizeF(0, 0); }

@@ -74,6 +74,35 @@ private:
     std::function<void()> onTap_;
 };
 
+// A small filled button with an icon (the "ADD" cells): its background under the pointer takes
+// the hover colour; a tap runs its action.
+class ExtButtonCell : public ExtCellView {
+public:
+    struct Look {
+        QColor background;
+        QColor hoverBackground;
+        QColor iconColor;
+        double height = 16;
+        double iconSize = 14;
+        double horizontalPadding = 6;
+        double radius = 3;
+    };
+    ExtButtonCell(IconData icon, Look look, std::function<void()> onTap);
+    QSizeF naturalSize() const override;
+    void paint(QPainter& painter, const QRectF& rect, const ExtCellPaintState& state) const override;
+    bool tap(const QPointF& position, const QRectF& rect) override;
+    bool isInteractive() const override { return true; }
+    IconData icon() const { return icon_; }
+    const Look& look() const { return look_; }
+    // Where the button is drawn in a cell's rectangle (left-aligned, centred vertically).
+    QRectF buttonRect(const QRectF& rect) const;
+
+private:
+    IconData icon_;
+    Look look_;
+    std::function<void()> onTap_;
+};
+
 // Takes the free width of its row; an optional content is drawn at its left.
 class ExtFillerCell : public ExtCellView {
 public:

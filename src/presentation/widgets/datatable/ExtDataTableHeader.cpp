@@ -119,7 +119,7 @@ void ReorderableColumnCell::mousePressEvent(QMouseEvent* event) {
 }
 
 void ReorderableColumnCell::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton) || !column_->movable) return;
     if (!copy_ && (event->position() - pressPoint_).manhattanLength() >= QApplication::styleHints()->startDragDistance()) {
         const PanelThemeData& level3 = ApplicationTheme::panelOf(this, PanelThemeLevel::level3);
         copy_ = new ColumnDragCopy(grab(), level3, ApplicationTheme::of(this), window());
@@ -145,6 +145,7 @@ void ReorderableColumnCell::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ReorderableColumnCell::acceptDrop(const ExtDataColumn* dragged) {
+    if (!column_->movable) return;  // fixed columns keep their places
     try {
         if (onDrop_) onDrop_(dragged, column_.get());
     } catch (const std::exception& error) {

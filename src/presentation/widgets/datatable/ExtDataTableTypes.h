@@ -35,14 +35,17 @@ struct ExtDataColumn {
     ExtDataFilterType filterType = ExtDataFilterType::none;
     // The filter text of a text column; made by the header the first time it is built.
     std::shared_ptr<ExtFilterTextController> filterController;
+    // Whether the user can drag the column to another place.
+    bool movable = true;
 
     // The current filter text ("" without a controller).
     QString filterText() const;
 
     static std::shared_ptr<ExtDataColumn> make(QString id, LocalizedText title, double width, bool resizable = false,
-                                               ExtDataFilterType filterType = ExtDataFilterType::none) {
+                                               ExtDataFilterType filterType = ExtDataFilterType::none,
+                                               bool movable = true) {
         return std::make_shared<ExtDataColumn>(
-            ExtDataColumn{std::move(id), std::move(title), width, resizable, filterType, nullptr});
+            ExtDataColumn{std::move(id), std::move(title), width, resizable, filterType, nullptr, movable});
     }
 };
 using ExtDataColumnPtr = std::shared_ptr<ExtDataColumn>;

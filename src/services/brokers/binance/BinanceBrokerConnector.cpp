@@ -5,6 +5,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/binance/BinanceCandleSticksIterator.h"
+#include "services/brokers/icons/TradingIconsService.h"
 #include "services/brokers/binance/BinanceOrderParams.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineSpotOrders.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineTransactions.h"
@@ -110,8 +111,9 @@ QImage BinanceBrokerConnector::getBrokerIcon(int size) {
     return image;
 }
 
-std::optional<QImage> BinanceBrokerConnector::getSymbolIcon(const Ticker&) {
-    return getBrokerIcon(16);
+std::optional<QImage> BinanceBrokerConnector::getSymbolIcon(const Ticker& ticker) {
+    // A coin picture that cannot be had shows nothing in its place.
+    return TradingIconsService::symbolImage(deps_.icons, ticker, getBrokerIcon(16), false);
 }
 
 void BinanceBrokerConnector::clearKey() {

@@ -17,6 +17,8 @@
 
 namespace zt {
 
+class TradingIconsService;
+
 // The Binance spot exchange. It signs in with an API key and secret from the API-key dialog,
 // speaks to the exchange through its REST client (relayed by the backend on this thread) and
 // its streams, and owns the Binance instrument list. It has one account and no positions.
@@ -54,6 +56,8 @@ public:
         std::shared_ptr<BinanceBackgroundEngine> spotOrdersEngine;
         std::shared_ptr<BinanceBackgroundEngine> transactionsEngine;
         BinanceHistoryPacing historyPacing;
+        // Ticker icons; none: no symbol icon but the broker's transparent logo.
+        TradingIconsService* icons = nullptr;
     };
 
     BinanceBrokerConnector();

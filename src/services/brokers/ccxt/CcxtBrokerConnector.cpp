@@ -148,8 +148,8 @@ QImage CcxtBrokerConnector::getBrokerIcon(int size) {
     return brokerIcon_->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-std::optional<QImage> CcxtBrokerConnector::getSymbolIcon(const Ticker&) {
-    return getBrokerIcon(16);
+std::optional<QImage> CcxtBrokerConnector::getSymbolIcon(const Ticker& ticker) {
+    return TradingIconsService::symbolImage(deps_.icons, ticker, getBrokerIcon(16));
 }
 
 QCoro::Task<bool> CcxtBrokerConnector::connect() {

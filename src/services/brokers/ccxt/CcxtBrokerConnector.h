@@ -14,6 +14,8 @@
 
 namespace zt {
 
+class TradingIconsService;
+
 class CcxtPeriodicUpdater;
 
 // One row of the exchange table.
@@ -49,6 +51,8 @@ public:
         AuthApiPrompt* keyPrompt = nullptr;
         // The library bundle, the exchange's API address, the runtime's limits and the clock.
         CCXTBridgeOptions bridge;
+        // Ticker icons; none: the exchange's logo stands for every symbol.
+        TradingIconsService* icons = nullptr;
     };
 
     // The eleven rows of the exchange table, in order.

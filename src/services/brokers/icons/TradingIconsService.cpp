@@ -1,6 +1,8 @@
 #include "services/brokers/icons/TradingIconsService.h"
 
+#include <QPainter>
 #include <QSettings>
+#include <QSvgRenderer>
 #include <QUrl>
 
 #include "core/log/LogService.h"
@@ -50,12 +52,33 @@ QImage TradingIconsService::brokerLogo(const QString& path, int size) {
 }
 
 std::optional<QImage> TradingIconsService::symbolImage(TradingIconsService* icons, const Ticker& ticker,
-                                                       const QImage& logo) {
+                                                       const QImage& logo, bool logoAsFallback) {
     if (!icons) return logo;
-    const TickerIconPtr icon = icons->getIcon(ticker, TickerIcon::fromImage(logo));
+    const TickerIconPtr icon = icons->getIcon(ticker, logoAsFallback ? TickerIcon::fromImage(logo) : TickerIconPtr{});
     if (!icon) return std::nullopt;
     if (icon->kind() == TickerIcon::Kind::image) return icon->image();
+    if (icon->state() == TickerIcon::PictureState::ready) {
+        QImage picture = renderPicture(icon->svg());
+        if (!picture.isNull()) return picture;
+    }
+    if (icon->state() == TickerIcon::PictureState::failed && !logoAsFallback) return QImage();
     return logo;
+}
+
+QImage TradingIconsService::renderPicture(const QByteArray& svg) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    QImage image(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSizeF size = renderer.defaultSize();
+    if (size.isEmpty()) size = QSizeF(iconSize, iconSize);
+    const QSizeF fitted = size.scaled(QSizeF(iconSize, iconSize), Qt::KeepAspectRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, QRectF((iconSize - fitted.width()) / 2, (iconSize - fitted.height()) / 2, fitted.width(),
+                                     fitted.height()));
+    painter.end();
+    return image;
 }
 
 TickerIconPtr TradingIconsService::getIcon(const Ticker& ticker, const TickerIconPtr& fallback) {

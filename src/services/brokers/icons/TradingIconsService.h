@@ -67,10 +67,14 @@ public:
     // A broker's built-in logo scaled into a size × size square; a transparent square when the
     // asset is missing.
     static QImage brokerLogo(const QString& path, int size);
-    // A ticker's picture for a broker that shows coin pictures: the icon's image when it has one,
-    // else the broker logo (a coin picture arrives later in the icon views); none for a ticker of
-    // no known market. Without an icon service, the logo.
-    static std::optional<QImage> symbolImage(TradingIconsService* icons, const Ticker& ticker, const QImage& logo);
+    // A ticker's picture for a broker that shows coin pictures: the icon's image, or its coin
+    // picture drawn at 16 × 16 once it is in; the broker logo while it loads (and, with
+    // logoAsFallback, when it failed); none for a ticker of no known market. Without an icon
+    // service, the logo.
+    static std::optional<QImage> symbolImage(TradingIconsService* icons, const Ticker& ticker, const QImage& logo,
+                                             bool logoAsFallback = true);
+    // A ready picture's SVG document drawn into an iconSize square; a null image when it does not draw.
+    static QImage renderPicture(const QByteArray& svg);
 
 private:
     struct State {
