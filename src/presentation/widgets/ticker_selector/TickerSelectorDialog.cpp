@@ -44,6 +44,12 @@ void TickerSelectorDialog::showTickers(BrokerConnector* connector) {
 
 void TickerSelectorDialog::showBrokers() { setStep(Step::brokers); }
 
+void TickerSelectorDialog::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    const bool inDialog = ExtendedDialogActionScope::of(this) != nullptr;
+    if (inDialog != navigation_->isHidden()) rebuildNavigation();
+}
+
 ClickableItem* TickerSelectorDialog::makeGoBack() {
     ClickableItemOptions options;
     options.text = TickerSelectorTexts::goBack;

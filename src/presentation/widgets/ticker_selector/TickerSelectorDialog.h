@@ -61,6 +61,10 @@ public:
     // The key of the title-bar action: "Go back" in the active language.
     QString goBackKey() const;
 
+protected:
+    // Inside a dialog the "Go back" control moves to its title bar, known once shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setStep(Step step);
     void rebuildNavigation();

@@ -10,6 +10,7 @@
 #include "services/brokers/BrokersService.h"
 
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -161,7 +162,8 @@ QCoro::Task<> TickerSelectorPanel::load() {
     CompositeObservableList<InstrumentPtr>* list = co_await brokers_.market().getTickersWithData();
     if (!self) co_return;
     instruments_ = list;
-    showTable();
+    // On the next turn: the step is in its dialog by then, so the titles measure in its language.
+    QTimer::singleShot(0, this, [this] { showTable(); });
 }
 
 void TickerSelectorPanel::showTable() {

@@ -3,6 +3,7 @@
 
 #include "models/user_context/ChartingSectionContext.h"
 #include "presentation/PresentationFakes.h"
+#include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtendedListRow.h"
 #include "presentation/widgets/ticker_selector/MarketStandIn.h"
 #include "support/FakeClock.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -143,6 +145,7 @@ TEST(Screener, NumberOrderEqualsNodesFloat64ArraySort) {
     auto text = [](double x) {
         if (std::isnan(x)) return QStringLiteral("NaN");
         if (x == 0) return std::signbit(x) ? QStringLiteral("-0") : QStringLiteral("0");
+        if (std::isinf(x)) return x > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
         return QString::number(x, 'g', 17);
     };
     QStringList ours;
@@ -155,7 +158,8 @@ TEST(Screener, NumberOrderEqualsNodesFloat64ArraySort) {
     QStringList expected;
     for (const auto& v : QJsonDocument::fromJson(output).array()) {
         const QString s = v.toString();
-        expected << (s == "NaN" || s == "0" || s == "-0" ? s : text(s.toDouble()));
+        const bool named = s == "NaN" || s == "0" || s == "-0" || s == "Infinity" || s == "-Infinity";
+        expected << (named ? s : text(s.toDouble()));
     }
     ASSERT_EQ(expected.size(), values.size());
     EXPECT_EQ(ours, expected);
@@ -197,7 +201,7 @@ TEST(Screener, ValueShadesFollowTheChangeAndTheSelection) {
 TEST(Screener, AddPutsTheRowsInstrumentOnTheCurrentWatchListOnce) {
     ScreenerHarness h(3);
     ASSERT_TRUE(clickCellButton(*h.grid().table(), 1, 11));
-    ASSERT_TRUE(clickCellButton(*h.grid().table(), 1, 11));
+    h.grid().onAddTicker(std::make_shared<Instrument>(h.instruments[1]->ticker()));  // an equal instrument
     const auto& symbols = h.section->watchLists[0]->symbols;
     ASSERT_EQ(symbols.size(), 1u);
     EXPECT_EQ(symbols[0]->ticker().symbol, "S00001");

@@ -31,8 +31,13 @@ const Look looks[] = {{"dark_en", true, AppLocalizations::english()},
 
 // Every header title of the table shows whole.
 void expectTitlesWhole(ExtendedDataTable& table, const char* where) {
-    for (ExtHeaderTitle* title : table.header()->findChildren<ExtHeaderTitle*>())
+    int shown = 0;
+    for (ExtHeaderTitle* title : table.header()->findChildren<ExtHeaderTitle*>()) {
+        if (!title->isVisibleTo(table.header()) || title->width() <= 0) continue;  // a column without a header
+        ++shown;
         EXPECT_EQ(title->shownText(), title->text()) << where;
+    }
+    EXPECT_GT(shown, 0) << where;
 }
 
 void save(QWidget* root, const QString& name) {

@@ -348,8 +348,10 @@ void WatchListPanel::selectList(int index) {
 QCoro::Task<> WatchListPanel::onRemoveTicker(InstrumentPtr instrument) {
     if (!services_.host) co_return;
     QPointer<WatchListPanel> self(this);
-    const bool yes = co_await showYesNoDialog(*services_.host, WatchListTexts::removeQuestion,
-                                              {std::nullopt, nullptr, TextId::yes, TextId::no});
+    // Named: GCC 12 destroys an owning temporary of an awaited call twice.
+    const LocalizedText question(WatchListTexts::removeQuestion);
+    const YesNoDialogOptions options;
+    const bool yes = co_await showYesNoDialog(*services_.host, question, options);
     if (!self || !yes) co_return;
     if (auto list = currentList()) {
         const int at = indexOfInstrument(list->symbols, instrument);
@@ -361,10 +363,12 @@ QCoro::Task<> WatchListPanel::onRemoveTicker(InstrumentPtr instrument) {
 
 QCoro::Task<std::optional<QString>> WatchListPanel::askListName(bool rename, QString initial) {
     QPointer<WatchListPanel> self(this);
-    std::optional<QString> name = co_await showTextFieldDialog(
-        *services_.host, rename ? WatchListTexts::renameTitle : WatchListTexts::newListTitle, initial,
-        WatchListTexts::listName, watchListNameIcon, rename ? WatchListTexts::update : WatchListTexts::create,
-        TextId::cancel);
+    const LocalizedText title(rename ? WatchListTexts::renameTitle : WatchListTexts::newListTitle);
+    const LocalizedText label(WatchListTexts::listName);
+    const LocalizedText confirm(rename ? WatchListTexts::update : WatchListTexts::create);
+    const LocalizedText cancel(TextId::cancel);
+    std::optional<QString> name =
+        co_await showTextFieldDialog(*services_.host, title, initial, label, watchListNameIcon, confirm, cancel);
     if (!self || !name || name->trimmed().isEmpty()) co_return std::nullopt;
     auto charting = section();
     auto current = currentList();
@@ -373,7 +377,8 @@ QCoro::Task<std::optional<QString>> WatchListPanel::askListName(bool rename, QSt
         return list->name == *name && !(rename && list == current);
     });
     if (clash) {
-        co_await showOkDialog(*services_.host, TextId::unableToSave, TextId::nameAlreadyUsed);
+        const LocalizedText refusal(TextId::unableToSave), reason(TextId::nameAlreadyUsed);
+        co_await showOkDialog(*services_.host, refusal, reason);
         co_return std::nullopt;
     }
     co_return name;
@@ -405,12 +410,15 @@ QCoro::Task<> WatchListPanel::onEditWatchList() {
 QCoro::Task<> WatchListPanel::onTapWatchListDelete(std::shared_ptr<WatchListContext> list) {
     if (!services_.host || !list) co_return;
     QPointer<WatchListPanel> self(this);
-    const bool yes = co_await showYesNoDialog(*services_.host, WatchListTexts::deleteQuestion);
+    const LocalizedText question(WatchListTexts::deleteQuestion);
+    const YesNoDialogOptions options;
+    const bool yes = co_await showYesNoDialog(*services_.host, question, options);
     if (!self || !yes) co_return;
     auto charting = section();
     if (!charting) co_return;
     if (charting->watchLists.size() <= 1) {
-        co_await showOkDialog(*services_.host, WatchListTexts::deleteQuestion, WatchListTexts::cannotDeleteLast);
+        const LocalizedText reason(WatchListTexts::cannotDeleteLast);
+        co_await showOkDialog(*services_.host, question, reason);
         co_return;
     }
     auto& lists = charting->watchLists;
@@ -439,7 +447,8 @@ QCoro::Task<> WatchListPanel::trade(InstrumentPtr instrument, OrderSide side) {
     if (!charting || !instrument) co_return;
     onSelectedTicker(instrument);
     ChartingContextPtr chart = charting->currentChartingView()->currentChartingContext();
-    co_await showOrderPanel({services_.brokers, services_.host, services_.clock}, this, chart, side);
+    const OrderTicketServices ticket{services_.brokers, services_.host, services_.clock};
+    co_await showOrderPanel(ticket, this, chart, side);
 }
 
 QCoro::Task<> WatchListPanel::onBuy(InstrumentPtr instrument) { return trade(std::move(instrument), OrderSide::buy); }

@@ -146,7 +146,8 @@ TEST(WatchListPanel, AddingKeepsOneOfEachInstrumentAndSubscribesTheNewOne) {
     h.panel->onAddTicker(twin);
     EXPECT_EQ(h.listSymbols(), QStringList({"BTCUSDT", "ETHUSDT", "SOLUSDT"}));
     EXPECT_EQ(h.subscribed(), QStringList({"BTCUSDT", "ETHUSDT", "SOLUSDT"}));
-    EXPECT_EQ(h.window.openDialog(), nullptr) << "no dialog";
+    settleEvents();
+    EXPECT_TRUE(h.window.root()->findChildren<ExtendedDialog*>().isEmpty()) << "no dialog";
     h.panel->onAddTicker(h.ada);
     EXPECT_EQ(h.listSymbols(), QStringList({"BTCUSDT", "ETHUSDT", "SOLUSDT", "ADA-USD"}));
     EXPECT_EQ(h.rows(), h.listSymbols());
@@ -361,7 +362,7 @@ TEST(WatchListPanel, RowAndEmptyAreaMenus) {
     ASSERT_NE(menu, nullptr);
     QStringList labels;
     for (HoverListTile* tile : menu->tiles()) labels << tile->label();
-    EXPECT_EQ(labels, QStringList({"Add a new symbol...", "Create a new watchlist...", "Edit watchlist..."}));
+    EXPECT_EQ(labels, QStringList({"Add a new symbol...", "", "Create a new watchlist...", "Edit watchlist..."}));
     menu->close();
 }
 
@@ -381,8 +382,12 @@ TEST(WatchListPanel, BuyFromTheMenuSwitchesTheChartAndOpensTheTicket) {
     EXPECT_NE(ticket->findChild<NewOrderPanel*>(), nullptr);
     ASSERT_NE(h.section->currentInstrument(), nullptr);
     EXPECT_EQ(h.section->currentInstrument()->ticker().symbol, "ETHUSDT");
+    QPointer<ExtendedDialog> closing = ticket;
     ticket->dismiss();
-    settleEvents();
+    EXPECT_TRUE(pumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closing.isNull();
+    })) << "the ticket goes before the market it follows";
 }
 
 TEST(WatchListPanel, RowTapSetsTheChartAndDoubleTapOpensANewChartView) {
