@@ -135,8 +135,7 @@ TEST(WatchScreenerScreenshots, WatchListWithItsListMenuAndTheScreener) {
             settleEvents();
             QImage image = w.root()->grab().toImage();
             QPainter painter(&image);
-            painter.drawPixmap(menu->mapTo(menu->window(), QPoint(0, 0)) - w.root()->mapTo(w.root()->window(), QPoint(0, 0)),
-                               menu->grab());
+            painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - w.root()->mapToGlobal(QPoint(0, 0)), menu->grab());
             painter.end();
             EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("/watch_list_menu_%1.png").arg(look.name)));
             menu->close();
