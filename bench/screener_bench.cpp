@@ -185,7 +185,7 @@ Figures runOurs() {
             list->flushVisibility();  // the rows leaving and entering change their subscriptions
         }
     });
-    delete grid;
+    // The selector takes the grid's place; the scope deletes the grid.
 
     auto* selector = new TickerSelectorPanel(true, {}, bench, brokers);
     scope.setContent(selector);
