@@ -287,6 +287,26 @@ TEST(ExtendedDataTable, ColumnsMoveByDroppingTitlesOnTitles) {
     }
 }
 
+TEST(ExtendedDataTable, FixedColumnsNeitherLeaveNorTakeAPlace) {
+    for (const bool draggedFixed : {true, false}) {
+        SCOPED_TRACE(draggedFixed ? "fixed column dragged" : "dropped on a fixed column");
+        std::vector<ExtDataColumnPtr> columns = quoteColumns();
+        (draggedFixed ? columns[0] : columns[2])->movable = false;  // SYMBOL, or PRICE
+        TableHarness h(true, columns, quotes({"A", "B"}));
+        ReorderableColumnCell* from = h.header()->group("SYMBOL")->titleBox();
+        ReorderableColumnCell* to = h.header()->group("PRICE")->titleBox();
+        const QPoint start = from->rect().center();
+        const QPoint end = from->mapFromGlobal(to->mapToGlobal(to->rect().center()));
+        QTest::mousePress(from, Qt::LeftButton, {}, start);
+        QTest::mouseMove(from, start + QPoint(12, 0));
+        EXPECT_EQ(from->dragCopy() != nullptr, !draggedFixed);
+        QTest::mouseMove(from, end);
+        QTest::mouseRelease(from, Qt::LeftButton, {}, end);
+        settle();
+        EXPECT_EQ(h.columnIds(), QStringList({"SYMBOL", "NAME", "PRICE", "EXPAND", "ACTION"}));
+    }
+}
+
 TEST(ExtendedDataTable, ADragOnTheHandleResizesDownToThirtyTwoPixels) {
     TableHarness h(true, quoteColumns(), quotes({"A"}));
     ExtColumnHeaderGroup* group = h.header()->group("NAME");
