@@ -156,8 +156,9 @@ QCoro::Task<> ScreenerGrid::load() {
 void ScreenerGrid::showTable() {
     rebuildRows();
     ExtendedDataTableOptions options;
-    options.style = ExtDataTableStyle{}.copyWith(
-        {.backColor = ApplicationTheme::panelOf(this, PanelThemeLevel::level2).backgroundColor});
+    ExtDataTableStyle::Changes style;
+    style.backColor = ApplicationTheme::panelOf(this, PanelThemeLevel::level2).backgroundColor;
+    options.style = ExtDataTableStyle{}.copyWith(style);
     table_ = new ExtendedDataTable(builder_, controller_, [](const ExtDataRow& row) {
         const Ticker& t = row.as<InstrumentPtr>()->ticker();
         return t.brokerId + QLatin1Char('_') + t.symbol;

@@ -73,7 +73,10 @@ WatchListPanel::WatchListPanel(WatchListPanelServices services, QWidget* parent)
     builder_->followIcons(services_.icons, iconFollower_);
 
     ExtendedDataTableOptions options;
-    options.style = ExtDataTableStyle{}.copyWith({.padding = QMarginsF(0, 0, 0, 0), .rowPadding = QMarginsF(0, 1, 0, 1)});
+    ExtDataTableStyle::Changes style;
+    style.padding = QMarginsF(0, 0, 0, 0);
+    style.rowPadding = QMarginsF(0, 1, 0, 1);
+    options.style = ExtDataTableStyle{}.copyWith(style);
     options.onRowSelected = [this](int, const ExtDataRowPtr& row) { onSelectedTicker(row->as<InstrumentPtr>()); };
     options.onRowDoubleTap = [this](int, const ExtDataRowPtr& row) { onTickerDoubleTap(row->as<InstrumentPtr>()); };
     options.onReorder = [this](int from, int to) { onReorderTickers(from, to); };
