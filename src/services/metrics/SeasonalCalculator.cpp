@@ -1,7 +1,7 @@
 #include "services/metrics/SeasonalCalculator.h"
 
-#include <QDateTime>
 #include <cmath>
+#include <ctime>
 #include <utility>
 
 #include "l10n/ThreeLanguageText.h"
@@ -25,6 +25,25 @@ const SeasonalGroupingInfo kSeasonalGroupings[] = {
     {{"Hour of Day Seasonality", "Saisonnalité par heure", "Estacionalidad por Hora del Día"}, 0, 24, 0.3},
     {{"Quarterly Seasonality", "Saisonnalité trimestrielle", "Estacionalidad Trimestral"}, 1, 4, 2.0},
 };
+
+// The local calendar fields of an open time. The C library's conversion: a QDateTime in local
+// time costs some 100 times more, which 1825 bars per refresh would feel.
+struct SeasonalLocalFields {
+    int month;      // 1 to 12
+    int dayOfWeek;  // 1 (Monday) to 7
+    int hour;
+};
+
+SeasonalLocalFields seasonalLocalFieldsOf(qint64 ms) {
+    const std::time_t seconds = std::time_t(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return {local.tm_mon + 1, local.tm_wday == 0 ? 7 : local.tm_wday, local.tm_hour};
+}
 
 }  // namespace
 
@@ -76,11 +95,15 @@ std::vector<SeasonalCalculator::Change> SeasonalCalculator::changes() const {
     std::vector<Change> out;
     if (bars.size() < 2) return out;
     out.reserve(bars.size() - 1);
+#ifdef _WIN32
+    _tzset();  // the conversions below read the zone as it is now
+#else
+    tzset();
+#endif
     for (size_t i = 0; i + 1 < bars.size(); ++i) {
         const double previous = bars[i + 1].close;
-        const QDateTime local = bars[i].date();
-        const QDate day = local.date();
-        out.push_back({(bars[i].close - previous) / previous * 100, day.month(), day.dayOfWeek(), local.time().hour()});
+        const SeasonalLocalFields local = seasonalLocalFieldsOf(bars[i].time);
+        out.push_back({(bars[i].close - previous) / previous * 100, local.month, local.dayOfWeek, local.hour});
     }
     return out;
 }
