@@ -6,26 +6,26 @@
 namespace zt {
 namespace {
 
-struct SignalCase {
+struct GlobalSignalCase {
     TechnicalCategory category;
     std::optional<MetricSignal> signal;
 };
 
-std::vector<TechnicalMetric> globalMetrics(const std::vector<SignalCase>& cases) {
+std::vector<TechnicalMetric> globalMetrics(const std::vector<GlobalSignalCase>& cases) {
     std::vector<TechnicalMetric> out;
     for (const auto& c : cases) out.emplace_back("X", "X", 1.0, c.signal, c.category, TechnicalMetric::Texts{});
     return out;
 }
 
-MetricSignal buy(double s) { return MetricSignal(SignalType::buy, s); }
-MetricSignal sell(double s) { return MetricSignal(SignalType::sell, s); }
-MetricSignal neutral(double s) { return MetricSignal(SignalType::neutral, s); }
+MetricSignal globalBuy(double s) { return MetricSignal(SignalType::buy, s); }
+MetricSignal globalSell(double s) { return MetricSignal(SignalType::sell, s); }
+MetricSignal globalNeutral(double s) { return MetricSignal(SignalType::neutral, s); }
 
 TEST(GlobalSignalCalculatorTest, OverallAndCategoryScores) {
     using C = TechnicalCategory;
     const struct {
         const char* name;
-        std::vector<SignalCase> metrics;
+        std::vector<GlobalSignalCase> metrics;
         SignalType overall;
         double overallStrength;
         SignalType trend;  // the trend category's signal
@@ -33,14 +33,14 @@ TEST(GlobalSignalCalculatorTest, OverallAndCategoryScores) {
     } cases[] = {
         {"no metrics", {}, SignalType::neutral, 0, SignalType::neutral, 0},
         {"buy 0.6, sell 0.2, neutral 0.5",
-         {{C::trend, buy(0.6)}, {C::trend, sell(0.2)}, {C::trend, neutral(0.5)}},
+         {{C::trend, globalBuy(0.6)}, {C::trend, globalSell(0.2)}, {C::trend, globalNeutral(0.5)}},
          SignalType::buy, 0.4 / 3, SignalType::buy, 0.4 / 3},
         {"a member without signal counts in its category only",
-         {{C::trend, buy(0.8)}, {C::trend, std::nullopt}}, SignalType::buy, 0.8, SignalType::buy, 0.4},
-        {"a single small sell", {{C::trend, sell(0.05)}}, SignalType::sell, 0.05, SignalType::sell, 0.05},
-        {"buy 0.5 against sell 0.5", {{C::trend, buy(0.5)}, {C::trend, sell(0.5)}}, SignalType::neutral, 0,
+         {{C::trend, globalBuy(0.8)}, {C::trend, std::nullopt}}, SignalType::buy, 0.8, SignalType::buy, 0.4},
+        {"a single small sell", {{C::trend, globalSell(0.05)}}, SignalType::sell, 0.05, SignalType::sell, 0.05},
+        {"buy 0.5 against sell 0.5", {{C::trend, globalBuy(0.5)}, {C::trend, globalSell(0.5)}}, SignalType::neutral, 0,
          SignalType::neutral, 0},
-        {"other categories leave the trend alone", {{C::volume, buy(0.3)}}, SignalType::buy, 0.3,
+        {"other categories leave the trend alone", {{C::volume, globalBuy(0.3)}}, SignalType::buy, 0.3,
          SignalType::neutral, 0},
     };
     for (const auto& c : cases) {
@@ -60,8 +60,8 @@ TEST(GlobalSignalCalculatorTest, OverallAndCategoryScores) {
 }
 
 TEST(GlobalSignalCalculatorTest, SixNamedSignalsInEachLanguage) {
-    const auto metrics = globalMetrics({{TechnicalCategory::supportResistance, sell(0.7)},
-                                        {TechnicalCategory::momentum, buy(0.2)}});
+    const auto metrics = globalMetrics({{TechnicalCategory::supportResistance, globalSell(0.7)},
+                                        {TechnicalCategory::momentum, globalBuy(0.2)}});
     const QStringList english{"General Signal", "Trend Signal", "Momentum Signal", "Volatility Signal",
                               "Volume Signal", "Support/Resistance Signal"};
     const QStringList french{"Signal général",   "Signal de tendance", "Signal de momentum", "Signal de volatilité",
@@ -77,9 +77,9 @@ TEST(GlobalSignalCalculatorTest, SixNamedSignalsInEachLanguage) {
     }
     EXPECT_EQ(inFrench[0].signal().type(), SignalType::sell);
     EXPECT_NEAR(inFrench[0].signal().strength(), 0.25, 1e-12);
-    EXPECT_EQ(inFrench[2].signal(), buy(0.2));
-    EXPECT_EQ(inFrench[5].signal(), sell(0.7));
-    EXPECT_EQ(inFrench[1].signal(), neutral(0));
+    EXPECT_EQ(inFrench[2].signal(), globalBuy(0.2));
+    EXPECT_EQ(inFrench[5].signal(), globalSell(0.7));
+    EXPECT_EQ(inFrench[1].signal(), globalNeutral(0));
     const auto categories = GlobalSignalCalculator(metrics, AppLocalizations::french()).calculateSpecificSignals();
     EXPECT_EQ(categories[2].first, "Volatilité");
     EXPECT_EQ(categories[4].first, "Support/Résistance");
