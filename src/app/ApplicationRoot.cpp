@@ -186,7 +186,8 @@ void ApplicationRoot::registerServices() {
     services_.registerSingleton(std::make_unique<OnboardingService>());
     MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
     marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
-    MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>());
+    MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>(MetricsService::Dependencies{
+        brokers.market(), clock_, [&texts]() -> const AppLocalizations& { return texts.localizations(); }}));
     addDefaultAddIn(texts, drawing);
     services_.registerSingleton(std::make_unique<SettingsService>(repository, brokers.market(), &metrics));
     makeViewSupport(repository, auth, indicators);

@@ -1,11 +1,14 @@
 #include "models/candles/CandleSticksIterator.h"
 
+#include <algorithm>
+
 #include "core/log/LogService.h"
 
 namespace zt {
 
 QCoro::Task<std::vector<CandleStick>> AbstractCandleStickIterator::take(int count) {
     std::vector<CandleStick> bars;
+    bars.reserve(size_t(std::clamp(count, 0, 5000)));  // room for the usual requests up front
     for (int i = 0; i < count; ++i) {
         if (!co_await moveNext()) break;
         if (auto bar = current()) bars.push_back(*bar);

@@ -105,14 +105,15 @@ public:
     PerformanceMetric(QString id, QString name, double value);
 };
 
-// The six performance figures of a ticker, in percent.
+// The six performance figures of a ticker, in percent; a figure whose history is too short is
+// absent.
 struct PerformanceMetrics {
-    double oneWeek = 0;
-    double oneMonth = 0;
-    double threeMonths = 0;
-    double sixMonths = 0;
-    double yearToDate = 0;
-    double oneYear = 0;
+    std::optional<double> oneWeek;
+    std::optional<double> oneMonth;
+    std::optional<double> threeMonths;
+    std::optional<double> sixMonths;
+    std::optional<double> yearToDate;
+    std::optional<double> oneYear;
 
     bool operator==(const PerformanceMetrics&) const = default;
 };

@@ -7,6 +7,10 @@
 
 #include "models/candles/CandleStick.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+#include <ctime>
+
 namespace zt::test {
 
 // One bar as the tests write them.
@@ -58,5 +62,25 @@ inline std::vector<CandleStick> randomWalk(int count, unsigned seed, bool gaps =
     }
     return newestFirst(bars);
 }
+
+// The process's local time zone for the scope ("America/New_York").
+class ScopedLocalZone {
+public:
+    explicit ScopedLocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedLocalZone() {
+        if (had_) qputenv("TZ", saved_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+    ScopedLocalZone(const ScopedLocalZone&) = delete;
+    ScopedLocalZone& operator=(const ScopedLocalZone&) = delete;
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
 
 }  // namespace zt::test
