@@ -3,7 +3,8 @@
 // most 2 µs per area) and the time of one change (budget: at most 5 ms).
 // Then the views: a 100-panel layout shown offscreen, 100 random moves each followed by the
 // rebuild from text and the redraw of the docking container. Prints microseconds per area of
-// one redraw (budget: at most 50 µs) and the panel widgets made (budget: 100, none anew).
+// one redraw (budget: at most 50 µs), the panel widgets made (budget: 100, none anew) and the
+// views made (views are kept by area id across rebuilds).
 //   docking_bench [seed]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -119,7 +120,8 @@ void viewPass(quint32 seed) {
     std::printf("views: 100 panels, %.1f areas on average, %d of 100 moves refused\n", static_cast<double>(areas) / 100, refused);
     std::printf("view redraw %.3f us per area (budget 50); change and text rebuild %.3f ms per move\n",
                 redrawNs / 1000.0 / static_cast<double>(areas), changeNs / 1e6 / 100);
-    std::printf("panel widgets made: %d (budget 100)\n", made);
+    std::printf("panel widgets made: %d (budget 100); item and tabs views made: %d over the run\n", made,
+                container.viewsMade());
 }
 
 }  // namespace
