@@ -316,6 +316,20 @@ TEST(DockingViewsTest, TabDragsMoveItemsAndAlwaysEndTheDropLayer) {
     EXPECT_FALSE(dragOver.enable());
     f.settle();
     EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,positions)"));
+
+    // Dropped on the corner of the watch list's tab strip: the two share a tabs area.
+    drag = startDragOfOrders();
+    QWidget* corner = f.viewOf(QStringLiteral("watch_list"))->tabbedView()->tabsArea()->corner();
+    drag->moveTo(corner->mapToGlobal(QPoint(corner->width() - 30, corner->height() / 2)));
+    EXPECT_EQ(f.viewOf(QStringLiteral("watch_list"))->activePosition(), std::nullopt);  // no band feedback on the strip
+    drag->releaseAt(corner->mapToGlobal(QPoint(corner->width() - 30, corner->height() / 2)));
+    EXPECT_FALSE(dragOver.enable());
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(T0(watch_list,orders),positions)"));
+    auto* tabs = dynamic_cast<DockingTabsWidget*>(f.viewOf(QStringLiteral("orders")));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabTexts(tabs), (std::vector<QString>{QStringLiteral("watch_list"), QStringLiteral("orders")}));
+    EXPECT_EQ(f.host.panelsMade, 3);
 }
 
 TEST(DockingViewsTest, ARebuildFromTextKeepsTheViewsOfPanelsThatDidNotChange) {
