@@ -55,7 +55,7 @@ struct DockingViewSource {
     bool operator==(const DockingViewSource&) const = default;
 };
 
-// What the item and tabs views share: a tabbed view (Part of the shared tab toolkit), shown inside
+// What the item and tabs views share: the shared tabbed view, shown inside
 // the drop feedback while a tab is dragged, the active drop position, and the drop seam of the
 // window's drag controller (DropTarget; its payload: the dragged tab, whose value is the item).
 // The tabbed view's callbacks read the view's current areas, so a tree rebuilt from text with
