@@ -3,7 +3,8 @@
 // most 2 µs per area) and the time of one change (budget: at most 5 ms).
 // Then the views: a 100-panel layout shown offscreen, 100 random moves each followed by the
 // rebuild from text and the redraw of the docking container. Prints microseconds per area of
-// one redraw (budget: at most 50 µs) and the panel widgets made (budget: 100, none anew).
+// one redraw (budget: at most 50 µs), the panel widgets made (budget: 100, none anew) and the
+// views made (views are kept by area id across rebuilds).
 //   docking_bench [seed]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "presentation/widgets/docking/internal/widgets/DockingContainer.h"
 #include "presentation/widgets/docking/layout/DockingController.h"
@@ -76,10 +78,12 @@ void viewPass(quint32 seed) {
     controller.buildFromRoot(panelTree(host));
     // The charting section rebuilds the tree from its text after every change.
     controller.addListener([&] { controller.buildFromLayout(host, controller.stringify(host), host); });
-    int made = 0;
+    int made = 0, madeAnew = 0;
+    std::set<const void*> seen;
     DockingContainer container;
     container.setPanelBuilder([&](const DockingHandle& handle) {
         ++made;
+        if (!seen.insert(handle.get()).second) ++madeAnew;
         return new QLabel(*std::static_pointer_cast<QString>(handle));
     });
     container.setController(&controller);
@@ -119,7 +123,8 @@ void viewPass(quint32 seed) {
     std::printf("views: 100 panels, %.1f areas on average, %d of 100 moves refused\n", static_cast<double>(areas) / 100, refused);
     std::printf("view redraw %.3f us per area (budget 50); change and text rebuild %.3f ms per move\n",
                 redrawNs / 1000.0 / static_cast<double>(areas), changeNs / 1e6 / 100);
-    std::printf("panel widgets made: %d (budget 100)\n", made);
+    std::printf("panel widgets made: %d, of them made anew for a panel already made: %d (budget 100, none anew)\n", made, madeAnew);
+    std::printf("item and tabs views made over the run: %d (kept by area id across rebuilds)\n", container.viewsMade());
 }
 
 }  // namespace

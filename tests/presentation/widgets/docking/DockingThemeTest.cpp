@@ -40,7 +40,10 @@ TEST(DockingThemeTest, IconsAreThoseOfTheirNamesInTheInstalledFonts) {
     EXPECT_EQ(data.dragIcon.codePoint, dockingThemeCodePoint(mdiCss, QStringLiteral(R"re(\.mdi-drag-vertical::before \{\s*content: "\\([0-9A-F]+)")re")));
     EXPECT_EQ(data.restoreIcon.codePoint, dockingThemeCodePoint(materialScss, QStringLiteral(R"re("web_asset": ([0-9a-f]+),)re")));
 
+    const QRawFont mdi = QRawFont::fromFont(QFont(IconFonts::materialDesignIconsFamily()));
     const QRawFont material = QRawFont::fromFont(QFont(IconFonts::materialIconsFamily()));
+    EXPECT_TRUE(mdi.supportsCharacter(static_cast<uint>(data.maximizeIcon.codePoint)));
+    EXPECT_TRUE(mdi.supportsCharacter(static_cast<uint>(data.dragIcon.codePoint)));
     EXPECT_TRUE(material.supportsCharacter(static_cast<uint>(data.restoreIcon.codePoint)));
     EXPECT_EQ(data.maximizeIcon.fontFamily, QString::fromLatin1(IconFonts::kMaterialDesignIcons));
     EXPECT_EQ(data.restoreIcon.fontFamily, QString::fromLatin1(IconFonts::kMaterialIcons));

@@ -10,6 +10,7 @@
 #include "presentation/widgets/docking/layout/DockingTestSupport.h"
 #include "presentation/widgets/docking/theme/DockingTheme.h"
 #include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/TabbedViewTheme.h"
 #include "presentation/theming/ThemeManager.h"
 
 namespace zt::test {
@@ -36,6 +37,7 @@ public:
     QWidget* makePanel(const DockingHandle& handle) {
         ++panelsMade;
         auto* label = new QLabel(*std::static_pointer_cast<QString>(handle));
+        label->setObjectName(label->text());
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(false);
         return label;
@@ -56,7 +58,9 @@ struct DockingFixture {
         container->setPanelBuilder([this](const DockingHandle& handle) { return host.makePanel(handle); });
         container->setController(&controller);
         docking->setContent(container);
-        panel->setChild(docking);
+        auto* tabbed = new TabbedViewTheme(ThemeManager::getTabbedViewThemeData(window.scope));
+        tabbed->setChild(docking);
+        panel->setChild(tabbed);
         window.scope->setContent(panel);
         window.scope->resize(size);
         window.show();

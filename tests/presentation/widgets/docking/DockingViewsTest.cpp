@@ -4,9 +4,12 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
 #include "presentation/widgets/docking/internal/widgets/DropFeedbackWidget.h"
+#include "presentation/widgets/tabbed_view/TabWidget.h"
+#include "presentation/widgets/tabbed_view/tabs_area/TabsArea.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,7 +20,7 @@ namespace {
 
 // A point of a docking view's content at fractions of its width and height.
 QPoint contentPoint(DockingViewBase* view, double x, double y) {
-    const QWidget* content = view->tabbedView()->content();
+    const QWidget* content = view->tabContent();
     const QRect r(content->mapTo(view, QPoint(0, 0)), content->size());
     return QPoint(r.left() + static_cast<int>(r.width() * x), r.top() + static_cast<int>(r.height() * y));
 }
@@ -27,8 +30,23 @@ DockingAreaPtr watchListLayout(DockingFixtureHost& host) {
                                DockingColumn::create({host.item(QStringLiteral("orders")), host.item(QStringLiteral("positions"))})});
 }
 
+TabWidget* tabOf(DockingViewBase* view, int tab) { return view->tabbedView()->tabsArea()->tabAt(tab); }
+
+// Clicks a button of a tab (its own buttons, then the close button) as the pointer would.
 void clickTabButton(DockingViewBase* view, int tab, int button) {
-    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabButtonRect(tab, button).center());
+    TabButtonWidget* control = tabOf(view, tab)->buttons().at(static_cast<size_t>(button));
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+}
+
+void clickTab(DockingViewBase* view, int tab) {
+    TabWidget* widget = tabOf(view, tab);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->titleRect().center().toPoint());
+}
+
+std::vector<QString> tabTexts(DockingViewBase* view) {
+    std::vector<QString> texts;
+    for (const TabDataPtr& tab : view->tabsController().tabs()) texts.push_back(tab->text);
+    return texts;
 }
 
 QColor blended(const QColor& under, const QColor& over) {
@@ -89,7 +107,9 @@ TEST(DockingViewsTest, FeedbackPaintsTheAccentAtHalfOverTheWholeView) {
                                              {std::nullopt, {-1, -1}, {150, 100}}}) {
         feedback->setPosition(p.position);
         const QImage image = feedback->grab().toImage();
-        if (p.inside.x() >= 0) EXPECT_TRUE(near(image.pixelColor(p.inside), painted)) << image.pixelColor(p.inside).name().toStdString();
+        if (p.inside.x() >= 0) {
+            EXPECT_TRUE(near(image.pixelColor(p.inside), painted)) << image.pixelColor(p.inside).name().toStdString();
+        }
         EXPECT_EQ(image.pixelColor(p.outside), QColor(Qt::black));
     }
 }
@@ -166,7 +186,9 @@ TEST(DockingViewsTest, FeedbackCoversTheTabStripToo) {
     const QImage painted = watchList->grab().toImage();
     const QColor accent = toQColor(ApplicationTheme::panelOf(watchList, PanelThemeLevel::accent).backgroundColor);
     const int third = watchList->width() / 3;
-    for (const QPoint& p : {QPoint(2, 2), QPoint(third - 1, DockingTabbedView::kStripHeight - 1), QPoint(third - 1, watchList->height() - 1)})
+    const int strip = watchList->tabbedView()->tabsArea()->height();
+    ASSERT_GT(strip, 10);
+    for (const QPoint& p : {QPoint(2, 2), QPoint(third - 1, strip - 1), QPoint(third - 1, watchList->height() - 1)})
         EXPECT_TRUE(near(painted.pixelColor(p), blended(plain.pixelColor(p), accent))) << p.x() << "," << p.y();
     EXPECT_EQ(painted.pixelColor(third, 2), plain.pixelColor(third, 2));
     // The drag ends: the layer goes and nothing stays painted.
@@ -180,7 +202,7 @@ TEST(DockingViewsTest, MaximiseShowsTheItemAloneAndRestoreGivesTheTextBack) {
     f.show(watchListLayout(f.host));
     const QString before = f.text();
     DockingViewBase* watchList = f.viewOf(QStringLiteral("watch_list"));
-    const int maximize = static_cast<int>(watchList->tabbedView()->tabs()[0].buttons.size()) - 1;
+    const int maximize = static_cast<int>(watchList->tabsController().tabs()[0]->buttons.size()) - 1;
     clickTabButton(watchList, 0, maximize);
     f.settle();
 
@@ -188,10 +210,10 @@ TEST(DockingViewsTest, MaximiseShowsTheItemAloneAndRestoreGivesTheTextBack) {
     ASSERT_NE(alone, nullptr);
     EXPECT_EQ(alone->item()->id(), DockingId("watch_list"));
     EXPECT_EQ(alone->geometry(), f.container->rect());
-    const DockingTab& tab = alone->tabbedView()->tabs()[0];
+    const TabData& tab = *alone->tabsController().tabs()[0];
     EXPECT_EQ(tab.buttons.back().icon.codePoint, static_cast<char32_t>(DockingThemeData::kRestoreCodePoint));
     EXPECT_EQ(tab.buttons.back().iconSize, 15.0);  // the application's docking theme, not the default
-    EXPECT_EQ(tab.dragIconSize, 15.0);
+    EXPECT_EQ(tab.dragIconSize(), 15.0);
     EXPECT_EQ(tab.dragIcon.codePoint, static_cast<char32_t>(DockingThemeData::kDragCodePoint));
     EXPECT_EQ(f.viewOf(QStringLiteral("orders")), nullptr);
 
@@ -212,17 +234,16 @@ TEST(DockingViewsTest, TabsShowVisibleChildrenAndMapTabsToChildren) {
     f.show(DockingRow::create({tabs, host.item(QStringLiteral("d"))}));
     auto* view = dynamic_cast<DockingTabsWidget*>(f.viewOf(QStringLiteral("a")));
     ASSERT_NE(view, nullptr);
-    std::vector<QString> texts;
-    for (const DockingTab& tab : view->tabbedView()->tabs()) texts.push_back(tab.text);
-    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_EQ(view->tabbedView()->selectedIndex(), 1);  // past the end: the last tab
+    EXPECT_EQ(tabTexts(view), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(view->tabsController().selectedIndex(), 1);  // past the end: the last tab
+    EXPECT_EQ(view->tabContent()->content(), f.container->findChild<QLabel*>(QStringLiteral("c")));
 
     // Selecting tab 1 records child 2; closing tab 1 closes c, not the invisible b.
-    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabRect(0).topLeft() + QPoint(12, 12));
+    clickTab(view, 0);
     EXPECT_EQ(view->tabs()->selectedIndex(), 0);
-    QTest::mouseClick(view->tabbedView(), Qt::LeftButton, {}, view->tabbedView()->tabRect(1).topLeft() + QPoint(12, 12));
+    clickTab(view, 1);
     EXPECT_EQ(view->tabs()->selectedIndex(), 2);
-    clickTabButton(view, 1, static_cast<int>(view->tabbedView()->tabs()[1].buttons.size()));  // the close button
+    clickTabButton(view, 1, static_cast<int>(view->tabsController().tabs()[1]->buttons.size()));  // the close button
     f.settle();
     EXPECT_TRUE(f.shape().endsWith(QStringLiteral("(a,b),d)"))) << f.shape().toStdString();
     EXPECT_EQ(f.item(QStringLiteral("c")), nullptr);
@@ -257,11 +278,11 @@ TEST(DockingViewsTest, TabDragsMoveItemsAndAlwaysEndTheDropLayer) {
     f.show(watchListLayout(f.host));
     DragOverPosition& dragOver = f.container->dragOverPosition();
     auto startDragOfOrders = [&] {
-        DockingTabbedView* strip = f.viewOf(QStringLiteral("orders"))->tabbedView();
-        const QPoint tab = strip->tabRect(0).topLeft() + QPoint(12, 12);
-        QTest::mousePress(strip, Qt::LeftButton, {}, tab);
-        QTest::mouseMove(strip, tab + QPoint(QApplication::startDragDistance() + 1, 0));
-        return DragController::of(strip);
+        TabWidget* tab = tabOf(f.viewOf(QStringLiteral("orders")), 0);
+        const QPoint point = tab->titleRect().center().toPoint();
+        QTest::mousePress(tab, Qt::LeftButton, {}, point);
+        QTest::mouseMove(tab, point + QPoint(QApplication::startDragDistance() + 1, 0));
+        return DragController::of(tab);
     };
     auto overWatchList = [&](double x, double y) {
         DockingViewBase* view = f.viewOf(QStringLiteral("watch_list"));
@@ -295,6 +316,59 @@ TEST(DockingViewsTest, TabDragsMoveItemsAndAlwaysEndTheDropLayer) {
     EXPECT_FALSE(dragOver.enable());
     f.settle();
     EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,positions)"));
+
+    // Dropped on the corner of the watch list's tab strip: the two share a tabs area.
+    drag = startDragOfOrders();
+    QWidget* corner = f.viewOf(QStringLiteral("watch_list"))->tabbedView()->tabsArea()->corner();
+    drag->moveTo(corner->mapToGlobal(QPoint(corner->width() - 30, corner->height() / 2)));
+    EXPECT_EQ(f.viewOf(QStringLiteral("watch_list"))->activePosition(), std::nullopt);  // no band feedback on the strip
+    drag->releaseAt(corner->mapToGlobal(QPoint(corner->width() - 30, corner->height() / 2)));
+    EXPECT_FALSE(dragOver.enable());
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(T0(watch_list,orders),positions)"));
+    auto* tabs = dynamic_cast<DockingTabsWidget*>(f.viewOf(QStringLiteral("orders")));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabTexts(tabs), (std::vector<QString>{QStringLiteral("watch_list"), QStringLiteral("orders")}));
+    EXPECT_EQ(f.host.panelsMade, 3);
+}
+
+TEST(DockingViewsTest, ARebuildFromTextKeepsTheViewsOfPanelsThatDidNotChange) {
+    DockingFixture f;
+    DockingFixtureHost& h = f.host;
+    f.show(DockingRow::create({h.item(QStringLiteral("watch_list")), DockingColumn::create({h.item(QStringLiteral("orders")), h.item(QStringLiteral("positions"))}),
+                               DockingTabs::create({h.item(QStringLiteral("brokers")), h.item(QStringLiteral("chart"))}, {.id = QStringLiteral("side")})}));
+    DockingViewBase* brokers = f.viewOf(QStringLiteral("brokers"));
+    DockingViewBase* watchList = f.viewOf(QStringLiteral("watch_list"));
+    const ContentWrapperBase* brokersContent = brokers->tabContent();
+    const int made = f.container->viewsMade();
+
+    // Orders goes to the right of the watch list; the tree is rebuilt from its text.
+    watchList->dropAt(contentPoint(watchList, 0.9, 0.5), f.item(QStringLiteral("orders")));
+    f.settle();
+    ASSERT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,positions,T0(brokers,chart))"));
+    EXPECT_EQ(f.viewOf(QStringLiteral("brokers")), brokers);
+    EXPECT_EQ(f.viewOf(QStringLiteral("watch_list")), watchList);
+    EXPECT_EQ(brokers->tabRebuilds(), 1);
+    EXPECT_EQ(watchList->tabRebuilds(), 1);
+    EXPECT_EQ(brokers->tabContent(), brokersContent);
+    EXPECT_EQ(f.container->viewsMade(), made);  // the column of orders and positions went, nothing new
+    EXPECT_EQ(f.host.panelsMade, 4);
+
+    // The kept views act on the new areas: a drop on a kept band, a tab closed, a maximise.
+    brokers = f.viewOf(QStringLiteral("brokers"));
+    EXPECT_TRUE(brokers->dropAt(contentPoint(brokers, 0.5, 0.8), f.item(QStringLiteral("positions"))));
+    f.settle();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(watch_list,orders,C(T0(brokers,chart),positions))"));
+    watchList = f.viewOf(QStringLiteral("watch_list"));
+    clickTabButton(watchList, 0, static_cast<int>(watchList->tabsController().tabs()[0]->buttons.size()));
+    f.settle();
+    EXPECT_EQ(f.item(QStringLiteral("watch_list")), nullptr);
+    DockingViewBase* side = f.viewOf(QStringLiteral("brokers"));
+    EXPECT_EQ(side, brokers);
+    QTest::mouseClick(side->tabbedView()->tabsArea()->corner()->buttons().back(), Qt::LeftButton);
+    f.settle();
+    EXPECT_EQ(f.container->rootView(), side);
+    EXPECT_TRUE(f.controller.maximizedArea() != nullptr);
 }
 
 TEST(DockingViewsTest, ScreenshotsOfLayoutDragAndMaximisedItem) {
@@ -334,12 +408,18 @@ TEST(DockingViewsTest, ScreenshotsOfLayoutDragAndMaximisedItem) {
         f.controller.maximizeDockingItem(f.item(QStringLiteral("watch_list")));
         f.settle();
         EXPECT_TRUE(f.window.scope->grab().save(folder + QStringLiteral("maximised") + suffix));
-        // Every title fits its tab.
+        // Every title shows whole in its tab, inside its view.
+        f.controller.restore();
+        f.settle();
         for (const auto& [id, title] : look.titles) {
-            if (DockingViewBase* view = f.viewOf(id)) {
-                const auto& tabs = view->tabbedView()->tabs();
-                for (int i = 0; i < static_cast<int>(tabs.size()); ++i)
-                    EXPECT_LE(view->tabbedView()->tabRect(i).right(), view->width()) << title.toStdString();
+            DockingViewBase* view = f.viewOf(id);
+            ASSERT_NE(view, nullptr);
+            const QFontMetricsF metrics(view->tabbedView()->theme().tab.textStyle.font());
+            for (TabWidget* tab : view->tabbedView()->tabsArea()->tabs()) {
+                if (tab->tab()->text != title) continue;
+                EXPECT_TRUE(tab->isVisibleTo(view)) << title.toStdString();
+                EXPECT_LE(tab->mapTo(view, QPoint(tab->width(), 0)).x(), view->width()) << title.toStdString();
+                EXPECT_GE(tab->titleRect().width() + 0.5, metrics.horizontalAdvance(title)) << title.toStdString();
             }
         }
     }

@@ -41,10 +41,22 @@ ItemContentWrapper::ItemContentWrapper(DockingController& controller, DockingIte
     });
 }
 
+void ItemContentWrapper::setTarget(const DockingItemPtr& item, const DockingTabsPtr& loneTabs) {
+    for (DropAnchorBaseWidget* anchor : anchors()) static_cast<ItemDropAnchorWidget*>(anchor)->setTarget(item, loneTabs);
+}
+
 TabsContentWrapper::TabsContentWrapper(DockingController& controller, DockingTabsPtr tabs, DropPositionCallback callback,
                                        QWidget* content, QWidget* parent)
     : ContentWrapperBase(content, parent) {
     makeAnchors([&](DropPosition position) { return new TabsDropAnchorWidget(controller, tabs, position, callback, this); });
+}
+
+}  // namespace zt
+
+namespace zt {
+
+void TabsContentWrapper::setTabs(const DockingTabsPtr& tabs) {
+    for (DropAnchorBaseWidget* anchor : anchors()) static_cast<TabsDropAnchorWidget*>(anchor)->setTabs(tabs);
 }
 
 }  // namespace zt

@@ -41,6 +41,8 @@ class ItemContentWrapper final : public ContentWrapperBase {
 public:
     ItemContentWrapper(DockingController& controller, DockingItemPtr item, DockingTabsPtr loneTabs, DropPositionCallback callback,
                        QWidget* content, QWidget* parent = nullptr);
+    // The same panel's item in a tree rebuilt since.
+    void setTarget(const DockingItemPtr& item, const DockingTabsPtr& loneTabs);
 };
 
 // The content of a tab of a tabs area; its bands drop onto the tabs area.
@@ -48,6 +50,8 @@ class TabsContentWrapper final : public ContentWrapperBase {
 public:
     TabsContentWrapper(DockingController& controller, DockingTabsPtr tabs, DropPositionCallback callback, QWidget* content,
                        QWidget* parent = nullptr);
+    // The same tabs area in a tree rebuilt since.
+    void setTabs(const DockingTabsPtr& tabs);
 };
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #include "presentation/widgets/docking/internal/widgets/DockingContainer.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <unordered_set>
 
 #include "presentation/widgets/docking/layout/DockingController.h"
@@ -16,7 +17,12 @@ DockingContainer::DockingContainer(QWidget* parent) : QWidget(parent), parking_(
     QObject::connect(&dragOver_, &DragOverPosition::changed, this, [this] { dragStateChanged(); });
 }
 
-DockingContainer::~DockingContainer() { setController(nullptr); }
+DockingContainer::~DockingContainer() {
+    setController(nullptr);
+    // Panels let go by a view and not drawn since have no parent: they go with the container.
+    for (auto& [handle, panel] : panels_)
+        if (panel.widget && !panel.widget->parentWidget()) delete panel.widget;
+}
 
 void DockingContainer::setController(DockingController* controller) {
     if (host_.controller == controller) return;
@@ -51,11 +57,30 @@ QWidget* DockingContainer::panelOf(const DockingHandle& handle) {
     return panel.widget;
 }
 
+void DockingContainer::invalidate() {
+    for (const auto& [key, view] : views_)
+        if (auto* docking = dynamic_cast<DockingViewBase*>(view.data())) docking->invalidate();
+    scheduleRedraw();
+}
+
+QString DockingContainer::viewKey(const DockingArea& area) {
+    return QString::number(static_cast<int>(area.kind())) + QLatin1Char(':') + area.id().toString();
+}
+
+QString DockingContainer::drawnKey(const DockingArea& area) const {
+    QString key = viewKey(area);
+    // Two areas of one id: the second is kept by its area's identity.
+    if (nextViews_.count(key)) key += QLatin1Char('#') + QString::number(area.key());
+    return key;
+}
+
+QWidget* DockingContainer::keptView(const QString& key) const {
+    const auto it = views_.find(key);
+    return it == views_.end() ? nullptr : it->second.data();
+}
+
 void DockingContainer::redraw() {
     redrawPending_ = false;
-    // Every panel waits aside; the views drawn now take theirs back.
-    for (auto& [key, panel] : panels_)
-        if (panel.widget) panel.widget->setParent(parking_);
     nextViews_.clear();
     QWidget* root = nullptr;
     if (DockingController* controller = host_.controller) {
@@ -63,19 +88,21 @@ void DockingContainer::redraw() {
         else if (controller->root()) root = viewFor(controller->root());
     }
     if (root) {
-        root->setParent(this);
-        root->setGeometry(rect());
+        if (root->parentWidget() != this) root->setParent(this);
+        if (root->geometry() != rect()) root->setGeometry(rect());
         root->show();
     }
-    // Views of areas no longer drawn, and panels of items no longer in the tree, go.
+    // Views of areas no longer drawn go; their panels wait aside until drawn again.
     for (auto& [key, view] : views_)
-        if (view && !nextViews_.count(key)) {
+        if (const auto next = nextViews_.find(key); view && (next == nextViews_.end() || next->second != view)) {
             view->hide();
             view->setParent(nullptr);
+            splitAreas_.erase(view.data());
             view->deleteLater();
         }
     views_.swap(nextViews_);
     nextViews_.clear();
+    // Panels of items no longer in the tree go.
     std::unordered_set<const void*> live;
     if (host_.controller)
         for (const DockingAreaPtr& area : host_.controller->layoutAreas())
@@ -88,25 +115,39 @@ void DockingContainer::redraw() {
             ++it;
         }
     }
+    parkLoosePanels();
     root_ = root;
+}
+
+void DockingContainer::parkLoosePanels() {
+    for (auto& [handle, panel] : panels_)
+        if (panel.widget && !isAncestorOf(panel.widget)) panel.widget->setParent(parking_);
 }
 
 QWidget* DockingContainer::viewFor(const DockingAreaPtr& area) {
     if (area->kind() == DockingAreaKind::row || area->kind() == DockingAreaKind::column) return splitViewFor(area);
-    const quint64 key = area->key();
-    QWidget* existing = views_.count(key) ? views_[key].data() : nullptr;
+    const QString key = drawnKey(*area);
+    QWidget* existing = keptView(key);
     DockingViewBase* view = nullptr;
     const auto tabs = area->kind() == DockingAreaKind::tabs ? std::static_pointer_cast<DockingTabs>(area) : nullptr;
     if (tabs && tabs->count() > 1) {
         auto* tabsView = dynamic_cast<DockingTabsWidget*>(existing);
-        if (tabsView) tabsView->setArea(tabs);
-        else tabsView = new DockingTabsWidget(host_, tabs, this);  // made inside, so it finds its themes
+        if (tabsView) {
+            tabsView->setArea(tabs);
+        } else {
+            tabsView = new DockingTabsWidget(host_, tabs, this);  // made inside, so it finds its themes
+            ++viewsMade_;
+        }
         view = tabsView;
     } else {
         DockingItemPtr item = tabs ? tabs->item(0) : std::static_pointer_cast<DockingItem>(area);
         auto* itemView = dynamic_cast<DockingItemWidget*>(existing);
-        if (itemView) itemView->setArea(item, tabs);
-        else itemView = new DockingItemWidget(host_, item, tabs, this);
+        if (itemView) {
+            itemView->setArea(item, tabs);
+        } else {
+            itemView = new DockingItemWidget(host_, item, tabs, this);
+            ++viewsMade_;
+        }
         view = itemView;
     }
     view->refresh();
@@ -114,20 +155,31 @@ QWidget* DockingContainer::viewFor(const DockingAreaPtr& area) {
     return view;
 }
 
+namespace {
+
+bool dockingSamePanes(const std::vector<MultiSplitPane>& a, const std::vector<MultiSplitPane>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const MultiSplitPane& x, const MultiSplitPane& y) {
+        return x.id == y.id && x.settings.flex() == y.settings.flex() && x.settings.size() == y.settings.size() &&
+               x.settings.min() == y.settings.min() && x.settings.max() == y.settings.max();
+    });
+}
+
+}  // namespace
+
 QWidget* DockingContainer::splitViewFor(const DockingAreaPtr& area) {
-    const quint64 key = area->key();
-    auto* split = views_.count(key) ? dynamic_cast<MultiSplitView*>(views_[key].data()) : nullptr;
+    const QString key = drawnKey(*area);
+    auto* split = dynamic_cast<MultiSplitView*>(keptView(key));
     if (!split) {
         split = new MultiSplitView(area->kind() == DockingAreaKind::row ? Qt::Horizontal : Qt::Vertical, this);
-        std::weak_ptr<DockingArea> weak = area;
-        QObject::connect(split, &MultiSplitView::panesChanged, split, [split, weak] {
+        QObject::connect(split, &MultiSplitView::panesChanged, split, [this, split] {
             // The user's divider drags go back into the areas, which the layout text writes.
-            const auto parent = std::static_pointer_cast<DockingParentArea>(weak.lock());
+            const auto parent = std::static_pointer_cast<DockingParentArea>(splitAreas_[split].lock());
             if (!parent || parent->disposed()) return;
             const auto& panes = split->controller().panes();
             for (size_t i = 0; i < panes.size() && i < parent->children().size(); ++i) parent->children()[i]->pane() = panes[i].settings;
         });
     }
+    splitAreas_[split] = area;
     nextViews_[key] = split;
     const auto& children = static_cast<DockingParentArea&>(*area).children();
     std::vector<MultiSplitPane> panes;
@@ -136,12 +188,15 @@ QWidget* DockingContainer::splitViewFor(const DockingAreaPtr& area) {
         panes.push_back({child->id(), child->pane()});
         views.push_back(viewFor(child));
     }
-    split->setPanes(MultiSplitController(std::move(panes)), views);
+    // A split whose panes and views are the same keeps its layout.
+    const bool same = dockingSamePanes(panes, split->controller().panes()) &&
+                      std::equal(views.begin(), views.end(), split->views().begin(), split->views().end());
+    if (!same) split->setPanes(MultiSplitController(std::move(panes)), views);
     return split;
 }
 
 DockingViewBase* DockingContainer::viewOf(const DockingArea& area) const {
-    const auto it = views_.find(area.key());
+    const auto it = views_.find(viewKey(area));
     return it == views_.end() ? nullptr : dynamic_cast<DockingViewBase*>(it->second.data());
 }
 
@@ -152,7 +207,7 @@ DockingViewBase* DockingContainer::viewAt(const QPoint& point) const {
 }
 
 bool DockingContainer::event(QEvent* event) {
-    if (event->type() == DockingThemeChangeEvent::eventType()) scheduleRedraw();
+    if (event->type() == DockingThemeChangeEvent::eventType()) invalidate();
     return QWidget::event(event);
 }
 

@@ -14,8 +14,9 @@ class MultiSplitView;
 // The view of a docking controller's tree, which the host places: the maximised area alone, or
 // the whole tree, rows and columns as split panes, items and tabs areas as tabbed views with drop
 // bands over their content. It redraws on the next turn of the event loop after the controller
-// or the drag state changes. Views are kept by their area's key while it lives; a panel's widget
-// is made once from its item's handle and moved to wherever the panel is drawn next.
+// or the drag state changes. Views are kept by their area's kind and id across trees rebuilt from
+// text: a kept view takes the new area and remakes its tabs only when what they show changed. A
+// panel's widget is made once from its item's handle and moved to wherever the panel is drawn next.
 class DockingContainer : public QWidget {
 public:
     explicit DockingContainer(QWidget* parent = nullptr);
@@ -44,6 +45,11 @@ public:
     DockingViewBase* viewAt(const QPoint& point) const;
     // Panel widgets made so far.
     int panelWidgetsMade() const { return panelsMade_; }
+    // Item and tabs views made so far. (Rows and columns take new automatic ids at every change,
+    // so their split views are made anew; the views inside them are moved over.)
+    int viewsMade() const { return viewsMade_; }
+    // Makes every view's tabs anew at the next redraw (e.g. the host's buttons changed).
+    void invalidate();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +62,11 @@ private:
     QWidget* splitViewFor(const DockingAreaPtr& area);
     QWidget* panelOf(const DockingHandle& handle);
     void dragStateChanged();
+    // The key a view is kept by: the area's kind and id.
+    static QString viewKey(const DockingArea& area);
+    QString drawnKey(const DockingArea& area) const;
+    QWidget* keptView(const QString& key) const;
+    void parkLoosePanels();
 
     struct Panel {
         std::weak_ptr<void> handle;
@@ -69,9 +80,12 @@ private:
     bool redrawPending_ = false;
     QWidget* parking_;
     QPointer<QWidget> root_;
-    std::unordered_map<quint64, QPointer<QWidget>> views_, nextViews_;
+    std::unordered_map<QString, QPointer<QWidget>> views_, nextViews_;
+    // The area each split view writes its divider drags back into.
+    std::unordered_map<const QWidget*, std::weak_ptr<DockingArea>> splitAreas_;
     std::unordered_map<const void*, Panel> panels_;
     int panelsMade_ = 0;
+    int viewsMade_ = 0;
 };
 
 }  // namespace zt

@@ -51,6 +51,10 @@ public:
                          DropPositionCallback callback, QWidget* parent = nullptr);
     bool accepts(const DockingItemPtr& dragged) const override { return dragged != item_; }
     std::shared_ptr<DropArea> target() const override;
+    void setTarget(DockingItemPtr item, DockingTabsPtr loneTabs) {
+        item_ = std::move(item);
+        loneTabs_ = std::move(loneTabs);
+    }
 
 private:
     DockingItemPtr item_;
@@ -64,6 +68,7 @@ public:
                          DropPositionCallback callback, QWidget* parent = nullptr);
     bool accepts(const DockingItemPtr&) const override { return true; }
     std::shared_ptr<DropArea> target() const override { return tabs_; }
+    void setTabs(DockingTabsPtr tabs) { tabs_ = std::move(tabs); }
 
 private:
     DockingTabsPtr tabs_;
