@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
@@ -81,5 +83,30 @@ int main(int argc, char** argv) {
     std::printf("cumulated day chart: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", chartSeconds,
                 oracleChart, chartSeconds / oracleChart);
     if (oracle["chart"]["cumulatedPnl"].size() != buckets) std::printf("bucket counts differ\n");
-    return 0;
+
+    // The same results as the reference: every spot's PnL, equity and time, and every bucket.
+    const auto close = [](double ours, double theirs) {
+        return std::abs(ours - theirs) <= 1e-9 * std::max({1.0, std::abs(ours), std::abs(theirs)});
+    };
+    std::size_t differences = 0;
+    std::size_t k = 0;
+    const auto& expected = oracle["spots"];
+    for (std::size_t i = 0; i < summary.spots().size(); ++i) {
+        const AnalysisSpot& spot = summary.spots()[i];
+        if (spot.index < 0) continue;
+        if (k >= expected.size()) {
+            ++differences;
+            break;
+        }
+        const auto& theirs = expected[k++];
+        if (summary.timeMsAt(i) != theirs["time"].get<qint64>() || !close(spot.PnL, theirs["pnl"].get<double>()) ||
+            !close(spot.equityCumulated, theirs["equity"].get<double>()))
+            ++differences;
+    }
+    if (k != expected.size()) ++differences;
+    const auto& cumulated = oracle["chart"]["cumulatedPnl"];
+    for (std::size_t b = 0; b < std::min(buckets, cumulated.size()); ++b)
+        if (!close(chart.linesDataSet.at(0).points[b].y, cumulated[b].get<double>())) ++differences;
+    std::printf("results against the reference: %zu differences\n", differences);
+    return differences == 0 ? 0 : 1;
 }

@@ -42,6 +42,7 @@ void OrderCalculator::setSide(OrderSide side) {
     side_ = side;
     takeProfit_->setSide(side);
     stopLoss_->setSide(side);
+    stopLossLimit_->setSide(side);
 }
 
 void OrderCalculator::setStopPrice(const BigFloat& price) {
@@ -99,6 +100,7 @@ void OrderCalculator::setup(const Portfolio& portfolio, InstrumentPtr instrument
     make(stopLossLimit_, "0.85");
     takeProfit_->setSide(side_);
     stopLoss_->setSide(side_);
+    stopLossLimit_->setSide(side_);
 
     const BigFloat last = getLastPrice();
     setLimitPrice(last);

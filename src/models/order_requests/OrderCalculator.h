@@ -53,7 +53,7 @@ public:
     std::optional<Balance> quoteBalance() const;
 
     OrderSide side() const { return side_; }
-    // Also the side of the take-profit and stop-loss targets.
+    // Also the side of the take-profit, stop-loss and stop-loss-limit targets.
     void setSide(OrderSide side);
     OrderType orderType() const { return orderType_; }
     void setOrderType(OrderType type) { orderType_ = type; }

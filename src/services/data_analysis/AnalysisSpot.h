@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,8 @@ struct AnalysisSpot {
     std::vector<OrderPtr> orders;
     // The part of the entry's quantity that the exit closed; absent when not paired.
     std::optional<BigFloat> matchedQuantity;
-    std::optional<Transaction> transaction;
+    // Shared: a spot is moved several times while the time line is built.
+    std::shared_ptr<const Transaction> transaction;
     AnalysisSpotType type = AnalysisSpotType::trade;
     QDateTime time = JsonRead::smallestDateTime();
     double PnL = 0;

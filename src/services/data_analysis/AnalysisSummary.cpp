@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/system/Clock.h"
+#include "services/data_analysis/EpochMsCache.h"
 #include "services/data_analysis/JournalRiskCalculator.h"
 
 namespace zt {
@@ -24,19 +25,37 @@ AnalysisSummary::AnalysisSummary(std::shared_ptr<const Clock> clock)
 void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
     std::vector<qint64> times(spots.size());
     std::vector<std::size_t> order(spots.size());
+    EpochMsCache epoch;
+    bool sorted = true;
     for (std::size_t i = 0; i < spots.size(); ++i) {
-        times[i] = spots[i].time.toMSecsSinceEpoch();
+        times[i] = epoch.toMs(spots[i].time);
         order[i] = i;
+        sorted = sorted && (i == 0 || times[i - 1] <= times[i]);
+    }
+    if (sorted) {
+        spots_ = std::move(spots);
+        times_ = std::move(times);
+        return;
     }
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
-    spots_.clear();
-    spots_.reserve(spots.size());
-    times_.clear();
-    times_.reserve(spots.size());
-    for (std::size_t i : order) {
-        spots_.push_back(std::move(spots[i]));
-        times_.push_back(times[i]);
+    // The order applied in place, one cycle at a time: no second copy of the time line.
+    times_.resize(spots.size());
+    std::vector<bool> placed(spots.size(), false);
+    for (std::size_t start = 0; start < spots.size(); ++start) {
+        if (placed[start]) continue;
+        AnalysisSpot held = std::move(spots[start]);
+        std::size_t at = start;
+        while (order[at] != start) {
+            spots[at] = std::move(spots[order[at]]);
+            times_[at] = times[order[at]];
+            placed[at] = true;
+            at = order[at];
+        }
+        spots[at] = std::move(held);
+        times_[at] = times[start];
+        placed[at] = true;
     }
+    spots_ = std::move(spots);
 }
 
 std::vector<AnalysisSpot> AnalysisSummary::takeSpots() {
@@ -47,17 +66,29 @@ std::vector<AnalysisSpot> AnalysisSummary::takeSpots() {
 QDateTime AnalysisSummary::now() const { return clock_->now(); }
 
 std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOf(const OptionalTime& from, const OptionalTime& to) const {
+    return rangeOfMs(from ? std::optional(from->toMSecsSinceEpoch()) : std::nullopt,
+                     to ? std::optional(to->toMSecsSinceEpoch()) : std::nullopt);
+}
+
+std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOfMs(std::optional<qint64> fromMs,
+                                                               std::optional<qint64> toMs) const {
     std::size_t first = 0;
     std::size_t last = times_.size();
-    if (from) first = std::upper_bound(times_.begin(), times_.end(), from->toMSecsSinceEpoch()) - times_.begin();
-    if (to) last = std::upper_bound(times_.begin(), times_.end(), to->toMSecsSinceEpoch()) - times_.begin();
+    if (fromMs) first = std::upper_bound(times_.begin(), times_.end(), *fromMs) - times_.begin();
+    if (toMs) last = std::upper_bound(times_.begin(), times_.end(), *toMs) - times_.begin();
     return {first, std::max(first, last)};
 }
 
 template <typename F>
 void AnalysisSummary::forCounted(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                                  F&& visit) const {
-    const auto [first, last] = rangeOf(from, to);
+    forCountedIn(rangeOf(from, to), types, std::forward<F>(visit));
+}
+
+template <typename F>
+void AnalysisSummary::forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types,
+                                   F&& visit) const {
+    const auto [first, last] = range;
     for (std::size_t i = first; i < last; ++i) {
         const AnalysisSpot& spot = spots_[i];
         if (spot.index >= 0 && types.contains(spot.type)) visit(spot);
@@ -91,6 +122,14 @@ double AnalysisSummary::value(const OptionalTime& time, AnalysisSpotTypes types,
 void AnalysisSummary::accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                                  AnalysisMetrics metric, double& total, int& count) const {
     forCounted(from, to, types, [&](const AnalysisSpot& spot) {
+        total += spot.metricValue(metric);
+        ++count;
+    });
+}
+
+void AnalysisSummary::accumulateMs(qint64 fromMs, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric,
+                                   double& total, int& count) const {
+    forCountedIn(rangeOfMs(fromMs, toMs), types, [&](const AnalysisSpot& spot) {
         total += spot.metricValue(metric);
         ++count;
     });

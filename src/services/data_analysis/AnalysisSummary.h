@@ -63,6 +63,9 @@ public:
     // number to count: ranges that follow one another give the sum of their union exactly.
     void accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric,
                     double& total, int& count) const;
+    // accumulate over (fromMs, toMs], in epoch milliseconds.
+    void accumulateMs(qint64 fromMs, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric, double& total,
+                      int& count) const;
     double avg(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     int count(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types) const;
     double select(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
@@ -79,8 +82,11 @@ public:
 private:
     // Index range [first, last) of the spots in (from, to].
     std::pair<std::size_t, std::size_t> rangeOf(const OptionalTime& from, const OptionalTime& to) const;
+    std::pair<std::size_t, std::size_t> rangeOfMs(std::optional<qint64> fromMs, std::optional<qint64> toMs) const;
     template <typename F>
     void forCounted(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, F&& visit) const;
+    template <typename F>
+    void forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types, F&& visit) const;
     QDateTime now() const;
 
     std::shared_ptr<const Clock> clock_;

@@ -27,6 +27,17 @@ ChartDatas chartDatasFrame(DateTimeUnit unit, const QDateTime& start, const std:
     return datas;
 }
 
+// The length of a unit that DateTimeHelper::addPeriod adds as a fixed duration, else 0.
+qint64 chartFixedStepMs(DateTimeUnit unit) {
+    switch (unit) {
+        case DateTimeUnit::minute: return 60'000;
+        case DateTimeUnit::hour: return 3'600'000;
+        case DateTimeUnit::day: return 86'400'000;
+        case DateTimeUnit::week: return 604'800'000;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 AnalysisSpotTypes ChartTimeSeriesGenerator::typesOf(AnalysisMetrics metric) {
@@ -58,14 +69,26 @@ std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary
     double total = 0;
     int count = 0;
     std::vector<double> values;
+    const auto push = [&] {
+        if (aggregate == AnalysisAggregate::sum) values.push_back(total);
+        else if (aggregate == AnalysisAggregate::count) values.push_back(count);
+        else values.push_back(count == 0 ? 0 : total / count);
+    };
+    if (const qint64 stepMs = chartFixedStepMs(range.unit); running && stepMs > 0) {
+        // Minutes to weeks are fixed durations: the buckets follow in epoch milliseconds.
+        const qint64 lastMs = last.toMSecsSinceEpoch();
+        for (qint64 bucketMs = first.toMSecsSinceEpoch(); bucketMs <= lastMs; bucketMs += stepMs) {
+            summary.accumulateMs(bucketMs, bucketMs + stepMs, types, metric, total, count);
+            push();
+        }
+        return values;
+    }
     QDateTime bucket = first;
     while (bucket <= last) {
         const QDateTime next = DateTimeHelper::addPeriod(bucket, range.unit, 1);
         if (running) {
             summary.accumulate(bucket, next, types, metric, total, count);
-            if (aggregate == AnalysisAggregate::sum) values.push_back(total);
-            else if (aggregate == AnalysisAggregate::count) values.push_back(count);
-            else values.push_back(count == 0 ? 0 : total / count);
+            push();
         } else {
             const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
             values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));

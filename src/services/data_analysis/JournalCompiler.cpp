@@ -6,6 +6,7 @@
 
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
+#include "services/data_analysis/JournalDecimal.h"
 
 namespace zt {
 
@@ -14,7 +15,8 @@ namespace {
 // An open lot: what remains of a filled order not yet closed by the other side.
 struct JournalLot {
     OrderPtr order;
-    BigFloat remaining;
+    JournalDecimal remaining;
+    JournalDecimal price;
 };
 
 struct JournalSymbolQueue {
@@ -52,35 +54,35 @@ std::vector<AnalysisSpot> JournalCompiler::prepareRealized(const std::vector<Ord
     std::unordered_map<QString, JournalSymbolQueue> queues;
     for (const OrderPtr& order : orders) {
         if (order->status() != OrderStatus::filled) continue;
-        BigFloat quantity = journalOrderQuantity(*order);
-        if (!(quantity > BigFloat::zero())) continue;
+        JournalDecimal quantity(journalOrderQuantity(*order));
+        if (!quantity.isPositive()) continue;
         JournalSymbolQueue& queue = queues[order->ticker().symbol];
         const OrderSide side = order->side();
+        const JournalDecimal price(order->filledAvgPrice());
         if (queue.lots.empty() || queue.side == side) {
             queue.side = side;
-            queue.lots.push_back({order, quantity});
+            queue.lots.push_back({order, std::move(quantity), price});
             continue;
         }
-        const BigFloat exitPrice = order->filledAvgPrice();
         const double rate = rateTo(order->ticker().quoteAsset);
-        while (quantity > BigFloat::zero() && !queue.lots.empty()) {
+        const QDateTime time = order->updatedTime();
+        while (quantity.isPositive() && !queue.lots.empty()) {
             JournalLot& lot = queue.lots.front();
-            const BigFloat matched = BigFloat::min(quantity, lot.remaining);
-            const BigFloat entryPrice = lot.order->filledAvgPrice();
-            const BigFloat move = side == OrderSide::sell ? exitPrice - entryPrice : entryPrice - exitPrice;
+            const JournalDecimal matched = JournalDecimal::min(quantity, lot.remaining);
+            const JournalDecimal move = side == OrderSide::sell ? price - lot.price : lot.price - price;
             AnalysisSpot spot;
             spot.orders = {lot.order, order};
-            spot.matchedQuantity = matched;
-            spot.PnL = (matched * move).toDouble() * rate;
-            spot.time = order->updatedTime();
+            spot.matchedQuantity = matched.toBigFloat();
+            spot.PnL = JournalDecimal::productToDouble(matched, move) * rate;
+            spot.time = time;
             spots.push_back(std::move(spot));
             lot.remaining = lot.remaining - matched;
             quantity = quantity - matched;
-            if (!(lot.remaining > BigFloat::zero())) queue.lots.pop_front();
+            if (!lot.remaining.isPositive()) queue.lots.pop_front();
         }
-        if (quantity > BigFloat::zero()) {
+        if (quantity.isPositive()) {
             queue.side = side;
-            queue.lots.push_back({order, quantity});
+            queue.lots.push_back({order, std::move(quantity), price});
         }
     }
     return spots;
@@ -128,7 +130,7 @@ std::vector<AnalysisSpot> JournalCompiler::prepareTransactions(const std::vector
         }
         spot.time = transaction.datetime;
         spot.notes = transaction.notes;
-        spot.transaction = transaction;
+        spot.transaction = std::make_shared<const Transaction>(transaction);
         spots.push_back(std::move(spot));
     }
     return spots;

@@ -137,6 +137,28 @@ TEST(OrderCalculatorTest, LastAndEntryPrices) {
     }
 }
 
+// The stop-loss limit is priced for the order's side like the stop loss, whether the side is
+// chosen before the set-up or after it (ask 100, bid 99).
+TEST(OrderCalculatorTest, TheStopLossLimitFollowsTheSide) {
+    for (const bool beforeSetup : {true, false}) {
+        SCOPED_TRACE(beforeSetup ? "side before setup" : "side after setup");
+        Ticket ticket(OrderType::market, beforeSetup ? OrderSide::sell : OrderSide::buy);
+        if (!beforeSetup) ticket.calc.setSide(OrderSide::sell);
+        ticket.stopLossAt("110");
+        StopLossLimit& limit = ticket.calc.stopLossLimit();
+        limit.setUnit(U::targetQuoteAsset);
+        limit.setValue(dec("110"));
+        EXPECT_EQ(limit.side(), OrderSide::sell);
+        // 11 above the bid a sell enters at, both legs lose 11.
+        EXPECT_EQ(ticket.calc.stopLoss().get(U::profitQuoteAsset).toString(), "11");
+        EXPECT_EQ(limit.get(U::profitQuoteAsset).toString(), "11");
+        // 10 above the ask a buy enters at is no loss for either leg.
+        ticket.calc.setSide(OrderSide::buy);
+        EXPECT_EQ(ticket.calc.stopLoss().get(U::profitQuoteAsset).toString(), "-10");
+        EXPECT_EQ(limit.get(U::profitQuoteAsset).toString(), "-10");
+    }
+}
+
 TEST(OrderCalculatorTest, QuantityConvertsThroughTheLastPrice) {
     Ticket t;
     Quantity& q = t.calc.quantity();

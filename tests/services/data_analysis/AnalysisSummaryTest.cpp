@@ -28,7 +28,7 @@ AnalysisSpot transactionAt(int day, AnalysisSpotType type, double amount, QStrin
     AnalysisSpot spot;
     spot.time = at(day);
     spot.type = type;
-    spot.transaction = Transaction{.symbol = symbol, .amount = BigFloat::num(amount)};
+    spot.transaction = std::make_shared<const Transaction>(Transaction{.symbol = symbol, .amount = BigFloat::num(amount)});
     if (type == AnalysisSpotType::feeOrCommission) spot.feeOrCommission = amount;
     else if (type == AnalysisSpotType::dividend) spot.dividend = amount;
     else spot.transferAmount = amount;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <limits>
+#include <unordered_map>
+
+namespace zt {
+
+// Epoch milliseconds of many date-times. A local date-time's conversion asks the system's time
+// zone each time; this keeps the offset of each local day that has a single one and converts
+// the others (days of a daylight-saving change, other kinds) as QDateTime does.
+class EpochMsCache {
+public:
+    qint64 toMs(const QDateTime& time);
+
+private:
+    // The day's offset from UTC in milliseconds, or noOffset when it has none of its own.
+    qint64 dayOffset(qint64 localDay);
+
+    static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
+    std::unordered_map<qint64, qint64> offsets_;
+};
+
+}  // namespace zt

@@ -1,0 +1,63 @@
+#include "services/data_analysis/EpochMsCache.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace zt;
+
+namespace {
+
+// The process's local time zone for the scope.
+class EpochCacheZone {
+public:
+    explicit EpochCacheZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~EpochCacheZone() {
+        if (had_) qputenv("TZ", saved_);
+        else qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray saved_;
+};
+
+}  // namespace
+
+// Every 7 minutes over the days around daylight-saving changes (an hour in Paris, half an hour
+// at Lord Howe, at midnight in São Paulo), date-times made from epoch milliseconds and from local
+// fields convert as QDateTime converts them, and so do UTC and offset date-times.
+TEST(EpochMsCacheTest, ConvertsAsQDateTimeAcrossDaylightSavingChanges) {
+    struct Case {
+        const char* zone;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"Europe/Paris", "2024-03-31"},      {"Europe/Paris", "2024-10-27"},
+        {"Australia/Lord_Howe", "2024-04-07"}, {"Australia/Lord_Howe", "2024-10-06"},
+        {"America/Sao_Paulo", "2018-11-04"},   {"America/Sao_Paulo", "2019-02-17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.day);
+        EpochCacheZone zone(c.zone);
+        EpochMsCache cache;
+        const QDate day = QDate::fromString(QString::fromLatin1(c.day), Qt::ISODate);
+        const qint64 start = QDateTime(day.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+        int checked = 0;
+        for (qint64 ms = start; ms < start + 3 * 86'400'000LL; ms += 7 * 60'000 + 13) {
+            const QDateTime fromEpoch = QDateTime::fromMSecsSinceEpoch(ms);
+            ASSERT_EQ(cache.toMs(fromEpoch), ms) << fromEpoch.toString(Qt::ISODateWithMs).toStdString();
+            const QDateTime fromFields(fromEpoch.date(), fromEpoch.time(), Qt::LocalTime);
+            ASSERT_EQ(cache.toMs(fromFields), fromFields.toMSecsSinceEpoch())
+                << fromFields.toString(Qt::ISODateWithMs).toStdString();
+            ASSERT_EQ(cache.toMs(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)), ms);
+            ASSERT_EQ(cache.toMs(QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, 5400)), ms);
+            ++checked;
+        }
+        EXPECT_GT(checked, 600);
+    }
+}
