@@ -23,31 +23,6 @@ namespace zt {
     X(reconnectMessage)           \
     X(reconnect)                  \
     X(disconnect)                 \
-    X(tradingColumnSymbol)       \
-    X(tradingColumnSide)         \
-    X(tradingColumnType)         \
-    X(tradingColumnQuantity)     \
-    X(tradingColumnPrice)        \
-    X(tradingColumnAvgFillPrice) \
-    X(tradingColumnTakeProfit)   \
-    X(tradingColumnStopLoss)     \
-    X(tradingColumnPlacingTime)  \
-    X(tradingColumnUpdatedTime)  \
-    X(tradingColumnStatus)       \
-    X(tradingColumnPnl)          \
-    X(tradingColumnLastPrice)    \
-    X(tradingColumnTradeValue)   \
-    X(tradingColumnMarketValue)  \
-    X(balancesColumnAsset)       \
-    X(balancesColumnTotal)       \
-    X(balancesColumnFree)        \
-    X(balancesColumnLocked)      \
-    X(balancesColumnFreePercent) \
-    X(balancesColumnLockedPercent) \
-    X(balancesTitle)             \
-    X(cancelOrder)               \
-    X(closePosition)             \
-    X(errorNotice)               \
     X(connectingToTheBroker)      \
     X(connectFirstTitle)          \
     X(connectFirstMessage)        \

@@ -75,7 +75,7 @@ QCoro::Task<> BrokersServiceTrading::sendThenRefresh(QCoro::Task<> sending) {
 QCoro::Task<> BrokersServiceTrading::refreshOrdersAndPositions() {
     co_await fetchOrdersHistoric();
     co_await fetchPositions();
-    tradingEvents_.post(TradingEvent{TradingEventKind::refreshed});
+    tradingEvents_.post(TradingEvent{TradingEventKind::refreshed, {}});
 }
 
 QCoro::Task<std::vector<OrderPtr>> BrokersServiceTrading::fetchOrdersHistoric() {

@@ -48,6 +48,8 @@ protected:
         await(service.connectBroker("Alpaca"));
         deliver();
         tradingEvents = 0;
+        kinds.clear();
+        eventTickers.clear();
     }
     // A market buy of one share of AAPL.
     std::unique_ptr<OrderCalculator> ticket(OrderType type = OrderType::market) {

@@ -158,7 +158,7 @@ bool showsSomething(const QImage& image) {
 TEST(TradingIconsService, EveryBrokerHasALogoKeptAtSixtyFourPixels) {
     for (const char* name : {"alpaca", "binance", "coinbase", "okx", "myokx", "kucoin", "kraken", "bitget", "bybit",
                              "bitfinex"}) {
-        const QString path = QStringLiteral("images/broker_logo_%164.png").arg(QLatin1String(name));
+        const QString path = QStringLiteral("images/broker_logo_") + QLatin1String(name) + QStringLiteral("64.png");
         const QImage kept = TradingIconsService::builtInImage(path);
         ASSERT_FALSE(kept.isNull()) << name;
         EXPECT_EQ(kept.size(), QSize(64, 64)) << name;

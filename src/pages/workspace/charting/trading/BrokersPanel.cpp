@@ -17,6 +17,7 @@
 #include "core/result/ServerException.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/charting/trading/BalanceCellBuilder.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
@@ -91,15 +92,26 @@ QLabel* brokersPanelLabel(const QString& text, const TextStyle& style) {
     return label;
 }
 
+const TradingColumnTitles& balancesTitles() {
+    namespace B = BalancesColumns;
+    namespace T = TradingPanelTexts;
+    static const TradingColumnTitles titles{{B::asset, T::asset},   {B::total, T::total},
+                                            {B::free, T::available}, {B::locked, T::locked},
+                                            {B::freePercent, T::availablePercent},
+                                            {B::lockedPercent, T::lockedPercent}};
+    return titles;
+}
+
 std::vector<ExtDataColumnPtr> balancesColumns() {
     using C = ExtDataColumn;
     namespace B = BalancesColumns;
-    return {C::make(B::asset, TextId::balancesColumnAsset, 99, true),
-            C::make(B::total, TextId::balancesColumnTotal, 88, true),
-            C::make(B::free, TextId::balancesColumnFree, 88, true),
-            C::make(B::locked, TextId::balancesColumnLocked, 88, true),
-            C::make(B::freePercent, TextId::balancesColumnFreePercent, 88, true),
-            C::make(B::lockedPercent, TextId::balancesColumnLockedPercent, 88, true)};
+    std::vector<ExtDataColumnPtr> columns{C::make(B::asset, {}, 99, true),       C::make(B::total, {}, 88, true),
+                                          C::make(B::free, {}, 88, true),        C::make(B::locked, {}, 88, true),
+                                          C::make(B::freePercent, {}, 88, true), C::make(B::lockedPercent, {}, 88, true)};
+    for (const auto& column : columns)
+        for (const auto& [id, text] : balancesTitles())
+            if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    return columns;
 }
 
 bool sameBalanceRow(const ExtDataRow& shown, const ExtDataRow& fresh) { return shown.as<Balance>() == fresh.as<Balance>(); }
@@ -220,7 +232,7 @@ QWidget* BrokersPanel::buildAccountView() {
     column->addLayout(headerBox_);
     const int gap = 8;
     column->addSpacing(gap);
-    balancesTitle_ = brokersPanelLabel(LocalizedText(TextId::balancesTitle).resolve(this), ThemeManager::defaultTitleTextStyle());
+    balancesTitle_ = brokersPanelLabel(QString::fromUtf8(TradingPanelTexts::balances.en), ThemeManager::defaultTitleTextStyle());
     column->addWidget(balancesTitle_);
     column->addSpacing(gap);
     table_ = new ExtendedDataTable(builder_, controller_, [](const ExtDataRow& row) { return row.as<Balance>().asset; });
@@ -241,7 +253,8 @@ void BrokersPanel::showEvent(QShowEvent* event) {
 
 void BrokersPanel::appearanceChanged() {
     // Texts and colours of the scope the panel now stands in.
-    balancesTitle_->setText(LocalizedText(TextId::balancesTitle).resolve(this));
+    balancesTitle_->setText(tradingText(TradingPanelTexts::balances, this));
+    retitleTradingColumns(*table_, balancesTitles(), this);
     refreshView();
     ThemedWidget::appearanceChanged();
 }

@@ -1,6 +1,7 @@
 #include "pages/workspace/charting/trading/OrderCellBuilder.h"
 
 #include "core/formatters/Formatter.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/ThemeManager.h"
 #include "services/brokers/BrokersService.h"
@@ -72,7 +73,7 @@ ExtCellPtr OrderCellBuilder::build(const QWidget* context, const ExtDataColumn& 
     if (id == OrdersColumns::cancel) {
         if (!isOpenForActions(*order)) return nullptr;
         auto cancel = cancel_;
-        return std::make_unique<TradingButtonCell>(LocalizedText(TextId::cancelOrder).resolve(context), IconData{}, context,
+        return std::make_unique<TradingButtonCell>(tradingText(TradingPanelTexts::cancelOrder, context), IconData{}, context,
                                                    [cancel, order] { if (cancel) cancel(order); });
     }
     if (id == OrdersColumns::edit) {

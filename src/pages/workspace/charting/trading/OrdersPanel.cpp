@@ -6,6 +6,8 @@
 #include "core/async/Launch.h"
 #include "core/result/ServerException.h"
 #include "pages/workspace/charting/trading/OrderCellBuilder.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
+#include <QShowEvent>
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
@@ -16,23 +18,34 @@ namespace zt {
 
 namespace {
 
+namespace T = TradingPanelTexts;
+
+const TradingColumnTitles& ordersTitles() {
+    namespace O = OrdersColumns;
+    static const TradingColumnTitles titles{{O::symbol, T::symbol},           {O::side, T::side},
+                                            {O::type, T::type},               {O::quantity, T::quantity},
+                                            {O::price, T::price},             {O::avgFillPrice, T::avgFillPrice},
+                                            {O::takeProfit, T::takeProfit},   {O::stopLoss, T::stopLoss},
+                                            {O::createdTime, T::placingTime}, {O::updatedTime, T::updatedTime},
+                                            {O::status, T::status}};
+    return titles;
+}
+
 std::vector<ExtDataColumnPtr> ordersColumns() {
     using C = ExtDataColumn;
     namespace O = OrdersColumns;
-    return {C::make(O::symbol, TextId::tradingColumnSymbol, 66, true),
-            C::make(O::side, TextId::tradingColumnSide, 66, true),
-            C::make(O::type, TextId::tradingColumnType, 66, true),
-            C::make(O::quantity, TextId::tradingColumnQuantity, 88, true),
-            C::make(O::price, TextId::tradingColumnPrice, 88, true),
-            C::make(O::avgFillPrice, TextId::tradingColumnAvgFillPrice, 88, true),
-            C::make(O::takeProfit, TextId::tradingColumnTakeProfit, 66, true),
-            C::make(O::stopLoss, TextId::tradingColumnStopLoss, 66, true),
-            C::make(O::createdTime, TextId::tradingColumnPlacingTime, 132, true),
-            C::make(O::updatedTime, TextId::tradingColumnUpdatedTime, 132, true),
-            C::make(O::status, TextId::tradingColumnStatus, 66, true),
-            C::make(O::expand, QString(), -1),
-            C::make(O::cancel, QString(), -1),
-            C::make(O::edit, QString(), -1)};
+    std::vector<ExtDataColumnPtr> columns{C::make(O::symbol, {}, 66, true),       C::make(O::side, {}, 66, true),
+                                          C::make(O::type, {}, 66, true),         C::make(O::quantity, {}, 88, true),
+                                          C::make(O::price, {}, 88, true),        C::make(O::avgFillPrice, {}, 88, true),
+                                          C::make(O::takeProfit, {}, 66, true),   C::make(O::stopLoss, {}, 66, true),
+                                          C::make(O::createdTime, {}, 132, true), C::make(O::updatedTime, {}, 132, true),
+                                          C::make(O::status, {}, 66, true),       C::make(O::expand, QString(), -1),
+                                          C::make(O::cancel, QString(), -1),      C::make(O::edit, QString(), -1)};
+    // English until the panel stands in its scope.
+    for (const auto& column : columns)
+        for (const auto& [id, text] : ordersTitles())
+            if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    return columns;
 }
 
 bool sameOrderRow(const ExtDataRow& shown, const ExtDataRow& fresh) {
@@ -70,6 +83,16 @@ OrdersPanel::OrdersPanel(TradingPanelsServices services, QWidget* parent)
 }
 
 OrdersPanel::~OrdersPanel() { tradingEvents_.cancel(); }
+
+void OrdersPanel::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    retitleTradingColumns(*table_, ordersTitles(), this);
+}
+
+void OrdersPanel::appearanceChanged() {
+    retitleTradingColumns(*table_, ordersTitles(), this);
+    ThemedWidget::appearanceChanged();
+}
 
 // The stored id: a parent order reads "-1" through orderId().
 QString OrdersPanel::rowKey(const ExtDataRow& row) { return row.as<OrderPtr>()->data().orderId; }

@@ -1,6 +1,7 @@
 #include "pages/workspace/charting/trading/PositionCellBuilder.h"
 
 #include "core/formatters/Formatter.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/ThemeManager.h"
 
@@ -38,7 +39,7 @@ ExtCellPtr PositionCellBuilder::build(const QWidget* context, const ExtDataColum
     if (id == P::marketValue) return text(tradingAmountText(position->marketValue()), style);
     if (id == P::close) {
         auto close = close_;
-        return std::make_unique<TradingButtonCell>(LocalizedText(TextId::closePosition).resolve(context), IconData{},
+        return std::make_unique<TradingButtonCell>(tradingText(TradingPanelTexts::close, context), IconData{},
                                                    context, [close, position] { if (close) close(position); });
     }
     if (id == P::expand) return std::make_unique<ExtFillerCell>();

@@ -7,6 +7,8 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "pages/workspace/charting/trading/PositionCellBuilder.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
+#include <QShowEvent>
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
@@ -17,21 +19,31 @@ namespace zt {
 
 namespace {
 
+namespace T = TradingPanelTexts;
+
+const TradingColumnTitles& positionsTitles() {
+    namespace P = PositionsColumns;
+    static const TradingColumnTitles titles{{P::symbol, T::symbol},         {P::side, T::side},
+                                            {P::pnl, T::pnl},               {P::quantity, T::quantity},
+                                            {P::avgPrice, T::avgFillPrice}, {P::lastPrice, T::lastPrice},
+                                            {P::takeProfit, T::takeProfit}, {P::stopLoss, T::stopLoss},
+                                            {P::tradeValue, T::tradeValue}, {P::marketValue, T::marketValue}};
+    return titles;
+}
+
 std::vector<ExtDataColumnPtr> positionsColumns() {
     using C = ExtDataColumn;
     namespace P = PositionsColumns;
-    return {C::make(P::symbol, TextId::tradingColumnSymbol, 66, true),
-            C::make(P::side, TextId::tradingColumnSide, 66, true),
-            C::make(P::pnl, TextId::tradingColumnPnl, 66, true),
-            C::make(P::quantity, TextId::tradingColumnQuantity, 66, true),
-            C::make(P::avgPrice, TextId::tradingColumnAvgFillPrice, 88, true),
-            C::make(P::lastPrice, TextId::tradingColumnLastPrice, 88, true),
-            C::make(P::takeProfit, TextId::tradingColumnTakeProfit, 66, true),
-            C::make(P::stopLoss, TextId::tradingColumnStopLoss, 66, true),
-            C::make(P::tradeValue, TextId::tradingColumnTradeValue, 88, true),
-            C::make(P::marketValue, TextId::tradingColumnMarketValue, 88, true),
-            C::make(P::expand, QString(), -1),
-            C::make(P::close, QString(), -1)};
+    std::vector<ExtDataColumnPtr> columns{C::make(P::symbol, {}, 66, true),     C::make(P::side, {}, 66, true),
+                                          C::make(P::pnl, {}, 66, true),        C::make(P::quantity, {}, 66, true),
+                                          C::make(P::avgPrice, {}, 88, true),   C::make(P::lastPrice, {}, 88, true),
+                                          C::make(P::takeProfit, {}, 66, true), C::make(P::stopLoss, {}, 66, true),
+                                          C::make(P::tradeValue, {}, 88, true), C::make(P::marketValue, {}, 88, true),
+                                          C::make(P::expand, QString(), -1),    C::make(P::close, QString(), -1)};
+    for (const auto& column : columns)
+        for (const auto& [id, text] : positionsTitles())
+            if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    return columns;
 }
 
 // The same object, or the same values: a fresh object of equal values is taken by onPriceChanged.
@@ -72,6 +84,16 @@ PositionsPanel::PositionsPanel(TradingPanelsServices services, QWidget* parent)
 }
 
 PositionsPanel::~PositionsPanel() { tradingEvents_.cancel(); }
+
+void PositionsPanel::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    retitleTradingColumns(*table_, positionsTitles(), this);
+}
+
+void PositionsPanel::appearanceChanged() {
+    retitleTradingColumns(*table_, positionsTitles(), this);
+    ThemedWidget::appearanceChanged();
+}
 
 QString PositionsPanel::rowKey(const ExtDataRow& row) { return row.as<PositionPtr>()->id; }
 

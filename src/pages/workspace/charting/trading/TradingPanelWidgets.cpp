@@ -5,7 +5,10 @@
 #include <QVBoxLayout>
 
 #include "core/formatters/Formatter.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeScope.h"
+#include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 
@@ -79,6 +82,24 @@ bool TradingButtonCell::tap(const QPointF& position, const QRectF& rect) {
     return true;
 }
 
+QString tradingText(const ThreeLanguageText& text, const QWidget* view) { return text.in(appLocalizationsOf(view)); }
+
+void retitleTradingColumns(ExtendedDataTable& table, const TradingColumnTitles& titles, const QWidget* view) {
+    bool changed = false;
+    for (const ExtDataColumnPtr& column : table.controller().columns()) {
+        for (const auto& [id, text] : titles) {
+            if (column->id != id) continue;
+            const QString title = tradingText(text, view);
+            if (column->title.resolve(view) == title) continue;
+            column->title = LocalizedText(title);
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    table.displayedRows().refreshHeader();
+    table.rebuild();
+}
+
 QString tradingAmountText(double value) {
     Formatter::PriceOptions options;
     options.removeLeadingZero = true;
@@ -88,7 +109,7 @@ QString tradingAmountText(double value) {
 QString tradingAmountText(const BigFloat& value) { return tradingAmountText(value.toDouble()); }
 
 void showTradingErrorNotice(QWidget* view, const QString& message, Clock& clock) {
-    BriefNotice::show(view, LocalizedText(TextId::errorNotice).resolve(view) + message, BriefNotice::errorColor, clock);
+    BriefNotice::show(view, tradingText(TradingPanelTexts::errorNotice, view) + message, BriefNotice::errorColor, clock);
 }
 
 }  // namespace zt

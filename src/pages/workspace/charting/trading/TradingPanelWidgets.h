@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/math/BigFloat.h"
+#include "l10n/ThreeLanguageText.h"
 #include "presentation/theming/LocalizedText.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/Icons.h"
@@ -51,6 +52,15 @@ private:
     QColor background_, hoverBackground_;
     TextStyle style_, hoverStyle_;
 };
+
+// The text in the language of the view's scope.
+QString tradingText(const ThreeLanguageText& text, const QWidget* view);
+
+// Column titles by column id, in the three languages.
+using TradingColumnTitles = std::vector<std::pair<QString, ThreeLanguageText>>;
+class ExtendedDataTable;
+// Titles the table's columns in the view's language and rebuilds the table when one changed.
+void retitleTradingColumns(ExtendedDataTable& table, const TradingColumnTitles& titles, const QWidget* view);
 
 // Prices and amounts of the trading tables: the price text with trailing zeros dropped.
 QString tradingAmountText(const BigFloat& value);

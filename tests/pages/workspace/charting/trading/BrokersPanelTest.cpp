@@ -9,16 +9,16 @@ using test::TradingPanelsFixture;
 
 const QStringList kBalanceColumns{"ASSET", "TOTAL", "FREE", "LOCKED", "% FREE", "% LOCKED"};
 
-Portfolio account(const QString& id, std::vector<Balance> balances) {
+Portfolio brokersAccount(const QString& id, std::vector<Balance> balances) {
     return Portfolio{.name = "Account " + id, .id = id, .balances = std::move(balances)};
 }
 
 TEST(BrokersPanel, CardsConnectThroughTheApplicationAndShowTheBalances) {
     TradingPanelsFixture f;
-    f.alpaca->portfolios = {account("1", {{.asset = "BTC", .free = 3, .locked = 1},
+    f.alpaca->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 3, .locked = 1},
                                           {.asset = "USD", .free = 0, .locked = 0},
                                           {.asset = "ETH", .free = 1.5, .locked = 0}}),
-                            account("2", {{.asset = "EUR", .free = 10}})};
+                            brokersAccount("2", {{.asset = "EUR", .free = 10}})};
     auto* panel = f.show(new BrokersPanel(f.services));
     ASSERT_TRUE(panel->showsCards());
     ASSERT_EQ(panel->cards().size(), 2u);
@@ -41,7 +41,7 @@ TEST(BrokersPanel, CardsConnectThroughTheApplicationAndShowTheBalances) {
 
 TEST(BrokersPanel, ChoosingAnAccountSwitchesTheBrokerAndLoadsOnce) {
     TradingPanelsFixture f;
-    f.alpaca->portfolios = {account("1", {{.asset = "BTC", .free = 1}}), account("2", {{.asset = "EUR", .free = 10}})};
+    f.alpaca->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 1}}), brokersAccount("2", {{.asset = "EUR", .free = 10}})};
     f.connectAlpaca();
     auto* panel = f.show(new BrokersPanel(f.services));
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->isLoading(); }));
@@ -61,7 +61,7 @@ TEST(BrokersPanel, ChoosingAnAccountSwitchesTheBrokerAndLoadsOnce) {
 
 TEST(BrokersPanel, DisconnectPostsOneTimeframeChangeAndShowsTheCards) {
     TradingPanelsFixture f;
-    f.alpaca->portfolios = {account("1", {{.asset = "BTC", .free = 1}})};
+    f.alpaca->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 1}})};
     f.connectAlpaca();
     auto* panel = f.show(new BrokersPanel(f.services));
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->isLoading(); }));
@@ -76,7 +76,7 @@ TEST(BrokersPanel, DisconnectPostsOneTimeframeChangeAndShowsTheCards) {
 
 TEST(BrokersPanel, AFailedLoadShowsItsTextAndNoAccountShowsNoBalances) {
     TradingPanelsFixture f;
-    f.alpaca->portfolios = {account("1", {{.asset = "BTC", .free = 1}})};
+    f.alpaca->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 1}})};
     f.connectAlpaca();
     f.alpaca->portfolioError = QStringLiteral("The broker is away");
     auto* panel = f.show(new BrokersPanel(f.services));
@@ -98,7 +98,7 @@ TEST(BrokersPanel, AFailedLoadShowsItsTextAndNoAccountShowsNoBalances) {
 
 TEST(BrokersPanel, OverlappingLoadsShowTheLaterStartedOne) {
     TradingPanelsFixture f;
-    f.alpaca->portfolios = {account("1", {{.asset = "BTC", .free = 1}}), account("2", {{.asset = "EUR", .free = 1}})};
+    f.alpaca->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 1}}), brokersAccount("2", {{.asset = "EUR", .free = 1}})};
     f.connectAlpaca();
     f.alpaca->portfolioGate.emplace();
     auto* panel = f.show(new BrokersPanel(f.services));

@@ -11,7 +11,7 @@ using test::TradingPanelsFixture;
 const QStringList kOrderTextColumns{"SYMBOL", "SIDE",   "TYPE",   "QUANTITY", "PRICE", "AVG_FILL_PRICE",
                                     "TP",     "SL",     "STATUS", "CANCEL",   "EDIT"};
 
-QStringList idsShown(OrdersPanel* panel) {
+QStringList orderIdsShown(OrdersPanel* panel) {
     TradingPanelsFixture::settle();
     QStringList ids;
     for (const ExtDataRowPtr& row : panel->table()->displayedRows().items()) ids.append(row->as<OrderPtr>()->orderId());
@@ -113,7 +113,7 @@ TEST(OrdersPanel, OrdersOfOneUpdateTimeBothShowAndQuantitySortsByTheFilledQuanti
     f.alpaca->ordersToFetch = {big, half, small};
     f.connectAlpaca();
     auto* panel = f.show(new OrdersPanel(f.services));
-    EXPECT_EQ(idsShown(panel).size(), 3);
+    EXPECT_EQ(orderIdsShown(panel).size(), 3);
 
     // Descending by what was filled: the partial order first, the working ones after it
     // in their order, whatever quantity they show.
@@ -122,7 +122,7 @@ TEST(OrdersPanel, OrdersOfOneUpdateTimeBothShowAndQuantitySortsByTheFilledQuanti
         if (column->id == "QUANTITY") quantity = column.get();
     ASSERT_TRUE(quantity);
     panel->table()->headerTapped(*quantity);
-    EXPECT_EQ(idsShown(panel), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(orderIdsShown(panel), (QStringList{"2", "1", "3"}));
     ASSERT_TRUE(panel->table()->header()->group("QUANTITY")->titleBox());
     EXPECT_EQ(panel->table()->header()->group("QUANTITY")->titleBox()->arrow(), std::optional<bool>(false));
 }
@@ -172,7 +172,7 @@ TEST(OrdersPanel, TenTradingEventsDuringALoadCostOneMoreFetch) {
     f.alpaca->fetchGate->complete(true);
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->loads().isRunning(); }));
     EXPECT_EQ(f.alpaca->fetchOrdersCalls, 2);
-    EXPECT_EQ(idsShown(panel), (QStringList{"2", "1"}));
+    EXPECT_EQ(orderIdsShown(panel), (QStringList{"2", "1"}));
 }
 
 TEST(OrdersPanel, AReloadAppliesByKeyAndKeepsTheSelectionAndTheModelSound) {
@@ -185,7 +185,7 @@ TEST(OrdersPanel, AReloadAppliesByKeyAndKeepsTheSelectionAndTheModelSound) {
     auto* panel = f.show(new OrdersPanel(f.services));
     QAbstractItemModelTester tester(&panel->table()->displayedRows(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ASSERT_EQ(idsShown(panel).size(), 30);
+    ASSERT_EQ(orderIdsShown(panel).size(), 30);
     ExtRowListView* list = panel->table()->rowList();
     list->setScrollOffset(60);
     panel->controller().setSelectedRowIndex(5);  // order "24"
@@ -197,8 +197,8 @@ TEST(OrdersPanel, AReloadAppliesByKeyAndKeepsTheSelectionAndTheModelSound) {
     orders.push_back(makeOrder("30", btc, OrderStatus::working, 31000));
     f.alpaca->ordersToFetch = orders;
     f.brokers.trading().tradingEvents().post(TradingEvent{});
-    ASSERT_TRUE(test::pumpUntil([&] { return idsShown(panel).front() == "30"; }));
-    EXPECT_EQ(idsShown(panel).size(), 30);
+    ASSERT_TRUE(test::pumpUntil([&] { return orderIdsShown(panel).front() == "30"; }));
+    EXPECT_EQ(orderIdsShown(panel).size(), 30);
     EXPECT_EQ(panel->table()->rebuildCount(), rebuilds) << "applied in place, not rebuilt";
     ASSERT_TRUE(panel->controller().selectedRow());
     EXPECT_EQ(panel->controller().selectedRow()->as<OrderPtr>()->status(), OrderStatus::filled);

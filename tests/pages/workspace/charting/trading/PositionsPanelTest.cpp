@@ -21,7 +21,7 @@ QColor pnlColor(PositionsPanel* panel, const PositionPtr& position) {
     return {};
 }
 
-QStringList idsShown(PositionsPanel* panel) {
+QStringList positionIdsShown(PositionsPanel* panel) {
     TradingPanelsFixture::settle();
     QStringList ids;
     for (const ExtDataRowPtr& row : panel->table()->displayedRows().items()) ids.append(row->as<PositionPtr>()->id);
@@ -57,7 +57,7 @@ TEST(PositionsPanel, UnsortedUntilTheFirstClickWhichSortsDescending) {
                                   makePosition("c", btc, "2", "100", "101")};
     f.connectAlpaca();
     auto* panel = f.show(new PositionsPanel(f.services));
-    EXPECT_EQ(idsShown(panel), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(positionIdsShown(panel), (QStringList{"a", "b", "c"}));
     for (ExtColumnHeaderGroup* group : panel->table()->header()->groups()) {
         if (!group->titleBox()) continue;
         EXPECT_FALSE(group->titleBox()->arrow().has_value());
@@ -66,7 +66,7 @@ TEST(PositionsPanel, UnsortedUntilTheFirstClickWhichSortsDescending) {
     ExtColumnHeaderGroup* quantity = panel->table()->header()->group("QUANTITY");
     ASSERT_TRUE(quantity && quantity->titleBox());
     QTest::mouseClick(quantity->titleBox(), Qt::LeftButton, {}, QPoint(8, quantity->titleBox()->height() / 2));
-    EXPECT_EQ(idsShown(panel), (QStringList{"b", "c", "a"}));
+    EXPECT_EQ(positionIdsShown(panel), (QStringList{"b", "c", "a"}));
     EXPECT_EQ(panel->table()->header()->group("QUANTITY")->titleBox()->arrow(), std::optional<bool>(false));
 }
 
@@ -122,7 +122,7 @@ TEST(PositionsPanel, AReloadKeepsTheSelectedPositionByItsId) {
     f.alpaca->positionsToFetch = {makePosition("b", btc, "2", "100", "101"), makePosition("c", btc, "4", "100", "101"),
                                   makePosition("d", btc, "1", "100", "101")};
     f.brokers.trading().tradingEvents().post(TradingEvent{});
-    ASSERT_TRUE(test::pumpUntil([&] { return idsShown(panel) == QStringList({"b", "c", "d"}); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return positionIdsShown(panel) == QStringList({"b", "c", "d"}); }));
     ASSERT_TRUE(panel->controller().selectedRow());
     EXPECT_EQ(PositionsPanel::rowKey(*panel->controller().selectedRow()), "c");
     EXPECT_EQ(test::shownTexts(panel, {"QUANTITY"})[1][0], "4");

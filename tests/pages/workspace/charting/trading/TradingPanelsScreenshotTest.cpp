@@ -14,7 +14,7 @@ class LogoConnector final : public BasicBrokerConnector {
 public:
     LogoConnector(QString id, QString file) : BasicBrokerConnector(std::move(id)), file_(std::move(file)) {}
     QImage getBrokerIcon(int size) override {
-        return TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_%164.png").arg(file_), size);
+        return TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_") + file_ + QStringLiteral("64.png"), size);
     }
     bool isConnected() const override { return false; }
 
@@ -54,20 +54,20 @@ TEST(BrokersPanel, AllTenCardsShowALogo) {
     }
 }
 
-struct Look {
+struct TradingLook {
     bool dark;
     const AppLocalizations& texts;
     const char* suffix;
 };
 
-void save(QWidget* root, const QString& name) {
+void saveTradingShot(QWidget* root, const QString& name) {
     TradingPanelsFixture::settle();
     EXPECT_TRUE(root->grab().save(test::screenshotFolder() + '/' + name));
 }
 
 TEST(TradingPanelsScreenshot, CardsAccountOrdersAndPositionsInBothLooksAndFrench) {
-    for (const Look& look : {Look{true, AppLocalizations::english(), "dark"}, Look{false, AppLocalizations::english(), "light"},
-                             Look{true, AppLocalizations::french(), "dark_fr"}}) {
+    for (const TradingLook& look : {TradingLook{true, AppLocalizations::english(), "dark"}, TradingLook{false, AppLocalizations::english(), "light"},
+                             TradingLook{true, AppLocalizations::french(), "dark_fr"}}) {
         const QString suffix = QString::fromLatin1(look.suffix);
         {
             TradingPanelsFixture f(look.dark, look.texts, QSize(700, 260));
@@ -75,7 +75,7 @@ TEST(TradingPanelsScreenshot, CardsAccountOrdersAndPositionsInBothLooksAndFrench
             addAllBrokers(all);
             f.services.brokers = &all;
             f.show(new BrokersPanel(f.services));
-            save(f.window.root(), "brokers_cards_" + suffix + ".png");
+            saveTradingShot(f.window.root(), "brokers_cards_" + suffix + ".png");
         }
         TradingPanelsFixture f(look.dark, look.texts, QSize(1300, 300));
         const Ticker btc = f.ticker(f.btc), eth = f.ticker(f.eth);
@@ -103,11 +103,11 @@ TEST(TradingPanelsScreenshot, CardsAccountOrdersAndPositionsInBothLooksAndFrench
         f.connectAlpaca();
         auto* brokersPanel = f.show(new BrokersPanel(f.services));
         ASSERT_TRUE(test::pumpUntil([&] { return !brokersPanel->isLoading(); }));
-        save(f.window.root(), "brokers_account_" + suffix + ".png");
+        saveTradingShot(f.window.root(), "brokers_account_" + suffix + ".png");
         f.show(new OrdersPanel(f.services));
-        save(f.window.root(), "orders_" + suffix + ".png");
+        saveTradingShot(f.window.root(), "orders_" + suffix + ".png");
         f.show(new PositionsPanel(f.services));
-        save(f.window.root(), "positions_" + suffix + ".png");
+        saveTradingShot(f.window.root(), "positions_" + suffix + ".png");
     }
 }
 
