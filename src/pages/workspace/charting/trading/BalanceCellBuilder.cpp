@@ -1,6 +1,7 @@
 #include "pages/workspace/charting/trading/BalanceCellBuilder.h"
 
 #include "core/formatters/Formatter.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/ThemeManager.h"
 
@@ -50,6 +51,21 @@ int BalanceCellBuilder::compare(bool, const ExtDataColumn& column, const ExtData
     if (id == B::freePercent) return balanceThreeWay(shareOf(a.free, a), shareOf(b.free, b));
     if (id == B::lockedPercent) return balanceThreeWay(shareOf(a.locked, a), shareOf(b.locked, b));
     return 0;
+}
+
+const TradingColumnTitles& BalanceCellBuilder::titles() {
+    namespace B = BalancesColumns;
+    namespace T = TradingPanelTexts;
+    static const TradingColumnTitles titles{{B::asset, T::asset},   {B::total, T::total},
+                                            {B::free, T::available}, {B::locked, T::locked},
+                                            {B::freePercent, T::availablePercent},
+                                            {B::lockedPercent, T::lockedPercent}};
+    return titles;
+}
+
+QWidget* BalanceCellBuilder::buildHeaderCell(const ExtDataColumn& column) {
+    if (QWidget* title = buildTradingHeaderCell(column, titles())) return title;
+    return ExtCellBuilder::buildHeaderCell(column);
 }
 
 }  // namespace zt

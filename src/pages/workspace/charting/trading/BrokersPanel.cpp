@@ -92,15 +92,6 @@ QLabel* brokersPanelLabel(const QString& text, const TextStyle& style) {
     return label;
 }
 
-const TradingColumnTitles& balancesTitles() {
-    namespace B = BalancesColumns;
-    namespace T = TradingPanelTexts;
-    static const TradingColumnTitles titles{{B::asset, T::asset},   {B::total, T::total},
-                                            {B::free, T::available}, {B::locked, T::locked},
-                                            {B::freePercent, T::availablePercent},
-                                            {B::lockedPercent, T::lockedPercent}};
-    return titles;
-}
 
 std::vector<ExtDataColumnPtr> balancesColumns() {
     using C = ExtDataColumn;
@@ -109,7 +100,7 @@ std::vector<ExtDataColumnPtr> balancesColumns() {
                                           C::make(B::free, {}, 88, true),        C::make(B::locked, {}, 88, true),
                                           C::make(B::freePercent, {}, 88, true), C::make(B::lockedPercent, {}, 88, true)};
     for (const auto& column : columns)
-        for (const auto& [id, text] : balancesTitles())
+        for (const auto& [id, text] : BalanceCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
     return columns;
 }
@@ -156,6 +147,11 @@ void BrokerCardView::leaveEvent(QEvent* event) {
     hovered_ = false;
     update();
     ThemedWidget::leaveEvent(event);
+}
+
+void BrokerCardView::mousePressEvent(QMouseEvent* event) {
+    // Taken, so that the release comes here too.
+    event->accept();
 }
 
 void BrokerCardView::mouseReleaseEvent(QMouseEvent* event) {
@@ -254,7 +250,6 @@ void BrokersPanel::showEvent(QShowEvent* event) {
 void BrokersPanel::appearanceChanged() {
     // Texts and colours of the scope the panel now stands in.
     balancesTitle_->setText(tradingText(TradingPanelTexts::balances, this));
-    retitleTradingColumns(*table_, balancesTitles(), this);
     refreshView();
     ThemedWidget::appearanceChanged();
 }

@@ -100,4 +100,21 @@ int OrderCellBuilder::compare(bool, const ExtDataColumn& column, const ExtDataRo
     return 0;
 }
 
+const TradingColumnTitles& OrderCellBuilder::titles() {
+    namespace T = TradingPanelTexts;
+    namespace O = OrdersColumns;
+    static const TradingColumnTitles titles{{O::symbol, T::symbol},           {O::side, T::side},
+                                            {O::type, T::type},               {O::quantity, T::quantity},
+                                            {O::price, T::price},             {O::avgFillPrice, T::avgFillPrice},
+                                            {O::takeProfit, T::takeProfit},   {O::stopLoss, T::stopLoss},
+                                            {O::createdTime, T::placingTime}, {O::updatedTime, T::updatedTime},
+                                            {O::status, T::status}};
+    return titles;
+}
+
+QWidget* OrderCellBuilder::buildHeaderCell(const ExtDataColumn& column) {
+    if (QWidget* title = buildTradingHeaderCell(column, titles())) return title;
+    return ExtCellBuilder::buildHeaderCell(column);
+}
+
 }  // namespace zt

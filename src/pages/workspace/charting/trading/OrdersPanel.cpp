@@ -18,18 +18,6 @@ namespace zt {
 
 namespace {
 
-namespace T = TradingPanelTexts;
-
-const TradingColumnTitles& ordersTitles() {
-    namespace O = OrdersColumns;
-    static const TradingColumnTitles titles{{O::symbol, T::symbol},           {O::side, T::side},
-                                            {O::type, T::type},               {O::quantity, T::quantity},
-                                            {O::price, T::price},             {O::avgFillPrice, T::avgFillPrice},
-                                            {O::takeProfit, T::takeProfit},   {O::stopLoss, T::stopLoss},
-                                            {O::createdTime, T::placingTime}, {O::updatedTime, T::updatedTime},
-                                            {O::status, T::status}};
-    return titles;
-}
 
 std::vector<ExtDataColumnPtr> ordersColumns() {
     using C = ExtDataColumn;
@@ -43,7 +31,7 @@ std::vector<ExtDataColumnPtr> ordersColumns() {
                                           C::make(O::cancel, QString(), -1),      C::make(O::edit, QString(), -1)};
     // English until the panel stands in its scope.
     for (const auto& column : columns)
-        for (const auto& [id, text] : ordersTitles())
+        for (const auto& [id, text] : OrderCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
     return columns;
 }
@@ -84,15 +72,7 @@ OrdersPanel::OrdersPanel(TradingPanelsServices services, QWidget* parent)
 
 OrdersPanel::~OrdersPanel() { tradingEvents_.cancel(); }
 
-void OrdersPanel::showEvent(QShowEvent* event) {
-    ThemedWidget::showEvent(event);
-    retitleTradingColumns(*table_, ordersTitles(), this);
-}
 
-void OrdersPanel::appearanceChanged() {
-    retitleTradingColumns(*table_, ordersTitles(), this);
-    ThemedWidget::appearanceChanged();
-}
 
 // The stored id: a parent order reads "-1" through orderId().
 QString OrdersPanel::rowKey(const ExtDataRow& row) { return row.as<OrderPtr>()->data().orderId; }

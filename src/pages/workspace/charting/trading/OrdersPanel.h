@@ -41,10 +41,6 @@ public:
     // The row key: the order id.
     static QString rowKey(const ExtDataRow& row);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void appearanceChanged() override;
-
 private:
     static QCoro::Task<> loadOrders(QPointer<OrdersPanel> self, BrokersService* brokers);
     static QCoro::Task<> runCommand(QPointer<OrdersPanel> self, TradingPanelsServices services,

@@ -68,4 +68,20 @@ int PositionCellBuilder::compare(bool, const ExtDataColumn& column, const ExtDat
     return 0;
 }
 
+const TradingColumnTitles& PositionCellBuilder::titles() {
+    namespace T = TradingPanelTexts;
+    namespace P = PositionsColumns;
+    static const TradingColumnTitles titles{{P::symbol, T::symbol},         {P::side, T::side},
+                                            {P::pnl, T::pnl},               {P::quantity, T::quantity},
+                                            {P::avgPrice, T::avgFillPrice}, {P::lastPrice, T::lastPrice},
+                                            {P::takeProfit, T::takeProfit}, {P::stopLoss, T::stopLoss},
+                                            {P::tradeValue, T::tradeValue}, {P::marketValue, T::marketValue}};
+    return titles;
+}
+
+QWidget* PositionCellBuilder::buildHeaderCell(const ExtDataColumn& column) {
+    if (QWidget* title = buildTradingHeaderCell(column, titles())) return title;
+    return ExtCellBuilder::buildHeaderCell(column);
+}
+
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/orders/Position.h"
+#include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
 
 namespace zt {
@@ -30,6 +31,10 @@ public:
 
     ExtCellPtr build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row, bool selected,
                      const QColor& color) override;
+    // The titles in the scope's language.
+    QWidget* buildHeaderCell(const ExtDataColumn& column) override;
+    // The titled columns and their texts.
+    static const TradingColumnTitles& titles();
 
     // Ascending comparison of two position rows for a column; unknown columns compare equal.
     static int compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b);

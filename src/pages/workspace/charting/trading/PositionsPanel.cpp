@@ -19,17 +19,6 @@ namespace zt {
 
 namespace {
 
-namespace T = TradingPanelTexts;
-
-const TradingColumnTitles& positionsTitles() {
-    namespace P = PositionsColumns;
-    static const TradingColumnTitles titles{{P::symbol, T::symbol},         {P::side, T::side},
-                                            {P::pnl, T::pnl},               {P::quantity, T::quantity},
-                                            {P::avgPrice, T::avgFillPrice}, {P::lastPrice, T::lastPrice},
-                                            {P::takeProfit, T::takeProfit}, {P::stopLoss, T::stopLoss},
-                                            {P::tradeValue, T::tradeValue}, {P::marketValue, T::marketValue}};
-    return titles;
-}
 
 std::vector<ExtDataColumnPtr> positionsColumns() {
     using C = ExtDataColumn;
@@ -41,7 +30,7 @@ std::vector<ExtDataColumnPtr> positionsColumns() {
                                           C::make(P::tradeValue, {}, 88, true), C::make(P::marketValue, {}, 88, true),
                                           C::make(P::expand, QString(), -1),    C::make(P::close, QString(), -1)};
     for (const auto& column : columns)
-        for (const auto& [id, text] : positionsTitles())
+        for (const auto& [id, text] : PositionCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
     return columns;
 }
@@ -85,15 +74,7 @@ PositionsPanel::PositionsPanel(TradingPanelsServices services, QWidget* parent)
 
 PositionsPanel::~PositionsPanel() { tradingEvents_.cancel(); }
 
-void PositionsPanel::showEvent(QShowEvent* event) {
-    ThemedWidget::showEvent(event);
-    retitleTradingColumns(*table_, positionsTitles(), this);
-}
 
-void PositionsPanel::appearanceChanged() {
-    retitleTradingColumns(*table_, positionsTitles(), this);
-    ThemedWidget::appearanceChanged();
-}
 
 QString PositionsPanel::rowKey(const ExtDataRow& row) { return row.as<PositionPtr>()->id; }
 

@@ -43,10 +43,6 @@ public:
 
     static QString rowKey(const ExtDataRow& row);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void appearanceChanged() override;
-
 private:
     static QCoro::Task<> loadPositions(QPointer<PositionsPanel> self, BrokersService* brokers);
     static QCoro::Task<> runClose(QPointer<PositionsPanel> self, TradingPanelsServices services,

@@ -8,7 +8,6 @@
 #include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeScope.h"
-#include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 
@@ -84,20 +83,28 @@ bool TradingButtonCell::tap(const QPointF& position, const QRectF& rect) {
 
 QString tradingText(const ThreeLanguageText& text, const QWidget* view) { return text.in(appLocalizationsOf(view)); }
 
-void retitleTradingColumns(ExtendedDataTable& table, const TradingColumnTitles& titles, const QWidget* view) {
-    bool changed = false;
-    for (const ExtDataColumnPtr& column : table.controller().columns()) {
-        for (const auto& [id, text] : titles) {
-            if (column->id != id) continue;
-            const QString title = tradingText(text, view);
-            if (column->title.resolve(view) == title) continue;
-            column->title = LocalizedText(title);
-            changed = true;
-        }
-    }
-    if (!changed) return;
-    table.displayedRows().refreshHeader();
-    table.rebuild();
+TradingHeaderTitle::TradingHeaderTitle(ThreeLanguageText text, QWidget* parent) : ThemedWidget(parent), text_(text) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize TradingHeaderTitle::sizeHint() const {
+    const QFontMetricsF metrics(ThemeManager::defaultTextStyle().font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void TradingHeaderTitle::paintEvent(QPaintEvent*) {
+    const TextStyle style = ThemeManager::defaultTextStyle();
+    QPainter painter(this);
+    painter.setFont(style.font());
+    painter.setPen(style.qcolor());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(style.font()).elidedText(text(), Qt::ElideRight, width()));
+}
+
+QWidget* buildTradingHeaderCell(const ExtDataColumn& column, const TradingColumnTitles& titles) {
+    for (const auto& [id, text] : titles)
+        if (id == column.id) return new TradingHeaderTitle(text);
+    return nullptr;
 }
 
 QString tradingAmountText(double value) {

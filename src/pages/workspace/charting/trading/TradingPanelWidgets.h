@@ -9,6 +9,7 @@
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/Icons.h"
 #include "presentation/widgets/datatable/ExtCell.h"
+#include "presentation/widgets/datatable/ExtDataTableTypes.h"
 
 namespace zt {
 
@@ -58,9 +59,25 @@ QString tradingText(const ThreeLanguageText& text, const QWidget* view);
 
 // Column titles by column id, in the three languages.
 using TradingColumnTitles = std::vector<std::pair<QString, ThreeLanguageText>>;
-class ExtendedDataTable;
-// Titles the table's columns in the view's language and rebuilds the table when one changed.
-void retitleTradingColumns(ExtendedDataTable& table, const TradingColumnTitles& titles, const QWidget* view);
+
+// A column title that takes the language of its scope each time it is shown.
+class TradingHeaderTitle final : public ThemedWidget {
+    Q_OBJECT
+public:
+    explicit TradingHeaderTitle(ThreeLanguageText text, QWidget* parent = nullptr);
+    QString text() const { return tradingText(text_, this); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThreeLanguageText text_;
+};
+
+// The title view of a column named in the titles; none for the others.
+QWidget* buildTradingHeaderCell(const ExtDataColumn& column, const TradingColumnTitles& titles);
 
 // Prices and amounts of the trading tables: the price text with trailing zeros dropped.
 QString tradingAmountText(const BigFloat& value);

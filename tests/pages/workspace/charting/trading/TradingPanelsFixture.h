@@ -124,7 +124,10 @@ struct TradingPanelsFixture {
     }
     // Lets the posted events, loads and row changes run.
     static void settle() {
-        for (int i = 0; i < 6; ++i) QApplication::processEvents();
+        for (int i = 0; i < 6; ++i) {
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     // The brief notice over the window, if any.
     QString noticeText() const {
