@@ -2,6 +2,8 @@
 
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 
+#include <QMouseEvent>
+
 namespace zt {
 namespace {
 
@@ -25,7 +27,13 @@ TEST(BrokersPanel, CardsConnectThroughTheApplicationAndShowTheBalances) {
     EXPECT_EQ(panel->cards()[0]->brokerId(), "Alpaca");
     EXPECT_EQ(panel->cards()[1]->brokerId(), "Coinbase");
 
-    QTest::mouseClick(panel->cards()[0], Qt::LeftButton);
+    // A press and a release on the card, as the mouse gives them.
+    BrokerCardView* card = panel->cards()[0];
+    const QPointF at = QRectF(card->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, card->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at, card->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(card, &press);
+    QApplication::sendEvent(card, &release);
     ASSERT_TRUE(test::pumpUntil([&] { return !panel->showsCards() && !panel->isLoading(); }));
     EXPECT_EQ(f.selected, std::vector<QString>{"Alpaca"});
     EXPECT_EQ(panel->loadsStarted(), 1) << "one load when the broker connects";

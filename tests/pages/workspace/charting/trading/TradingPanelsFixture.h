@@ -102,8 +102,10 @@ struct TradingPanelsFixture {
         services.repositoryEvents = sink;
         services.clock = clock;
         services.selectBrokerConnector = [this](QString id) -> QCoro::Task<void> {
+            // As the application does: connect, then announce it.
             selected.push_back(id);
             co_await brokers.connectBroker(id);
+            brokers.notifyConnected();
         };
     }
 
