@@ -75,7 +75,7 @@ QCoro::Task<> BrokersServiceTrading::sendThenRefresh(QCoro::Task<> sending) {
 QCoro::Task<> BrokersServiceTrading::refreshOrdersAndPositions() {
     co_await fetchOrdersHistoric();
     co_await fetchPositions();
-    tradingEvents_.post(TradingEvent{});
+    tradingEvents_.post(TradingEvent{TradingEventKind::refreshed, {}});
 }
 
 QCoro::Task<std::vector<OrderPtr>> BrokersServiceTrading::fetchOrdersHistoric() {
@@ -163,7 +163,7 @@ void BrokersServiceTrading::onUpdateTickerStats(const InstrumentPtr& instrument)
         if (!(position->ticker == instrument->ticker())) continue;
         if (position->currentPrice == price) continue;
         position->currentPrice = price;
-        tradingEvents_.post(TradingEvent{});
+        tradingEvents_.post(TradingEvent{TradingEventKind::priceChanged, instrument->ticker()});
     }
 }
 

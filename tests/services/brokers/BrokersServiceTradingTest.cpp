@@ -24,6 +24,8 @@ protected:
     InstrumentPtr aapl;
     InstrumentPtr tsla;
     int tradingEvents = 0;
+    std::vector<TradingEventKind> kinds;
+    std::vector<Ticker> eventTickers;
     StreamSubscription listening;
 
     void SetUp() override {
@@ -36,12 +38,18 @@ protected:
         service.setup();
         aapl = alpaca->list("AAPL");
         tsla = alpaca->list("TSLA");
-        listening = trading.subscribeToTradingUpdates([this](const TradingEvent&) { ++tradingEvents; });
+        listening = trading.subscribeToTradingUpdates([this](const TradingEvent& event) {
+            ++tradingEvents;
+            kinds.push_back(event.kind);
+            eventTickers.push_back(event.ticker);
+        });
     }
     void connect() {
         await(service.connectBroker("Alpaca"));
         deliver();
         tradingEvents = 0;
+        kinds.clear();
+        eventTickers.clear();
     }
     // A market buy of one share of AAPL.
     std::unique_ptr<OrderCalculator> ticket(OrderType type = OrderType::market) {
@@ -78,6 +86,7 @@ TEST_F(BrokersServiceTradingTest, OrdersAndReplacementsReachTheCurrentConnectorT
     EXPECT_EQ(trading.positions(), alpaca->positionsToFetch);
     deliver();
     EXPECT_EQ(tradingEvents, 1);
+    EXPECT_EQ(kinds.back(), TradingEventKind::refreshed);
 
     // Editing a working order sends its replacement.
     auto edit = std::make_unique<OrderCalculator>();
@@ -127,12 +136,17 @@ TEST_F(BrokersServiceTradingTest, PositionsOfOneTickerShareOneLivePrice) {
     await(trading.refreshOrdersAndPositions());
     EXPECT_EQ(alpaca->tickerStats().channels().size(), 2u);
     deliver();
+    EXPECT_EQ(kinds, std::vector{TradingEventKind::refreshed});
     tradingEvents = 0;
+    kinds.clear();
 
     aapl->stats.current.close = 101.25;
     alpaca->tickerStats().notify(aapl);
     deliver();
     EXPECT_EQ(tradingEvents, 2);
+    // Only a price moved: the panels update their cells without fetching.
+    EXPECT_EQ(kinds, std::vector(2, TradingEventKind::priceChanged));
+    EXPECT_EQ(eventTickers.back(), aapl->ticker());
     EXPECT_EQ(first->currentPrice, BigFloat::parse("101.25"));
     EXPECT_EQ(second->currentPrice, BigFloat::parse("101.25"));
     EXPECT_EQ(other->currentPrice, BigFloat::parse("200"));

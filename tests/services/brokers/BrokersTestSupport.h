@@ -86,6 +86,8 @@ public:
     std::vector<PositionPtr> closed;
     int fetchOrdersCalls = 0;
     int fetchPositionsCalls = 0;
+    std::optional<Completer<bool>> fetchGate;  // both fetches wait for it when set
+    std::optional<QString> fetchError;         // raised by both fetches
     std::shared_ptr<std::vector<std::string>> log;
     // history; the invalid iterator when none
     std::function<std::shared_ptr<AbstractCandleStickIterator>(const Ticker&, InstrumentTimeframe)> makeIterator;
@@ -177,10 +179,14 @@ public:
     }
     QCoro::Task<std::vector<OrderPtr>> fetchOrdersHistoric() override {
         ++fetchOrdersCalls;
+        if (fetchGate) co_await fetchGate->future();
+        if (fetchError) throw ServerException(*fetchError);
         co_return std::vector<OrderPtr>(ordersToFetch);
     }
     QCoro::Task<std::vector<PositionPtr>> fetchPositions() override {
         ++fetchPositionsCalls;
+        if (fetchGate) co_await fetchGate->future();
+        if (fetchError) throw ServerException(*fetchError);
         co_return std::vector<PositionPtr>(positionsToFetch);
     }
 

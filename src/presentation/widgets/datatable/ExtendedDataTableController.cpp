@@ -1,5 +1,7 @@
 #include "presentation/widgets/datatable/ExtendedDataTableController.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace zt {
@@ -97,6 +99,103 @@ void ExtendedDataTableController::moveRow(std::size_t from, std::size_t to) {
     ExtDataRowPtr row = rows_.removeAt(from);
     rows_.insert(std::min(to, rows_.length()), std::move(row));
     if (selected) selectedRowIndex_ = indexOfRow(selected.get());
+}
+
+bool ExtendedDataTableController::inSortPlace(std::size_t index) const {
+    const ExtDataColumn* column = sortColumn();
+    if (!onSort_ || !column) return true;
+    const ExtDataRow& row = *rows_[index];
+    if (index > 0 && compare(*column, *rows_[index - 1], row) > 0) return false;
+    if (index + 1 < rows_.length() && compare(*column, row, *rows_[index + 1]) > 0) return false;
+    return true;
+}
+
+void ExtendedDataTableController::moveToSortPlace(std::size_t index) {
+    ExtDataRowPtr row = rows_.removeAt(index);
+    const std::size_t to = sortedPosition(*row);
+    rows_.insert(to, std::move(row));
+}
+
+void ExtendedDataTableController::refreshRow(std::size_t index) {
+    const ExtDataRowPtr selected = selectedRow();
+    ObservableList<ExtDataRowPtr>::NotificationsLock lock(rows_);
+    rows_.markUpdated(index);
+    if (inSortPlace(index)) return;
+    moveToSortPlace(index);
+    if (selected) selectedRowIndex_ = indexOfRow(selected.get());
+}
+
+void ExtendedDataTableController::replaceRowsWhole(std::vector<ExtDataRowPtr> rows, const QString& selectedKey) {
+    rows_.replaceAll(std::move(rows));
+    selectedRowIndex_ = -1;
+    sortRows();
+    if (selectedKey.isEmpty() || !rowKey_) return;
+    for (std::size_t i = 0; i < rows_.length(); ++i) {
+        if (rowKey_(*rows_[i]) != selectedKey) continue;
+        selectedRowIndex_ = static_cast<int>(i);
+        break;
+    }
+}
+
+void ExtendedDataTableController::applyRowsByKey(std::vector<ExtDataRowPtr> rows, const ExtRowsSame& same) {
+    const ExtDataRowPtr selected = selectedRow();
+    const QString selectedKey = selected && rowKey_ ? rowKey_(*selected) : QString();
+    if (!rowKey_ || rows_.isEmpty()) return replaceRowsWhole(std::move(rows), selectedKey);
+
+    QHash<QString, ExtDataRowPtr> fresh;
+    fresh.reserve(static_cast<qsizetype>(rows.size()));
+    for (const ExtDataRowPtr& row : rows) fresh.insert(rowKey_(*row), row);  // a repeated key: the last wins
+    QSet<QString> shown;
+    shown.reserve(static_cast<qsizetype>(rows_.length()));
+    for (const ExtDataRowPtr& row : rows_) shown.insert(rowKey_(*row));
+    std::vector<ExtDataRowPtr> added;
+    QSet<QString> addedKeys;
+    for (const ExtDataRowPtr& row : rows) {
+        const QString key = rowKey_(*row);
+        if (shown.contains(key) || addedKeys.contains(key)) continue;
+        addedKeys.insert(key);
+        added.push_back(fresh.value(key));
+    }
+    // Mostly new rows: one whole replacement costs less than many single inserts.
+    if (added.size() * 2 > rows.size() + 1) {
+        std::vector<ExtDataRowPtr> whole;
+        whole.reserve(rows.size());
+        for (const ExtDataRowPtr& row : rows)
+            if (fresh.value(rowKey_(*row)) == row) whole.push_back(row);
+        return replaceRowsWhole(std::move(whole), selectedKey);
+    }
+
+    ObservableList<ExtDataRowPtr>::NotificationsLock lock(rows_);
+    rows_.removeWhere([&](const ExtDataRowPtr& row) { return !fresh.contains(rowKey_(*row)); });
+    QSet<const ExtDataRow*> changed;
+    for (std::size_t i = 0; i < rows_.length(); ++i) {
+        const ExtDataRowPtr next = fresh.value(rowKey_(*rows_[i]));
+        if (same && same(*rows_[i], *next)) continue;
+        rows_.setAt(i, next);
+        changed.insert(next.get());
+    }
+    // Changed rows out of order leave, until the rest is in order; then they go back in place.
+    std::vector<ExtDataRowPtr> misplaced;
+    for (bool again = !changed.isEmpty(); again;) {
+        again = false;
+        for (std::size_t i = rows_.length(); i-- > 0;) {
+            if (!changed.contains(rows_[i].get()) || inSortPlace(i)) continue;
+            misplaced.push_back(rows_.removeAt(i));
+            again = true;
+        }
+    }
+    for (ExtDataRowPtr& row : misplaced) added.push_back(std::move(row));
+    for (ExtDataRowPtr& row : added) {
+        const std::size_t at = sortedPosition(*row);
+        rows_.insert(at, std::move(row));
+    }
+    selectedRowIndex_ = -1;
+    if (selectedKey.isEmpty()) return;
+    for (std::size_t i = 0; i < rows_.length(); ++i) {
+        if (rowKey_(*rows_[i]) != selectedKey) continue;
+        selectedRowIndex_ = static_cast<int>(i);
+        break;
+    }
 }
 
 ExtDataRowPtr ExtendedDataTableController::selectedRow() const {

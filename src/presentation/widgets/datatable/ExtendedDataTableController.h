@@ -45,6 +45,16 @@ public:
     void removeRows(std::size_t index, std::size_t count);
     void replaceRow(std::size_t index, ExtDataRowPtr row);
     void rowChanged(std::size_t index);
+    // Whether two rows of one key show the same values.
+    using ExtRowsSame = std::function<bool(const ExtDataRow& shown, const ExtDataRow& fresh)>;
+    // Takes a new set of rows by their keys, as removals, updates and inserts, so the table keeps
+    // its scroll and the selection follows its key: rows whose key is gone leave, rows that
+    // `same` finds changed are replaced (and moved when they left their sort place), rows of new
+    // keys go in at their sort place (at the end without a sort column). Without rows yet, or
+    // when most rows are new, the rows are replaced whole and sorted. No rebuild.
+    void applyRowsByKey(std::vector<ExtDataRowPtr> rows, const ExtRowsSame& same);
+    // The row at the index changed in place: announced, and moved when it left its sort place.
+    void refreshRow(std::size_t index);
     // Where the row would go in the current sort (after its equals); the end without a comparator.
     std::size_t sortedPosition(const ExtDataRow& row) const;
     // Takes the row at `from` out and puts it at `to` (an index of the shortened list).
@@ -84,6 +94,10 @@ signals:
 
 private:
     bool sortRows();
+    // Whether the row at the index stands in order with its neighbours.
+    bool inSortPlace(std::size_t index) const;
+    void moveToSortPlace(std::size_t index);
+    void replaceRowsWhole(std::vector<ExtDataRowPtr> rows, const QString& selectedKey);
     const ExtDataColumn* sortColumn() const;
     int compare(const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b) const;
 

@@ -71,8 +71,9 @@ QString AlpacaBrokerConnector::tradingUrl(const QString& path) const {
 }
 
 QImage AlpacaBrokerConnector::getBrokerIcon(int size) {
-    if (!brokerIcon_) brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), size);
-    return *brokerIcon_;
+    if (!brokerIcon_)
+        brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), TradingIconsService::logoSize);
+    return TradingIconsService::scaledLogo(*brokerIcon_, size);
 }
 
 std::optional<QImage> AlpacaBrokerConnector::getSymbolIcon(const Ticker& ticker) {

@@ -9,6 +9,7 @@
 #include "services/brokers/binance/BinanceOrderParams.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineSpotOrders.h"
 #include "services/brokers/binance/background_engine/BinanceBackgroundEngineTransactions.h"
+#include "services/brokers/icons/TradingIconsService.h"
 
 namespace zt {
 
@@ -106,9 +107,9 @@ BinanceBrokerConnector::~BinanceBrokerConnector() {
 }
 
 QImage BinanceBrokerConnector::getBrokerIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
+    if (!brokerIcon_)
+        brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), TradingIconsService::logoSize);
+    return TradingIconsService::scaledLogo(*brokerIcon_, size);
 }
 
 std::optional<QImage> BinanceBrokerConnector::getSymbolIcon(const Ticker& ticker) {

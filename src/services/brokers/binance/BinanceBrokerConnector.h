@@ -25,6 +25,7 @@ class TradingIconsService;
 class BinanceBrokerConnector final : public BrokerConnectorBase {
 public:
     static constexpr const char* brokerId = "Binance";
+    static constexpr const char* logoImage = "images/broker_logo_binance64.png";
     static const QString unableToConnectMessage;   // "Unable to connect:"
     static const QString notConnectedMessage;      // before the first connection
     static const QString unsupportedMessage;       // positions and replacements
@@ -113,6 +114,7 @@ private:
     bool connected_ = false;
     std::shared_ptr<BinanceBrokerSettings> settings_;
     std::shared_ptr<HttpClient> httpClient_;
+    std::optional<QImage> brokerIcon_;
     std::shared_ptr<BinanceServerTime> serverTime_ = std::make_shared<BinanceServerTime>();
     std::unique_ptr<BinanceSpotApi> spotApi_;
     std::unique_ptr<BinanceSpotWs> spotWs_;

@@ -141,11 +141,10 @@ QImage CcxtBrokerConnector::getBrokerIcon(int size) {
     if (!brokerIcon_) {
         QString name = brokerName_;
         if (const qsizetype suffix = name.indexOf(QLatin1String("-ccxt")); suffix >= 0) name.remove(suffix, 5);
-        brokerIcon_ =
-            TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_") + name + QStringLiteral("64.png"), size);
+        brokerIcon_ = TradingIconsService::brokerLogo(
+            QStringLiteral("images/broker_logo_") + name.toLower() + QStringLiteral("64.png"), TradingIconsService::logoSize);
     }
-    if (brokerIcon_->width() <= size && brokerIcon_->height() <= size) return *brokerIcon_;
-    return brokerIcon_->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return TradingIconsService::scaledLogo(*brokerIcon_, size);
 }
 
 std::optional<QImage> CcxtBrokerConnector::getSymbolIcon(const Ticker& ticker) {
@@ -402,8 +401,10 @@ PositionPtr CcxtBrokerConnector::convertCCXTPosition(const CCXTPosition& positio
     auto out = std::make_shared<Position>();
     out->id = position.symbol + QStringLiteral("_") + QString::number(clock().nowMs());
     out->ticker = (*instrument)->ticker();
-    out->side = position.contracts >= 0 ? PositionSide::long_ : PositionSide::short_;
-    out->qty = BigFloat::num(std::fabs(position.contracts));
+    // A short carries a negative quantity, on which its profit and loss rely.
+    const bool isShort = position.isShort();
+    out->side = isShort ? PositionSide::short_ : PositionSide::long_;
+    out->qty = BigFloat::num(isShort ? -std::fabs(position.contracts) : std::fabs(position.contracts));
     out->avgEntryPrice = BigFloat::num(position.entryPrice);
     out->currentPrice = BigFloat::zero();
     return out;

@@ -117,8 +117,9 @@ QCoro::Task<std::vector<Json>> CoinbaseBrokerConnector::getCursorPages(QString p
 }
 
 QImage CoinbaseBrokerConnector::getBrokerIcon(int size) {
-    if (!brokerIcon_) brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), size);
-    return *brokerIcon_;
+    if (!brokerIcon_)
+        brokerIcon_ = TradingIconsService::brokerLogo(QString::fromLatin1(logoImage), TradingIconsService::logoSize);
+    return TradingIconsService::scaledLogo(*brokerIcon_, size);
 }
 
 std::optional<QImage> CoinbaseBrokerConnector::getSymbolIcon(const Ticker& ticker) {

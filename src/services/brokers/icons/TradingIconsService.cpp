@@ -51,6 +51,11 @@ QImage TradingIconsService::brokerLogo(const QString& path, int size) {
     return logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage TradingIconsService::scaledLogo(const QImage& logo, int size) {
+    if (logo.width() == size && logo.height() == size) return logo;
+    return logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 std::optional<QImage> TradingIconsService::symbolImage(TradingIconsService* icons, const Ticker& ticker,
                                                        const QImage& logo, bool logoAsFallback) {
     if (!icons) return logo;

@@ -67,6 +67,10 @@ public:
     // A broker's built-in logo scaled into a size × size square; a transparent square when the
     // asset is missing.
     static QImage brokerLogo(const QString& path, int size);
+    // The size the logos are kept at; each ask scales the kept picture.
+    static constexpr int logoSize = 64;
+    // The kept logo in a size × size square.
+    static QImage scaledLogo(const QImage& logo, int size);
     // A ticker's picture for a broker that shows coin pictures: the icon's image, or its coin
     // picture drawn at 16 × 16 once it is in; the broker logo while it loads (and, with
     // logoAsFallback, when it failed); none for a ticker of no known market. Without an icon

@@ -99,6 +99,63 @@ TEST(ExtendedDataTableController, InPlaceChangesKeepTheSelectionOnItsRow) {
     EXPECT_EQ(c->selectedRowIndex(), -1);
 }
 
+// A row list copied through the change events, as the table follows it.
+struct FollowedRows {
+    explicit FollowedRows(ExtendedDataTableController& c) : rows(c.rows().toList()) {
+        subscription = c.listenToRows([this](const ObservableEvent<ExtDataRowPtr>& event) {
+            for (const auto& change : event.changes) {
+                ++changes;
+                if (change.kind == ListChangeKind::reset) ++resets;
+                const auto at = rows.begin() + static_cast<std::ptrdiff_t>(change.index);
+                switch (change.kind) {
+                    case ListChangeKind::inserted: rows.insert(at, change.items.begin(), change.items.end()); break;
+                    case ListChangeKind::removed: rows.erase(at, at + static_cast<std::ptrdiff_t>(change.count())); break;
+                    case ListChangeKind::updated: std::copy(change.items.begin(), change.items.end(), at); break;
+                    case ListChangeKind::reset: rows = change.items; break;
+                }
+            }
+        });
+    }
+    std::vector<ExtDataRowPtr> rows;
+    int changes = 0;
+    int resets = 0;
+    StreamSubscription subscription;
+};
+
+TEST(ExtendedDataTableController, RowsAppliedByKeyChangeInPlaceAndStaySorted) {
+    auto c = sortedController("PRICE", false);
+    auto sameQuote = [](const ExtDataRow& a, const ExtDataRow& b) {
+        return a.as<Quote>().price == b.as<Quote>().price && a.as<Quote>().name == b.as<Quote>().name;
+    };
+    // The first rows come whole, sorted.
+    c->applyRowsByKey({quote("A", {}, 1), quote("B", {}, 2), quote("C", {}, 3), quote("D", {}, 4), quote("E", {}, 5)},
+                      sameQuote);
+    EXPECT_EQ(symbolsOf(*c), QStringList({"E", "D", "C", "B", "A"}));
+    c->setSelectedRowIndex(3);  // B
+    const ExtDataRowPtr untouched = c->rows()[2];  // C
+    test::settle();
+    FollowedRows followed(*c);
+
+    // E leaves, F arrives, B and D cross over each other, A's name changes, C stays the same.
+    c->applyRowsByKey({quote("A", "renamed", 1), quote("B", {}, 4.5), quote("C", {}, 3), quote("D", {}, 1.5),
+                       quote("F", {}, 2.5)},
+                      sameQuote);
+    EXPECT_EQ(symbolsOf(*c), QStringList({"B", "C", "F", "D", "A"}));
+    EXPECT_EQ(c->rows()[1], untouched) << "an unchanged row keeps its object";
+    ASSERT_TRUE(c->selectedRow());
+    EXPECT_EQ(c->selectedRow()->as<Quote>().symbol, "B");
+    EXPECT_EQ(c->rows()[4]->as<Quote>().name, "renamed");
+    test::settle();
+    EXPECT_EQ(followed.resets, 0);
+    EXPECT_EQ(followed.rows, c->rows().toList()) << "the changes rebuild the list in order";
+
+    // The selected key leaves: nothing is selected.
+    c->applyRowsByKey({quote("C", {}, 3), quote("F", {}, 2.5), quote("D", {}, 1.5), quote("A", "renamed", 1)}, sameQuote);
+    EXPECT_EQ(c->selectedRowIndex(), -1);
+    test::settle();
+    EXPECT_EQ(followed.rows, c->rows().toList());
+}
+
 TEST(ExtendedDataTableController, DidUpdateWidgetTakesTheOldStateAndSortsQuietly) {
     auto old = sortedController("PRICE", false);
     old->setSelectedRowIndex(1);

@@ -319,7 +319,9 @@ TEST(AlpacaBrokerConnector, IconsAndSupport) {
     AlpacaBrokerConnector connector;
     EXPECT_EQ(connector.getBrokerId(), "Alpaca");
     EXPECT_TRUE(connector.support().supportPositions);
-    EXPECT_LE(connector.getBrokerIcon(16).width(), 16);
+    EXPECT_EQ(connector.getBrokerIcon(16).width(), 16);
+    // The first size asked is not kept: a larger ask gets a larger picture.
+    EXPECT_EQ(connector.getBrokerIcon(32).width(), 32);
     EXPECT_TRUE(connector.getSymbolIcon(test::tickerOf("Alpaca", "AAPL")).has_value());
 }
 

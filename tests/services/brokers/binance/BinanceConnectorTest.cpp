@@ -28,6 +28,14 @@ TEST_F(BinanceConnector, AClosedDialogGivesFalseAndLeavesNothingBehind) {
     EXPECT_FALSE(run(withoutDialog.connect()));
 }
 
+TEST_F(BinanceConnector, TheLogoIsScaledForEachAsk) {
+    BinanceBrokerConnector connector(dependencies());
+    EXPECT_EQ(connector.getBrokerIcon(16).width(), 16);
+    const QImage logo = connector.getBrokerIcon(32);
+    EXPECT_EQ(logo.width(), 32);
+    EXPECT_GT(qAlpha(logo.pixel(16, 16)), 0);  // a picture, not the transparent square
+}
+
 TEST_F(BinanceConnector, ARefusedKeyGivesTheExchangesMessage) {
     prompt->key = QStringLiteral("wrong-key");
     BinanceBrokerConnector connector(dependencies());

@@ -128,6 +128,11 @@ TEST(CcxtBrokerConnector, ConstructingStartsNoProcessAndUnknownNamesAreRefused) 
         EXPECT_FALSE(connector.isConnected());
         EXPECT_TRUE(connector.support().timeframes.empty());
         EXPECT_EQ(connector.support().defaultTimeframe, InstrumentTimeframe::d1);
+        // Each exchange has its logo, asked small first and then larger.
+        EXPECT_EQ(connector.getBrokerIcon(16).width(), 16);
+        const QImage logo = connector.getBrokerIcon(32);
+        EXPECT_EQ(logo.width(), 32) << name.toStdString();
+        EXPECT_GT(qAlpha(logo.pixel(16, 16)), 0) << name.toStdString();
     }
     EXPECT_THROW(CcxtBrokerConnector(QStringLiteral("Nowhere"), deps), std::invalid_argument);
     EXPECT_EQ(CcxtBrokerConnector::brokersInfo().size(), 11u);

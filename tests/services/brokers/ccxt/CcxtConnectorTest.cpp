@@ -291,6 +291,9 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
                                                    {"status", "weird"}, {"average", 7}}})},
                      {"fetchPositions", Json::array({{{"symbol", "BTC/USDT"}, {"contracts", -2}, {"entryPrice", 50}},
                                                      {{"symbol", "BTC/USDT:USDT"}, {"contracts", 1}},
+                                                     {{"symbol", "ETH/USDT"}, {"contracts", 2}, {"side", "short"},
+                                                      {"entryPrice", 110}},
+                                                     {{"symbol", "ETH/USDT"}, {"contracts", 3}, {"side", "long"}},
                                                      "unreadable"})},
                      {"fetchDeposits", Json::array({{{"id", "d"}, {"type", "deposit"}, {"status", "ok"}, {"currency", "USDT"},
                                                      {"amount", 10}, {"timestamp", 5000}}})},
@@ -317,11 +320,20 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
 
     const auto positions = awaitTask(connector.fetchPositions());
-    ASSERT_EQ(positions.size(), 1u);  // the swap position and the unreadable one are skipped
+    ASSERT_EQ(positions.size(), 3u);  // the swap position and the unreadable one are skipped
     EXPECT_EQ(positions[0]->side, PositionSide::short_);
-    EXPECT_EQ(positions[0]->qty, BigFloat::num(2));
+    EXPECT_EQ(positions[0]->qty, BigFloat::num(-2));
     EXPECT_EQ(positions[0]->avgEntryPrice, BigFloat::num(50));
     EXPECT_TRUE(positions[0]->id.startsWith(QStringLiteral("BTC/USDT_")));
+    // The library's form: unsigned contracts and a side. A short of 2 entered at 110 and now at
+    // 100 has gained 20.
+    Position& eth = *positions[1];
+    EXPECT_EQ(eth.side, PositionSide::short_);
+    EXPECT_EQ(eth.qty, BigFloat::num(-2));
+    eth.currentPrice = BigFloat::num(100);
+    EXPECT_EQ(eth.PnL(), BigFloat::num(20));
+    EXPECT_EQ(positions[2]->side, PositionSide::long_);
+    EXPECT_EQ(positions[2]->qty, BigFloat::num(3));
 
     const auto transactions = awaitTask(connector.getTransactions());
     ASSERT_EQ(transactions.size(), 2u);  // the withdrawal has no time; the second trade no fee

@@ -147,5 +147,30 @@ TEST(CoinIconFetcher, OnlyPlainPicturesPass) {
     EXPECT_TRUE(CoinIconFetcher::isPlainSvg(CoinIconStandIn::picture("eth")));
 }
 
+// Whether some pixel of the picture shows.
+bool showsSomething(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+TEST(TradingIconsService, EveryBrokerHasALogoKeptAtSixtyFourPixels) {
+    for (const char* name : {"alpaca", "binance", "coinbase", "okx", "myokx", "kucoin", "kraken", "bitget", "bybit",
+                             "bitfinex"}) {
+        const QString path = QStringLiteral("images/broker_logo_") + QLatin1String(name) + QStringLiteral("64.png");
+        const QImage kept = TradingIconsService::builtInImage(path);
+        ASSERT_FALSE(kept.isNull()) << name;
+        EXPECT_EQ(kept.size(), QSize(64, 64)) << name;
+        const QImage small = TradingIconsService::scaledLogo(TradingIconsService::brokerLogo(path, 64), 16);
+        EXPECT_EQ(small.size(), QSize(16, 16)) << name;
+        EXPECT_TRUE(showsSomething(small)) << name;
+    }
+    // A missing file: a transparent square of the asked size.
+    const QImage missing = TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_nowhere64.png"), 24);
+    EXPECT_EQ(missing.size(), QSize(24, 24));
+    EXPECT_FALSE(showsSomething(missing));
+}
+
 }  // namespace
 }  // namespace zt

@@ -51,6 +51,7 @@ CCXTPosition CCXTPosition::fromJson(const Json& map) {
     position.symbol = read.optionalText("symbol").value_or(QString());
     position.contracts = read.optionalNumber("contracts").value_or(0.0);
     position.entryPrice = read.optionalNumber("entryPrice").value_or(0.0);
+    position.side = read.optionalText("side");
     read.optionalNumber("unrealizedPnl");
     read.optionalNumber("leverage");
     read.optionalNumber("margin");

@@ -30,11 +30,15 @@ struct CCXTOrder {
     static CCXTOrder fromJson(const Json& map);
 };
 
-// One position; contracts are signed (negative for a short).
+// One position. The library gives unsigned contracts and a "side"; without a side, negative
+// contracts mean a short.
 struct CCXTPosition {
     QString symbol;
     double contracts = 0;
+    std::optional<QString> side;  // "long" or "short" when given
     double entryPrice = 0;
+
+    bool isShort() const { return side ? *side == QLatin1String("short") : contracts < 0; }
 
     static CCXTPosition fromJson(const Json& map);
 };
