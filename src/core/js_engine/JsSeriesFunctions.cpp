@@ -291,7 +291,6 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
                         Working& working) {
     const auto bars = float64Values(ctx, barsArg, data[Prototype]);
     if (!bars || !JS_IsObject(prototype)) return JS_UNDEFINED;
-    constexpr size_t kApproxCandleBytes = 256;
     static constexpr std::array<const char*, 7> names = {"time", "open", "close", "high", "low", "volume", "up"};
     std::array<JSAtom, 7> atoms{};
     for (size_t f = 0; f < names.size(); ++f) atoms[f] = JS_NewAtom(ctx, names[f]);
@@ -299,17 +298,11 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
     const size_t count = bars->size() / 6;
     bool failed = JS_IsException(array);
     for (size_t i = 0; i < count && !failed; ++i) {
-        if (i % kCheckStride == 0) {
-            if (working.interrupted()) {
-                JS_ThrowInternalError(ctx, "interrupted");
-                failed = true;
-                break;
-            }
-            if (!working.reserve(kCheckStride * kApproxCandleBytes)) {
-                JS_ThrowOutOfMemory(ctx);
-                failed = true;
-                break;
-            }
+        // The candles are the runtime's own objects: its allocator counts them against the limit.
+        if (i % kCheckStride == 0 && working.interrupted()) {
+            JS_ThrowInternalError(ctx, "interrupted");
+            failed = true;
+            break;
         }
         const double* bar = bars->data() + i * 6;
         JSValue candle = JS_NewObjectProto(ctx, prototype);

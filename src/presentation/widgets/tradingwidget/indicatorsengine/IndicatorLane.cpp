@@ -34,14 +34,14 @@ constexpr const char* kKeptCandlesScript =
     "})(typeof __seriesNative === 'object' ? __seriesNative : null, Candle.fromSeries);\n";
 
 // Six numbers per candle.
-constexpr size_t kValuesPerCandle = 6;
+constexpr size_t kLaneValuesPerCandle = 6;
 
 // How many whole candles at the start of both series are the same, bit for bit.
 size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>& b) {
-    const size_t n = std::min(a.size(), b.size()) / kValuesPerCandle;
+    const size_t n = std::min(a.size(), b.size()) / kLaneValuesPerCandle;
     size_t same = 0;
-    while (same < n && std::memcmp(a.data() + same * kValuesPerCandle, b.data() + same * kValuesPerCandle,
-                                   kValuesPerCandle * sizeof(double)) == 0)
+    while (same < n && std::memcmp(a.data() + same * kLaneValuesPerCandle, b.data() + same * kLaneValuesPerCandle,
+                                   kLaneValuesPerCandle * sizeof(double)) == 0)
         ++same;
     return same;
 }
@@ -118,13 +118,13 @@ void IndicatorLane::setCandles(const CandleSeries& candles) {
     if (candles_ == candles) return;
     // Only the candles from the first that changed are made anew: a live newest bar costs one.
     const size_t from = candles_ ? laneCommonCandles(*candles_, *candles) : 0;
-    if (candles_ && from * kValuesPerCandle == candles->size() && candles_->size() == candles->size()) {
+    if (candles_ && from * kLaneValuesPerCandle == candles->size() && candles_->size() == candles->size()) {
         candles_ = candles;
         return;
     }
     if (!candles_) report(runtime_->evaluate(QString::fromLatin1(kKeptCandlesScript)));
     runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal),
-                                    std::span<const double>(*candles).subspan(from * kValuesPerCandle));
+                                    std::span<const double>(*candles).subspan(from * kLaneValuesPerCandle));
     const JsEvaluationResult kept =
         runtime_->evaluate(QStringLiteral("%1.keep(%2, %3);\ndelete globalThis.%2;\n")
                                .arg(QLatin1String(kKeptCandlesGlobal), QLatin1String(kCandleSeriesGlobal))
