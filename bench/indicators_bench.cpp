@@ -8,7 +8,8 @@
 // scroll by one bar (no run, the kept primitives painted for the new view): the frame's time
 // against an 8 ms budget. A live update: the time until the indicators show it (the run ended
 // and its frame painted) against 100 ms, and the longest time the calling (interface) thread
-// is held by the engine meanwhile against 4 ms. Run it as it is and under `taskset -c 0,1`.
+// is held by the engine meanwhile against 4 ms. Run it as it is and under `taskset -c 0,1`;
+// `indicators_bench live` measures the live chart only.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -275,6 +276,11 @@ int main(int argc, char** argv) {
     std::vector<std::optional<QString>> panes = {std::nullopt};
     for (const IndicatorPtr& i : catalogue)
         if (i->needOwnSpace) panes.push_back(i->key);
+    // `indicators_bench live`: the live chart only.
+    if (argc > 1 && QByteArray(argv[1]) == "live") {
+        benchLiveChart(catalogue, panes);
+        return 0;
+    }
 
     std::vector<CandleStick> candles = makeCandles(kCandles, 7, 1'700'000'000'000, 3'600'000);
     auto mapping = std::make_shared<Mapping>();

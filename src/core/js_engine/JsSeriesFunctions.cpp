@@ -21,7 +21,7 @@ namespace zt {
 
 namespace {
 
-enum Function { Sma, Wma, Ema, Rma, Sum, Highest, Lowest, Rsi, Stdev, Source, TrueRange, PlotPoints };
+enum Function { Sma, Wma, Ema, Rma, Sum, Highest, Lowest, Rsi, Stdev, Source, TrueRange, PlotPoints, Candles };
 
 struct Entry {
     const char* name;
@@ -29,7 +29,7 @@ struct Entry {
     Function function;
 };
 
-constexpr std::array<Entry, 12> kFunctions = {{{"sma", 2, Sma},
+constexpr std::array<Entry, 13> kFunctions = {{{"sma", 2, Sma},
                                                {"wma", 2, Wma},
                                                {"ema", 2, Ema},
                                                {"rma", 2, Rma},
@@ -40,7 +40,8 @@ constexpr std::array<Entry, 12> kFunctions = {{{"sma", 2, Sma},
                                                {"stdev", 3, Stdev},
                                                {"source", 2, Source},
                                                {"trueRange", 1, TrueRange},
-                                               {"plotPoints", 2, PlotPoints}}};
+                                               {"plotPoints", 2, PlotPoints},
+                                               {"candles", 2, Candles}}};
 
 // What each function holds: the engine's own Float64Array constructor and prototype, whatever
 // a script later does to the global of that name, and the limit checks.
@@ -283,6 +284,51 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     return array;
 }
 
+// Read-only candles of a flat series of six numbers per bar (time, open, close, high, low,
+// volume), with the given prototype: nothing can be written to or added to one, so that a list
+// of them can be handed to one script run after another.
+JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst prototype, JSValue* data,
+                        Working& working) {
+    const auto bars = float64Values(ctx, barsArg, data[Prototype]);
+    if (!bars || !JS_IsObject(prototype)) return JS_UNDEFINED;
+    static constexpr std::array<const char*, 7> names = {"time", "open", "close", "high", "low", "volume", "up"};
+    std::array<JSAtom, 7> atoms{};
+    for (size_t f = 0; f < names.size(); ++f) atoms[f] = JS_NewAtom(ctx, names[f]);
+    JSValue array = JS_NewArray(ctx);
+    const size_t count = bars->size() / 6;
+    bool failed = JS_IsException(array);
+    for (size_t i = 0; i < count && !failed; ++i) {
+        // The candles are the runtime's own objects: its allocator counts them against the limit.
+        if (i % kCheckStride == 0 && working.interrupted()) {
+            JS_ThrowInternalError(ctx, "interrupted");
+            failed = true;
+            break;
+        }
+        const double* bar = bars->data() + i * 6;
+        JSValue candle = JS_NewObjectProto(ctx, prototype);
+        if (JS_IsException(candle)) {
+            failed = true;
+            break;
+        }
+        for (size_t f = 0; f < 6 && !failed; ++f)
+            failed = JS_DefinePropertyValue(ctx, candle, atoms[f], JS_NewFloat64(ctx, bar[f]), JS_PROP_ENUMERABLE) < 0;
+        if (!failed)
+            failed = JS_DefinePropertyValue(ctx, candle, atoms[6], JS_NewBool(ctx, bar[1] <= bar[2]), JS_PROP_ENUMERABLE) < 0;
+        if (!failed) failed = JS_PreventExtensions(ctx, candle) < 0;
+        if (failed) {
+            JS_FreeValue(ctx, candle);
+            break;
+        }
+        failed = JS_DefinePropertyValueUint32(ctx, array, uint32_t(i), candle, JS_PROP_C_W_E) < 0;
+    }
+    for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
+    if (failed) {
+        JS_FreeValue(ctx, array);
+        return JS_EXCEPTION;
+    }
+    return array;
+}
+
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
     if (argc < 1) return JS_UNDEFINED;
@@ -291,6 +337,7 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
     if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data, working);
     if (function == TrueRange) return trueRange(ctx, argv[0], data, working);
     if (function == PlotPoints) return argc > 1 ? plotPoints(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
+    if (function == Candles) return argc > 1 ? readOnlyCandles(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
 
     const auto values = float64Values(ctx, argv[0], data[Prototype]);
     const auto period = argc > 1 ? periodOf(argv[1]) : std::nullopt;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/drawing/IconFonts.h"
 #include "core/drawing/PainterHelper.h"
@@ -93,10 +94,41 @@ std::pair<size_t, size_t> IndicatorDrawingCommandPath::pointsWithin(std::pair<do
     return {size_t(first - points.begin()), size_t(last - points.begin())};
 }
 
+// The polygon cut to the times from `times.first` to `times.second`, one side after the other:
+// within them it covers what the whole does. None when a point is not finite.
+static std::optional<std::vector<QPointF>> fillPolygonWithin(const std::vector<QPointF>& points,
+                                                             std::pair<double, double> times) {
+    for (const QPointF& p : points)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return std::nullopt;
+    auto cut = [](const std::vector<QPointF>& in, double edge, double side) {
+        std::vector<QPointF> out;
+        out.reserve(in.size() / 2 + 8);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const QPointF& a = in[i];
+            const QPointF& b = in[(i + 1) % in.size()];
+            const bool aIn = (a.x() - edge) * side >= 0, bIn = (b.x() - edge) * side >= 0;
+            if (aIn) out.push_back(a);
+            if (aIn != bIn) out.emplace_back(edge, a.y() + (b.y() - a.y()) * (edge - a.x()) / (b.x() - a.x()));
+        }
+        return out;
+    };
+    return cut(cut(points, times.first, 1), times.second, -1);
+}
+
 void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) {
+    const std::pair<double, double> shown = mapping.shownTimes(paintStyle.strokeWidth + 2);
+    // A filled area over every loaded candle is cut to the view before it is converted.
+    if (closed() && coordinatesType == SDKCoordinatesType::priceAndTime && std::isfinite(shown.first) &&
+        std::isfinite(shown.second)) {
+        if (auto within = fillPolygonWithin(points, shown)) {
+            pixels_ = convertPoints(mapping, coordinatesType, *within);
+            drawn_.clear();
+            return;
+        }
+    }
     // Only what the chart area shows, and a stroke's width beyond: a series over every loaded
     // candle is far longer than the view.
-    const auto [first, last] = pointsWithin(mapping.shownTimes(paintStyle.strokeWidth + 2));
+    const auto [first, last] = pointsWithin(shown);
     if (first == 0 && last == points.size()) {
         pixels_ = convertPoints(mapping, coordinatesType, points);
     } else {

@@ -1,6 +1,7 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
 #include <chrono>
+#include <cstring>
 #include <utility>
 
 #include "core/js_engine/JSFactory.h"
@@ -9,10 +10,41 @@ namespace zt {
 
 namespace {
 
-// The global that carries the candles into the runtime, and the function that makes them anew
-// from a copy that no script can reach.
+// The global that carries the changed candles into the runtime, and the object that keeps the
+// runtime's candles from run to run and gives each run an array of its own.
 constexpr const char* kCandleSeriesGlobal = "__candleSeries";
-constexpr const char* kFreshCandlesGlobal = "__freshCandles";
+constexpr const char* kKeptCandlesGlobal = "__keptCandles";
+
+// The candles are kept read-only, so that what one run's script does to them never reaches the
+// next; each run gets a fresh array of them. A change of the newest bars makes those bars anew.
+constexpr const char* kKeptCandlesScript =
+    "var __keptCandles = (function (native, fromSeries) {\n"
+    "  var kept = [];\n"
+    "  var make = function (bars) {\n"
+    "    return (native && native.candles(bars, Candle.prototype)) || fromSeries(bars).map(Object.freeze);\n"
+    "  };\n"
+    "  return {\n"
+    "    keep: function (bars, from) {\n"
+    "      kept.length = from;\n"
+    "      var made = make(bars);\n"
+    "      for (var i = 0; i < made.length; i++) kept.push(made[i]);\n"
+    "    },\n"
+    "    fresh: function () { return kept.slice(); }\n"
+    "  };\n"
+    "})(typeof __seriesNative === 'object' ? __seriesNative : null, Candle.fromSeries);\n";
+
+// Six numbers per candle.
+constexpr size_t kLaneValuesPerCandle = 6;
+
+// How many whole candles at the start of both series are the same, bit for bit.
+size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>& b) {
+    const size_t n = std::min(a.size(), b.size()) / kLaneValuesPerCandle;
+    size_t same = 0;
+    while (same < n && std::memcmp(a.data() + same * kLaneValuesPerCandle, b.data() + same * kLaneValuesPerCandle,
+                                   kLaneValuesPerCandle * sizeof(double)) == 0)
+        ++same;
+    return same;
+}
 
 }  // namespace
 
@@ -43,7 +75,7 @@ void IndicatorLane::run(const Run& run) {
         runtime_->setCancelFlag(run.cancel);
         setCandles(run.candles);
         // Each run has candles of its own: what an earlier run did to them does not last.
-        report(runtime_->evaluate(QStringLiteral("var candles = %1();\n").arg(QLatin1String(kFreshCandlesGlobal))));
+        report(runtime_->evaluate(QStringLiteral("var candles = %1.fresh();\n").arg(QLatin1String(kKeptCandlesGlobal))));
         runtime_->setGlobal(QStringLiteral("chartView"), run.chartView);
         report(runtime_->evaluate(run.propertyValues));
         paneKey_ = run.paneKey;
@@ -83,12 +115,23 @@ void IndicatorLane::prepareRuntime() {
 }
 
 void IndicatorLane::setCandles(const CandleSeries& candles) {
-    if (candles_ == candles || (candles_ && *candles_ == *candles)) return;
-    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), *candles);
-    report(runtime_->evaluate(QStringLiteral("var %1 = (function (bars, make) { return function () { return make(bars); }; })"
-                                             "(%2, Candle.fromSeries);\ndelete globalThis.%2;\n")
-                                  .arg(QLatin1String(kFreshCandlesGlobal), QLatin1String(kCandleSeriesGlobal))));
-    candles_ = candles;
+    if (candles_ == candles) return;
+    // Only the candles from the first that changed are made anew: a live newest bar costs one.
+    const size_t from = candles_ ? laneCommonCandles(*candles_, *candles) : 0;
+    if (candles_ && from * kLaneValuesPerCandle == candles->size() && candles_->size() == candles->size()) {
+        candles_ = candles;
+        return;
+    }
+    if (!candles_) report(runtime_->evaluate(QString::fromLatin1(kKeptCandlesScript)));
+    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal),
+                                    std::span<const double>(*candles).subspan(from * kLaneValuesPerCandle));
+    const JsEvaluationResult kept =
+        runtime_->evaluate(QStringLiteral("%1.keep(%2, %3);\ndelete globalThis.%2;\n")
+                               .arg(QLatin1String(kKeptCandlesGlobal), QLatin1String(kCandleSeriesGlobal))
+                               .arg(from));
+    report(kept);
+    // Candles kept only in part are made anew from the first next time.
+    candles_ = kept.isError ? nullptr : candles;
 }
 
 Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {

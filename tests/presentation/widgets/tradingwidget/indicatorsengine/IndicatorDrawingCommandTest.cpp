@@ -166,6 +166,25 @@ TEST(IndicatorDrawingCommand, ASeriesOverEveryLoadedCandlePaintsAsWholeConvertin
     EXPECT_EQ(bars.getExtremes(10'000'000, 10'400'000), allBars.getExtremes(10'000'000, 10'400'000));
 }
 
+TEST(IndicatorDrawingCommand, AnAreaOverEveryLoadedCandlePaintsAsWholeConvertingOnlyWhatTheViewShows) {
+    // A band between two series of 20,000 points, a pixel each, shown 400 at a time: forward
+    // along the upper one and back along the lower one, as scripts fill between bands.
+    const double nan = std::nan("");
+    IndicatorDrawingCommandFill band, whole;
+    for (int i = 0; i < 20'000; ++i) band.points.push_back({i * 1000.0, 104 + 6 * std::sin(i * 0.05)});
+    for (int i = 20'000; i-- > 0;) band.points.push_back({i * 1000.0, 96 + 5 * std::sin(i * 0.031)});
+    whole.points = band.points;
+    whole.points.push_back({nan, 100});  // a point without a time: the whole polygon is converted
+    band.paintStyle = whole.paintStyle = {1, 0xff2050a0};
+    for (const qint64 left : {10'000'000LL, 0LL, 19'700'000LL, 19'900'000LL}) {
+        SCOPED_TRACE(left);
+        const SubWindowSnapshot view = pane({.leftTime = left, .width = 400});
+        EXPECT_EQ(paintOne(band, view), paintOne(whole, view));
+        EXPECT_LE(band.pixels().size(), 900u);
+        EXPECT_EQ(whole.pixels().size(), 40'001u);
+    }
+}
+
 TEST(IndicatorDrawingCommand, AHorizontalLineSpansTheChartAreaOnly) {
     IndicatorDrawingCommandHLine line;
     line.paintStyle = {1, 0xff000000};

@@ -405,6 +405,49 @@ TEST(IndicatorsEngine, EachRunGetsCandlesOfItsOwn) {
     }
 }
 
+TEST(IndicatorsEngine, AfterLiveBarsTheLinesDrawnAreThoseOfAFreshRunOverTheSameCandles) {
+    // RSI 14 of the closes, and a script that writes to its candles once it has drawn: what one
+    // run writes must not reach a later one, whose newest bars alone are made anew.
+    const char* kRsi =
+        "plot(candles, rsi(source(candles, 'close'), 14), new Paint(0xff000000, 1));\n"
+        "candles[0].close = 1e9; candles[candles.length - 1].close = 1e9;\n"
+        "candles[candles.length - 1].extra = 1; if (candles[candles.length - 1].extra) drawHLine(1, new Paint());";
+    EngineHarness live({scriptIndicator("rsi", kRsi)});
+    live.initializeAll();
+    auto candles = candleFixture(300);
+    live.run(candles, 0, 100, pane());
+    auto drawn = [](EngineHarness& h) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& path : h.commandsOf<IndicatorDrawingCommandPath>())
+            for (const QPointF& p : path->points) out.emplace_back(p.x(), p.y());
+        return out;
+    };
+    const auto before = drawn(live);
+    ASSERT_EQ(before.size(), 300u - 14u);
+    // Ticks of the newest bar, a new bar, ticks of it, and one correction of an older bar.
+    for (int update = 0; update < 12; ++update) {
+        if (update == 4) {
+            CandleStick next = candles[0];
+            next.time += 3'600'000;
+            candles.insert(candles.begin(), next);
+        } else if (update == 9) {
+            candles[5].close *= 1.01;
+        } else {
+            candles[0].close *= update % 2 ? 1.003 : 0.996;
+            candles[0].high = std::max(candles[0].high, candles[0].close);
+            candles[0].low = std::min(candles[0].low, candles[0].close);
+        }
+        live.run(candles, 0, 100, pane());
+        EngineHarness fresh({scriptIndicator("rsi", kRsi)});
+        fresh.initializeAll();
+        fresh.run(candles, 0, 100, pane());
+        const auto shown = drawn(live);
+        ASSERT_EQ(shown, drawn(fresh)) << "update " << update;
+        EXPECT_TRUE(live.commandsOf<IndicatorDrawingCommandHLine>().empty()) << "a candle took a field";
+        if (update == 0) EXPECT_NE(shown.back().second, before.back().second) << "the newest value moved";
+    }
+}
+
 TEST(IndicatorsEngine, AScriptEndingInALineCommentCompilesAndRunsAlike) {
     const QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n// the end, without a line break");
     auto commented = scriptIndicator("commented", code);
