@@ -26,8 +26,8 @@ class TextView;
 // The base of the tools' own edition panels. The panel edits the drawing's property values in
 // place and keeps no copy of them: each control writes its value, then announces it
 // (notifyPropertyChanged, on which the chart rebuilds) or asks for a repaint, and the panel
-// builds its content again from the drawing where the control's effect calls for it. None of a
-// locked drawing's controls changes anything; the drawing panel that hosts it greys it.
+// builds its content again from the drawing where the control's effect calls for it. A locked
+// drawing's panel is shown faded and none of its controls changes anything.
 class DrawingEditionPanel : public ThemedWidget {
     Q_OBJECT
 public:

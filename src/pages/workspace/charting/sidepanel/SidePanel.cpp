@@ -259,7 +259,7 @@ QCoro::Task<> SidePanel::onExecuteCommand(DrawingCommandFactoryPtr factory) {
     DrawingCommandService* service = services_.drawingCommands;
     const AddInsRepository* addIns = services_.addIns;
     if (!factory) co_return;
-    if (std::dynamic_pointer_cast<DrawingCommandDeleteAllFactory>(factory)) {
+    if (std::dynamic_pointer_cast<const DrawingCommandDeleteAllFactory>(factory)) {
         const bool yes = co_await showYesNoDialog(dialogs(), SidePanelTexts::deleteAllQuestion.in(appLocalizationsOf(this)));
         if (!yes) factory = addIns ? addIns->getDefaultToolsNodeDefinition().factory : nullptr;
         if (!factory) co_return;

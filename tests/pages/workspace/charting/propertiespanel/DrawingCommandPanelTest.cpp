@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTest>
 
 #include "addin_default/commands/DrawingCommandCircle.h"
@@ -200,7 +201,10 @@ TEST(DrawingCommandPanel, EventsPostedAfterThePanelIsGoneTouchNothing) {
     RepositoryEvent event(RepositoryEventType::selectedCommandChanged);
     event.selectedCommands = std::vector<DrawingCommandPtr>{rectangle};
     b.events.post(event);
-    delete b.panel;
+    QPointer<DrawingCommandPanel> gone(b.panel);
+    b.window.window.scope->setContent(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(gone);
     b.events.post(event);
     QApplication::processEvents();
     QApplication::processEvents();
