@@ -6,6 +6,7 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "models/addin/ToolsNodeDefinition.h"
+#include "models/addin/drawing/DrawingCommand.h"
 #include "models/user_context/RepositoryEvent.h"
 #include "presentation/theming/ThemedWidget.h"
 

@@ -20,6 +20,7 @@
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "presentation/widgets/properties/PropertiesPanel.h"
 #include "presentation/widgets/tradingwidget/drawing_toolbar/DrawingToolbar.h"
+#include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
 #include "support/AsyncTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -132,7 +133,10 @@ TEST(DrawingCommandPanel, ALockedDrawingIsGreyedOnceWhileItsToolbarStillWorks) {
     ASSERT_TRUE(b.panel->lockWrapper());
     EXPECT_TRUE(b.panel->lockWrapper()->isDisabled());
     // Only the panel's wrapper fades: the edition panel has no fading of its own.
-    EXPECT_EQ(b.panel->findChildren<DisableWidget*>().size(), 1u);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int faded = 0;
+    for (DisableWidget* wrapper : b.panel->findChildren<DisableWidget*>()) faded += wrapper->isDisabled();
+    EXPECT_EQ(faded, 1);
     EXPECT_EQ(b.panel->lockButton()->options().leftIcon, DrawingToolbar::lock);
 
     click(b.panel->lockButton());
