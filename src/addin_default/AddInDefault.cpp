@@ -76,6 +76,13 @@ ToolsNodeDefinition svgCommand(const char* svg, const ToolLabel& label, const Ap
     return node;
 }
 
+// The icon tool, whose dialog remembers its icons in the store.
+ToolsNodeDefinition iconCommand(SettingsStore* store, const AppLocalizations& texts) {
+    ToolsNodeDefinition node = svgCommand<DrawingCommandIcon>("assets/icons/icon_tool_icon.svg", ToolLabels::icon, texts);
+    node.factory = std::make_shared<DrawingCommandIconFactory>(store);
+    return node;
+}
+
 ToolsNodeDefinition breakLine() {
     ToolsNodeDefinition node;
     node.type = ToolsNodeDefinitionType::break_line;
@@ -141,7 +148,7 @@ ToolsNodeDefinition AddInDefault::getToolsNodeDefinition() const {
         svgCommand<DrawingCommandComment>("assets/icons/icon_tool_comment.svg", comment, texts),
         svgCommand<DrawingCommandArrow>("assets/icons/icon_tool_arrow.svg", arrow, texts),
         svgCommand<DrawingCommandArrowMark>("assets/icons/icon_tool_arrow_mark.svg", arrowMark, texts),
-        svgCommand<DrawingCommandIcon>("assets/icons/icon_tool_icon.svg", icon, texts),
+        iconCommand(settings_, texts),
         breakLine(),
         command<DrawingCommandDeleteAll>(Glyphs::deleteIcon, deleteAll, texts),
         commandList(Glyphs::visibility, {command<DrawingCommandShowAll>(Glyphs::visibility, showAll, texts),

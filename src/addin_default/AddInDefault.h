@@ -7,6 +7,8 @@
 
 namespace zt {
 
+class SettingsStore;
+
 // The default add-in: the tree of drawing tools that the tools panel shows (pointer, lines,
 // volume profile, position tools, measure, arrow, icon and the global drawing actions so far),
 // the painters of their drawings and the
@@ -16,8 +18,11 @@ class AddInDefault final : public AddIn {
 public:
     using LanguageSource = std::function<const AppLocalizations&()>;
 
-    // The tool labels follow the source's language (English without one).
-    explicit AddInDefault(LanguageSource language = {}) : language_(std::move(language)) {}
+    // The tool labels follow the source's language (English without one). The icon tool's
+    // dialog keeps its recent and favourite icons in the store (nothing without one); the store
+    // outlives the add-in.
+    explicit AddInDefault(LanguageSource language = {}, SettingsStore* settings = nullptr)
+        : language_(std::move(language)), settings_(settings) {}
 
     ToolsNodeDefinition getToolsNodeDefinition() const override;
     std::vector<DrawingCommandPainterPtr> getPainters() const override;
@@ -25,6 +30,7 @@ public:
 
 private:
     LanguageSource language_;
+    SettingsStore* settings_;
 };
 
 }  // namespace zt

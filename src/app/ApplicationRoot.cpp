@@ -315,7 +315,8 @@ std::unique_ptr<ExperienceService> ApplicationRoot::makeExperience(GA4Service& a
 }
 
 void ApplicationRoot::addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing) {
-    addIns_->add(std::make_shared<AddInDefault>([&texts]() -> const AppLocalizations& { return texts.localizations(); }));
+    addIns_->add(std::make_shared<AddInDefault>(
+        [&texts]() -> const AppLocalizations& { return texts.localizations(); }, settings_.get()));
     // The drawing service's default tool is the add-in's first tool, the selection pointer.
     if (const DrawingCommandFactoryPtr pointer = addIns_->getDefaultToolsNodeDefinition().factory)
         drawing.setDefaultCommand(pointer->create());

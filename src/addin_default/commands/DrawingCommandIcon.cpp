@@ -22,7 +22,8 @@ IconGlyph materialGlyph(char32_t codePoint) {
 // The chooser over the dialog's glyphs; a choice lands in the drawing while it lives.
 class IconDialogBuilder final : public DialogBuilder {
 public:
-    explicit IconDialogBuilder(std::weak_ptr<DrawingCommandIcon> icon) : icon_(std::move(icon)) {}
+    IconDialogBuilder(std::weak_ptr<DrawingCommandIcon> icon, SettingsStore* store)
+        : icon_(std::move(icon)), store_(store) {}
     QWidget* build(QWidget* parent) const override {
         std::vector<IconData> icons;
         for (const NamedGlyph& glyph : DrawingCommandIcon::dialogGlyphs()) icons.push_back(IconData{glyph.codePoint});
@@ -32,11 +33,12 @@ public:
             [icon](IconData chosen) {
                 if (auto drawing = icon.lock()) drawing->selectGlyph(chosen.codePoint);
             },
-            nullptr, Clock::system(), parent);
+            store_, Clock::system(), parent);
     }
 
 private:
     std::weak_ptr<DrawingCommandIcon> icon_;
+    SettingsStore* store_;
 };
 
 }  // namespace
@@ -56,7 +58,8 @@ void DrawingCommandIcon::selectGlyph(char32_t codePoint) {
 }
 
 std::shared_ptr<DialogBuilder> DrawingCommandIcon::createDialogBuilder() {
-    return std::make_shared<IconDialogBuilder>(std::static_pointer_cast<DrawingCommandIcon>(shared_from_this()));
+    return std::make_shared<IconDialogBuilder>(std::static_pointer_cast<DrawingCommandIcon>(shared_from_this()),
+                                               settings_);
 }
 
 void DrawingCommandIcon::onPanDown(const SubWindowSnapshot& s, double x, double y) {

@@ -7,6 +7,8 @@
 
 namespace zt {
 
+class SettingsStore;
+
 // One glyph of the Material icon font, named as the font names it.
 struct NamedGlyph {
     const char* name;
@@ -34,15 +36,32 @@ public:
 
     // What the dialog reports: the glyph becomes the "Icon" value, without a notice.
     void selectGlyph(char32_t codePoint);
+    // Where the dialog keeps its recent and favourite icons; nothing is remembered without one.
+    void setSettingsStore(SettingsStore* store) { settings_ = store; }
+    SettingsStore* settingsStore() const { return settings_; }
 
     // The 298 glyphs the dialog offers, in its order (two names appear twice).
     static const std::vector<NamedGlyph>& dialogGlyphs();
 
 private:
     void updateAnchorPoint() { ToolSupport::placeAnchors(*this, 2); }
+
+    SettingsStore* settings_ = nullptr;
 };
 
-using DrawingCommandIconFactory = ToolFactory<DrawingCommandIcon>;
+// Makes icon tools whose dialog remembers its icons in the application's settings store.
+class DrawingCommandIconFactory final : public DrawingCommandFactory {
+public:
+    explicit DrawingCommandIconFactory(SettingsStore* store = nullptr) : store_(store) {}
+    std::shared_ptr<DrawingCommand> create() const override {
+        auto icon = std::make_shared<DrawingCommandIcon>();
+        icon->setSettingsStore(store_);
+        return icon;
+    }
+
+private:
+    SettingsStore* store_;
+};
 
 class DrawingCommandIconPainter final : public DrawingCommandPainter {
 public:

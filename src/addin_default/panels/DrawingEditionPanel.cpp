@@ -10,7 +10,6 @@
 #include "core/drawing/ColorExtensions.h"
 #include "core/math/NumberText.h"
 #include "presentation/theming/ApplicationTheme.h"
-#include "presentation/widgets/DisableWidget.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/UIHelper.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
@@ -67,8 +66,9 @@ void DrawingEditionPanel::rebuild() {
         content_->hide();
         content_->deleteLater();
     }
-    auto* built = buildContent();
-    content_ = new DisableWidget(drawing_->isLocked(), built, this);
+    // A locked drawing's panel is greyed by the drawing panel that hosts it, not here.
+    content_ = buildContent();
+    content_->setParent(this);
     layout_->addWidget(content_);
     content_->show();
 }

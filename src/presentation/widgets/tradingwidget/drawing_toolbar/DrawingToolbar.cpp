@@ -16,6 +16,7 @@
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "presentation/widgets/fast_color_picker/FastColorPicker.h"
 #include "presentation/widgets/floating_panel/FloatingPanel.h"
+#include "presentation/widgets/tradingwidget/drawing_toolbar/DrawingTemplates.h"
 #include "presentation/widgets/tradingwidget/drawing_toolbar/DrawingToolbarTexts.h"
 #include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
 
@@ -231,30 +232,10 @@ QWidget* DrawingToolbar::actionRow() {
 }
 
 std::vector<DropdownMenuItem> DrawingToolbar::templateEntries() {
-    std::vector<DropdownMenuItem> entries;
-    const QString saveAs = appLocalizationsOf(this).text(TextId::saveAs);
-    DropdownMenuItem first;
-    first.value = saveAs;
-    first.text = saveAs;
-    entries.push_back(first);
-    DropdownMenuItem divider;
-    divider.value = QString::fromLatin1(dividerValue);
-    divider.divider = true;
-    entries.push_back(divider);
-    if (const auto s = section()) {
-        for (const DynamicObjectTemplatePtr& t : s->templates) {
-            DropdownMenuItem entry;
-            entry.value = t->name();
-            entry.text = t->name();
-            entry.trailingIcon = deleteIcon;
-            entry.onTrailingTap = [this, weak = std::weak_ptr<DynamicObjectTemplate>(t)] {
-                if (const auto target = weak.lock())
-                    launch(this, deleteTemplate(target), QStringLiteral("Deleting a template"));
-            };
-            entries.push_back(std::move(entry));
-        }
-    }
-    return entries;
+    const auto s = section();
+    return DrawingTemplates::menuEntries(appLocalizationsOf(this), s.get(), [this](DynamicObjectTemplatePtr target) {
+        launch(this, deleteTemplate(std::move(target)), QStringLiteral("Deleting a template"));
+    });
 }
 
 void DrawingToolbar::setColor(const Property& property, const Color& color) {
@@ -289,45 +270,28 @@ void DrawingToolbar::swapVisibility() {
 }
 
 void DrawingToolbar::selectTemplate(const QVariant& value) {
-    const QString chosen = value.toString();
-    if (chosen == appLocalizationsOf(this).text(TextId::saveAs)) {
-        launch(this, saveTemplate(), QStringLiteral("Saving a template"));
-        return;
+    switch (DrawingTemplates::choiceOf(value, appLocalizationsOf(this))) {
+        case DrawingTemplates::Choice::saveAs: launch(this, saveTemplate(), QStringLiteral("Saving a template")); return;
+        case DrawingTemplates::Choice::divider: return;
+        case DrawingTemplates::Choice::template_: break;
     }
-    if (chosen == QLatin1String(dividerValue)) return;
     const DrawingCommandPtr selected = drawing();
     const auto s = section();
     if (!selected || !s) return;
-    if (const DynamicObjectTemplatePtr found = s->findTemplate(selected->className(), chosen)) found->apply(*selected);
+    DrawingTemplates::apply(*s, *selected, value.toString());
     rebuild();
 }
 
 QCoro::Task<> DrawingToolbar::saveTemplate() {
     QPointer<DrawingToolbar> self(this);
-    const AppLocalizations& texts = appLocalizationsOf(this);
-    const std::optional<QString> answer =
-        co_await showTextFieldDialog(dialogs(), text(DrawingToolbarTexts::provideName), QString(),
-                                     text(DrawingToolbarTexts::templateName), edit, texts.text(TextId::save),
-                                     texts.text(TextId::cancel));
-    if (!self || !answer) co_return;
-    const QString name = answer->trimmed();
-    const DrawingCommandPtr selected = drawing();
-    const auto s = section();
-    if (name.isEmpty() || !selected || !s) co_return;
-    if (s->findTemplate(selected->className(), name)) {
-        co_await showOkDialog(dialogs(), texts.text(TextId::unableToSave), texts.text(TextId::nameAlreadyUsed));
-        co_return;
-    }
-    s->templates.push_back(DynamicObjectTemplate::fromDynamicObject(*selected, name));
-    if (self) rebuild();
+    const bool saved = co_await DrawingTemplates::save(dialogs(), appLocalizationsOf(this), section(), drawing());
+    if (self && saved) rebuild();
 }
 
 QCoro::Task<> DrawingToolbar::deleteTemplate(DynamicObjectTemplatePtr target) {
     QPointer<DrawingToolbar> self(this);
-    const bool yes = co_await showYesNoDialog(dialogs(), text(DrawingToolbarTexts::deleteTemplateQuestion));
-    if (!self || !yes) co_return;
-    if (const auto s = section()) std::erase(s->templates, target);
-    rebuild();
+    const bool removed = co_await DrawingTemplates::remove(dialogs(), appLocalizationsOf(this), section(), target);
+    if (self && removed) rebuild();
 }
 
 void DrawingToolbar::followParent() {
