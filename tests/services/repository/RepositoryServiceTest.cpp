@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <QUuid>
 
 namespace zt {
 namespace {
@@ -221,11 +222,13 @@ TEST_F(RepositoryServiceTest, OverlappingSavesRunOneAfterTheOtherAndLeaveValidJs
 }
 
 TEST_F(RepositoryServiceTest, AUserIdThatIsNotAPlainNameIsRefused) {
-    remote.userId = QStringLiteral("../x");
+    // A name of its own, so a folder another program left beside the home cannot fake an escape.
+    const QString escape = QStringLiteral("../zt-escape-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    remote.userId = escape;
     auto repository = start();
     EXPECT_THROW(await(repository->initialize()), InvalidNameError);
     EXPECT_THROW(await(repository->save()), InvalidNameError);
-    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(QStringLiteral("../x"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(escape)));
     EXPECT_TRUE(remote.uploads.empty());
 }
 
