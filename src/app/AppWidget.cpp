@@ -189,6 +189,7 @@ void AppWidget::showSectionArea() {
         .dialogs = &deps_.appKey,
         .vendorSite = deps_.vendorSite,
         .makeSectionView = {},
+        .chartingSectionView = deps_.chartingSectionView,
         .clock = {},
     });
     sectionSlot_->layout()->addWidget(sections_);

@@ -28,6 +28,7 @@ class NetworkService;
 class RepositoryService;
 class RootWindowKey;
 class RouteGuardProcessor;
+class SectionContext;
 class SectionsController;
 class SectionsSelectorWidget;
 class ShowCaseWidget;
@@ -80,6 +81,8 @@ public:
         // The sections' entries for usage analytics, and the campaigns shown under the side bar.
         std::function<void(const QString&)> onEnterSection;
         BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        // Makes the charting section's view; none: a placeholder stands for it.
+        std::function<QWidget*(const SectionContext&)> chartingSectionView;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

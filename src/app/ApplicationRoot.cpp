@@ -50,6 +50,16 @@
 #include "services/data_analysis/BrokerAnalysisSources.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/drawing/DrawingCommandService.h"
+#include "app/adapters/ChartTradingPorts.h"
+#include "models/candles/CandleStickList.h"
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/BrokersService.h"
+#include "pages/workspace/charting/ChartingSection.h"
+#include "pages/workspace/charting/ChartingSectionGlobalState.h"
+#include "pages/workspace/charting/TradingTabToolbar.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
+#include "presentation/widgets/docking/DockingLayoutHolder.h"
+#include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 #include "services/experience/ExperienceService.h"
 #include "services/google/GA4Service.h"
 #include "services/indicators/IndicatorsService.h"
@@ -326,6 +336,10 @@ void ApplicationRoot::makeViewSupport(RepositoryService& repository, Authenticat
     clipboard.clock = clock_;
     clipboard.events = repository.eventSink();
     drawingClipboard_ = std::make_unique<DrawingClipboard>(std::move(clipboard));
+    BrokersService& brokers = services_.get<BrokersService>();
+    chartTrading_ = std::make_unique<ChartTradingPort>(brokers.trading());
+    chartCommands_ = std::make_unique<ChartCommandsPort>(services_.get<CommandsService>());
+    drawingTools_ = std::make_unique<DrawingServiceToolControl>(services_.get<DrawingCommandService>());
 }
 
 std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const {
@@ -346,7 +360,69 @@ ChartServices ApplicationRoot::chartServices() {
     chart.repositoryEvents = &services_.get<RepositoryService>().events();
     chart.chartingSection = [this] { return chartingSection(); };
     chart.clipboard = drawingClipboard_.get();
+    chart.trading = chartTrading_.get();
+    chart.commands = chartCommands_.get();
+    chart.drawingTools = drawingTools_.get();
+    chart.drawingService = &services_.get<DrawingCommandService>();
+    chart.addIns = addIns_.get();
+    chart.currentChartingContext = [this]() -> ChartingContextPtr {
+        const auto section = chartingSection();
+        if (!section || section->chartingViews.empty()) return nullptr;
+        return section->currentChartingView()->currentChartingContext();
+    };
     return chart;
+}
+
+QWidget* ApplicationRoot::makeChartingSection() {
+    BrokersService& brokers = services_.get<BrokersService>();
+    if (!chartingControllers_) {
+        // The market side lives as long as the services; the lists share it without owning it.
+        std::shared_ptr<CandleSticksBroker> market(std::shared_ptr<void>(), &brokers.market());
+        chartingControllers_ = std::make_unique<ChartingSectionGlobalState>(
+            [market](const InstrumentPtr& instrument, InstrumentTimeframe timeframe) {
+                return CandleStickList::create(instrument, timeframe, market);
+            });
+    }
+    if (!dockingLayouts_) dockingLayouts_ = std::make_unique<DockingLayoutHolders>();
+    RootWindowKey* host = appKey_.get();
+    std::shared_ptr<Clock> clock = clock_;
+    ChartingSectionDependencies deps;
+    deps.chartingSection = [this] { return chartingSection(); };
+    deps.layoutHolder = dockingLayouts_->holderFor(QStringLiteral("charting_section"));
+    deps.globalState = chartingControllers_.get();
+    deps.panels.chart = chartServices();
+    deps.panels.indicatorViews = indicatorViews();
+    deps.panels.brokers = &brokers;
+    deps.panels.dialogs = host;
+    deps.panels.userContext = [this] { return storedUserContext(); };
+    deps.panels.openOrderPanel = [&brokers, host, clock](const ChartingContextPtr& chart, OrderSide side, QWidget* context) {
+        launch(context, showOrderPanel({&brokers, host, clock}, context, chart, side), QStringLiteral("Order ticket"));
+    };
+    deps.brokerEvents = &brokers.events();
+    deps.supportsPositions = [&brokers] {
+        BrokerConnector* connector = brokers.currentConnector();
+        return !connector || connector->support().supportPositions;
+    };
+    TradingTabToolbarServices toolbar;
+    toolbar.repositoryEvents = deps.panels.chart.repositoryEvents;
+    toolbar.brokerSupport = [&brokers](const QString& brokerId) -> const BrokerSupport* {
+        for (const auto& connector : brokers.connectors())
+            if (connector->getBrokerId() == brokerId) return &connector->support();
+        return nullptr;
+    };
+    toolbar.section = deps.chartingSection;
+    toolbar.tickerInfo.market = &brokers.market();
+    toolbar.tickerInfo.repositoryEvents = deps.panels.chart.repositoryEvents;
+    toolbar.tickerInfo.openOrderPanel = [open = deps.panels.openOrderPanel, host](const ChartingContextPtr& chart, OrderSide side) {
+        open(chart, side, host->rootWindow());
+    };
+    toolbar.tour = &services_.get<FeaturesTourService>();
+    deps.toolbar = [toolbar](const TradingWidgetControllerPtr& controller) { return new TradingTabToolbar(controller, toolbar); };
+    deps.keepUnreadableLayout = [&local = services_.get<LocalStorageService>()](const QString& text) {
+        local.backupTextOnce(QStringLiteral("user_context"), text);
+    };
+    deps.clock = clock_;
+    return new ChartingSection(std::move(deps));
 }
 
 IndicatorViewsServices ApplicationRoot::indicatorViews() {
@@ -415,7 +491,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .onEnterSection = [&experience = services_.get<ExperienceService>()](const QString& id) {
             experience.onEnterSection(id);
         },
-        .campaigns = &services_.get<MarketingService>().events()};
+        .campaigns = &services_.get<MarketingService>().events(),
+        .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); }};
 }
 
 void ApplicationRoot::createController() {

@@ -33,6 +33,8 @@ private:
 struct SectionViewServices {
     std::function<UserContext&()> userContext;
     DialogHostPort* dialogs = nullptr;  // where a journal's catalogue opens
+    // Makes the charting section's view; none: a placeholder stands for it.
+    std::function<QWidget*(const SectionContext&)> chartingSection;
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

@@ -309,7 +309,7 @@ void SectionsSelectorWidget::buildSections() {
         if (!view) {
             if (const SectionContext* context = findSectionContext(*selected)) {
                 view = deps_.makeSectionView ? deps_.makeSectionView(*context)
-                                             : SectionViews::make(*context, {deps_.userContext, &dialogs()});
+                                             : SectionViews::make(*context, {deps_.userContext, &dialogs(), deps_.chartingSectionView});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }
