@@ -216,6 +216,17 @@ TEST(ChartingSection, PanelsAreKeptPerAreaAcrossRebuilds) {
     EXPECT_EQ(f.view->chartingPanel("v1"), panel);
     EXPECT_TRUE(panel->controller()->replayIsEnabled());
     EXPECT_LE(f.view->container()->panelWidgetsMade(), made + 2) << "only panels shown for the first time are made";
+
+    // A tab dragged elsewhere: the chart keeps its view and its running replay.
+    const QPointer<TradingWidget> chart = panel->tradingWidget();
+    f.view->controller().moveItem(f.view->controller().findDockingItem("charting_view_v1"),
+                                  f.view->controller().findDockingTabsWithItem("orders"), 0, std::nullopt);
+    f.settle();
+    EXPECT_TRUE(f.shape().contains("(charting_view_v1,brokers")) << f.shape().toStdString();
+    EXPECT_TRUE(f.text().contains("charting_view_v1")) << "the move is written";
+    EXPECT_EQ(f.view->chartingPanel("v1"), panel);
+    EXPECT_EQ(panel->tradingWidget(), chart.data());
+    EXPECT_TRUE(panel->controller()->replayIsEnabled());
 }
 
 TEST(ChartingSection, TheChartTypeMenuActsOnTheAreasFirstChart) {
