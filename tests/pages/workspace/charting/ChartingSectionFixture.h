@@ -74,6 +74,7 @@ struct ChartingSectionFixture {
         deps.brokerEvents = &brokerEvents;
         deps.supportsPositions = [this] { return supportsPositions; };
         deps.keepUnreadableLayout = [this](const QString& text) { kept.push_back(text); };
+        deps.toolbar = toolbar;
         view = new ChartingSection(std::move(deps));
         window.scope->setContent(view);
         window.scope->resize(size);
@@ -121,6 +122,7 @@ struct ChartingSectionFixture {
     std::shared_ptr<ChartingSectionContext> section;
     BroadcastStream<BrokersServiceEventType> brokerEvents;
     bool supportsPositions = true;
+    std::function<QWidget*(const TradingWidgetControllerPtr&)> toolbar;
     std::vector<QString> kept;
     ScopedWindow window;
     ChartingSection* view = nullptr;
