@@ -46,4 +46,16 @@ IconData chartTypeIcon(const ChartingContextPtr& chart) {
     return chart ? chartTypeIcon(chart->chartingType()) : Icons::help;
 }
 
+QString chartTypeSvgAsset(ChartingType type) {
+    switch (type) {
+    case ChartingType::step_line: return QStringLiteral(":/assets/icons/icon_chart_type_step_line.svg");
+    case ChartingType::area: return QStringLiteral(":/assets/icons/icon_chart_type_area.svg");
+    case ChartingType::ohlc: return QStringLiteral(":/assets/icons/icon_chart_type_ohlc.svg");
+    case ChartingType::oc: return QStringLiteral(":/assets/icons/icon_chart_type_oc.svg");
+    case ChartingType::hl: return QStringLiteral(":/assets/icons/icon_chart_type_hl.svg");
+    case ChartingType::heikin_ashi: return QStringLiteral(":/assets/icons/icon_chart_type_heikin_ashi.svg");
+    default: return {};
+    }
+}
+
 }  // namespace zt

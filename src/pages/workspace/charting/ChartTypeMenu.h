@@ -22,5 +22,8 @@ const std::vector<ChartTypeEntry>& chartTypeEntries();
 IconData chartTypeIcon(ChartingType type);
 // The icon of a chart's type; the help icon without a chart.
 IconData chartTypeIcon(const ChartingContextPtr& chart);
+// The picture of a chart type drawn from our own SVG asset (step line, area, OHLC, OC, HL,
+// Heikin Ashi); empty for the others, which have a glyph.
+QString chartTypeSvgAsset(ChartingType type);
 
 }  // namespace zt

@@ -2,12 +2,15 @@
 
 #include <QCursor>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "core/log/LogService.h"
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "pages/workspace/charting/ChartingSectionTexts.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/clickable_item/DropdownMenu.h"
@@ -31,7 +34,21 @@ QString chartingViewIdOf(const QString& areaId) {
     return areaId.mid(static_cast<int>(qstrlen(ChartingSection::chartingViewPrefix)));
 }
 
-QString areaIdText(const DockingArea& area) { return area.id().isAutomatic() ? QString() : area.id().toString(); }
+QString chartingAreaIdText(const DockingArea& area) { return area.id().isAutomatic() ? QString() : area.id().toString(); }
+
+// No tabs area of the section can be maximised.
+DockingTabsOptions chartingTabsOptions(std::optional<DockingId> id, const PaneValues& pane, bool maximized, int selectedIndex) {
+    DockingTabsOptions options;
+    options.id = std::move(id);
+    options.maximizable = false;
+    options.maximized = maximized;
+    options.selectedIndex = selectedIndex;
+    options.flex = pane.flex;
+    options.size = pane.size;
+    options.min = pane.min;
+    options.max = pane.max;
+    return options;
+}
 
 }  // namespace
 
@@ -149,16 +166,28 @@ DockingItemPtr ChartingSection::chartingViewItem(const ChartingViewPtr& view) {
     const ChartingContextPtr chart = view->currentChartingContext();
     const QString title = chart && chart->isValid() ? chart->currentInstrument()->ticker().symbol
                                                     : ChartingTexts::noSymbol.in(appLocalizationsOf(this));
-    return DockingItem::create(contentFor(id, id), {.id = DockingId(id), .name = title, .closable = true, .isVisible = true,
-                                                    .maximizable = false, .maximized = false, .min = 100.0});
+    DockingItemOptions options;
+    options.id = DockingId(id);
+    options.name = title;
+    options.maximizable = false;
+    options.min = 100.0;
+    return DockingItem::create(contentFor(id, id), options);
 }
 
 DockingItemPtr ChartingSection::panelItem(const QString& id, const PaneValues& pane, bool maximized) {
     const QString label = ChartingPanelFactory::tabLabel(id)->in(appLocalizationsOf(this));
     const bool visible = id != QLatin1String("positions") || supportHasPositionsConcept();
-    return DockingItem::create(contentFor(id, id), {.id = DockingId(id), .name = label, .closable = false, .isVisible = visible,
-                                                    .maximized = maximized, .flex = pane.flex, .size = pane.size,
-                                                    .min = pane.min, .max = pane.max});
+    DockingItemOptions options;
+    options.id = DockingId(id);
+    options.name = label;
+    options.closable = false;
+    options.isVisible = visible;
+    options.maximized = maximized;
+    options.flex = pane.flex;
+    options.size = pane.size;
+    options.min = pane.min;
+    options.max = pane.max;
+    return DockingItem::create(contentFor(id, id), options);
 }
 
 DockingItemPtr ChartingSection::buildDockingItem(const AreaValues& values, bool maximized) {
@@ -167,27 +196,39 @@ DockingItemPtr ChartingSection::buildDockingItem(const AreaValues& values, bool 
     if (isChartingViewId(id))
         if (const ChartingViewPtr view = viewOfId(chartingViewIdOf(id))) return chartingViewItem(view);
     // An id the section does not know: a placeholder that can be closed.
-    return DockingItem::create(contentFor(QLatin1Char('?') + id, id),
-                               {.name = id, .maximizable = false, .maximized = maximized, .flex = values.pane.flex});
+    DockingItemOptions options;
+    options.name = id;
+    options.maximizable = false;
+    options.maximized = maximized;
+    options.flex = values.pane.flex;
+    return DockingItem::create(contentFor(QLatin1Char('?') + id, id), options);
 }
 
 DockingTabsPtr ChartingSection::buildDockingTabs(std::vector<DockingItemPtr> children, const AreaValues& values,
                                                  bool maximized, int selectedIndex) {
-    return DockingTabs::create(std::move(children),
-                               {.id = values.id, .maximizable = false, .maximized = maximized, .selectedIndex = selectedIndex,
-                                .flex = values.pane.flex, .size = values.pane.size, .min = values.pane.min,
-                                .max = values.pane.max});
+    return DockingTabs::create(std::move(children), chartingTabsOptions(values.id, values.pane, maximized, selectedIndex));
 }
 
 void ChartingSection::buildDefaultLayout() {
-    const auto panel = [this](const char* id, double size) { return panelItem(QString::fromLatin1(id), {.size = size, .min = 100.0}, false); };
+    const auto panel = [this](const char* id, double size) {
+        PaneValues pane;
+        pane.size = size;
+        pane.min = 100.0;
+        return panelItem(QString::fromLatin1(id), pane, false);
+    };
+    PaneValues side;
+    side.size = 350.0;
+    side.min = 100.0;
+    PaneValues bottomPane;
+    bottomPane.size = 200.0;
+    bottomPane.min = 100.0;
     std::vector<DockingItemPtr> charts;
     for (const ChartingViewPtr& view : section_->chartingViews) charts.push_back(chartingViewItem(view));
-    auto tradingTabs = DockingTabs::create(std::move(charts), {.id = DockingId(tradingTabsId), .maximizable = false});
+    auto tradingTabs = DockingTabs::create(std::move(charts), chartingTabsOptions(DockingId(tradingTabsId), {}, false, 0));
     auto right = DockingTabs::create({panel("watch_list", 350), panel("properties", 350)},
-                                     {.maximizable = false, .size = 350.0, .min = 100.0});
+                                     chartingTabsOptions(std::nullopt, side, false, 0));
     auto bottom = DockingTabs::create({panel("brokers", 200), panel("indicators", 200), panel("positions", 200), panel("orders", 200)},
-                                      {.maximizable = false, .size = 200.0, .min = 100.0});
+                                      chartingTabsOptions(std::nullopt, bottomPane, false, 0));
     auto row = DockingRow::create({panel("tools", 105), tradingTabs, right});
     holder_->controller().buildFromRoot(DockingColumn::create({row, bottom}));
 }
@@ -198,7 +239,7 @@ void ChartingSection::placeMissingChartingViews() {
         const QString id = QLatin1String(chartingViewPrefix) + view->id();
         if (controller.findDockingItem(id)) continue;
         const DockingAreaPtr first =
-            controller.firstWhereOrNull([](const DockingArea& area) { return isChartingViewId(areaIdText(area)); });
+            controller.firstWhereOrNull([](const DockingArea& area) { return isChartingViewId(chartingAreaIdText(area)); });
         if (!first) {
             // Not one chart view in the text: the default layout holds them all.
             buildDefaultLayout();
@@ -238,14 +279,14 @@ void ChartingSection::onDockingControllerChanged() {
 
 void ChartingSection::onDockingItemSelected(const DockingItemPtr& item) {
     if (!item || !section_) return;
-    const QString id = areaIdText(*item);
+    const QString id = chartingAreaIdText(*item);
     if (isChartingViewId(id)) section_->setCurrentChartingViewId(chartingViewIdOf(id));
     writeLayout();
     scheduleRefresh();
 }
 
 bool ChartingSection::onClosingDockingTab(const DockingItemPtr& item) {
-    const QString id = item ? areaIdText(*item) : QString();
+    const QString id = item ? chartingAreaIdText(*item) : QString();
     if (!isChartingViewId(id) || !section_) return true;
     auto& views = section_->chartingViews;
     if (views.size() <= 1) return false;
@@ -264,19 +305,21 @@ bool ChartingSection::onClosingDockingTab(const DockingItemPtr& item) {
 std::vector<DockingTabButton> ChartingSection::onBuildDockingButtons(const DockingTabsPtr& tabs, const DockingItemPtr& item) {
     // The first chart view of the area in tab order.
     DockingItemPtr first;
-    if (item && isChartingViewId(areaIdText(*item))) first = item;
+    if (item && isChartingViewId(chartingAreaIdText(*item))) first = item;
     if (tabs)
         for (size_t i = 0; i < tabs->count() && !first; ++i)
-            if (isChartingViewId(areaIdText(*tabs->item(i)))) first = tabs->item(i);
+            if (isChartingViewId(chartingAreaIdText(*tabs->item(i)))) first = tabs->item(i);
     if (!first) return {};
-    const ChartingViewPtr view = viewOfId(chartingViewIdOf(areaIdText(*first)));
+    const ChartingViewPtr view = viewOfId(chartingViewIdOf(chartingAreaIdText(*first)));
     if (!view || !deps_.globalState) return {};
     const TradingWidgetControllerPtr controller = deps_.globalState->getTradingWidgetController(*view);
     QPointer<ChartingSection> self(this);
     DockingTabButton type{chartTypeIcon(controller->chartingContext()), 16.0, [self, controller] {
                               if (!self) return;
+                              DropdownMenuSettings settings;
+                              settings.width = 180;
                               auto* menu = new DropdownMenuPopup(self, self->chartTypeMenuItems(controller->chartingContext()),
-                                                                 {.width = 180});
+                                                                 settings);
                               menu->move(QCursor::pos());
                               menu->show();
                           }};
@@ -292,20 +335,52 @@ std::vector<DropdownMenuItem> ChartingSection::chartTypeMenuItems(const Charting
     QPointer<ChartingSection> self(this);
     for (const ChartTypeEntry& entry : chartTypeEntries()) {
         if (!entry.type) {
-            items.push_back({.divider = true, .enabled = false});
+            DropdownMenuItem divider;
+            divider.divider = true;
+            divider.enabled = false;
+            items.push_back(std::move(divider));
             continue;
         }
         const ChartingType type = *entry.type;
-        items.push_back({.value = QVariant(static_cast<int>(type)),
-                         .text = LocalizedText(entry.label.in(appLocalizationsOf(this))),
-                         .icon = chartTypeIcon(type),
-                         .onTap = [self, chart, type] {
-                             if (!chart) return;
-                             chart->setChartingType(type);
-                             if (self) self->scheduleRefresh();
-                         }});
+        DropdownMenuItem item;
+        item.value = static_cast<int>(type);
+        item.text = entry.label.in(appLocalizationsOf(this));
+        item.icon = chartTypeIcon(type);
+        item.onTap = [self, chart, type] {
+            if (!chart) return;
+            chart->setChartingType(type);
+            if (self) self->scheduleRefresh();
+        };
+        items.push_back(std::move(item));
     }
     return items;
+}
+
+QWidget* ChartingSection::buildAddTradingWindowButton(const TradingWidgetControllerPtr& controller) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 2);
+    layout->setSpacing(static_cast<int>(ApplicationTheme::of(this).gap));
+    const ChartingContextPtr chart = controller->chartingContext();
+    QPointer<ChartingSection> self(this);
+    ClickableItemOptions type;
+    type.height = 23;
+    type.type = ClickableItemType::dropdown;
+    type.dropdownItems = chartTypeMenuItems(chart);
+    type.dropdownWidth = 180.0;
+    type.paddingv = 0;
+    if (chart && !chartTypeSvgAsset(chart->chartingType()).isEmpty()) type.leftSvgIcon = chartTypeSvgAsset(chart->chartingType());
+    else type.leftIcon = chartTypeIcon(chart);
+    layout->addWidget(new ClickableItem(std::move(type)));
+    ClickableItemOptions add;
+    add.height = 23;
+    add.leftIcon = Icons::add;
+    add.paddingv = 0;
+    add.onTap = [self, controller](QPointF) {
+        if (self && controller->chartingContext()) self->onAddChartingView(controller->chartingContext()->currentInstrument());
+    };
+    layout->addWidget(new ClickableItem(std::move(add)));
+    return row;
 }
 
 void ChartingSection::onAddChartingView(const InstrumentPtr& instrument) {

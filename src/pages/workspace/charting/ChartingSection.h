@@ -76,6 +76,10 @@ public:
     std::vector<DockingTabButton> onBuildDockingButtons(const DockingTabsPtr& tabs, const DockingItemPtr& item);
     // The chart-type menu's entries, acting on that chart.
     std::vector<DropdownMenuItem> chartTypeMenuItems(const ChartingContextPtr& chart);
+    // The corner view of a chart tabs area: the chart-type menu of its first chart (its face
+    // the chart type's picture) and the add-chart-view button, for docking views that show
+    // views in their corner.
+    QWidget* buildAddTradingWindowButton(const TradingWidgetControllerPtr& controller);
     // Adds a chart view on the chart's instrument; nothing without one.
     void onAddChartingView(const InstrumentPtr& instrument);
     bool supportHasPositionsConcept() const;

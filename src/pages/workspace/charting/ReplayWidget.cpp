@@ -22,6 +22,36 @@ constexpr IconData replaySkipNextIcon{0xE044};
 constexpr IconData replayCalendarIcon{0xE935};
 constexpr IconData replayShuffleIcon{0xE043};
 
+// A button of the controls: a text, an icon or both.
+ClickableItem* replayButton(const QString& text, IconData icon, std::function<void()> tap,
+                            std::shared_ptr<ClickableItemToggleGroup> toggle = {}) {
+    ClickableItemOptions options;
+    if (!text.isEmpty()) options.text = text;
+    options.leftIcon = icon;
+    options.toggleGroup = std::move(toggle);
+    options.onTap = [tap = std::move(tap)](QPointF) { tap(); };
+    return new ClickableItem(std::move(options));
+}
+
+ClickableItem* replayDropdown(const QString& face, std::vector<DropdownMenuItem> items, std::optional<double> width,
+                              std::function<void(const QVariant&)> chosen) {
+    ClickableItemOptions options;
+    options.text = face;
+    options.type = ClickableItemType::dropdown;
+    options.dropdownItems = std::move(items);
+    options.dropdownWidth = width;
+    options.onDropdownItemSelected = std::move(chosen);
+    return new ClickableItem(std::move(options));
+}
+
+DropdownMenuItem replayMenuEntry(QVariant value, const QString& text, IconData icon = {}) {
+    DropdownMenuItem item;
+    item.value = std::move(value);
+    item.text = text;
+    item.icon = icon;
+    return item;
+}
+
 }  // namespace
 
 const std::vector<double>& ReplayWidget::speeds() {
@@ -67,39 +97,30 @@ void ReplayWidget::rebuild() {
 
     toggle_ = std::make_shared<ClickableItemToggleGroup>();
     toggle_->setToggleIndex(controller_->replayIsEnabled() ? 0 : -1);
-    replay_ = new ClickableItem({.text = ChartingTexts::replay.in(texts), .leftIcon = replayPlayIcon, .toggleGroup = toggle_,
-                                 .onTap = [self](QPointF) { if (self) self->onReplayTap(); }});
+    replay_ = replayButton(ChartingTexts::replay.in(texts), replayPlayIcon, [self] { if (self) self->onReplayTap(); }, toggle_);
     row->addWidget(replay_);
     if (!controller_->replayIsEnabled()) return;
 
     std::vector<DropdownMenuItem> modes;
     for (ReplayMode mode : {ReplayMode::selectDate, ReplayMode::random})
-        modes.push_back({.value = modeLabel(mode), .text = modeLabel(mode),
-                         .icon = mode == ReplayMode::random ? replayShuffleIcon : replayCalendarIcon});
-    mode_ = new ClickableItem({.text = modeLabel(controller_->replayMode()), .type = ClickableItemType::dropdown,
-                               .dropdownItems = std::move(modes), .dropdownWidth = 200.0,
-                               .onDropdownItemSelected = [self](const QVariant& value) {
-                                   if (self) self->onModeChosen(value.toString());
-                               }});
-    playPause_ = new ClickableItem({.leftIcon = controller_->replayIsPlaying() ? replayPauseIcon : replayPlayIcon,
-                                    .onTap = [self](QPointF) {
-                                        if (!self) return;
-                                        self->controller_->replaySwitchPlayPause();
-                                        self->rebuild();
-                                    }});
-    stepBack_ = new ClickableItem({.leftIcon = replaySkipPreviousIcon, .onTap = [self](QPointF) {
-                                       if (self) self->controller_->replayStepBackward();
-                                   }});
-    stepForward_ = new ClickableItem({.leftIcon = replaySkipNextIcon, .onTap = [self](QPointF) {
-                                          if (self) self->controller_->replayStepForward();
-                                      }});
+        modes.push_back(replayMenuEntry(modeLabel(mode), modeLabel(mode),
+                                        mode == ReplayMode::random ? replayShuffleIcon : replayCalendarIcon));
+    mode_ = replayDropdown(modeLabel(controller_->replayMode()), std::move(modes), 200.0, [self](const QVariant& value) {
+        if (self) self->onModeChosen(value.toString());
+    });
+    playPause_ = replayButton({}, controller_->replayIsPlaying() ? replayPauseIcon : replayPlayIcon, [self] {
+        if (!self) return;
+        self->controller_->replaySwitchPlayPause();
+        self->rebuild();
+    });
+    stepBack_ = replayButton({}, replaySkipPreviousIcon, [self] { if (self) self->controller_->replayStepBackward(); });
+    stepForward_ = replayButton({}, replaySkipNextIcon, [self] { if (self) self->controller_->replayStepForward(); });
     std::vector<DropdownMenuItem> speedItems;
-    for (double speed : speeds()) speedItems.push_back({.value = speed, .text = speedText(speed)});
-    speed_ = new ClickableItem({.text = speedText(controller_->replaySpeed()), .type = ClickableItemType::dropdown,
-                                .dropdownItems = std::move(speedItems),
-                                .onDropdownItemSelected = [self](const QVariant& value) {
-                                    if (self) self->onSpeedChosen(value.toDouble());
-                                }});
+    for (double speed : speeds()) speedItems.push_back(replayMenuEntry(speed, speedText(speed)));
+    speed_ = replayDropdown(speedText(controller_->replaySpeed()), std::move(speedItems), std::nullopt,
+                            [self](const QVariant& value) {
+                                if (self) self->onSpeedChosen(value.toDouble());
+                            });
     for (QWidget* widget : std::initializer_list<QWidget*>{mode_, playPause_, stepBack_, stepForward_, speed_})
         row->addWidget(widget);
 }

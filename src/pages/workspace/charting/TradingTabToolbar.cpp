@@ -22,6 +22,19 @@ QString timeframeName(InstrumentTimeframe timeframe) {
     return QString::fromStdString(enumInfo(timeframe).name(timeframe));
 }
 
+// A button of the toolbar: a text, an icon or both, maybe in a strip or a toggle set.
+ClickableItem* toolbarButton(const QString& text, IconData icon, std::function<void()> tap,
+                             std::shared_ptr<ClickableItemGroup> group = {},
+                             std::shared_ptr<ClickableItemToggleGroup> toggle = {}) {
+    ClickableItemOptions options;
+    if (!text.isEmpty()) options.text = text;
+    options.leftIcon = icon;
+    options.group = std::move(group);
+    options.toggleGroup = std::move(toggle);
+    options.onTap = [tap = std::move(tap)](QPointF) { tap(); };
+    return new ClickableItem(std::move(options));
+}
+
 std::vector<InstrumentTimeframe> allTimeframes() {
     const auto& values = enumInfo(InstrumentTimeframe::m1).values();
     return {values.begin(), values.end()};
@@ -75,8 +88,8 @@ void TradingTabToolbar::buildRow() {
     const TradingWidgetControllerPtr controller = controller_;
 
     auto zoom = std::make_shared<ClickableItemGroup>();
-    zoomIn_ = new ClickableItem({.leftIcon = toolbarAddIcon, .group = zoom, .onTap = [controller](QPointF) { controller->zoomIn(); }});
-    zoomOut_ = new ClickableItem({.leftIcon = toolbarRemoveIcon, .group = zoom, .onTap = [controller](QPointF) { controller->zoomOut(); }});
+    zoomIn_ = toolbarButton({}, toolbarAddIcon, [controller] { controller->zoomIn(); }, zoom);
+    zoomOut_ = toolbarButton({}, toolbarRemoveIcon, [controller] { controller->zoomOut(); }, zoom);
     row_->addWidget(zoomIn_);
     row_->addWidget(zoomOut_);
     row_->addSpacing(5);
@@ -85,9 +98,8 @@ void TradingTabToolbar::buildRow() {
     const bool autoFit = !chart || chart->subWindowsContext.empty() || !chart->subWindowsContext.front()->priceScaleHigh();
     autoFitToggle_ = std::make_shared<ClickableItemToggleGroup>();
     autoFitToggle_->setToggleIndex(autoFit ? 0 : -1);
-    autoFit_ = new ClickableItem({.text = ChartingTexts::autoFit.in(texts), .leftIcon = toolbarExpandIcon,
-                                  .toggleGroup = autoFitToggle_,
-                                  .onTap = [controller](QPointF) { controller->setPriceAutoFit(); }});
+    autoFit_ = toolbarButton(ChartingTexts::autoFit.in(texts), toolbarExpandIcon, [controller] { controller->setPriceAutoFit(); },
+                             {}, autoFitToggle_);
     row_->addWidget(autoFit_);
     row_->addSpacing(10);
     row_->addWidget(replay_);
@@ -102,21 +114,24 @@ void TradingTabToolbar::buildRow() {
         for (InstrumentTimeframe timeframe : section->bookmarkedTimeframes) {
             if (std::find(timeframes_.begin(), timeframes_.end(), timeframe) == timeframes_.end()) continue;
             if (chart && chart->currentTimeframe() == timeframe) toggled = static_cast<int>(bookmarks_.size());
-            auto* button = new ClickableItem({.text = timeframeName(timeframe), .group = strip, .toggleGroup = bookmarkToggle_,
-                                              .onTap = [self, timeframe](QPointF) {
-                                                  if (self) self->onSelectTimeframe(timeframe);
-                                              }});
+            auto* button = toolbarButton(
+                timeframeName(timeframe), {}, [self, timeframe] { if (self) self->onSelectTimeframe(timeframe); }, strip,
+                bookmarkToggle_);
             bookmarks_.push_back(button);
             row_->addWidget(button);
         }
     }
     bookmarkToggle_->setToggleIndex(toggled);
-    menu_ = new ClickableItem({.type = ClickableItemType::dropdown, .dropdownItems = timeframeMenuItems(), .group = strip,
-                               .onDropdownItemSelected = [self](const QVariant& value) {
-                                   if (!self) return;
-                                   self->onSelectTimeframe(static_cast<InstrumentTimeframe>(value.toInt()));
-                                   self->redraw();
-                               }});
+    ClickableItemOptions menu;
+    menu.type = ClickableItemType::dropdown;
+    menu.dropdownItems = timeframeMenuItems();
+    menu.group = strip;
+    menu.onDropdownItemSelected = [self](const QVariant& value) {
+        if (!self) return;
+        self->onSelectTimeframe(static_cast<InstrumentTimeframe>(value.toInt()));
+        self->redraw();
+    };
+    menu_ = new ClickableItem(std::move(menu));
     row_->addWidget(menu_);
 }
 
@@ -127,11 +142,14 @@ std::vector<DropdownMenuItem> TradingTabToolbar::timeframeMenuItems() {
     for (InstrumentTimeframe timeframe : timeframes_) {
         const bool bookmarked = section && std::find(section->bookmarkedTimeframes.begin(), section->bookmarkedTimeframes.end(),
                                                      timeframe) != section->bookmarkedTimeframes.end();
-        items.push_back({.value = static_cast<int>(timeframe), .text = timeframeName(timeframe),
-                         .trailingIcon = bookmarked ? toolbarBookmarkIcon : toolbarBookmarkBorderIcon,
-                         .onTrailingTap = [self, timeframe] {
-                             if (self) self->onTapTimeframeBookmark(timeframe);
-                         }});
+        DropdownMenuItem item;
+        item.value = static_cast<int>(timeframe);
+        item.text = timeframeName(timeframe);
+        item.trailingIcon = bookmarked ? toolbarBookmarkIcon : toolbarBookmarkBorderIcon;
+        item.onTrailingTap = [self, timeframe] {
+            if (self) self->onTapTimeframeBookmark(timeframe);
+        };
+        items.push_back(std::move(item));
     }
     return items;
 }
