@@ -23,7 +23,7 @@ constexpr IconData replayCalendarIcon{0xE935};
 constexpr IconData replayShuffleIcon{0xE043};
 
 // A button of the controls: a text, an icon or both.
-ClickableItem* replayButton(const QString& text, IconData icon, std::function<void()> tap,
+ClickableItem* makeReplayButton(const QString& text, IconData icon, std::function<void()> tap,
                             std::shared_ptr<ClickableItemToggleGroup> toggle = {}) {
     ClickableItemOptions options;
     if (!text.isEmpty()) options.text = text;
@@ -33,7 +33,7 @@ ClickableItem* replayButton(const QString& text, IconData icon, std::function<vo
     return new ClickableItem(std::move(options));
 }
 
-ClickableItem* replayDropdown(const QString& face, std::vector<DropdownMenuItem> items, std::optional<double> width,
+ClickableItem* makeReplayDropdown(const QString& face, std::vector<DropdownMenuItem> items, std::optional<double> width,
                               std::function<void(const QVariant&)> chosen) {
     ClickableItemOptions options;
     options.text = face;
@@ -97,7 +97,7 @@ void ReplayWidget::rebuild() {
 
     toggle_ = std::make_shared<ClickableItemToggleGroup>();
     toggle_->setToggleIndex(controller_->replayIsEnabled() ? 0 : -1);
-    replay_ = replayButton(ChartingTexts::replay.in(texts), replayPlayIcon, [self] { if (self) self->onReplayTap(); }, toggle_);
+    replay_ = makeReplayButton(ChartingTexts::replay.in(texts), replayPlayIcon, [self] { if (self) self->onReplayTap(); }, toggle_);
     row->addWidget(replay_);
     if (!controller_->replayIsEnabled()) return;
 
@@ -105,19 +105,19 @@ void ReplayWidget::rebuild() {
     for (ReplayMode mode : {ReplayMode::selectDate, ReplayMode::random})
         modes.push_back(replayMenuEntry(modeLabel(mode), modeLabel(mode),
                                         mode == ReplayMode::random ? replayShuffleIcon : replayCalendarIcon));
-    mode_ = replayDropdown(modeLabel(controller_->replayMode()), std::move(modes), 200.0, [self](const QVariant& value) {
+    mode_ = makeReplayDropdown(modeLabel(controller_->replayMode()), std::move(modes), 200.0, [self](const QVariant& value) {
         if (self) self->onModeChosen(value.toString());
     });
-    playPause_ = replayButton({}, controller_->replayIsPlaying() ? replayPauseIcon : replayPlayIcon, [self] {
+    playPause_ = makeReplayButton({}, controller_->replayIsPlaying() ? replayPauseIcon : replayPlayIcon, [self] {
         if (!self) return;
         self->controller_->replaySwitchPlayPause();
         self->rebuild();
     });
-    stepBack_ = replayButton({}, replaySkipPreviousIcon, [self] { if (self) self->controller_->replayStepBackward(); });
-    stepForward_ = replayButton({}, replaySkipNextIcon, [self] { if (self) self->controller_->replayStepForward(); });
+    stepBack_ = makeReplayButton({}, replaySkipPreviousIcon, [self] { if (self) self->controller_->replayStepBackward(); });
+    stepForward_ = makeReplayButton({}, replaySkipNextIcon, [self] { if (self) self->controller_->replayStepForward(); });
     std::vector<DropdownMenuItem> speedItems;
     for (double speed : speeds()) speedItems.push_back(replayMenuEntry(speed, speedText(speed)));
-    speed_ = replayDropdown(speedText(controller_->replaySpeed()), std::move(speedItems), std::nullopt,
+    speed_ = makeReplayDropdown(speedText(controller_->replaySpeed()), std::move(speedItems), std::nullopt,
                             [self](const QVariant& value) {
                                 if (self) self->onSpeedChosen(value.toDouble());
                             });

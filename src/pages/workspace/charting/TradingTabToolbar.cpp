@@ -18,7 +18,7 @@ constexpr IconData toolbarExpandIcon{0xE56B};
 constexpr IconData toolbarBookmarkIcon{0xE866};
 constexpr IconData toolbarBookmarkBorderIcon{0xE867};
 
-QString timeframeName(InstrumentTimeframe timeframe) {
+QString toolbarTimeframeName(InstrumentTimeframe timeframe) {
     return QString::fromStdString(enumInfo(timeframe).name(timeframe));
 }
 
@@ -35,7 +35,7 @@ ClickableItem* toolbarButton(const QString& text, IconData icon, std::function<v
     return new ClickableItem(std::move(options));
 }
 
-std::vector<InstrumentTimeframe> allTimeframes() {
+std::vector<InstrumentTimeframe> toolbarAllTimeframes() {
     const auto& values = enumInfo(InstrumentTimeframe::m1).values();
     return {values.begin(), values.end()};
 }
@@ -70,7 +70,7 @@ void TradingTabToolbar::updateTimeframes() {
     const BrokerSupport* support = nullptr;
     if (chart && chart->currentInstrument() && services_.brokerSupport)
         support = services_.brokerSupport(chart->currentInstrument()->ticker().brokerId);
-    timeframes_ = support ? support->timeframes : allTimeframes();
+    timeframes_ = support ? support->timeframes : toolbarAllTimeframes();
     // A timeframe the broker does not offer becomes its default.
     if (support && chart && std::find(timeframes_.begin(), timeframes_.end(), chart->currentTimeframe()) == timeframes_.end())
         chart->setCurrentTimeframe(support->defaultTimeframe);
@@ -115,7 +115,7 @@ void TradingTabToolbar::buildRow() {
             if (std::find(timeframes_.begin(), timeframes_.end(), timeframe) == timeframes_.end()) continue;
             if (chart && chart->currentTimeframe() == timeframe) toggled = static_cast<int>(bookmarks_.size());
             auto* button = toolbarButton(
-                timeframeName(timeframe), {}, [self, timeframe] { if (self) self->onSelectTimeframe(timeframe); }, strip,
+                toolbarTimeframeName(timeframe), {}, [self, timeframe] { if (self) self->onSelectTimeframe(timeframe); }, strip,
                 bookmarkToggle_);
             bookmarks_.push_back(button);
             row_->addWidget(button);
@@ -144,7 +144,7 @@ std::vector<DropdownMenuItem> TradingTabToolbar::timeframeMenuItems() {
                                                      timeframe) != section->bookmarkedTimeframes.end();
         DropdownMenuItem item;
         item.value = static_cast<int>(timeframe);
-        item.text = timeframeName(timeframe);
+        item.text = toolbarTimeframeName(timeframe);
         item.trailingIcon = bookmarked ? toolbarBookmarkIcon : toolbarBookmarkBorderIcon;
         item.onTrailingTap = [self, timeframe] {
             if (self) self->onTapTimeframeBookmark(timeframe);

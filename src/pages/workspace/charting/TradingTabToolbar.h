@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHBoxLayout>
 #include <QPointer>
 #include <functional>
 #include <memory>

@@ -208,7 +208,7 @@ TEST(ChartingPanel, ContextMenuHasTenEntriesAndNoneWithoutInstrument) {
     // The empty instrument is an instrument; no instrument at all gives no menu.
     f.a->controller()->setChartingContext(ChartingContext::createWithPricePane());
     EXPECT_EQ(f.a->contextMenuEntries().size(), 10u);
-    f.a->controller()->chartingContext()->setCurrentInstrumentSilently(nullptr);
+    f.a->controller()->chartingContext()->setCurrentInstrument(nullptr);
     EXPECT_TRUE(f.a->contextMenuEntries().empty());
 }
 

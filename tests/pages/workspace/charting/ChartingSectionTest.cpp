@@ -154,7 +154,7 @@ TEST(ChartingSection, ViewsTheTextDoesNotNameJoinTheFirstChartAreaOrTheDefaultLa
 }
 
 TEST(ChartingSection, AnUnreadableTextIsKeptAsideAndTheDefaultLayoutShown) {
-    for (const QString text : {QStringLiteral("V2:1:1(I;6;orders;1.0;;;;F)"), QStringLiteral("garbage"),
+    for (const QString& text : {QStringLiteral("V2:1:1(I;6;orders;1.0;;;;F)"), QStringLiteral("garbage"),
                                QStringLiteral("V1:2:1(I;6;orders;1.0;;;;F)")}) {
         SCOPED_TRACE(text.toStdString());
         ChartingSectionFixture f;
