@@ -246,17 +246,19 @@ void ChartingSection::placeMissingChartingViews() {
             return;
         }
         const auto parent = first->parent();
+        int selected = 0;
         if (parent && parent->kind() == DockingAreaKind::tabs) {
             const auto tabs = std::static_pointer_cast<DockingTabs>(parent);
-            const int selected = tabs->selectedIndex();
+            selected = tabs->selectedIndex();
             controller.addItemOn(static_cast<int>(tabs->count()), chartingViewItem(view), tabs);
-            // The change rebuilt the tree; the tab shown stays.
-            if (const auto now = controller.findDockingTabsWithItem(id); now && now->selectedIndex() != selected) {
-                now->setSelectedIndex(selected);
-                writeLayout();
-            }
         } else {
+            // A lone chart item: the two become a tabs area, the new view second.
             controller.addItemOn(1, chartingViewItem(view), std::static_pointer_cast<DockingItem>(first));
+        }
+        // The change rebuilt the tree; the tab shown before stays shown.
+        if (const auto now = controller.findDockingTabsWithItem(id); now && now->selectedIndex() != selected) {
+            now->setSelectedIndex(selected);
+            writeLayout();
         }
     }
 }

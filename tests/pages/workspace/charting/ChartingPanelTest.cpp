@@ -132,13 +132,14 @@ TEST(ChartingPanel, ATickerChangeReloadsOnlyItsOwnChart) {
 TEST(ChartingPanel, FollowsItsViewToAnotherChartWithItsTitle) {
     PanelsFixture f;
     std::unique_ptr<ChartingTabTitle> title(f.a->createTitleWidget());
-    EXPECT_EQ(title->text(), QStringLiteral("ETHUSDT"));
+    EXPECT_EQ(title->text(), QStringLiteral("BTCUSDT"));
     QPointer<TradingWidget> built = f.a->tradingWidget();
     f.viewA()->setCurrentChartingContextIndex(1);
     test::pumpUntil([&] { return f.a->tradingWidget() != built.data(); });
     EXPECT_EQ(f.a->controller()->chartingContext(), f.viewA()->chartingContexts()[1]);
-    EXPECT_EQ(f.a->controller()->candles->instrument()->ticker().symbol, QStringLiteral("BTCUSDT"));
-    EXPECT_EQ(title->text(), QStringLiteral("BTCUSDT"));
+    test::pumpUntil([&] { return f.a->controller()->candles->instrument()->ticker().symbol == QStringLiteral("ETHUSDT"); });
+    EXPECT_EQ(f.a->controller()->candles->instrument()->ticker().symbol, QStringLiteral("ETHUSDT"));
+    EXPECT_EQ(title->text(), QStringLiteral("ETHUSDT"));
     EXPECT_EQ(f.b->controller()->chartingContext(), f.viewB()->currentChartingContext()) << "B is not moved";
 }
 
