@@ -10,6 +10,7 @@
 #include "presentation/widgets/docking/internal/widgets/DockingViewBase.h"
 #include "presentation/widgets/docking/layout/DockingTestSupport.h"
 #include "presentation/widgets/tradingwidget/ChartTestSupport.h"
+#include "support/FakeClock.h"
 
 namespace zt::test {
 
@@ -75,6 +76,7 @@ struct ChartingSectionFixture {
         deps.supportsPositions = [this] { return supportsPositions; };
         deps.keepUnreadableLayout = [this](const QString& text) { kept.push_back(text); };
         deps.toolbar = toolbar;
+        deps.clock = clock;
         view = new ChartingSection(std::move(deps));
         window.scope->setContent(view);
         window.scope->resize(size);
@@ -114,6 +116,7 @@ struct ChartingSectionFixture {
     const QString& text() const { return section->dockingLayout.dockingLayout; }
 
     std::shared_ptr<ChartingEventSink> sink = std::make_shared<ChartingEventSink>();
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<CountingCandleBroker> broker = std::make_shared<CountingCandleBroker>(flatBars(40));
     ChartingSectionGlobalState global{[this](const InstrumentPtr& instrument, InstrumentTimeframe timeframe) {
         return CandleStickList::create(instrument, timeframe, broker);

@@ -209,6 +209,8 @@ TEST(ChartingSection, PanelsAreKeptPerAreaAcrossRebuilds) {
     ChartingPanel* panel = f.view->chartingPanel("v1");
     ASSERT_NE(panel, nullptr);
     panel->controller()->replayEnabled(true);
+    panel->controller()->replaySwitchPlayPause();
+    ASSERT_TRUE(panel->controller()->replayIsPlaying());
     const int made = f.view->container()->panelWidgetsMade();
     f.clickTab("orders");
     f.clickTab("charting_view_v2");
@@ -227,6 +229,7 @@ TEST(ChartingSection, PanelsAreKeptPerAreaAcrossRebuilds) {
     EXPECT_EQ(f.view->chartingPanel("v1"), panel);
     EXPECT_EQ(panel->tradingWidget(), chart.data());
     EXPECT_TRUE(panel->controller()->replayIsEnabled());
+    EXPECT_TRUE(panel->controller()->replayIsPlaying());
 }
 
 TEST(ChartingSection, TheChartTypeMenuActsOnTheAreasFirstChart) {
