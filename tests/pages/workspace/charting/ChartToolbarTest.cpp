@@ -126,14 +126,16 @@ TEST(TradingTabToolbar, ZoomStopsAtItsBoundsAndAutoFitFollowsThePriceScale) {
     clickOn(t.toolbar()->zoomOutButton());
     EXPECT_EQ(controller->candleWidth, 2);
 
-    EXPECT_TRUE(t.toolbar()->autoFitButton()->isToggled());
-    t.chart()->subWindowsContext.front()->setPriceScales(50, 150);
-    t.f.settle();
+    // The fixture's chart has a fixed price range.
     EXPECT_FALSE(t.toolbar()->autoFitButton()->isToggled());
     clickOn(t.toolbar()->autoFitButton());
     t.f.settle();
     EXPECT_TRUE(t.chart()->subWindowsContext.front()->isAutoFit());
     EXPECT_TRUE(t.toolbar()->autoFitButton()->isToggled());
+    // Dragging the price scale fixes the range and posts priceScaleChanged.
+    t.chart()->subWindowsContext.front()->setPriceScales(50, 150);
+    t.f.settle();
+    EXPECT_FALSE(t.toolbar()->autoFitButton()->isToggled());
 }
 
 // A replay widget on a loaded daily chart with its own replay engine.

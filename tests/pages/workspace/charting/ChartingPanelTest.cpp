@@ -9,13 +9,14 @@
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
+#include "support/QtPrinters.h"
 
 namespace zt {
 namespace {
 
 using test::ChartingEventSink;
 
-// Two chart panels side by side, A on view v1 (two charts, the first shown) and B on view v2, in
+// Two chart panels side by side, A on view v1 (BTCUSDT shown, ETHUSDT beside) and B on view v2, in
 // a section whose current view is v1.
 struct PanelsFixture {
     PanelsFixture() : window(true, AppLocalizations::english()) {
@@ -31,7 +32,8 @@ struct PanelsFixture {
         other.brokerId = "Binance";
         other.symbol = "ETHUSDT";
         viewA()->setCurrentInstrument(std::make_shared<Instrument>(other));
-        viewA()->setCurrentChartingContextIndex(0);
+        // The views start with a chart of their own; A shows BTCUSDT and also holds ETHUSDT.
+        viewA()->setCurrentChartingContextIndex(1);
         section->setCurrentChartingViewId("v1");
         QCoreApplication::processEvents();
 
@@ -110,7 +112,7 @@ TEST(ChartingPanel, AnyChartsTimeframeOrTypeReloadsEveryPanelButRenewsOnlyItsOwn
     EXPECT_EQ(f.b->controller()->candles->timeframe(), InstrumentTimeframe::h1);
 
     // A chart's type change of a chart no panel shows still reloads both.
-    f.viewA()->chartingContexts()[1]->setChartingType(ChartingType::line);
+    f.viewA()->chartingContexts()[2]->setChartingType(ChartingType::line);
     f.settle();
     EXPECT_EQ(f.a->candleLoads(), loadsA + 2);
     EXPECT_EQ(f.a->tradingWidget(), builtA.data());
@@ -134,9 +136,9 @@ TEST(ChartingPanel, FollowsItsViewToAnotherChartWithItsTitle) {
     std::unique_ptr<ChartingTabTitle> title(f.a->createTitleWidget());
     EXPECT_EQ(title->text(), QStringLiteral("BTCUSDT"));
     QPointer<TradingWidget> built = f.a->tradingWidget();
-    f.viewA()->setCurrentChartingContextIndex(1);
+    f.viewA()->setCurrentChartingContextIndex(2);
     test::pumpUntil([&] { return f.a->tradingWidget() != built.data(); });
-    EXPECT_EQ(f.a->controller()->chartingContext(), f.viewA()->chartingContexts()[1]);
+    EXPECT_EQ(f.a->controller()->chartingContext(), f.viewA()->chartingContexts()[2]);
     test::pumpUntil([&] { return f.a->controller()->candles->instrument()->ticker().symbol == QStringLiteral("ETHUSDT"); });
     EXPECT_EQ(f.a->controller()->candles->instrument()->ticker().symbol, QStringLiteral("ETHUSDT"));
     EXPECT_EQ(title->text(), QStringLiteral("ETHUSDT"));
@@ -170,7 +172,7 @@ TEST(ChartingPanel, TheAccentFrameMarksOnlyTheCurrentChart) {
 
     // The current view shows another of its charts: a panel on its former chart is not marked.
     f.section->setCurrentChartingViewId("v1");
-    f.a->controller()->setChartingContext(f.viewA()->chartingContexts()[1]);
+    f.a->controller()->setChartingContext(f.viewA()->chartingContexts()[2]);
     EXPECT_NE(frameColour(f.a), accent);
 }
 

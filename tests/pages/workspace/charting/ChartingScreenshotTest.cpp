@@ -42,7 +42,7 @@ TEST(ChartingScreenshots, DefaultLayoutChartTypeMenuAndReplayControls) {
             return new TradingTabToolbar(controller, services);
         };
         f.section->resetBookmarkedTimeFrames();
-        f.show(QSize(1400, 760));
+        f.show(QSize(1800, 760));
         ChartingPanel* panel = f.view->chartingPanel("v1");
         ASSERT_NE(panel, nullptr);
         test::pumpUntil([&] { return panel->controller()->candles && panel->controller()->candles->initialized(); });

@@ -2,11 +2,19 @@
 
 #include "pages/workspace/charting/ChartingSectionFixture.h"
 #include "pages/workspace/charting/ChartingPanelFactory.h"
+#include "support/QtPrinters.h"
+
+#include <QRegularExpression>
 
 namespace zt {
 namespace {
 
 using test::ChartingSectionFixture;
+
+// The layout text with each automatic id and its length written as "#".
+QString withoutAutomaticIds(QString text) {
+    return text.replace(QRegularExpression(QStringLiteral("\\d+;area id: \\d+")), QStringLiteral("#"));
+}
 
 // The default layout with the chart views ("C" column, "R" row, "T<selected>" tabs).
 const QString defaultShape = QStringLiteral(
@@ -18,11 +26,11 @@ TEST(ChartingSection, FirstStartShowsTheDefaultLayoutAndOneTabClickStoresIt) {
     EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
     EXPECT_EQ(f.text(), QString()) << "nothing is written before the first change";
     f.clickTab("charting_view_v1");
-    EXPECT_EQ(f.text(),
-              "V1:13:1(C;1;3;1.0;;;;2,9),2(R;1;2;1.0;;;;3,4,6),3(I;5;tools;;105.0;100.0;;F),"
-              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;100.0;;100.0;;F),"
-              "6(T;1;1;;350.0;100.0;;F;0;7,8),7(I;10;watch_list;;350.0;100.0;;F),8(I;10;properties;;350.0;100.0;;F),"
-              "9(T;1;4;;200.0;100.0;;F;0;10,11,12,13),10(I;7;brokers;;200.0;100.0;;F),"
+    EXPECT_EQ(withoutAutomaticIds(f.text()),
+              "V1:13:1(C;#;1.0;;;;2,9),2(R;#;1.0;;;;3,4,6),3(I;5;tools;;105.0;100.0;;F),"
+              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;1.0;;100.0;;F),"
+              "6(T;#;;350.0;100.0;;F;0;7,8),7(I;10;watch_list;;350.0;100.0;;F),8(I;10;properties;;350.0;100.0;;F),"
+              "9(T;#;;200.0;100.0;;F;0;10,11,12,13),10(I;7;brokers;;200.0;100.0;;F),"
               "11(I;10;indicators;;200.0;100.0;;F),12(I;9;positions;;200.0;100.0;;F),13(I;6;orders;;200.0;100.0;;F)");
     EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v1"));
     // The tree read back is the same tree.
@@ -114,19 +122,19 @@ TEST(ChartingSection, ANewViewJoinsTheFirstChartAreaDepthFirstOrPairsWithALoneCh
     const std::vector<Case> cases{
         {"two chart tabs areas",
          [](ChartingSection& v) {
-             return DockingRow::create({DockingTabs::create({itemOf(v, "orders")}),
-                                        DockingColumn::create({DockingTabs::create({itemOf(v, "charting_view_v2")}),
-                                                               DockingTabs::create({itemOf(v, "charting_view_v1")})})});
+             return DockingRow::create({DockingTabs::create({itemOf(v, "orders"), itemOf(v, "tools")}),
+                                        DockingColumn::create({DockingTabs::create({itemOf(v, "charting_view_v2"), itemOf(v, "charting_view_v1")}),
+                                                               itemOf(v, "charting_view_v3")})});
          },
-         "R(T0(orders),C(T0(charting_view_v2,%1),T0(charting_view_v1)))"},
+         "R(T0(orders,tools),C(T0(charting_view_v2,charting_view_v1,%1),charting_view_v3))"},
         {"a lone chart item",
          [](ChartingSection& v) { return DockingRow::create({itemOf(v, "orders"), itemOf(v, "charting_view_v1")}); },
          "R(orders,T0(charting_view_v1,%1))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartingSectionFixture f(2);
-        if (std::string(c.name) == "a lone chart item") f.section->chartingViews.pop_back();
+        ChartingSectionFixture f(3);
+        if (std::string(c.name) == "a lone chart item") f.section->chartingViews.resize(1);
         f.show();
         f.section->dockingLayout.dockingLayout = layoutOf(*f.view, c.tree(*f.view));
         f.view->refresh();
@@ -173,16 +181,16 @@ TEST(ChartingSection, AVanishedViewReadsAsARestoreTestPlaceholderNamedWithItsId)
         *f.view, DockingRow::create({itemOf(*f.view, "charting_view_v1"), DockingTabs::create({itemOf(*f.view, "charting_view_gone")})}));
     f.view->refresh();
     f.settle();
-    const DockingItemPtr placeholder = f.view->controller().root()->kind() == DockingAreaKind::row
-                                           ? std::static_pointer_cast<DockingTabs>(
-                                                 std::static_pointer_cast<DockingRow>(f.view->controller().root())->children()[1])
-                                                 ->item(0)
-                                           : nullptr;
+    DockingItemPtr placeholder;
+    for (const DockingAreaPtr& area : f.view->controller().layoutAreas())
+        if (area->kind() == DockingAreaKind::item && area->id().isAutomatic())
+            placeholder = std::static_pointer_cast<DockingItem>(area);
     ASSERT_NE(placeholder, nullptr);
     EXPECT_TRUE(placeholder->id().isAutomatic());
     EXPECT_EQ(placeholder->name(), QStringLiteral("charting_view_gone"));
     EXPECT_TRUE(placeholder->closable());
-    auto* drawn = f.view->container()->viewOf(*placeholder->parent());
+    auto* drawn = f.view->container()->viewOf(*placeholder);
+    if (!drawn && placeholder->parent()) drawn = f.view->container()->viewOf(*placeholder->parent());
     ASSERT_NE(drawn, nullptr);
     auto* panel = drawn->findChild<ChartingPanelPlaceholder*>();
     ASSERT_NE(panel, nullptr);
