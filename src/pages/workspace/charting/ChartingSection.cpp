@@ -98,8 +98,19 @@ void ChartingSection::detachFromSection() {
     holder_->detach();
 }
 
+void ChartingSection::showEvent(QShowEvent* event) {
+    if (appLocalizationsOf(this).languageCode() != builtLanguage_) refresh();
+    ThemedWidget::showEvent(event);
+}
+
+void ChartingSection::appearanceChanged() {
+    scheduleRefresh();
+    ThemedWidget::appearanceChanged();
+}
+
 void ChartingSection::refresh() {
     refreshPending_ = false;
+    builtLanguage_ = appLocalizationsOf(this).languageCode();
     try {
         initializeSectionContext();
     } catch (const std::exception& error) {

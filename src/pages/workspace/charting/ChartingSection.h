@@ -84,6 +84,11 @@ public:
     void onAddChartingView(const InstrumentPtr& instrument);
     bool supportHasPositionsConcept() const;
 
+protected:
+    // The tab labels follow the language.
+    void appearanceChanged() override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct AreaContent;
     void initializeSectionContext();
@@ -108,6 +113,7 @@ private:
     ChartingViewPtr pending_;
     int listener_ = -1;
     bool refreshPending_ = false;
+    QString builtLanguage_;
     bool changing_ = false;
     std::map<QString, std::shared_ptr<AreaContent>> contents_;
     DockingContainer* container_ = nullptr;

@@ -80,6 +80,11 @@ QString ReplayWidget::modeLabel(ReplayMode mode) const {
     return mode == ReplayMode::random ? ChartingTexts::random.in(texts) : ChartingTexts::selectMoment.in(texts);
 }
 
+void ReplayWidget::showEvent(QShowEvent* event) {
+    if (appLocalizationsOf(this).languageCode() != builtLanguage_) rebuild();
+    ThemedWidget::showEvent(event);
+}
+
 void ReplayWidget::appearanceChanged() {
     rebuild();
     ThemedWidget::appearanceChanged();
@@ -93,6 +98,7 @@ void ReplayWidget::rebuild() {
     }
     replay_ = mode_ = playPause_ = stepBack_ = stepForward_ = speed_ = nullptr;
     const AppLocalizations& texts = appLocalizationsOf(this);
+    builtLanguage_ = texts.languageCode();
     QPointer<ReplayWidget> self(this);
 
     toggle_ = std::make_shared<ClickableItemToggleGroup>();

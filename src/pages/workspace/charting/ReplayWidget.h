@@ -44,6 +44,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void appearanceChanged() override;
+    // Shown in a scope of another language than the one it was built in: built again.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -52,6 +54,7 @@ private:
 
     TradingWidgetControllerPtr controller_;
     RandomSource random_;
+    QString builtLanguage_;
     std::shared_ptr<ClickableItemToggleGroup> toggle_;
     ClickableItem* replay_ = nullptr;
     ClickableItem* mode_ = nullptr;

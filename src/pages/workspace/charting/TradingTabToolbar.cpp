@@ -65,6 +65,16 @@ void TradingTabToolbar::redraw() {
     buildRow();
 }
 
+void TradingTabToolbar::showEvent(QShowEvent* event) {
+    if (appLocalizationsOf(this).languageCode() != builtLanguage_) buildRow();
+    ThemedWidget::showEvent(event);
+}
+
+void TradingTabToolbar::appearanceChanged() {
+    buildRow();
+    ThemedWidget::appearanceChanged();
+}
+
 void TradingTabToolbar::updateTimeframes() {
     const ChartingContextPtr& chart = controller_->chartingContext();
     const BrokerSupport* support = nullptr;
@@ -84,6 +94,7 @@ void TradingTabToolbar::buildRow() {
     }
     bookmarks_.clear();
     const AppLocalizations& texts = appLocalizationsOf(this);
+    builtLanguage_ = texts.languageCode();
     QPointer<TradingTabToolbar> self(this);
     const TradingWidgetControllerPtr controller = controller_;
 

@@ -57,6 +57,11 @@ public:
     // Works the offered timeframes out again and rebuilds the row.
     void redraw();
 
+protected:
+    void appearanceChanged() override;
+    // Shown in a scope of another language than the one it was built in: built again.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void updateTimeframes();
     void buildRow();
@@ -65,6 +70,7 @@ private:
     TradingWidgetControllerPtr controller_;
     TradingTabToolbarServices services_;
     std::vector<InstrumentTimeframe> timeframes_;
+    QString builtLanguage_;
     QHBoxLayout* row_ = nullptr;
     ClickableItem* zoomIn_ = nullptr;
     ClickableItem* zoomOut_ = nullptr;
