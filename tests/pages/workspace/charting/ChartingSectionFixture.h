@@ -106,7 +106,9 @@ struct ChartingSectionFixture {
         DockingTabbedView* tabs = drawn->tabbedView();
         for (int i = 0; i < static_cast<int>(tabs->tabs().size()); ++i)
             if (tabs->tabs()[static_cast<size_t>(i)].item->id().toString() == id) {
-                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                // On the title, left of the tab's buttons.
+                const QRect tab = tabs->tabRect(i);
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(tab.left() + tab.width() * 2 / 5, tab.center().y()));
                 settle();
                 return;
             }

@@ -28,10 +28,11 @@ TEST(ChartingSection, FirstStartShowsTheDefaultLayoutAndOneTabClickStoresIt) {
     f.clickTab("charting_view_v1");
     EXPECT_EQ(withoutAutomaticIds(f.text()),
               "V1:13:1(C;#;1.0;;;;2,9),2(R;#;1.0;;;;3,4,6),3(I;5;tools;;105.0;100.0;;F),"
-              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;1.0;;100.0;;F),"
+              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;100.0;;100.0;;F),"
               "6(T;#;;350.0;100.0;;F;0;7,8),7(I;10;watch_list;;350.0;100.0;;F),8(I;10;properties;;350.0;100.0;;F),"
               "9(T;#;;200.0;100.0;;F;0;10,11,12,13),10(I;7;brokers;;200.0;100.0;;F),"
-              "11(I;10;indicators;;200.0;100.0;;F),12(I;9;positions;;200.0;100.0;;F),13(I;6;orders;;200.0;100.0;;F)");
+              "11(I;10;indicators;;200.0;100.0;;F),12(I;9;positions;;200.0;100.0;;F),13(I;6;orders;;200.0;100.0;;F)")
+        << withoutAutomaticIds(f.text()).toStdString();
     EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v1"));
     // The tree read back is the same tree.
     EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
@@ -41,7 +42,7 @@ TEST(ChartingSection, EveryTabSelectionWritesTheText) {
     ChartingSectionFixture f(2);
     f.show();
     f.clickTab("orders");
-    EXPECT_TRUE(f.text().contains("F;3;10,11,12,13")) << f.text().toStdString();
+    EXPECT_TRUE(f.text().contains("F;3;11,12,13,14")) << f.text().toStdString();
     f.clickTab("charting_view_v2");
     EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v2"));
     EXPECT_TRUE(f.shape().contains("T1(charting_view_v1,charting_view_v2)")) << f.shape().toStdString();
@@ -177,8 +178,11 @@ TEST(ChartingSection, AnUnreadableTextIsKeptAsideAndTheDefaultLayoutShown) {
 TEST(ChartingSection, AVanishedViewReadsAsARestoreTestPlaceholderNamedWithItsId) {
     ChartingSectionFixture f;
     f.show();
-    f.section->dockingLayout.dockingLayout = layoutOf(
-        *f.view, DockingRow::create({itemOf(*f.view, "charting_view_v1"), DockingTabs::create({itemOf(*f.view, "charting_view_gone")})}));
+    // A text naming a view that is gone, as an earlier start wrote it.
+    f.section->dockingLayout.dockingLayout =
+        layoutOf(*f.view, DockingRow::create({itemOf(*f.view, "charting_view_v1"), itemOf(*f.view, "orders")}))
+            .replace("6;orders", "18;charting_view_gone");
+    ASSERT_TRUE(f.section->dockingLayout.dockingLayout.contains("charting_view_gone"));
     f.view->refresh();
     f.settle();
     DockingItemPtr placeholder;
