@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     settle();
     // Two tabs areas of chart views to move between.
     std::vector<DockingItemPtr> charts = chartItems(view->controller());
-    view->controller().moveItem(charts.back(), charts.front(), std::nullopt, DropPosition::right);
+    view->controller().moveItem(charts.back(), view->controller().findDockingTabsWithItem(charts.front()->id()), std::nullopt,
+                                DropPosition::right);
     settle();
 
     QElapsedTimer timer;
@@ -138,14 +139,20 @@ int main(int argc, char** argv) {
         const DockingItemPtr item = charts[random.bounded(static_cast<int>(charts.size()))];
         timer.start();
         if (i % 2 == 0) {
-            const auto tabs = view->controller().findDockingTabsWithItem(item->id());
-            const auto& children = tabs->children();
-            tabs->setSelectedIndex(static_cast<int>(std::find(children.begin(), children.end(), item) - children.begin()));
+            // A lone chart item has no tabs area to select in.
+            if (const auto tabs = view->controller().findDockingTabsWithItem(item->id())) {
+                const auto& children = tabs->children();
+                tabs->setSelectedIndex(static_cast<int>(std::find(children.begin(), children.end(), item) - children.begin()));
+            }
             view->onDockingItemSelected(item);
         } else {
             const DockingItemPtr target = charts[random.bounded(static_cast<int>(charts.size()))];
             const auto tabs = view->controller().findDockingTabsWithItem(target->id());
-            if (tabs && target != item) view->controller().moveItem(item, tabs, 0, std::nullopt);
+            try {
+                if (tabs && target != item) view->controller().moveItem(item, tabs, 0, std::nullopt);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "move refused: %s\n", error.what());
+            }
         }
         settle();
         ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
