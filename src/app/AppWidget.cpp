@@ -189,6 +189,7 @@ void AppWidget::showSectionArea() {
         .dialogs = &deps_.appKey,
         .vendorSite = deps_.vendorSite,
         .makeSectionView = {},
+        .chartingSectionView = deps_.chartingSectionView,
         .clock = {},
         .brokersService = deps_.brokersService,
         .icons = deps_.icons,

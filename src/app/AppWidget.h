@@ -30,6 +30,7 @@ class NetworkService;
 class RepositoryService;
 class RootWindowKey;
 class RouteGuardProcessor;
+class SectionContext;
 class SectionsController;
 class SectionsSelectorWidget;
 class ShowCaseWidget;
@@ -82,6 +83,8 @@ public:
         // The sections' entries for usage analytics, and the campaigns shown under the side bar.
         std::function<void(const QString&)> onEnterSection;
         BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        // Makes the charting section's view; none: a placeholder stands for it.
+        std::function<QWidget*(const SectionContext&)> chartingSectionView;
         // The market of the screener section.
         BrokersService* brokersService = nullptr;
         // Their ticker icons.

@@ -51,6 +51,20 @@
 #include "services/data_analysis/BrokerAnalysisSources.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/drawing/DrawingCommandService.h"
+#include "app/adapters/ChartTradingPorts.h"
+#include "models/candles/CandleStickList.h"
+#include "services/brokers/BrokerConnector.h"
+#include "services/brokers/BrokersService.h"
+#include "pages/workspace/charting/ChartingSection.h"
+#include "pages/workspace/charting/ChartingSectionGlobalState.h"
+#include "pages/workspace/charting/TradingTabToolbar.h"
+#include "pages/workspace/charting/propertiespanel/DrawingCommandPanel.h"
+#include "pages/workspace/charting/sidepanel/SidePanel.h"
+#include "pages/workspace/charting/trading/TradingPanelsServices.h"
+#include "pages/workspace/charting/watchlist/WatchListPanel.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
+#include "presentation/widgets/docking/DockingLayoutHolder.h"
+#include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 #include "services/experience/ExperienceService.h"
 #include "services/google/GA4Service.h"
 #include "services/indicators/IndicatorsService.h"
@@ -335,6 +349,10 @@ void ApplicationRoot::makeViewSupport(RepositoryService& repository, Authenticat
     clipboard.clock = clock_;
     clipboard.events = repository.eventSink();
     drawingClipboard_ = std::make_unique<DrawingClipboard>(std::move(clipboard));
+    BrokersService& brokers = services_.get<BrokersService>();
+    chartTrading_ = std::make_unique<ChartTradingPort>(brokers.trading());
+    chartCommands_ = std::make_unique<ChartCommandsPort>(services_.get<CommandsService>());
+    drawingTools_ = std::make_unique<DrawingServiceToolControl>(services_.get<DrawingCommandService>());
 }
 
 std::shared_ptr<ChartingSectionContext> ApplicationRoot::chartingSection() const {
@@ -355,7 +373,113 @@ ChartServices ApplicationRoot::chartServices() {
     chart.repositoryEvents = &services_.get<RepositoryService>().events();
     chart.chartingSection = [this] { return chartingSection(); };
     chart.clipboard = drawingClipboard_.get();
+    chart.trading = chartTrading_.get();
+    chart.commands = chartCommands_.get();
+    chart.drawingTools = drawingTools_.get();
+    chart.drawingService = &services_.get<DrawingCommandService>();
+    chart.addIns = addIns_.get();
+    chart.currentChartingContext = [this]() -> ChartingContextPtr {
+        const auto section = chartingSection();
+        if (!section || section->chartingViews.empty()) return nullptr;
+        return section->currentChartingView()->currentChartingContext();
+    };
     return chart;
+}
+
+QWidget* ApplicationRoot::makeChartingSection() {
+    BrokersService& brokers = services_.get<BrokersService>();
+    if (!chartingControllers_) {
+        // The market side lives as long as the services; the lists share it without owning it.
+        std::shared_ptr<CandleSticksBroker> market(std::shared_ptr<void>(), &brokers.market());
+        chartingControllers_ = std::make_unique<ChartingSectionGlobalState>(
+            [market](const InstrumentPtr& instrument, InstrumentTimeframe timeframe) {
+                return CandleStickList::create(instrument, timeframe, market);
+            });
+    }
+    if (!dockingLayouts_) dockingLayouts_ = std::make_unique<DockingLayoutHolders>();
+    RootWindowKey* host = appKey_.get();
+    std::shared_ptr<Clock> clock = clock_;
+    ChartingSectionDependencies deps;
+    deps.chartingSection = [this] { return chartingSection(); };
+    deps.layoutHolder = dockingLayouts_->holderFor(QStringLiteral("charting_section"));
+    deps.globalState = chartingControllers_.get();
+    deps.panels.chart = chartServices();
+    deps.panels.indicatorViews = indicatorViews();
+    deps.panels.brokers = &brokers;
+    deps.panels.dialogs = host;
+    deps.panels.userContext = [this] { return storedUserContext(); };
+    deps.panels.openOrderPanel = [&brokers, host, clock](const ChartingContextPtr& chart, OrderSide side, QWidget* context) {
+        launch(context, showOrderPanel({&brokers, host, clock}, context, chart, side), QStringLiteral("Order ticket"));
+    };
+    deps.brokerEvents = &brokers.events();
+    deps.supportsPositions = [&brokers] {
+        BrokerConnector* connector = brokers.currentConnector();
+        return !connector || connector->support().supportPositions;
+    };
+    TradingTabToolbarServices toolbar;
+    toolbar.repositoryEvents = deps.panels.chart.repositoryEvents;
+    toolbar.brokerSupport = [&brokers](const QString& brokerId) -> const BrokerSupport* {
+        for (const auto& connector : brokers.connectors())
+            if (connector->getBrokerId() == brokerId) return &connector->support();
+        return nullptr;
+    };
+    toolbar.section = deps.chartingSection;
+    toolbar.tickerInfo.market = &brokers.market();
+    toolbar.tickerInfo.repositoryEvents = deps.panels.chart.repositoryEvents;
+    toolbar.tickerInfo.openOrderPanel = [open = deps.panels.openOrderPanel, host](const ChartingContextPtr& chart, OrderSide side) {
+        open(chart, side, host->rootWindow());
+    };
+    toolbar.tour = &services_.get<FeaturesTourService>();
+    deps.toolbar = [toolbar](const TradingWidgetControllerPtr& controller) { return new TradingTabToolbar(controller, toolbar); };
+    deps.keepUnreadableLayout = [&local = services_.get<LocalStorageService>()](const QString& text) {
+        local.backupTextOnce(QStringLiteral("user_context"), text);
+    };
+    deps.clock = clock_;
+    deps.factory = chartingPanels();
+    return new ChartingSection(std::move(deps));
+}
+
+std::shared_ptr<const ChartingPanelFactory> ApplicationRoot::chartingPanels() {
+    auto factory = std::make_shared<ChartingPanelFactory>();
+    RepositoryService& repository = services_.get<RepositoryService>();
+    FeaturesTourService* tour = &services_.get<FeaturesTourService>();
+    factory->setBuilder(QStringLiteral("watch_list"), [panel = watchListPanel()](const QString&, const ChartingPanelServices&) {
+        return buildWatchListPanel(panel);
+    });
+    TradingPanelsServices trading;
+    trading.brokers = &services_.get<BrokersService>();
+    trading.commands = &services_.get<CommandsService>();
+    trading.repositoryEvents = repository.eventSink();
+    trading.selectBrokerConnector = [this](QString brokerId) { return controller_->selectBrokerConnector(std::move(brokerId)); };
+    trading.tour = tour;
+    trading.clock = clock_;
+    factory->setBuilder(QStringLiteral("brokers"), [trading](const QString&, const ChartingPanelServices&) {
+        return buildBrokersPanel(trading);
+    });
+    factory->setBuilder(QStringLiteral("orders"), [trading](const QString&, const ChartingPanelServices&) {
+        return buildOrdersPanel(trading);
+    });
+    factory->setBuilder(QStringLiteral("positions"), [trading](const QString&, const ChartingPanelServices&) {
+        return buildPositionsPanel(trading);
+    });
+    DrawingCommandPanelServices properties;
+    properties.repositoryEvents = &repository.events();
+    properties.chartingSection = [this] { return chartingSection(); };
+    properties.commands = chartCommands_.get();
+    properties.dialogs = appKey_.get();
+    factory->setBuilder(QStringLiteral("properties"), [properties](const QString&, const ChartingPanelServices&) {
+        return buildPropertiesDockingPanel(properties);
+    });
+    ToolsPanelServices tools;
+    tools.repositoryEvents = &repository.events();
+    tools.addIns = addIns_.get();
+    tools.drawingCommands = &services_.get<DrawingCommandService>();
+    tools.dialogs = appKey_.get();
+    tools.tour = tour;
+    factory->setBuilder(QStringLiteral("tools"), [tools](const QString&, const ChartingPanelServices&) {
+        return buildToolsDockingPanel(tools);
+    });
+    return factory;
 }
 
 IndicatorViewsServices ApplicationRoot::indicatorViews() {
@@ -438,6 +562,7 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
             experience.onEnterSection(id);
         },
         .campaigns = &services_.get<MarketingService>().events(),
+        .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
         .icons = icons_.get()};
 }

@@ -22,6 +22,12 @@
 namespace zt {
 
 class AddInsRepository;
+class ChartCommandsPort;
+class ChartingPanelFactory;
+class ChartTradingPort;
+class ChartingSectionGlobalState;
+class DockingLayoutHolders;
+class DrawingServiceToolControl;
 class ApiKeyPromptLink;
 class TradingIconsService;
 class AppController;
@@ -138,6 +144,11 @@ public:
     // What the indicators panel, its settings dialog and the script editor work with: the
     // catalogue, the user context's charting section, the application's dialogs and the tour.
     IndicatorViewsServices indicatorViews();
+    // A new view of the charting section, on the section's docking tree and chart controllers,
+    // which outlive it.
+    QWidget* makeChartingSection();
+    // The panels of the charting section's fixed areas, on the application's services.
+    std::shared_ptr<const ChartingPanelFactory> chartingPanels();
     // What the watch list panel works with: the broker service, the charting section, the
     // application's dialogs, the tour, and the sections for its compact metrics.
     WatchListPanelServices watchListPanel();
@@ -214,6 +225,13 @@ private:
     // The copy and paste of drawings, shared by every chart view.
     std::unique_ptr<SystemTextClipboard> textClipboard_;
     std::unique_ptr<DrawingClipboard> drawingClipboard_;
+    // What the charts reach of trading, the commands and the active drawing tool.
+    std::unique_ptr<ChartTradingPort> chartTrading_;
+    std::unique_ptr<ChartCommandsPort> chartCommands_;
+    std::unique_ptr<DrawingServiceToolControl> drawingTools_;
+    // The charting section's chart controllers and docking tree, made on first use.
+    std::unique_ptr<ChartingSectionGlobalState> chartingControllers_;
+    std::unique_ptr<DockingLayoutHolders> dockingLayouts_;
     // The script editors' shared engine, made on first use.
     std::shared_ptr<IndicatorEditorEngineSlot> editorEngine_ = std::make_shared<IndicatorEditorEngineSlot>();
     std::unique_ptr<SectionsController> sections_;

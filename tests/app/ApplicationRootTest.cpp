@@ -374,6 +374,16 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     waitForWorkspace();
     IndicatorsService& indicators = app.services().get<IndicatorsService>();
     const ChartServices services = app.chartServices();
+    // Orders show, commands reach their receivers and tools draw on the current chart.
+    EXPECT_NE(services.trading, nullptr);
+    EXPECT_NE(services.commands, nullptr);
+    EXPECT_NE(services.drawingTools, nullptr);
+    EXPECT_EQ(services.drawingService, &app.services().get<DrawingCommandService>());
+    EXPECT_EQ(services.addIns, &app.addIns());
+    ASSERT_TRUE(services.currentChartingContext);
+    const auto charting =
+        repository().userContext().findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    EXPECT_EQ(services.currentChartingContext(), charting->currentChartingView()->currentChartingContext());
     ASSERT_TRUE(services.indicatorCatalogue);
     EXPECT_EQ(services.indicatorCatalogue().size(), indicators.indicators().size());
     // The indicator views find the workspace's current chart, which holds the volume indicator.

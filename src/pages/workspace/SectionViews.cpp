@@ -32,6 +32,7 @@ QWidget* SectionViews::make(const SectionContext& section, const SectionViewServ
         return new SectionPlaceholder(section.id);
     }
     if (type == QLatin1String("metrics_section")) return new MetricsSection(services.userContext);
+    if (type == QLatin1String("charting_section") && services.chartingSection) return services.chartingSection(section);
     if (type == QLatin1String("screener_section")) {
         ScreenerServices screener;
         screener.brokers = services.brokers;

@@ -37,6 +37,8 @@ private:
 struct SectionViewServices {
     std::function<UserContext&()> userContext;
     DialogHostPort* dialogs = nullptr;  // where a journal's catalogue opens
+    // Makes the charting section's view; none: a placeholder stands for it.
+    std::function<QWidget*(const SectionContext&)> chartingSection;
     // The screener's market; none: the screener shows its spinner only.
     BrokersService* brokers = nullptr;
     // The screener's re-sort timer; none: the system clock.

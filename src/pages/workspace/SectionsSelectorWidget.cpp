@@ -310,8 +310,9 @@ void SectionsSelectorWidget::buildSections() {
             if (const SectionContext* context = findSectionContext(*selected)) {
                 view = deps_.makeSectionView ? deps_.makeSectionView(*context)
                                              : SectionViews::make(*context, {deps_.userContext, &dialogs(),
-                                                                                deps_.brokersService, deps_.clock,
-                                                                                deps_.icons});
+                                                                                 deps_.chartingSectionView,
+                                                                                 deps_.brokersService, deps_.clock,
+                                                                                 deps_.icons});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }

@@ -61,6 +61,8 @@ public:
         std::function<std::optional<QUrl>()> vendorSite{};
         // Makes a section's view; none: the table of SectionViews.
         std::function<QWidget*(const SectionContext&)> makeSectionView{};
+        // Makes the charting section's view in the table of SectionViews; none: a placeholder.
+        std::function<QWidget*(const SectionContext&)> chartingSectionView{};
         std::shared_ptr<Clock> clock{};  // the hover panel's timer; none: the system clock
         // The market of the screener section; none: the screener shows its spinner only.
         BrokersService* brokersService = nullptr;

@@ -13,4 +13,6 @@ TradingWidgetControllerPtr ChartingSectionGlobalState::getTradingWidgetControlle
     return controller;
 }
 
+void ChartingSectionGlobalState::release(const QString& chartingViewId) { controllers_.remove(chartingViewId); }
+
 }  // namespace zt

@@ -15,6 +15,9 @@ public:
 
     // The view's controller; the first request makes it, showing the view's current chart.
     TradingWidgetControllerPtr getTradingWidgetController(const ChartingView& chartingView);
+    // The view left the section: its controller goes, and with it the candle subscription.
+    void release(const QString& chartingViewId);
+    bool holds(const QString& chartingViewId) const { return controllers_.contains(chartingViewId); }
 
 private:
     TradingWidgetController::CandleListSource candleSource_;

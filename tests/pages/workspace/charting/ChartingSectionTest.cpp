@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "pages/workspace/charting/ChartingSectionFixture.h"
+#include "pages/workspace/charting/ChartingPanelFactory.h"
+#include "support/QtPrinters.h"
+
+#include <QRegularExpression>
+
+namespace zt {
+namespace {
+
+using test::ChartingSectionFixture;
+
+// The layout text with each automatic id and its length written as "#".
+QString withoutAutomaticIds(QString text) {
+    return text.replace(QRegularExpression(QStringLiteral("\\d+;area id: \\d+")), QStringLiteral("#"));
+}
+
+// The default layout with the chart views ("C" column, "R" row, "T<selected>" tabs).
+const QString defaultShape = QStringLiteral(
+    "C(R(tools,T0(%1),T0(watch_list,properties)),T0(brokers,indicators,positions,orders))");
+
+TEST(ChartingSection, FirstStartShowsTheDefaultLayoutAndOneTabClickStoresIt) {
+    ChartingSectionFixture f;
+    f.show();
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
+    EXPECT_EQ(f.text(), QString()) << "nothing is written before the first change";
+    f.clickTab("charting_view_v1");
+    EXPECT_EQ(withoutAutomaticIds(f.text()),
+              "V1:13:1(C;#;1.0;;;;2,9),2(R;#;1.0;;;;3,4,6),3(I;5;tools;;105.0;100.0;;F),"
+              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;100.0;;100.0;;F),"
+              "6(T;#;;350.0;100.0;;F;0;7,8),7(I;10;watch_list;;350.0;100.0;;F),8(I;10;properties;;350.0;100.0;;F),"
+              "9(T;#;;200.0;100.0;;F;0;10,11,12,13),10(I;7;brokers;;200.0;100.0;;F),"
+              "11(I;10;indicators;;200.0;100.0;;F),12(I;9;positions;;200.0;100.0;;F),13(I;6;orders;;200.0;100.0;;F)")
+        << withoutAutomaticIds(f.text()).toStdString();
+    EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v1"));
+    // The tree read back is the same tree.
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
+}
+
+TEST(ChartingSection, EveryTabSelectionWritesTheText) {
+    ChartingSectionFixture f(2);
+    f.show();
+    f.clickTab("orders");
+    EXPECT_TRUE(f.text().contains("F;3;11,12,13,14")) << f.text().toStdString();
+    f.clickTab("charting_view_v2");
+    EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v2"));
+    EXPECT_TRUE(f.shape().contains("T1(charting_view_v1,charting_view_v2)")) << f.shape().toStdString();
+    EXPECT_TRUE(f.text().contains("trading_tabs;1.0;;;;F;1;")) << f.text().toStdString();
+}
+
+TEST(ChartingSection, ThePlusButtonAddsOneChartViewOnce) {
+    ChartingSectionFixture f;
+    f.show();
+    const std::vector<TabButtonWidget*>& corner = f.viewOf("charting_view_v1")->tabbedView()->tabsArea()->corner()->buttons();
+    ASSERT_EQ(corner.size(), 2u);  // chart type, add
+    QTest::mouseClick(corner[1], Qt::LeftButton, {}, corner[1]->rect().center());
+    f.settle();
+    ASSERT_EQ(f.section->chartingViews.size(), 2u);
+    const QString added = "charting_view_" + f.section->chartingViews[1]->id();
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1," + added));
+    EXPECT_EQ(f.section->currentChartingViewId(), QString()) << "the current view stays";
+    f.clickTab("charting_view_v1");
+    f.view->refresh();
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1," + added));
+    EXPECT_EQ(f.text().count(added), 1);
+}
+
+TEST(ChartingSection, TheLastChartViewCannotBeClosedAndClosingMakesTheFirstCurrent) {
+    ChartingSectionFixture f(3);
+    f.show();
+    f.clickTab("charting_view_v2");
+    ASSERT_EQ(f.section->currentChartingViewId(), QStringLiteral("v2"));
+    const std::weak_ptr<TradingWidgetController> closed = f.global.getTradingWidgetController(*f.section->chartingViews[2]);
+    EXPECT_FALSE(f.view->onClosingDockingTab(f.view->controller().findDockingItem("charting_view_v3")));
+    f.settle();
+    EXPECT_EQ(f.section->chartingViews.size(), 2u);
+    EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v1"));
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1,charting_view_v2").replace("T0(charting", "T1(charting"));
+    EXPECT_FALSE(f.text().contains("charting_view_v3"));
+    EXPECT_TRUE(closed.expired()) << "the closed view's controller is released";
+
+    EXPECT_FALSE(f.view->onClosingDockingTab(f.view->controller().findDockingItem("charting_view_v2")));
+    f.settle();
+    EXPECT_FALSE(f.view->onClosingDockingTab(f.view->controller().findDockingItem("charting_view_v1")));
+    f.settle();
+    EXPECT_EQ(f.section->chartingViews.size(), 1u);
+    EXPECT_NE(f.view->controller().findDockingItem("charting_view_v1"), nullptr);
+    // Panels close as the docking view does.
+    EXPECT_TRUE(f.view->onClosingDockingTab(f.view->controller().findDockingItem("orders")));
+}
+
+TEST(ChartingSection, AClosedViewDropsItsCandleSubscriptions) {
+    ChartingSectionFixture f(2);
+    f.show();
+    f.clickTab("charting_view_v2");
+    test::pumpUntil([&] { return f.broker->liveSubscriptions() == 2; });
+    ASSERT_EQ(f.broker->liveSubscriptions(), 2);
+    f.view->onClosingDockingTab(f.view->controller().findDockingItem("charting_view_v2"));
+    f.settle();
+    test::pumpUntil([&] { return f.broker->liveSubscriptions() == 1; });
+    EXPECT_EQ(f.broker->liveSubscriptions(), 1);
+    EXPECT_FALSE(f.global.holds("v2"));
+}
+
+// Writes a tree made of the section's own areas as the saved text.
+QString layoutOf(ChartingSection& view, DockingAreaPtr root) {
+    DockingController scratch(docking_test::countingIds());
+    scratch.buildFromRoot(std::move(root));
+    return scratch.stringify(view);
+}
+
+DockingItemPtr itemOf(ChartingSection& view, const char* id) {
+    return view.buildDockingItem({DockingId(QString::fromLatin1(id)), {}}, false);
+}
+
+TEST(ChartingSection, ANewViewJoinsTheFirstChartAreaDepthFirstOrPairsWithALoneChartItem) {
+    struct Case {
+        const char* name;
+        std::function<DockingAreaPtr(ChartingSection&)> tree;
+        QString shape;  // %1: the new view's area
+    };
+    const std::vector<Case> cases{
+        {"two chart tabs areas",
+         [](ChartingSection& v) {
+             return DockingRow::create({DockingTabs::create({itemOf(v, "orders"), itemOf(v, "tools")}),
+                                        DockingColumn::create({DockingTabs::create({itemOf(v, "charting_view_v2"), itemOf(v, "charting_view_v1")}),
+                                                               itemOf(v, "charting_view_v3")})});
+         },
+         "R(T0(orders,tools),C(T0(charting_view_v2,charting_view_v1,%1),charting_view_v3))"},
+        {"a lone chart item",
+         [](ChartingSection& v) { return DockingRow::create({itemOf(v, "orders"), itemOf(v, "charting_view_v1")}); },
+         "R(orders,T0(charting_view_v1,%1))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartingSectionFixture f(3);
+        if (std::string(c.name) == "a lone chart item") f.section->chartingViews.resize(1);
+        f.show();
+        f.section->dockingLayout.dockingLayout = layoutOf(*f.view, c.tree(*f.view));
+        f.view->refresh();
+        ASSERT_TRUE(f.view->controller().findDockingItem("charting_view_v1"));
+        f.section->addChartingView(test::chartInstrument());
+        f.settle();
+        const QString added = "charting_view_" + f.section->chartingViews.back()->id();
+        EXPECT_EQ(f.shape(), QString(c.shape).arg(added));
+        EXPECT_TRUE(f.text().contains(added)) << "the placement is written";
+    }
+}
+
+TEST(ChartingSection, ViewsTheTextDoesNotNameJoinTheFirstChartAreaOrTheDefaultLayoutIsBuilt) {
+    ChartingSectionFixture f(2);
+    f.show();
+    f.section->dockingLayout.dockingLayout =
+        layoutOf(*f.view, DockingRow::create({itemOf(*f.view, "orders"), DockingTabs::create({itemOf(*f.view, "charting_view_v1")})}));
+    f.view->refresh();
+    EXPECT_EQ(f.shape(), QStringLiteral("R(orders,T0(charting_view_v1,charting_view_v2))"));
+
+    // No chart view in the text: the default layout holds them all.
+    f.section->dockingLayout.dockingLayout = layoutOf(*f.view, DockingRow::create({itemOf(*f.view, "orders"), itemOf(*f.view, "tools")}));
+    f.view->refresh();
+    EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1,charting_view_v2"));
+}
+
+TEST(ChartingSection, AnUnreadableTextIsKeptAsideAndTheDefaultLayoutShown) {
+    for (const QString& text : {QStringLiteral("V2:1:1(I;6;orders;1.0;;;;F)"), QStringLiteral("garbage"),
+                               QStringLiteral("V1:2:1(I;6;orders;1.0;;;;F)")}) {
+        SCOPED_TRACE(text.toStdString());
+        ChartingSectionFixture f;
+        f.section->dockingLayout.dockingLayout = text;
+        f.show();
+        EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
+        ASSERT_EQ(f.kept.size(), 1u);
+        EXPECT_EQ(f.kept[0], text);
+    }
+}
+
+TEST(ChartingSection, AVanishedViewReadsAsARestoreTestPlaceholderNamedWithItsId) {
+    ChartingSectionFixture f;
+    f.show();
+    // A text naming a view that is gone, as an earlier start wrote it.
+    f.section->dockingLayout.dockingLayout =
+        layoutOf(*f.view, DockingRow::create({itemOf(*f.view, "charting_view_v1"), itemOf(*f.view, "orders")}))
+            .replace("6;orders", "18;charting_view_gone");
+    ASSERT_TRUE(f.section->dockingLayout.dockingLayout.contains("charting_view_gone"));
+    f.view->refresh();
+    f.settle();
+    DockingItemPtr placeholder;
+    for (const DockingAreaPtr& area : f.view->controller().layoutAreas())
+        if (area->kind() == DockingAreaKind::item && area->id().isAutomatic())
+            placeholder = std::static_pointer_cast<DockingItem>(area);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->id().isAutomatic());
+    EXPECT_EQ(placeholder->name(), QStringLiteral("charting_view_gone"));
+    EXPECT_TRUE(placeholder->closable());
+    auto* drawn = f.view->container()->viewOf(*placeholder);
+    if (!drawn && placeholder->parent()) drawn = f.view->container()->viewOf(*placeholder->parent());
+    ASSERT_NE(drawn, nullptr);
+    auto* panel = drawn->findChild<ChartingPanelPlaceholder*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("restore test"));
+    EXPECT_TRUE(f.view->onClosingDockingTab(placeholder));
+}
+
+TEST(ChartingSection, PositionsFollowTheConnectedBroker) {
+    ChartingSectionFixture f;
+    f.show();
+    EXPECT_TRUE(f.view->controller().findDockingItem("positions")->isVisible());
+    f.supportsPositions = false;
+    f.brokerEvents.post(BrokersServiceEventType::onConnected);
+    f.settle();
+    EXPECT_FALSE(f.view->controller().findDockingItem("positions")->isVisible());
+    f.clickTab("orders");
+    f.view->refresh();
+    EXPECT_FALSE(f.view->controller().findDockingItem("positions")->isVisible()) << "also when read from the text";
+}
+
+TEST(ChartingSection, PanelsAreKeptPerAreaAcrossRebuilds) {
+    ChartingSectionFixture f(2);
+    f.show();
+    ChartingPanel* panel = f.view->chartingPanel("v1");
+    ASSERT_NE(panel, nullptr);
+    panel->controller()->replayEnabled(true);
+    panel->controller()->replaySwitchPlayPause();
+    ASSERT_TRUE(panel->controller()->replayIsPlaying());
+    const int made = f.view->container()->panelWidgetsMade();
+    f.clickTab("orders");
+    f.clickTab("charting_view_v2");
+    f.clickTab("charting_view_v1");
+    EXPECT_EQ(f.view->chartingPanel("v1"), panel);
+    EXPECT_TRUE(panel->controller()->replayIsEnabled());
+    EXPECT_LE(f.view->container()->panelWidgetsMade(), made + 2) << "only panels shown for the first time are made";
+
+    // A tab dragged elsewhere: the chart keeps its view and its running replay.
+    const QPointer<TradingWidget> chart = panel->tradingWidget();
+    f.view->controller().moveItem(f.view->controller().findDockingItem("charting_view_v1"),
+                                  f.view->controller().findDockingTabsWithItem("orders"), 0, std::nullopt);
+    f.settle();
+    EXPECT_TRUE(f.shape().contains("(charting_view_v1,brokers")) << f.shape().toStdString();
+    EXPECT_TRUE(f.text().contains("charting_view_v1")) << "the move is written";
+    EXPECT_EQ(f.view->chartingPanel("v1"), panel);
+    EXPECT_EQ(panel->tradingWidget(), chart.data());
+    EXPECT_TRUE(panel->controller()->replayIsEnabled());
+    EXPECT_TRUE(panel->controller()->replayIsPlaying());
+}
+
+TEST(ChartingSection, TheChartTypeMenuActsOnTheAreasFirstChart) {
+    ChartingSectionFixture f(2);
+    f.show();
+    f.clickTab("charting_view_v2");
+    std::vector<DropdownMenuItem> items = f.view->chartTypeMenuItems(f.section->chartingViews[0]->currentChartingContext());
+    ASSERT_EQ(items.size(), 14u);
+    EXPECT_TRUE(items[2].divider);
+    EXPECT_EQ(items[0].text.resolve(f.view), QStringLiteral("Japanese Candlesticks"));
+    EXPECT_EQ(items[13].text.resolve(f.view), QStringLiteral("Heikin Ashi"));
+    items[3].onTap();
+    EXPECT_EQ(f.section->chartingViews[0]->currentChartingContext()->chartingType(), ChartingType::line);
+    EXPECT_EQ(f.section->chartingViews[1]->currentChartingContext()->chartingType(), ChartingType::japanese_candlestick);
+}
+
+TEST(ChartingPanelFactory, BuildsPlaceholdersTitledWithTheirTabLabelUntilABuilderIsSet) {
+    ChartingPanelFactory factory;
+    ChartingPanelServices services;
+    std::unique_ptr<QWidget> orders(factory.build("orders", services));
+    auto* placeholder = dynamic_cast<ChartingPanelPlaceholder*>(orders.get());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Orders"));
+    EXPECT_EQ(factory.build("charting_view_v1", services), nullptr);
+    factory.setBuilder("orders", [](const QString& id, const ChartingPanelServices&) {
+        auto* label = new QWidget;
+        label->setObjectName(id);
+        return label;
+    });
+    std::unique_ptr<QWidget> built(factory.build("orders", services));
+    EXPECT_EQ(built->objectName(), QStringLiteral("orders"));
+}
+
+}  // namespace
+}  // namespace zt
