@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWebSocketServer>
 
 #include "app/AppController.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
@@ -47,6 +48,7 @@
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersService.h"
+#include "services/brokers/icons/TradingIconsService.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -81,20 +83,36 @@ public:
     void setCloseHandler(CloseHandler handler) override { onClose = std::move(handler); }
 };
 
-// Binance's public price list, the one outside service the assets service reaches at every start.
+// Binance's public side as a start reaches it: the price list the assets service reads, the
+// ticker streams of the first watch list (accepted and left quiet), and the coin pictures.
 struct BinancePricesStandIn {
     LocalHttpServer server;
+    QWebSocketServer streams{QStringLiteral("binance streams stand-in"), QWebSocketServer::NonSecureMode};
     int pricesStatus = 200;
     int priceRequests = 0;
+    int iconRequests = 0;
 
     BinancePricesStandIn() {
         server.respond = [this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
+            if (request.target.startsWith("/icons/")) {
+                ++iconRequests;
+                return ScriptedReply{200, {{"Content-Type", "image/svg+xml"}}, coinPicture};
+            }
             if (!request.target.startsWith("/api/v3/ticker/price")) return ScriptedReply{404, {}, "not found"};
             ++priceRequests;
             return ScriptedReply{pricesStatus, {{"Content-Type", "application/json"}}, pricesStatus == 200 ? "[]" : "{}"};
         };
+        streams.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&streams, &QWebSocketServer::newConnection, &streams, [this] {
+            while (streams.hasPendingConnections()) streams.nextPendingConnection();  // kept by the server
+        });
     }
     QString url() const { return server.url(QString()).toString(); }
+    QString streamsUrl() const { return QStringLiteral("ws://127.0.0.1:%1").arg(streams.serverPort()); }
+    QString iconsUrl() const { return server.url(QStringLiteral("/icons/")).toString(); }
+
+    static constexpr const char* coinPicture =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><circle cx="16" cy="16" r="16" fill="#f7931a"/></svg>)";
 };
 
 // A start as main makes it, over a temporary home, the backend stand-in and an in-memory vault.
@@ -119,6 +137,9 @@ struct StartFixture : ::testing::Test {
         settings.setString(QLatin1String(BackendSettings::urlKey), url);
         settings.setString(QLatin1String(BackendSettings::anonKeyKey), QLatin1String(BackendStandIn::anonKey));
         settings.setString(QLatin1String(BinanceBrokerSettings::restUrlKey), binance.url());
+        settings.setString(QLatin1String(BinanceBrokerSettings::wsUrlKey), binance.streamsUrl());
+        settings.setString(QLatin1String(TradingIconsSettings::coinIconsUrlKey), binance.iconsUrl());
+        settings.setBool(QLatin1String(TradingIconsSettings::allowLoopbackHttpKey), true);
         settings.sync();
     }
     // The backend's public currencies reference, served from the first start on unless cleared.

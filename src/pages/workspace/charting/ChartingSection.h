@@ -12,6 +12,7 @@
 #include "pages/workspace/charting/ChartingPanelFactory.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/docking/DockingLayoutHolder.h"
+#include "presentation/widgets/docking/internal/widgets/DockingViewBase.h"
 #include "pages/workspace/charting/ChartTypeMenu.h"
 #include "presentation/widgets/clickable_item/DropdownMenu.h"
 #include "services/brokers/BrokersService.h"

@@ -77,13 +77,14 @@ NewOrderForm::NewOrderForm(std::shared_ptr<NewOrderPanelState> state, QWidget* p
     const OrderType type = state_->calculator().orderType();
     const NewOrderDisplayValues& v = state_->values();
     std::vector<QWidget*> rows;
+    // Prices span four columns as the quantity does: in two, a price with its unit shows its end only.
     const auto addStop = [&] {
         stop_ = buildPriceField(v.stopPriceText, T::priceHint, [s = state_](const QString& t) { s->changedStop(t); });
-        rows.push_back(buildRow(T::stop, T::stopBubble, stop_, 2, 5));
+        rows.push_back(buildRow(T::stop, T::stopBubble, stop_, 4, 8));
     };
     const auto addLimit = [&] {
         limit_ = buildPriceField(v.limitPriceText, T::limit, [s = state_](const QString& t) { s->changedLimit(t); });
-        rows.push_back(buildRow(T::limit, T::limitBubble, limit_, 2, 5));
+        rows.push_back(buildRow(T::limit, T::limitBubble, limit_, 4, 8));
     };
     const bool known = type == OrderType::market || type == OrderType::limit || type == OrderType::stop ||
                        type == OrderType::stop_limit || type == OrderType::trailing_stop;

@@ -9,6 +9,7 @@
 #include "pages/workspace/charting/orderrequestpanel/OrderTicketTexts.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
 #include "support/FakeClock.h"
 
 namespace zt {
@@ -56,6 +57,16 @@ protected:
             if (view->height() > metrics.height() * 1.6) continue;  // wraps
             EXPECT_LE(std::ceil(metrics.horizontalAdvance(view->text())), view->width() + 1)
                 << where.toStdString() << ": " << view->text().toStdString();
+        }
+        // An input shows its whole value, not its end alone: the text plus the line edit's
+        // frame and inner margins fits the edit.
+        for (ExtendedTextField* field : root->findChildren<ExtendedTextField*>()) {
+            if (!field->isVisible() || field->text().isEmpty()) continue;
+            QLineEdit* edit = field->lineEdit();
+            const QMargins margins = edit->textMargins();
+            const double needed = std::ceil(QFontMetricsF(edit->font()).horizontalAdvance(field->text())) + margins.left() +
+                                  margins.right() + 8;
+            EXPECT_LE(needed, edit->width()) << where.toStdString() << ": input " << field->text().toStdString();
         }
     }
 };

@@ -19,6 +19,9 @@ DockingContainer::DockingContainer(QWidget* parent) : QWidget(parent), parking_(
 
 DockingContainer::~DockingContainer() {
     setController(nullptr);
+    // Views let go and waiting for their deletion call back into this container (a queued tab
+    // relayout): they go with it.
+    for (const QPointer<QWidget>& view : retired_) delete view.data();
     // Panels let go by a view and not drawn since have no parent: they go with the container.
     for (auto& [handle, panel] : panels_)
         if (panel.widget && !panel.widget->parentWidget()) delete panel.widget;
@@ -99,7 +102,9 @@ void DockingContainer::redraw() {
             view->setParent(nullptr);
             splitAreas_.erase(view.data());
             view->deleteLater();
+            retired_.push_back(view);
         }
+    std::erase_if(retired_, [](const QPointer<QWidget>& view) { return view.isNull(); });
     views_.swap(nextViews_);
     nextViews_.clear();
     // Panels of items no longer in the tree go.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <unordered_map>
+#include <vector>
 
 #include "presentation/widgets/docking/internal/widgets/DockingViewBase.h"
 #include "presentation/widgets/docking/internal/widgets/DragOverPosition.h"
@@ -81,6 +82,8 @@ private:
     QWidget* parking_;
     QPointer<QWidget> root_;
     std::unordered_map<QString, QPointer<QWidget>> views_, nextViews_;
+    // Views no longer drawn, deleted later (or with the container).
+    std::vector<QPointer<QWidget>> retired_;
     // The area each split view writes its divider drags back into.
     std::unordered_map<const QWidget*, std::weak_ptr<DockingArea>> splitAreas_;
     std::unordered_map<const void*, Panel> panels_;
