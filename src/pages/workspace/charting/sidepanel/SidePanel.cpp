@@ -14,6 +14,7 @@
 #include "models/addin/ViewFactories.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/charting/sidepanel/SidePanelTexts.h"
+#include "presentation/widgets/WrapLayout.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeScope.h"
@@ -26,55 +27,6 @@
 namespace zt {
 
 namespace {
-
-// A run of tool buttons that wraps to the width it is given: 4 pixels between buttons and
-// between rows, every row from the left.
-class SidePanelWrapLayout final : public QLayout {
-public:
-    explicit SidePanelWrapLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~SidePanelWrapLayout() override {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const {
-        const int gap = SidePanel::buttonSpacing;
-        int x = rect.x(), y = rect.y(), rowHeight = 0;
-        for (QLayoutItem* item : items_) {
-            const QSize size = item->sizeHint();
-            if (x > rect.x() && x + size.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + gap;
-                rowHeight = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), size));
-            x += size.width() + gap;
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> items_;
-};
 
 // The divider between runs: 20 pixels high, a line half a pixel thick, lighter on a dark
 // panel and darker on a light one.
@@ -188,7 +140,7 @@ void SidePanel::buildNode(const ToolsNodeDefinition& root, QVBoxLayout* column) 
         if (!run) {
             run = new QWidget;
             run->setObjectName(QStringLiteral("toolsRun"));
-            new SidePanelWrapLayout(run);
+            new WrapLayout(run, SidePanel::buttonSpacing);
         }
         run->layout()->addWidget(button);
     };

@@ -19,6 +19,7 @@
 #include "pages/workspace/charting/trading/BalanceCellBuilder.h"
 #include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
+#include "presentation/widgets/WrapLayout.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeManager.h"
@@ -35,53 +36,6 @@ constexpr int brokerCardSpacing = 10;
 constexpr int brokerLogoInCard = 32;
 constexpr int brokerLogoInHeader = 24;
 constexpr double accountsMenuWidth = 160;
-
-// Cards side by side, wrapping to the next line when the width is used up.
-class BrokerCardsFlowLayout final : public QLayout {
-public:
-    explicit BrokerCardsFlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~BrokerCardsFlowLayout() override {
-        while (QLayoutItem* item = takeAt(0)) delete item;
-    }
-    void addItem(QLayoutItem* item) override { items_.append(item); }
-    int count() const override { return static_cast<int>(items_.size()); }
-    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-    QLayoutItem* takeAt(int index) override {
-        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect& rect) override {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override {
-        QSize size;
-        for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const {
-        int x = rect.x(), y = rect.y(), lineHeight = 0;
-        for (QLayoutItem* item : items_) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + brokerCardSpacing;
-                lineHeight = 0;
-            }
-            if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + brokerCardSpacing;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> items_;
-};
 
 QLabel* brokersPanelLabel(const QString& text, const TextStyle& style) {
     auto* label = new QLabel(text);
@@ -197,7 +151,7 @@ BrokerConnector* BrokersPanel::currentConnector() const {
 
 QWidget* BrokersPanel::buildCards() {
     auto* flow = new QWidget;
-    auto* layout = new BrokerCardsFlowLayout(flow);
+    auto* layout = new WrapLayout(flow, brokerCardSpacing);
     if (services_.brokers) {
         for (const auto& connector : services_.brokers->connectors()) {
             const QString id = connector->getBrokerId();
