@@ -1,5 +1,7 @@
 #include "services/brokers/binance/BinanceSpotApi.h"
 
+#include <stdexcept>
+
 #include "core/log/LogService.h"
 #include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceOrderParams.h"
@@ -82,7 +84,9 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
         Portfolio held = *portfolio_;
         co_return held;
     }
+    const std::weak_ptr<bool> alive = alive_;
     const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), Params(), true);
+    if (alive.expired()) throw std::runtime_error("The Binance connection was closed while the account was read");
     portfolio_ = BinanceSpotDecoder::decodePortfolio(parseBody(response), settings()->restUrl.contains(QLatin1String("testnet")));
     Portfolio held = *portfolio_;
     co_return held;
@@ -90,7 +94,10 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
 
 QCoro::Task<> BinanceSpotApi::refreshBalances() {
     if (!portfolio_) co_return;
+    // A read that ends after the connection was closed has nowhere to go.
+    const std::weak_ptr<bool> alive = alive_;
     const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), Params(), true);
+    if (alive.expired()) co_return;
     std::vector<Balance> balances = BinanceSpotDecoder::decodeBalances(parseBody(response));
     if (portfolio_) portfolio_->balances = std::move(balances);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
 private:
     InstrumentListPtr instruments_ = std::make_shared<InstrumentList>();
     std::optional<Portfolio> portfolio_;
+    // Gone with the API: a read still in flight then leaves its result alone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zt

@@ -280,7 +280,11 @@ TEST_F(BinanceHistoryTest, AFailedCycleIsReportedAndTheNextCycleReplacesARecordW
     history.deposits = Json::array({depositRecord("d1", t0, "100", 1)});
     clock->releaseHeld(5h);
     ASSERT_TRUE(pumpUntil([&] { return longPauses() == 2 && clock->heldCount(5h) == 1; }));
-    QCoreApplication::processEvents();
+    // The store of the cycle's records may take a few more turns on a busy machine.
+    pumpUntil([&] {
+        const auto stored = storedTransactions();
+        return stored.size() == 1 && stored[0].notes == QStringLiteral("Deposit status: 1");
+    });
     const auto stored = storedTransactions();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].notes, QStringLiteral("Deposit status: 1"));

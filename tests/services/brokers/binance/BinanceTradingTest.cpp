@@ -258,5 +258,15 @@ TEST_F(BinanceTrading, BalancesAreReadAgainAfterAnOrderAndACancellation) {
     EXPECT_TRUE(run(connector->getPortfolio())->balances.empty());
 }
 
+TEST_F(BinanceTrading, ABalanceReadEndingAfterTheConnectorIsGoneTouchesNothing) {
+    ASSERT_TRUE(run(connector->getPortfolio()));
+    const size_t reads = exchange.callsTo("/api/v3/account").size();
+    auto refresh = test::startTask(connector->spotApi().refreshBalances());
+    ASSERT_TRUE(test::pumpUntil([&] { return exchange.callsTo("/api/v3/account").size() > reads; }));
+    connector.reset();
+    // The reply, or the closed request's error, comes after the connector went (the sanitizer
+    // build catches a write into its freed portfolio).
+    EXPECT_TRUE(test::pumpUntil([&] { return refresh->done; }));
+}
 }  // namespace
 }  // namespace zt
