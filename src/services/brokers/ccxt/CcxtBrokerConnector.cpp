@@ -399,10 +399,14 @@ PositionPtr CcxtBrokerConnector::convertCCXTPosition(const CCXTPosition& positio
     });
     if (!instrument) throw ServerException(tickerNotFoundMessage + position.symbol);
     auto out = std::make_shared<Position>();
-    out->id = position.symbol + QStringLiteral("_") + QString::number(clock().nowMs());
-    out->ticker = (*instrument)->ticker();
     // A short carries a negative quantity, on which its profit and loss rely.
     const bool isShort = position.isShort();
+    // The same position keeps its id from one fetch to the next, so its row keeps its selection:
+    // the exchange's id, else its symbol and side (a hedged account holds both sides at once).
+    out->id = position.id && !position.id->isEmpty()
+                  ? *position.id
+                  : position.symbol + (isShort ? QStringLiteral("_short") : QStringLiteral("_long"));
+    out->ticker = (*instrument)->ticker();
     out->side = isShort ? PositionSide::short_ : PositionSide::long_;
     out->qty = BigFloat::num(isShort ? -std::fabs(position.contracts) : std::fabs(position.contracts));
     out->avgEntryPrice = BigFloat::num(position.entryPrice);

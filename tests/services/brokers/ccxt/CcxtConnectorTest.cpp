@@ -294,6 +294,8 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
                                                      {{"symbol", "ETH/USDT"}, {"contracts", 2}, {"side", "short"},
                                                       {"entryPrice", 110}},
                                                      {{"symbol", "ETH/USDT"}, {"contracts", 3}, {"side", "long"}},
+                                                     {{"id", "p7"}, {"symbol", "BTC/USDT"}, {"contracts", -1}},
+                                                     {{"id", nullptr}, {"symbol", "BTC/USDT"}, {"contracts", 1}},
                                                      "unreadable"})},
                      {"fetchDeposits", Json::array({{{"id", "d"}, {"type", "deposit"}, {"status", "ok"}, {"currency", "USDT"},
                                                      {"amount", 10}, {"timestamp", 5000}}})},
@@ -320,11 +322,11 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
 
     const auto positions = awaitTask(connector.fetchPositions());
-    ASSERT_EQ(positions.size(), 3u);  // the swap position and the unreadable one are skipped
+    ASSERT_EQ(positions.size(), 5u);  // the swap position and the unreadable one are skipped
     EXPECT_EQ(positions[0]->side, PositionSide::short_);
     EXPECT_EQ(positions[0]->qty, BigFloat::num(-2));
     EXPECT_EQ(positions[0]->avgEntryPrice, BigFloat::num(50));
-    EXPECT_TRUE(positions[0]->id.startsWith(QStringLiteral("BTC/USDT_")));
+    EXPECT_EQ(positions[0]->id, "BTC/USDT_short");
     // The library's form: unsigned contracts and a side. A short of 2 entered at 110 and now at
     // 100 has gained 20.
     Position& eth = *positions[1];
@@ -334,6 +336,16 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(eth.PnL(), BigFloat::num(20));
     EXPECT_EQ(positions[2]->side, PositionSide::long_);
     EXPECT_EQ(positions[2]->qty, BigFloat::num(3));
+    // A hedged account's two sides of one symbol are two rows.
+    EXPECT_EQ(eth.id, "ETH/USDT_short");
+    EXPECT_EQ(positions[2]->id, "ETH/USDT_long");
+    EXPECT_EQ(positions[3]->id, "p7");  // the exchange's own id when it gives one
+    EXPECT_EQ(positions[4]->id, "BTC/USDT_long");
+    // Ids stay from one fetch to the next, so the rows keep their selection.
+    exchange.clock->advance(std::chrono::seconds(5));
+    const auto again = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(again.size(), positions.size());
+    for (std::size_t i = 0; i < again.size(); ++i) EXPECT_EQ(again[i]->id, positions[i]->id) << i;
 
     const auto transactions = awaitTask(connector.getTransactions());
     ASSERT_EQ(transactions.size(), 2u);  // the withdrawal has no time; the second trade no fee

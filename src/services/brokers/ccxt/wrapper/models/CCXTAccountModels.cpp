@@ -48,6 +48,7 @@ CCXTOrder CCXTOrder::fromJson(const Json& map) {
 CCXTPosition CCXTPosition::fromJson(const Json& map) {
     const JsonReply read = recordOf(map, "A position");
     CCXTPosition position;
+    position.id = read.textOrNone("id");  // a null or odd id falls back to symbol and side
     position.symbol = read.optionalText("symbol").value_or(QString());
     position.contracts = read.optionalNumber("contracts").value_or(0.0);
     position.entryPrice = read.optionalNumber("entryPrice").value_or(0.0);

@@ -33,6 +33,7 @@ struct CCXTOrder {
 // One position. The library gives unsigned contracts and a "side"; without a side, negative
 // contracts mean a short.
 struct CCXTPosition {
+    std::optional<QString> id;  // the exchange's own id, which most exchanges leave out
     QString symbol;
     double contracts = 0;
     std::optional<QString> side;  // "long" or "short" when given
