@@ -54,6 +54,9 @@ ExtRowListView::ExtRowListView(ExtendedDataTable* table, QWidget* parent)
         rowsChanged();
     });
     connect(&model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        // Rows of fixed height whose views keep their rows: only the changed cells are built
+        // and painted again, nothing moves.
+        if (fixedHeights() && refreshCellsInPlace(from, to)) return;
         for (int p = from.row(); p <= to.row(); ++p) {
             if (ExtendedListRow* view = rowViewAt(p)) {
                 const ExtDataRowPtr& row = table_->displayedRows().item(p);
@@ -184,9 +187,46 @@ void ExtRowListView::rowsChanged() {
     relayout();
 }
 
+bool ExtRowListView::refreshCellsInPlace(const QModelIndex& from, const QModelIndex& to) {
+    const auto& model = table_->displayedRows();
+    for (int p = from.row(); p <= to.row(); ++p)
+        if (ExtendedListRow* view = rowViewAt(p); view && view->row() != model.item(p)) return false;
+    const auto first = static_cast<std::size_t>(std::max(0, from.column()));
+    const auto last = static_cast<std::size_t>(std::max(0, to.column()));
+    for (int p = from.row(); p <= to.row(); ++p) {
+        ExtendedListRow* view = rowViewAt(p);
+        if (!view) continue;  // out of view: built when it comes into view
+        view->markCellsDirty(first, last);
+        const QRectF box = boxRect(p);
+        QRectF cells;
+        for (std::size_t c = first; c <= last; ++c) cells |= view->cellRect(c);
+        update(cells.isEmpty() ? itemRect(p).toAlignedRect() : cells.translated(box.topLeft()).toAlignedRect());
+    }
+    return true;
+}
+
+bool ExtRowListView::growColumnsToCells() {
+    const auto& columns = table_->controller().columns();
+    bool grew = false;
+    for (const auto& [position, view] : active_) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            ExtDataColumn& column = *columns[c];
+            const ExtCellView* cell = view->cell(c);
+            if (column.width <= 0 || !cell || cell->isFiller()) continue;
+            const double need = std::ceil(cell->naturalSize().width());
+            if (need <= column.width) continue;
+            column.width = need;
+            grew = true;
+        }
+    }
+    if (grew) table_->relayoutColumns();  // lays this list out again, with the wider columns
+    return grew;
+}
+
 void ExtRowListView::relayout() {
     if (syncing_) return;
     syncRowViews();
+    if (table_->options().growColumnsToCells && growColumnsToCells()) return;
     updateScrollBar();
     if (pointer_ && !drag_.active) hoverAt(*pointer_, false);
     scheduleVisibility();
@@ -323,7 +363,8 @@ void ExtRowListView::paintEvent(QPaintEvent* event) {
             painter.translate(box.topLeft());
             std::optional<QPointF> local;
             if (pointer_ && !drag_.active) local = *pointer_ - box.topLeft();
-            view->paint(painter, QRectF(QPointF(0, 0), box.size()), view->background(level2), local);
+            view->paint(painter, QRectF(QPointF(0, 0), box.size()), view->background(level2), local,
+                        dirty.translated(-box.topLeft()));
             painter.restore();
         });
     }

@@ -4,6 +4,7 @@
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/datatable/ExtendedListRow.h"
 
+#include <QModelIndex>
 #include <QPointer>
 #include <QTimer>
 #include <unordered_map>
@@ -93,6 +94,11 @@ private:
     void relayout();
     using ViewsByRow = std::unordered_map<const ExtDataRow*, ExtendedListRow*>;
     void syncRowViews();
+    // Widens the fixed columns to the cells in view; true when one grew (laid out again then).
+    bool growColumnsToCells();
+    // Marks the changed cells of the rows in view and repaints their rectangles; false when a
+    // view shows another row now (the rows moved: lay out again).
+    bool refreshCellsInPlace(const QModelIndex& from, const QModelIndex& to);
     // The views of the rows now in view, taken from `previous` where a row had one.
     std::unordered_map<int, ExtendedListRow*> takeViewsInView(ViewsByRow& previous);
     void releaseViews(ViewsByRow& views);

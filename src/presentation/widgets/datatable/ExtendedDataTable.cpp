@@ -100,12 +100,17 @@ void ExtendedDataTable::buildContent() {
 void ExtendedDataTable::attach(std::shared_ptr<ExtendedDataTableController> controller) {
     if (controller_ == controller) return;
     disconnect(controllerConnection_);
+    disconnect(cellsConnection_);
     rowsSubscription_.cancel();
     controller_ = std::move(controller);
     controller_->setRowKeyBuilder(rowKey_);
     controllerConnection_ = connect(controller_.get(), &ExtendedDataTableController::changed, this, [this] {
         if (header_) rebuild();
     });
+    cellsConnection_ = connect(controller_.get(), &ExtendedDataTableController::cellsChanged, this,
+                               [this](std::size_t index, const QStringList& columnIds) {
+                                   guarded("Following table cells", [&] { applyCellsChange(index, columnIds); });
+                               });
     rowsSubscription_ = controller_->listenToRows([this](const ObservableEvent<ExtDataRowPtr>& event) {
         guarded("Following table rows", [&] { applyRowsEvent(event); });
     });
@@ -259,6 +264,19 @@ void ExtendedDataTable::applyRowsChange(const ListChange<ExtDataRowPtr>& change)
             recomputeDisplayed();
             break;
     }
+}
+
+void ExtendedDataTable::applyCellsChange(std::size_t rowIndex, const QStringList& columnIds) {
+    // A filter may take the row in or out on its new values: the whole row's path decides.
+    for (const auto& column : controller_->columns()) {
+        if (column->filterType != ExtDataFilterType::none && !column->filterText().isEmpty())
+            return controller_->rowChanged(rowIndex);
+    }
+    const int position = positionOfRowIndex(static_cast<int>(rowIndex));
+    if (position < 0) return;
+    const auto& columns = controller_->columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        if (columnIds.contains(columns[static_cast<std::size_t>(c)]->id)) displayed_->refreshCell(position, c);
 }
 
 int ExtendedDataTable::rowIndexAt(int position) const {

@@ -31,6 +31,8 @@ struct ExtendedDataTableOptions {
     std::function<void(const ExtDataRowPtr& row)> onMouseLeaveRow;
     // Adds the context-menu entries for a row, or for no row (a null row) elsewhere.
     std::function<void(QWidget* context, MenuBuilder& builder, const ExtDataRowPtr& row)> contextMenubuilder;
+    // Fixed-width columns grow to the widest cell in view, so that no value is cut.
+    bool growColumnsToCells = false;
 };
 
 // The one table view of the application: a header row over a scrolling list of rows, sorted
@@ -84,6 +86,8 @@ public:
     void headerTapped(const ExtDataColumn& column);
     bool moveColumn(const ExtDataColumn* dragged, const ExtDataColumn* target);
     void setColumnWidth(ExtDataColumn& column, double width);
+    // Header and rows laid out again for new column widths or order.
+    void relayoutColumns();
     void filterTextChanged();
     void reorderDisplayedRows(int oldPosition, int newPosition);
     void deliverVisibility(const ExtDataRowPtr& row, const ExtRowVisibility& info);
@@ -100,9 +104,9 @@ private:
     void attach(std::shared_ptr<ExtendedDataTableController> controller);
     void buildContent();
     void recomputeDisplayed();
-    void relayoutColumns();
     void applyRowsEvent(const ObservableEvent<ExtDataRowPtr>& event);
     void applyRowsChange(const ListChange<ExtDataRowPtr>& change);
+    void applyCellsChange(std::size_t rowIndex, const QStringList& columnIds);
     bool passesFilters(const ExtDataRow& row) const;
     void syncModelColumns();
 
@@ -117,6 +121,7 @@ private:
     std::uint64_t appliedSequence_ = 0;
     StreamSubscription rowsSubscription_;
     QMetaObject::Connection controllerConnection_;
+    QMetaObject::Connection cellsConnection_;
 
     QWidget* content_ = nullptr;
     ExtDataTableHeader* header_ = nullptr;

@@ -125,6 +125,12 @@ void ExtendedDataTableController::refreshRow(std::size_t index) {
     if (selected) selectedRowIndex_ = indexOfRow(selected.get());
 }
 
+void ExtendedDataTableController::refreshCells(std::size_t index, const QStringList& columnIds) {
+    if (index >= rows_.length()) return;
+    if (!inSortPlace(index)) return refreshRow(index);
+    emit cellsChanged(index, columnIds);
+}
+
 void ExtendedDataTableController::replaceRowsWhole(std::vector<ExtDataRowPtr> rows, const QString& selectedKey) {
     rows_.replaceAll(std::move(rows));
     selectedRowIndex_ = -1;

@@ -55,6 +55,9 @@ public:
     void applyRowsByKey(std::vector<ExtDataRowPtr> rows, const ExtRowsSame& same);
     // The row at the index changed in place: announced, and moved when it left its sort place.
     void refreshRow(std::size_t index);
+    // Only these columns of the row at the index changed: while the row keeps its sort place
+    // only those cells are announced (cellsChanged), else as refreshRow.
+    void refreshCells(std::size_t index, const QStringList& columnIds);
     // Where the row would go in the current sort (after its equals); the end without a comparator.
     std::size_t sortedPosition(const ExtDataRow& row) const;
     // Takes the row at `from` out and puts it at `to` (an index of the shortened list).
@@ -91,6 +94,7 @@ public:
 
 signals:
     void changed();
+    void cellsChanged(std::size_t index, const QStringList& columnIds);
 
 private:
     bool sortRows();

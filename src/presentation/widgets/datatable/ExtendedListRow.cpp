@@ -69,21 +69,44 @@ QColor ExtendedListRow::foreground(const PanelThemeData& level2, const PanelThem
     return toQColor(lerpColor(level2.normal.color, accent.normal.color, blend()));
 }
 
+void ExtendedListRow::markCellsDirty(std::size_t firstColumn, std::size_t lastColumn) {
+    if (dirty_) return;
+    if (staleCells_.size() < cells_.size()) staleCells_.resize(cells_.size(), false);
+    for (std::size_t i = firstColumn; i <= lastColumn && i < staleCells_.size(); ++i) staleCells_[i] = true;
+}
+
+namespace {
+
+ExtCellPtr buildListRowCell(ExtCellBuilder& builder, const QWidget* context, const ExtDataColumn& column,
+                            const ExtDataRow& row, bool selected, const QColor& color) {
+    try {
+        return builder.build(context, column, row, selected, color);
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Building a table cell"));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void ExtendedListRow::ensureContent(ExtCellBuilder& builder, const QWidget* context,
                                     const std::vector<ExtDataColumnPtr>& columns, bool dragHandle,
                                     const QColor& color) {
-    if (!row_ || (!dirty_ && color == builtColor_ && cells_.size() == columns.size())) return;
+    if (!row_) return;
+    if (!dirty_ && color == builtColor_ && cells_.size() == columns.size()) {
+        // Only the cells whose values changed; their slots keep their places.
+        for (std::size_t i = 0; i < staleCells_.size() && i < cells_.size(); ++i) {
+            if (!staleCells_[i]) continue;
+            cells_[i].cell = buildListRowCell(builder, context, *columns[i], *row_, selected_, color);
+            staleCells_[i] = false;
+        }
+        return;
+    }
     cells_.clear();
     cells_.reserve(columns.size());
-    for (const auto& column : columns) {
-        ExtCellPtr cell;
-        try {
-            cell = builder.build(context, *column, *row_, selected_, color);
-        } catch (const std::exception& error) {
-            LogService::error(error, QStringLiteral("Building a table cell"));
-        }
-        cells_.push_back({std::move(cell), {}});
-    }
+    for (const auto& column : columns)
+        cells_.push_back({buildListRowCell(builder, context, *column, *row_, selected_, color), {}});
+    staleCells_.assign(cells_.size(), false);
     dragIcon_ = dragHandle ? builder.buildDragIcon(color) : nullptr;
     builtColor_ = color;
     dirty_ = false;
@@ -128,7 +151,7 @@ void ExtendedListRow::layout(const QRectF& content, const std::vector<ExtDataCol
 }
 
 void ExtendedListRow::paint(QPainter& painter, const QRectF& box, const QColor& background,
-                            std::optional<QPointF> pointer) const {
+                            std::optional<QPointF> pointer, std::optional<QRectF> only) const {
     QPainterPath path;
     path.addRoundedRect(box, cornerRadius, cornerRadius);
     painter.save();
@@ -138,7 +161,7 @@ void ExtendedListRow::paint(QPainter& painter, const QRectF& box, const QColor& 
     const ExtCellPaintState state{pointer};
     if (dragIcon_) dragIcon_->paint(painter, dragRect_, state);
     for (const auto& slot : cells_) {
-        if (!slot.cell || slot.rect.width() <= 0) continue;
+        if (!slot.cell || slot.rect.width() <= 0 || (only && !only->intersects(slot.rect))) continue;
         painter.save();
         painter.setClipRect(slot.rect, Qt::IntersectClip);
         slot.cell->paint(painter, slot.rect, state);

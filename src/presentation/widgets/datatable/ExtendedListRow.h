@@ -29,6 +29,8 @@ public:
     // The same row at another index or with another selected look; the cells are built again.
     void refresh(int rowIndex, bool selected);
     void markDirty() { dirty_ = true; }
+    // Only these cells (by column position) are built again at the next ensureContent.
+    void markCellsDirty(std::size_t firstColumn, std::size_t lastColumn);
 
     const ExtDataRowPtr& row() const { return row_; }
     int rowIndex() const { return rowIndex_; }
@@ -54,8 +56,10 @@ public:
 
     // Places the cells in the content rectangle (the box less its 2 px padding).
     void layout(const QRectF& content, const std::vector<ExtDataColumnPtr>& columns);
-    // Paints the box (rounded, in the background colour) and the clipped content.
-    void paint(QPainter& painter, const QRectF& box, const QColor& background, std::optional<QPointF> pointer) const;
+    // Paints the box (rounded, in the background colour) and the clipped content; with `only`,
+    // the cells outside that rectangle (in the box's coordinates) are left out.
+    void paint(QPainter& painter, const QRectF& box, const QColor& background, std::optional<QPointF> pointer,
+               std::optional<QRectF> only = std::nullopt) const;
 
     // Hits, in the coordinates given to layout.
     ExtCellView* cellAt(const QPointF& position, QRectF* rect = nullptr) const;
@@ -78,6 +82,7 @@ private:
     bool dirty_ = true;
     QColor builtColor_;
     std::vector<Slot> cells_;
+    std::vector<bool> staleCells_;  // cells to build again while the row is not dirty as a whole
     ExtCellPtr dragIcon_;
     QRectF dragRect_;
     QVariantAnimation animation_;

@@ -69,6 +69,12 @@ public:
         refreshItems(position, 1);
     }
 
+    // One cell changed in place.
+    void refreshCell(int position, int column) {
+        const QModelIndex at = index(position, column);
+        emit dataChanged(at, at);
+    }
+
     // The rows changed in place: every column of them.
     void refreshItems(int first, int count) {
         if (count <= 0 || columns_.empty()) return;

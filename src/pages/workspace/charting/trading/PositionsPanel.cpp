@@ -32,6 +32,7 @@ std::vector<ExtDataColumnPtr> positionsColumns() {
     for (const auto& column : columns)
         for (const auto& [id, text] : PositionCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    fitTradingColumnTitles(columns, PositionCellBuilder::titles());
     return columns;
 }
 
@@ -54,7 +55,7 @@ PositionsPanel::PositionsPanel(TradingPanelsServices services, QWidget* parent)
     builder_ = std::make_shared<PositionCellBuilder>([self](PositionPtr position) {
         if (self) self->close(position);
     });
-    table_ = new ExtendedDataTable(builder_, controller_, &PositionsPanel::rowKey);
+    table_ = new ExtendedDataTable(builder_, controller_, &PositionsPanel::rowKey, tradingTableOptions());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PanelTheme(PanelThemeLevel::level1, new TradingPanelBox(table_)));
@@ -101,23 +102,33 @@ void PositionsPanel::applyPositions(const std::vector<PositionPtr>& positions) {
 
 void PositionsPanel::indexRows() {
     rowById_.clear();
-    for (const ExtDataRowPtr& row : controller_->rows()) rowById_.insert(rowKey(*row), row.get());
+    int index = 0;
+    for (const ExtDataRowPtr& row : controller_->rows()) rowById_.insert(rowKey(*row), {row.get(), index++});
 }
 
 void PositionsPanel::onPriceChanged(const Ticker& ticker) {
+    // The cells a price moves; the others keep what they show.
+    static const QStringList priceColumns{PositionsColumns::pnl, PositionsColumns::lastPrice,
+                                          PositionsColumns::marketValue};
     const auto ids = idsByTicker_.find(ticker);
     if (ids == idsByTicker_.end()) return;
     for (const QString& id : ids->second) {
         const PositionPtr kept = keptById_.value(id);
-        const int index = controller_->indexOfRow(rowById_.value(id));
-        if (!kept || index < 0) continue;
+        const auto shown = rowById_.find(id);
+        if (!kept || shown == rowById_.end()) continue;
+        // The row is looked for at its last index first: sorting moves rows, seldom.
+        const int index = controller_->indexOfRow(shown->row, shown->index);
+        if (index < 0) continue;
+        shown->index = index;
         const auto at = static_cast<std::size_t>(index);
         if (controller_->rows()[at]->as<PositionPtr>() != kept) {
             ExtDataRowPtr row = ExtDataRow::of(kept);
-            rowById_.insert(id, row.get());
+            shown->row = row.get();
             controller_->replaceRow(at, std::move(row));
+            controller_->refreshRow(at);
+        } else {
+            controller_->refreshCells(at, priceColumns);
         }
-        controller_->refreshRow(at);
     }
 }
 

@@ -59,7 +59,11 @@ private:
     // Since the last load: the kept positions by id, their ids by ticker, and the rows by id.
     QHash<QString, PositionPtr> keptById_;
     std::unordered_map<Ticker, std::vector<QString>> idsByTicker_;
-    QHash<QString, const ExtDataRow*> rowById_;
+    struct ShownRow {
+        const ExtDataRow* row = nullptr;
+        int index = -1;  // where it was last seen
+    };
+    QHash<QString, ShownRow> rowById_;
 };
 
 }  // namespace zt
