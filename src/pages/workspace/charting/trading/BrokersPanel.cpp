@@ -56,6 +56,7 @@ std::vector<ExtDataColumnPtr> balancesColumns() {
     for (const auto& column : columns)
         for (const auto& [id, text] : BalanceCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    fitTradingColumnTitles(columns, BalanceCellBuilder::titles());
     return columns;
 }
 
@@ -185,7 +186,7 @@ QWidget* BrokersPanel::buildAccountView() {
     balancesTitle_ = brokersPanelLabel(QString::fromUtf8(TradingPanelTexts::balances.en), ThemeManager::defaultTitleTextStyle());
     column->addWidget(balancesTitle_);
     column->addSpacing(gap);
-    table_ = new ExtendedDataTable(builder_, controller_, [](const ExtDataRow& row) { return row.as<Balance>().asset; });
+    table_ = new ExtendedDataTable(builder_, controller_, [](const ExtDataRow& row) { return row.as<Balance>().asset; }, tradingTableOptions());
     column->addWidget(table_, 1);
     busy_ = new ExtendedProgressIndicator(50);
     column->addWidget(busy_, 1, Qt::AlignCenter);

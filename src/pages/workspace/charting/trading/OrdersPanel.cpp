@@ -33,6 +33,7 @@ std::vector<ExtDataColumnPtr> ordersColumns() {
     for (const auto& column : columns)
         for (const auto& [id, text] : OrderCellBuilder::titles())
             if (column->id == id) column->title = LocalizedText(QString::fromUtf8(text.en));
+    fitTradingColumnTitles(columns, OrderCellBuilder::titles());
     return columns;
 }
 
@@ -53,7 +54,7 @@ OrdersPanel::OrdersPanel(TradingPanelsServices services, QWidget* parent)
         [self](OrderPtr order) {
             if (self) self->execute(std::make_shared<CommandReplaceOrder>(std::move(order), std::nullopt));
         });
-    table_ = new ExtendedDataTable(builder_, controller_, &OrdersPanel::rowKey);
+    table_ = new ExtendedDataTable(builder_, controller_, &OrdersPanel::rowKey, tradingTableOptions());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PanelTheme(PanelThemeLevel::level1, new TradingPanelBox(table_)));

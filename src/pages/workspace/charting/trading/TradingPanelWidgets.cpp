@@ -1,5 +1,7 @@
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 
+#include "presentation/widgets/datatable/ExtDataTableHeader.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -105,6 +107,27 @@ QWidget* buildTradingHeaderCell(const ExtDataColumn& column, const TradingColumn
     for (const auto& [id, text] : titles)
         if (id == column.id) return new TradingHeaderTitle(text);
     return nullptr;
+}
+
+ExtendedDataTableOptions tradingTableOptions() {
+    ExtendedDataTableOptions options;
+    options.growColumnsToCells = true;
+    return options;
+}
+
+void fitTradingColumnTitles(const std::vector<ExtDataColumnPtr>& columns, const TradingColumnTitles& titles) {
+    const QFontMetricsF metrics(ThemeManager::defaultTextStyle().font());
+    const double chrome = ReorderableColumnCell::arrowSize + ExtColumnHeaderGroup::handleWidth + 2;
+    for (const auto& column : columns) {
+        if (column->width <= 0) continue;
+        for (const auto& [id, text] : titles) {
+            if (id != column->id) continue;
+            double title = 0;
+            for (const char* form : {text.en, text.fr, text.es})
+                title = std::max(title, metrics.horizontalAdvance(QString::fromUtf8(form)));
+            column->width = std::max(column->width, std::ceil(title + chrome));
+        }
+    }
 }
 
 QString tradingAmountText(double value) {

@@ -10,6 +10,7 @@
 #include "presentation/widgets/Icons.h"
 #include "presentation/widgets/datatable/ExtCell.h"
 #include "presentation/widgets/datatable/ExtDataTableTypes.h"
+#include "presentation/widgets/datatable/ExtendedDataTable.h"
 
 namespace zt {
 
@@ -78,6 +79,11 @@ private:
 
 // The title view of a column named in the titles; none for the others.
 QWidget* buildTradingHeaderCell(const ExtDataColumn& column, const TradingColumnTitles& titles);
+// The trading tables' options: values are never cut, their columns grow to them.
+ExtendedDataTableOptions tradingTableOptions();
+// Widens the titled columns so that each title shows whole, with its sort arrow and resize
+// handle, in whichever language the panel speaks; a column keeps its width when it is enough.
+void fitTradingColumnTitles(const std::vector<ExtDataColumnPtr>& columns, const TradingColumnTitles& titles);
 
 // Prices and amounts of the trading tables: the price text with trailing zeros dropped.
 QString tradingAmountText(const BigFloat& value);

@@ -60,6 +60,28 @@ struct TradingLook {
     const char* suffix;
 };
 
+// Every title and every value in view shows whole at the panel's first width: none is cut
+// to an ellipsis ("Take Pr…", "Partially fi…", "0.000123…").
+void expectNothingCut(ExtendedDataTable* table, const QString& where) {
+    ASSERT_NE(table, nullptr);
+    TradingPanelsFixture::settle();
+    for (TradingHeaderTitle* title : table->findChildren<TradingHeaderTitle*>()) {
+        if (!title->isVisible()) continue;
+        EXPECT_GE(title->width(), title->sizeHint().width()) << where.toStdString() << ": " << title->text().toStdString();
+    }
+    const auto views = table->rowList()->rowViews();
+    ASSERT_FALSE(views.empty()) << where.toStdString();
+    const auto& columns = table->controller().columns();
+    for (const auto& [position, view] : views) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const ExtCellView* cell = view->cell(c);
+            if (!cell || cell->isFiller()) continue;
+            EXPECT_LE(std::ceil(cell->naturalSize().width()), view->cellRect(c).width() + 0.01)
+                << where.toStdString() << ", row " << position << ": " << cell->text().toStdString();
+        }
+    }
+}
+
 void saveTradingShot(QWidget* root, const QString& name) {
     TradingPanelsFixture::settle();
     EXPECT_TRUE(root->grab().save(test::screenshotFolder() + '/' + name));
@@ -104,10 +126,15 @@ TEST(TradingPanelsScreenshot, CardsAccountOrdersAndPositionsInBothLooksAndFrench
         auto* brokersPanel = f.show(new BrokersPanel(f.services));
         ASSERT_TRUE(test::pumpUntil([&] { return !brokersPanel->isLoading(); }));
         saveTradingShot(f.window.root(), "brokers_account_" + suffix + ".png");
-        f.show(new OrdersPanel(f.services));
+        expectNothingCut(brokersPanel->balancesTable(), "balances " + suffix);
+        auto* ordersPanel = f.show(new OrdersPanel(f.services));
+        ASSERT_TRUE(test::pumpUntil([&] { return ordersPanel->controller().rows().length() == orders.size(); }));
         saveTradingShot(f.window.root(), "orders_" + suffix + ".png");
-        f.show(new PositionsPanel(f.services));
+        expectNothingCut(ordersPanel->table(), "orders " + suffix);
+        auto* positionsPanel = f.show(new PositionsPanel(f.services));
+        ASSERT_TRUE(test::pumpUntil([&] { return positionsPanel->controller().rows().length() == 3; }));
         saveTradingShot(f.window.root(), "positions_" + suffix + ".png");
+        expectNothingCut(positionsPanel->table(), "positions " + suffix);
     }
 }
 
