@@ -68,6 +68,45 @@ TEST(ChartView, TimeRowDatesFollowTheAppLanguage) {
     EXPECT_NE(rows[1], rows[2]);
 }
 
+// A label whose tick stands near an end of the row is shifted inside it, whole ("17 août" at
+// the left edge), whatever the scroll and the language.
+TEST(ChartView, TimeRowLabelsStayWholeInsideTheRow) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        ChartViewFixture f(true, *texts);
+        TradingWidgetController& c = *f.data.controller;
+        TimeRowWidget* row = f.view->desktopChart()->timeRow();
+        const int every = TimeRowLabels::every(c.candleWidth);
+        const int start = c.scrollIndex;
+        std::optional<int> edgeScroll;
+        for (int scroll = start; scroll < start + every; ++scroll) {
+            c.scrollIndex = scroll;
+            f.grab();
+            const std::vector<QRectF> boxes = row->labelBoxes();
+            ASSERT_GE(boxes.size(), 3u) << scroll;
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                EXPECT_GE(boxes[i].left(), 0) << scroll;
+                EXPECT_LE(boxes[i].right(), row->width()) << scroll;
+                if (i > 0) EXPECT_GE(boxes[i].left(), boxes[i - 1].right()) << scroll;
+            }
+            // The tick of the first label at the row's left edge: its label starts there, whole.
+            const auto times = TimeRowLabels::times(c.candleWidth, c.scrollIndex, c.leftTime(), c.timeframe(), row->width());
+            if (!times.empty() && (times.front() - c.leftTime()) / c.pixelToTimeRatio() < boxes.front().width() / 2) {
+                edgeScroll = scroll;
+                EXPECT_EQ(boxes.front().left(), 0) << scroll;
+                const QImage image = row->grab().toImage();
+                const QColor background = f.palette().level1Background;
+                int ink = 0;
+                for (int x = 0; x < int(boxes.front().right()); ++x)
+                    for (int y = int(boxes.front().top()); y < row->height(); ++y) ink += image.pixelColor(x, y) != background;
+                EXPECT_GT(ink, 20) << scroll;
+            }
+        }
+        ASSERT_TRUE(edgeScroll);
+        c.scrollIndex = *edgeScroll;
+        save(f.grab(), QStringLiteral("chart_time_row_first_label_%1.png").arg(texts->languageCode()));
+    }
+}
+
 TEST(ChartView, CandlesInThemeColoursAndTheFillerColumnEmpty) {
     ChartViewFixture f;
     const QImage image = f.grab();

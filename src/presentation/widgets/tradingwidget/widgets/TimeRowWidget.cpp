@@ -1,6 +1,8 @@
 #include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "models/candles/InstrumentHelper.h"
 #include "presentation/theming/ApplicationTheme.h"
@@ -26,6 +28,11 @@ std::vector<qint64> TimeRowLabels::times(double candleWidth, int scrollIndex, qi
     return out;
 }
 
+double TimeRowLabels::labelLeft(double tickX, double textWidth, double rowWidth) {
+    const double centred = tickX - textWidth / 2;
+    return std::max(0.0, std::min(centred, rowWidth - textWidth));
+}
+
 TimeRowWidget::TimeRowWidget(std::shared_ptr<TradingWidgetController> controller, QWidget* parent)
     : ThemedWidget(parent), controller_(std::move(controller)) {
     setFixedHeight(rowHeight);
@@ -43,18 +50,37 @@ void TimeRowWidget::refresh() {
     update();
 }
 
-void TimeRowWidget::paintDateTime(QPainter& canvas, qint64 time, InstrumentTimeframe timeframe,
-                                  const ChartPalette& palette, const QString& language) const {
-    const double x = static_cast<double>(time - controller_->leftTime()) / controller_->pixelToTimeRatio();
-    const QString text = InstrumentHelper::formatDateTime(time, timeframe, language);
-    const QSizeF size = PainterHelper::getTextSize(text, palette.timeLabel);
-    // The label stands on the row's bottom edge, so that letters reaching below the line stay
-    // inside the 20-px row.
-    const double top = rowHeight - size.height();
-    PainterHelper::drawTextOnBox(canvas, text, palette.timeLabel, TextHAlignValue::left, TextVAlignValue::middle,
-                                 x - size.width() / 2, top, x + size.width() / 2, top + size.height());
-    canvas.setPen(QPen(palette.accent, 1));
-    canvas.drawLine(QPointF(x, 2), QPointF(x, 9));
+std::vector<TimeRowWidget::PlacedLabel> TimeRowWidget::placedLabels(const ChartPalette& palette) const {
+    std::vector<PlacedLabel> out;
+    if (!(controller_->pixelToTimeRatio() > 0)) return out;
+    const InstrumentTimeframe timeframe = controller_->timeframe();
+    const QString& language = appLocalizationsOf(this).languageCode();
+    const double rowWidth = width();
+    for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
+                                            timeframe, rowWidth)) {
+        const double x = static_cast<double>(time - controller_->leftTime()) / controller_->pixelToTimeRatio();
+        QString text = InstrumentHelper::formatDateTime(time, timeframe, language);
+        const QSizeF size = PainterHelper::getTextSize(text, palette.timeLabel);
+        // The label stands on the row's bottom edge, so that letters reaching below the line stay
+        // inside the 20-px row.
+        const QRectF box(TimeRowLabels::labelLeft(x, size.width(), rowWidth), rowHeight - size.height(), size.width(),
+                         size.height());
+        const bool shifted = std::abs(box.left() - (x - size.width() / 2)) > 0.01;
+        // A label shifted into the row gives way to the neighbour it would cover.
+        if (!out.empty() && box.left() < out.back().box.right()) {
+            if (shifted) continue;
+            if (out.back().shifted) out.pop_back();
+        }
+        out.push_back({x, std::move(text), box, shifted});
+    }
+    return out;
+}
+
+std::vector<QRectF> TimeRowWidget::labelBoxes() const {
+    std::vector<QRectF> boxes;
+    for (const PlacedLabel& label : placedLabels(ChartPalette::from(*ApplicationTheme::themeOf(this))))
+        boxes.push_back(label.box);
+    return boxes;
 }
 
 void TimeRowWidget::paintEvent(QPaintEvent*) {
@@ -64,12 +90,13 @@ void TimeRowWidget::paintEvent(QPaintEvent*) {
     const ChartPalette palette = ChartPalette::from(*theme);
     canvas.fillRect(rect(), palette.level1Background);
     painted_ = keyNow();
-    if (!(controller_->pixelToTimeRatio() > 0)) return;
-    const InstrumentTimeframe timeframe = controller_->timeframe();
-    const QString& language = appLocalizationsOf(this).languageCode();
-    for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex,
-                                            controller_->leftTime(), timeframe, width()))
-        paintDateTime(canvas, time, timeframe, palette, language);
+    for (const PlacedLabel& label : placedLabels(palette)) {
+        PainterHelper::drawTextOnBox(canvas, label.text, palette.timeLabel, TextHAlignValue::left,
+                                     TextVAlignValue::middle, label.box.left(), label.box.top(), label.box.right(),
+                                     label.box.bottom());
+        canvas.setPen(QPen(palette.accent, 1));
+        canvas.drawLine(QPointF(label.tickX, 2), QPointF(label.tickX, 9));
+    }
 }
 
 }  // namespace zt

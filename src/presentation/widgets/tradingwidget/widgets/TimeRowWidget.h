@@ -22,6 +22,9 @@ struct TimeRowLabels {
     // The label times (epoch ms) of a row rowWidth wide.
     static std::vector<qint64> times(double candleWidth, int scrollIndex, qint64 leftTime, InstrumentTimeframe timeframe,
                                      double rowWidth);
+    // The left edge of a label textWidth wide: centred on its tick at tickX, shifted to stay
+    // inside a row rowWidth wide.
+    static double labelLeft(double tickX, double textWidth, double rowWidth);
 };
 
 // The 20-px time row under the sub-windows: a time or date label every few bars with a short
@@ -37,6 +40,8 @@ public:
     std::function<void()> beforePaint;
     // Repaints when the controller's view of time changed since the last paint.
     void refresh();
+    // The boxes of the labels painted now, left to right, in the row's coordinates.
+    std::vector<QRectF> labelBoxes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,9 +56,15 @@ private:
         int width;
         bool operator==(const Key&) const = default;
     };
+    struct PlacedLabel {
+        double tickX;
+        QString text;
+        QRectF box;
+        bool shifted;  // off its tick, to stay inside the row
+    };
     Key keyNow() const;
-    void paintDateTime(QPainter& canvas, qint64 time, InstrumentTimeframe timeframe, const ChartPalette& palette,
-                       const QString& language) const;
+    // The labels in view; a label shifted inside the row that would cover its neighbour is left out.
+    std::vector<PlacedLabel> placedLabels(const ChartPalette& palette) const;
 
     std::shared_ptr<TradingWidgetController> controller_;
     std::optional<Key> painted_;
