@@ -33,10 +33,10 @@ IconData chartTypeIcon(ChartingType type) {
     case ChartingType::line: return {0xE6E1};                  // show_chart
     case ChartingType::line_markers: return {0xE922};          // timeline
     case ChartingType::step_line: return {0xE6DF};             // multiline_chart
-    case ChartingType::area: return {0xE1B8};                  // area: landscape
+    case ChartingType::area: return {0xE770};                  // area_chart
     case ChartingType::ohlc: return {0xE26B};                  // bar_chart
     case ChartingType::oc: return {0xE01D};                    // equalizer
-    case ChartingType::hl: return {0xE8E5};                    // trending_flat
+    case ChartingType::hl: return {0xEA16};                    // height: a low-to-high span
     case ChartingType::heikin_ashi: return {0xE1DB};           // data_usage
     default: return Icons::help;
     }

@@ -4,7 +4,13 @@
 #include "pages/workspace/charting/ChartingPanelFactory.h"
 #include "support/QtPrinters.h"
 
+#include <QFont>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <set>
+
+#include "core/drawing/IconFonts.h"
+#include "pages/workspace/charting/ChartTypeMenu.h"
 
 namespace zt {
 namespace {
@@ -256,6 +262,19 @@ TEST(ChartingSection, TheChartTypeMenuActsOnTheAreasFirstChart) {
     items[3].onTap();
     EXPECT_EQ(f.section->chartingViews[0]->currentChartingContext()->chartingType(), ChartingType::line);
     EXPECT_EQ(f.section->chartingViews[1]->currentChartingContext()->chartingType(), ChartingType::japanese_candlestick);
+}
+
+// Each chart type shows a glyph of its own that the icon font has (a missing one shows as a box).
+TEST(ChartingSection, EachChartTypeHasADistinctGlyphOfTheIconFont) {
+    const QRawFont font = QRawFont::fromFont(QFont(IconFonts::materialIconsFamily(), 16));
+    ASSERT_TRUE(font.isValid());
+    std::set<char32_t> seen;
+    for (const ChartTypeEntry& entry : chartTypeEntries()) {
+        if (!entry.type) continue;
+        const char32_t glyph = chartTypeIcon(*entry.type).codePoint;
+        EXPECT_TRUE(font.supportsCharacter(glyph)) << enumName(*entry.type);
+        EXPECT_TRUE(seen.insert(glyph).second) << enumName(*entry.type);
+    }
 }
 
 TEST(ChartingPanelFactory, BuildsPlaceholdersTitledWithTheirTabLabelUntilABuilderIsSet) {
