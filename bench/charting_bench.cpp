@@ -2,16 +2,19 @@
 // changes, alternately a chart tab selected and a chart tab moved to another tabs area, each
 // writing the layout text, rebuilding the tree from it and redrawing the docking view. Prints
 // the milliseconds of one change (budget: at most 16 ms) and the chart panels made (budget:
-// one per chart view shown, none made anew).
+// one per chart view shown, none made anew). Every chart view's chart is watched through the
+// run: one built twice is named and the bench fails.
 //   charting_bench [seed]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 
 #include "models/candles/CandleStickList.h"
 #include "models/candles/CandleSticksIterator.h"
+#include "pages/workspace/charting/ChartingPanel.h"
 #include "pages/workspace/charting/ChartingSection.h"
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "presentation/theming/ThemeBuilder.h"
@@ -82,6 +85,42 @@ std::vector<DockingItemPtr> chartItems(DockingController& controller) {
     return items;
 }
 
+// The chart each chart view shows, followed through the run: a view whose chart is ever
+// replaced by another one was built twice.
+class ChartBuildCensus {
+public:
+    void take(const ChartingSection& section) {
+        for (int i = 0; i < chartViews; ++i) {
+            const QString id = QString("cv%1").arg(i);
+            ChartingPanel* panel = section.chartingPanel(id);
+            QWidget* chart = panel ? static_cast<QWidget*>(panel->tradingWidget()) : nullptr;
+            if (!chart) continue;  // not shown yet
+            Seen& seen = seen_[id];
+            if (seen.builds > 0 && seen.chart == chart) continue;
+            ++seen.builds;
+            seen.chart = chart;  // a QPointer: a chart deleted and another made at its address still counts
+        }
+    }
+    int builtOnce() const {
+        int n = 0;
+        for (const auto& [id, seen] : seen_) n += seen.builds == 1;
+        return n;
+    }
+    QStringList builtTwice() const {
+        QStringList ids;
+        for (const auto& [id, seen] : seen_)
+            if (seen.builds > 1) ids << QString("%1 (%2 times)").arg(id).arg(seen.builds);
+        return ids;
+    }
+
+private:
+    struct Seen {
+        QPointer<QWidget> chart;
+        int builds = 0;
+    };
+    std::map<QString, Seen> seen_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,6 +170,8 @@ int main(int argc, char** argv) {
                                 DropPosition::right);
     settle();
 
+    ChartBuildCensus census;
+    census.take(*view);
     QElapsedTimer timer;
     std::vector<double> ms;
     const int madeBefore = view->container()->panelWidgetsMade();
@@ -156,6 +197,7 @@ int main(int argc, char** argv) {
         }
         settle();
         ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        census.take(*view);
     }
     std::sort(ms.begin(), ms.end());
     double sum = 0;
@@ -166,6 +208,14 @@ int main(int argc, char** argv) {
                 ms[changes * 95 / 100], ms.back());
     std::printf("  panels made during the changes: %d (chart views shown for the first time only)\n", made);
     std::printf("  layout text: %lld characters\n", static_cast<long long>(section->dockingLayout.dockingLayout.size()));
+    const QStringList twice = census.builtTwice();
+    std::printf("  chart views shown: %d; chart views built twice: %lld (must be 0)%s%s\n",
+                census.builtOnce() + static_cast<int>(twice.size()), static_cast<long long>(twice.size()),
+                twice.isEmpty() ? "" : " - ", qPrintable(twice.join(", ")));
     delete view;
+    if (!twice.isEmpty()) {
+        std::fprintf(stderr, "charting_bench: FAILED, a chart view was built twice\n");
+        return 1;
+    }
     return 0;
 }
