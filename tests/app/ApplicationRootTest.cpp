@@ -36,6 +36,7 @@
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
+#include "addin_default/commands/DrawingCommandLineHorizontal.h"
 #include "models/addin/AddInsRepository.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
@@ -474,6 +475,69 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     for (const auto& pane : chart.subWindows()) pane->repaint();
     for (size_t i = 0; i < chart.subWindows().size(); ++i)
         EXPECT_EQ(chart.subWindows()[i]->basePaintCount(), basePaints[i] + 1);
+}
+
+namespace {
+
+// The first tool of the tools tree that makes a drawing of type T.
+template <typename T>
+DrawingCommandFactoryPtr toolMaking(const ToolsNodeDefinition& node) {
+    if (node.factory && std::dynamic_pointer_cast<T>(node.factory->create())) return node.factory;
+    for (const ToolsNodeDefinition& child : node.children)
+        if (DrawingCommandFactoryPtr found = toolMaking<T>(child)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// A tool chosen through the chart services the application hands out draws on the chart: a
+// click on whole pixels leaves a horizontal line along that pixel row, and the chart keeps the
+// drawing in the document it is saved as.
+TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheChart) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    const ChartServices services = app.chartServices();
+    ASSERT_NE(services.addIns, nullptr);
+    ASSERT_NE(services.drawingTools, nullptr);
+
+    ChartFixture data(wavyBars());
+    ScopedWindow window(true, AppLocalizations::english());
+    window.scope->resize(900, 520);
+    auto* view = new TradingWidget(nullptr, data.controller, services, clock);
+    window.scope->setContent(view);
+    window.show();
+    ASSERT_TRUE(pumpUntil([&] { return view->desktopChart() != nullptr; }));
+    SubWindowWidget& main = *view->desktopChart()->subWindows().front();
+    auto grabMain = [&] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        return main.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grabMain();
+
+    const DrawingCommandFactoryPtr factory = toolMaking<DrawingCommandLineHorizontal>(services.addIns->getToolsNodeDefinition());
+    ASSERT_NE(factory, nullptr);
+    services.drawingTools->activate(factory->create());
+    const QPoint at(600, 301);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), main.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&main, &event);
+    };
+    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    clock->advance(std::chrono::milliseconds(400));
+    view->state().drawingEngine.onExit(main.snapshot());  // the pointer leaves: no hover look
+    const QImage after = grabMain();
+
+    // The line crosses the pane along the clicked row, away from the click too.
+    int changed = 0;
+    for (int x = 10; x < main.width() - 100; x += 10) changed += after.pixel(x, at.y()) != before.pixel(x, at.y());
+    EXPECT_GE(changed, (main.width() - 110) / 10 - 2);
+    EXPECT_EQ(after.pixel(300, 150), before.pixel(300, 150));  // far from it, the chart as it was
+    const auto& drawings = data.chart->drawingContext.commands;
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<DrawingCommandLineHorizontal>(drawings.front()), nullptr);
+    EXPECT_EQ(data.chart->toJson()["drawingContext"]["commands"].size(), 1u);
 }
 
 namespace {
