@@ -408,6 +408,35 @@ TEST(ExtendedDataTable, RowsChangedInPlaceReachTheViewWithoutARebuild) {
     EXPECT_TRUE(failures.messages.isEmpty()) << failures.messages.join('\n').toStdString();
 }
 
+// A value that moves often (a price tick) rebuilds only its own cells of the row in view, and
+// the row moves only when it left its sort place.
+TEST(ExtendedDataTable, ACellsRefreshRebuildsOnlyThoseCellsUnlessTheRowLeavesItsSortPlace) {
+    TableHarness h(true, quoteColumns(), quotes({"A", "B", "C"}));
+    h.controller->setSortColumnId("PRICE");
+    h.controller->sort();
+    h.list()->grab();
+    auto setPrice = [&](std::size_t index, double price) {
+        std::any_cast<Quote&>(h.controller->rows()[index]->data).price = price;
+    };
+    const int rebuilds = h.table->rebuildCount();
+    const int builds = h.builder->buildCalls;
+    setPrice(1, 2.5);  // B, still between A and C
+    h.controller->refreshCells(1, {QStringLiteral("PRICE")});
+    h.list()->grab();
+    EXPECT_EQ(h.builder->buildCalls - builds, 1);
+    EXPECT_EQ(h.list()->rowViewAt(1)->cell(2)->text(), "2.50");
+    EXPECT_EQ(h.list()->rowViewAt(1)->cell(0)->text(), "B");
+    EXPECT_EQ(h.table->displayedRows().data(h.table->displayedRows().index(1, 2)).toString(), "2.50");
+
+    setPrice(0, 9);  // A, now the dearest
+    h.controller->refreshCells(0, {QStringLiteral("PRICE")});
+    settle();
+    EXPECT_EQ(h.shown(), QStringList({"B", "C", "A"}));
+    h.list()->grab();
+    EXPECT_EQ(h.list()->rowViewAt(2)->cell(2)->text(), "9.00");
+    EXPECT_EQ(h.table->rebuildCount(), rebuilds);
+}
+
 TEST(ExtendedDataTable, VisibilityListenersHearRowsComingAndGoingAndOneFailureStopsNoOther) {
     TempSupportFolder support;
     std::vector<ExtDataRowPtr> rows;

@@ -86,7 +86,9 @@ TEST(ChartView, TimeRowLabelsStayWholeInsideTheRow) {
             for (size_t i = 0; i < boxes.size(); ++i) {
                 EXPECT_GE(boxes[i].left(), 0) << scroll;
                 EXPECT_LE(boxes[i].right(), row->width()) << scroll;
-                if (i > 0) EXPECT_GE(boxes[i].left(), boxes[i - 1].right()) << scroll;
+                if (i > 0) {
+                    EXPECT_GE(boxes[i].left(), boxes[i - 1].right()) << scroll;
+                }
             }
             // The tick of the first label at the row's left edge: its label starts there, whole.
             const auto times = TimeRowLabels::times(c.candleWidth, c.scrollIndex, c.leftTime(), c.timeframe(), row->width());
