@@ -526,14 +526,19 @@ TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheCha
     send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     clock->advance(std::chrono::milliseconds(400));
-    view->state().drawingEngine.onExit(main.snapshot());  // the pointer leaves: no hover look
+    QEvent leave(QEvent::Leave);  // the pointer leaves: no crosshair, no hover look
+    QApplication::sendEvent(&main, &leave);
     const QImage after = grabMain();
+    EXPECT_TRUE(after.save(screenshotFolder() + QStringLiteral("/chart_tool_through_app_services.png")));
 
     // The line crosses the pane along the clicked row, away from the click too.
     int changed = 0;
     for (int x = 10; x < main.width() - 100; x += 10) changed += after.pixel(x, at.y()) != before.pixel(x, at.y());
     EXPECT_GE(changed, (main.width() - 110) / 10 - 2);
-    EXPECT_EQ(after.pixel(300, 150), before.pixel(300, 150));  // far from it, the chart as it was
+    // Two rows away the chart is as it was: a line, not a band or a shifted chart.
+    int unchanged = 0;
+    for (int x = 10; x < main.width() - 100; x += 10) unchanged += after.pixel(x, at.y() + 3) == before.pixel(x, at.y() + 3);
+    EXPECT_GE(unchanged, (main.width() - 110) / 10 - 2);
     const auto& drawings = data.chart->drawingContext.commands;
     ASSERT_EQ(drawings.size(), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<DrawingCommandLineHorizontal>(drawings.front()), nullptr);
