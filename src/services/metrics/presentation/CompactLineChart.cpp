@@ -72,6 +72,7 @@ std::vector<CompactLineChart::TouchedPoint> CompactLineChart::touchedAt(double x
         std::optional<QPointF> best;
         double bestDistance = touchDistance;
         for (const QPointF& p : lines_[i].points) {
+            if (std::isnan(p.y())) continue;
             const double distance = std::abs(toPixel(p).x() - x);
             if (distance <= bestDistance) best = p, bestDistance = distance;
         }
@@ -135,7 +136,10 @@ void CompactLineChart::paintEvent(QPaintEvent*) {
         painter.setPen(panel.normal.qcolor());
         painter.drawText(QRectF(0, y - 7, leftReserved - 4, 14), Qt::AlignRight | Qt::AlignVCenter, axisLabel(value));
     }
-    for (const ChartLine& line : lines_) {
+    for (const ChartLine& unfiltered : lines_) {
+        ChartLine line{{}, unfiltered.color};
+        for (const QPointF& p : unfiltered.points)
+            if (!std::isnan(p.y())) line.points.push_back(p);
         if (line.points.empty()) continue;
         QPainterPath path(toPixel(line.points.front()));
         for (std::size_t i = 1; i < line.points.size(); ++i) {
