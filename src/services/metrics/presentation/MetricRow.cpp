@@ -134,11 +134,20 @@ QColor MetricRow::signalColor() const {
 
 double MetricRow::barFill() const { return signal_ ? signal_->strength() : 1.0; }
 
+// In a row narrower than its columns (the compact dashboard), the name and the value give up
+// width in proportion; the bar, the percent and the label keep theirs.
 QRectF MetricRow::nameRect() const {
-    return QRectF(look().spacing, 0, nameWidth, height());
+    return QRectF(look().spacing, 0, nameWidth * columnScale(), height());
 }
 
-QRectF MetricRow::valueRect() const { return QRectF(nameRect().right(), 0, valueWidth, height()); }
+QRectF MetricRow::valueRect() const {
+    return QRectF(nameRect().right(), 0, valueWidth * columnScale(), height());
+}
+
+double MetricRow::columnScale() const {
+    const double fixed = 4 * look().spacing + 20 + percentWidth + labelWidth;
+    return std::clamp((width() - fixed) / (nameWidth + valueWidth), 0.4, 1.0);
+}
 
 QRectF MetricRow::barTrackRect() const {
     const double left = valueRect().right() + look().spacing;
@@ -163,8 +172,8 @@ QSize MetricRow::sizeHint() const {
 }
 
 QSize MetricRow::minimumSizeHint() const {
-    const double w = look().spacing + nameWidth + valueWidth + look().spacing + 20 + look().spacing + percentWidth +
-                     labelWidth + look().spacing;
+    const double w = look().spacing + 0.4 * (nameWidth + valueWidth) + look().spacing + 20 + look().spacing +
+                     percentWidth + labelWidth + look().spacing;
     return QSize(static_cast<int>(w), static_cast<int>(look().height));
 }
 

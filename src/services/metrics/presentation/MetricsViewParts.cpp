@@ -60,6 +60,21 @@ private:
     std::function<void()> onTap_;
 };
 
+class MetricsIconView : public QWidget {
+public:
+    MetricsIconView(IconData icon, int size) : icon_(icon) { setFixedSize(size, size); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const PanelThemeData& panel = ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level2);
+        paintIcon(painter, icon_, rect(), width(), panel.normal.qcolor());
+    }
+
+private:
+    IconData icon_;
+};
+
 TextStyle metricsPartsStyle(const QWidget* widget, bool heading) {
     const PanelThemeData& panel = ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level2);
     return heading ? panel.heading2.withWeight(700) : panel.normal;
@@ -74,14 +89,7 @@ MetricsWarnSection::MetricsWarnSection(MetricsVendorSite vendorSite, MetricsUrlO
     column->setSpacing(8);
     auto* heading = new QHBoxLayout();
     heading->setSpacing(6);
-    auto* icon = new TextView(QString(QChar(static_cast<char16_t>(kMetricsWarningIcon.codePoint))),
-                              [](const QWidget* w) {
-                                  TextStyle style = metricsPartsStyle(w, true);
-                                  style.family = QStringLiteral("Material Icons");
-                                  style.size = 16;
-                                  return style;
-                              });
-    heading->addWidget(icon);
+    heading->addWidget(makeMetricsIcon(kMetricsWarningIcon, 16));
     heading->addWidget(new TextView(MetricsViewTexts::beWarned, [](const QWidget* w) { return metricsPartsStyle(w, true); }));
     heading->addStretch(1);
     column->addLayout(heading);
@@ -172,6 +180,8 @@ MetricsErrorView::MetricsErrorView(const QString& error, std::function<void()> o
 }
 
 QString MetricsErrorView::text() const { return prefix_->text() + text_->text(); }
+
+QWidget* makeMetricsIcon(IconData icon, int size) { return new MetricsIconView(icon, size); }
 
 QWidget* makeMetricsBusyView() {
     auto* holder = new QWidget();

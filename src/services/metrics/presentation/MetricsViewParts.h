@@ -69,6 +69,8 @@ private:
     ClickableItem* retry_;
 };
 
+// An icon glyph in the panel's normal colour, in a square of the given size.
+QWidget* makeMetricsIcon(struct IconData icon, int size);
 // The busy indicator of size 50, centred.
 QWidget* makeMetricsBusyView();
 // A centred text in the panel's normal style.

@@ -8,6 +8,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "services/metrics/presentation/MetricsViewParts.h"
 #include "services/metrics/presentation/MetricsViewTexts.h"
 #include "services/metrics/presentation/TechnicalIndicatorController.h"
 
@@ -108,11 +109,7 @@ QWidget* TechnicalIndicatorSelector::buildGroupByDropdown() {
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    ClickableItemOptions icon;
-    icon.leftIcon = kSelectorStackIcon;
-    auto* iconItem = new ClickableItem(icon);
-    iconItem->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(iconItem);
+    row->addWidget(makeMetricsIcon(kSelectorStackIcon, 16));
     row->addWidget(new TextView(MetricsViewTexts::groupBy, selectorBoldStyle));
     ClickableItemOptions options;
     options.type = ClickableItemType::dropdown;

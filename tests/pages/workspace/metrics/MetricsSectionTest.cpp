@@ -1,3 +1,6 @@
+#include "models/user_context/ChartingSectionContext.h"
+#include "pages/workspace/SectionsController.h"
+#include "pages/workspace/charting/watchlist/WatchListPanel.h"
 #include "pages/workspace/metrics/MetricsDashboard.h"
 #include "pages/workspace/metrics/MetricsSection.h"
 
@@ -15,6 +18,7 @@
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalCard.h"
 #include "services/metrics/presentation/GlobalSignalsRow.h"
+#include "services/metrics/presentation/MetricsCompactDashboard.h"
 #include "services/metrics/presentation/MetricRow.h"
 #include "services/metrics/presentation/MetricsList.h"
 #include "services/metrics/presentation/MetricsViewParts.h"
@@ -271,6 +275,54 @@ TEST_F(MetricsSectionFixture, Screenshots) {
         settleEvents();
         EXPECT_TRUE(
             w.root()->grab().save(screenshotFolder() + QStringLiteral("/metrics_seasonal_%1.png").arg(look.name)));
+    }
+}
+
+// The compact dashboard under the watch list follows the chart's ticker; the panel's rebuilds
+// with the same ticker ask nothing again.
+TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
+    for (const SectionLook& look : sectionLooks) {
+        MarketStandIn standIn;
+        FakeMetricsProvider local;
+        MetricsSamples::fill(local, look.texts);
+        InstrumentPtr btcusdt = MarketStandIn::list(standIn.binance, "BTCUSDT");
+        InstrumentPtr eth = MarketStandIn::list(standIn.binance, "ETHUSDT");
+        auto charting = std::make_shared<ChartingSectionContext>();
+        auto list = std::make_shared<WatchListContext>();
+        list->name = "Top Crypto";
+        list->symbols = {btcusdt, eth};
+        charting->watchLists = {list};
+        SectionsController sections([this]() -> UserContext& { return context; });
+        DialogWindow w(look.dark, look.texts, QSize(400, 1500));
+        WatchListPanelServices services;
+        services.brokers = &standIn.brokers;
+        services.chartingSection = [charting] { return charting; };
+        services.host = &w.host;
+        services.userContext = [this]() -> UserContext& { return context; };
+        services.sections = &sections;
+        services.metrics = &local;
+        auto* panel = new WatchListPanel(services);
+        w.window.scope->setContent(panel);
+        settleEvents();
+        panel->onSelectedTicker(btcusdt);
+        panel->redraw();
+        settleEvents();
+        auto* compact = qobject_cast<MetricsCompactDashboard*>(panel->metricsView());
+        ASSERT_NE(compact, nullptr) << look.name;
+        EXPECT_EQ(compact->ticker().symbol, "BTCUSDT");
+        answerAll(local);
+        const std::size_t calls = local.calls.size();
+        panel->redraw();  // the same ticker and timeframe
+        settleEvents();
+        EXPECT_EQ(panel->metricsView(), compact);
+        EXPECT_EQ(local.calls.size(), calls);
+        EXPECT_TRUE(w.root()->grab().save(screenshotFolder() +
+                                          QStringLiteral("/metrics_compact_watch_list_%1.png").arg(look.name)));
+        panel->onSelectedTicker(eth);
+        panel->redraw();
+        EXPECT_EQ(compact->ticker().symbol, "ETHUSDT");
+        EXPECT_EQ(compact->loadCount(), 2);
+        answerAll(local);
     }
 }
 

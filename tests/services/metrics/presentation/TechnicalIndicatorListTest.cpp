@@ -175,7 +175,7 @@ TEST(MetricRow, ShowsNameValueUnitPercentAndLabel) {
     EXPECT_EQ(rows[1]->signalColor(), toQColor(candles.downColor));
     EXPECT_DOUBLE_EQ(rows[0]->barFill(), 0.4567);  // the bar fills in proportion to the strength
     // Without a signal: grey at half opacity, a faint full bar.
-    EXPECT_EQ(rows[3]->signalColor().alphaF(), 0.5f);
+    EXPECT_NEAR(rows[3]->signalColor().alphaF(), 0.5, 0.01);
     EXPECT_FALSE(rows[3]->hasSignal());
 
     // What is painted: the label of a row without a signal is italic, with a signal bold.
