@@ -160,6 +160,7 @@ void MetricsDashboard::clearParts() {
     tabs_.clear();
     pageLayout_ = nullptr;
     page_ = nullptr;
+    pageScroll_ = nullptr;
     performance_ = nullptr;
     selector_ = nullptr;
     groupsLayout_ = nullptr;
@@ -206,13 +207,8 @@ QWidget* MetricsDashboard::buildLoaded() {
     general_ = new GeneralMetricCard(results_->general ? *results_->general : std::vector<GeneralMetric>{}, 300, 120);
     layout->addWidget(general_);
     layout->addWidget(buildTabBar());
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->setWidget(buildPage());
-    layout->addWidget(scroll, 1);
+    pageScroll_ = makeMetricsScrollArea(buildPage(), Qt::Vertical);
+    layout->addWidget(pageScroll_, 1);
     warn_ = new MetricsWarnSection(services_.vendorSite, services_.openUrl);
     layout->addWidget(warn_);
     return column;
@@ -254,8 +250,7 @@ void MetricsDashboard::selectTab(int index) {
     tab_ = index;
     if (tabToggle_) tabToggle_->setToggleIndex(index);
     if (!page_) return;
-    auto* scroll = qobject_cast<QScrollArea*>(page_->parentWidget() ? page_->parentWidget()->parentWidget() : nullptr);
-    if (!scroll) return;
+    if (!pageScroll_) return;
     performance_ = nullptr;
     selector_ = nullptr;
     groupsLayout_ = nullptr;
@@ -264,10 +259,7 @@ void MetricsDashboard::selectTab(int index) {
     lists_.clear();
     seasonal_ = nullptr;
     pageMessage_ = nullptr;
-    QWidget* old = scroll->takeWidget();
-    old->hide();
-    old->deleteLater();
-    scroll->setWidget(buildPage());
+    setMetricsScrollContent(pageScroll_, buildPage());
 }
 
 QWidget* MetricsDashboard::buildPage() {

@@ -9,6 +9,7 @@
 #include "presentation/theming/ThemedWidget.h"
 #include "services/metrics/presentation/MetricsLoad.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zt {
@@ -103,6 +104,7 @@ private:
     std::shared_ptr<ClickableItemToggleGroup> tabToggle_;
     QVBoxLayout* pageLayout_ = nullptr;
     QWidget* page_ = nullptr;
+    QScrollArea* pageScroll_ = nullptr;
     PerformanceWidget* performance_ = nullptr;
     TechnicalIndicatorSelector* selector_ = nullptr;
     QVBoxLayout* groupsLayout_ = nullptr;

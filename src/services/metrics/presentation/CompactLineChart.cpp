@@ -48,8 +48,9 @@ double CompactLineChart::_calculateMaxY(const std::vector<ChartLine>& lines) {
 }
 
 QRectF CompactLineChart::plotRect() const {
-    return QRectF(leftReserved, 4, std::max(1.0, width() - leftReserved - 4),
-                  std::max(1.0, height() - bottomReserved - 4));
+    // 8 px above, so that the top value's label shows whole.
+    return QRectF(leftReserved, 8, std::max(1.0, width() - leftReserved - 4),
+                  std::max(1.0, height() - bottomReserved - 8));
 }
 
 QPointF CompactLineChart::toPixel(const QPointF& value) const {
@@ -216,7 +217,11 @@ void MonthTextWidget::paintEvent(QPaintEvent*) {
     const double cell = width() / 12.0;
     for (int i = 0; i < 12; ++i) {
         const QRectF box(i * cell, 0, cell, height());
-        painter.drawText(box, Qt::AlignCenter, metrics.elidedText(names[i], Qt::ElideNone, cell));
+        // In a narrow cell the abbreviation loses its point, then its letters beyond the third.
+        QString name = names[i];
+        if (metrics.horizontalAdvance(name) > cell - 2 && name.endsWith(QLatin1Char('.'))) name.chop(1);
+        if (metrics.horizontalAdvance(name) > cell - 2) name = name.left(3);
+        painter.drawText(box, Qt::AlignCenter, name);
     }
 }
 

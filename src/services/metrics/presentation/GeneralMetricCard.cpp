@@ -6,6 +6,7 @@
 
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/TextView.h"
+#include "services/metrics/presentation/MetricsViewParts.h"
 #include "services/metrics/presentation/MetricsViewTexts.h"
 
 namespace zt {
@@ -57,12 +58,7 @@ GeneralMetricCard::GeneralMetricCard(const std::vector<GeneralMetric>& metrics, 
         rows->addLayout(row);
     }
     rows->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(list);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    column->addWidget(scroll, 1);
+    column->addWidget(makeMetricsScrollArea(list, Qt::Vertical), 1);
 }
 
 QString GeneralMetricCard::_formatValue(double x) {

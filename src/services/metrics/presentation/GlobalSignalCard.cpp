@@ -93,7 +93,10 @@ void GlobalSignalCard::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(fill, app.radius, app.radius);
     painter.setPen(colour);
     painter.setFont(bold);
-    const QRectF textBox(gauge.center().x() - 30, gauge.bottom() + 4, 60, 18);
+    // Centred under the gauge, kept inside the card.
+    const double textWidth = QFontMetricsF(bold).horizontalAdvance(gaugeText()) + 2;
+    const double left = std::min(gauge.center().x() - textWidth / 2, width() - textWidth - 1);
+    const QRectF textBox(left, gauge.bottom() + 4, textWidth, 18);
     painter.drawText(textBox, Qt::AlignCenter, gaugeText());
 }
 

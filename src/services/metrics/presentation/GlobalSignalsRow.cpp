@@ -78,13 +78,8 @@ void GlobalSignalsRow::showSignals(const std::vector<GlobalSignal>& signalList) 
     if (main) row->addWidget(new GlobalSignalCard(MetricsViewTexts::globalSignalOverview, *main, std::move(others)));
     for (GroupCard& group : groups_) row->addWidget(new GlobalSignalCard(group.title, group.main, group.signalList));
     row->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(strip);
+    QScrollArea* scroll = makeMetricsScrollArea(strip, Qt::Horizontal);
     scroll->setFixedHeight(GlobalSignalCard::cardHeight + 14);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     content_ = scroll;
     layout_->addWidget(content_);
 }

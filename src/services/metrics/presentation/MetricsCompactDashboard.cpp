@@ -149,14 +149,7 @@ QWidget* MetricsCompactDashboard::buildColumn() {
     warn_ = new MetricsWarnSection(deps_.vendorSite, deps_.openUrl);
     layout->addWidget(warn_);
     layout->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(column);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    column->setAutoFillBackground(false);
-    return scroll;
+    return makeMetricsScrollArea(column, Qt::Vertical);
 }
 
 }  // namespace zt

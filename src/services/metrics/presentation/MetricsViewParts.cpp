@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "presentation/theming/ApplicationTheme.h"
@@ -182,6 +183,29 @@ MetricsErrorView::MetricsErrorView(const QString& error, std::function<void()> o
 QString MetricsErrorView::text() const { return prefix_->text() + text_->text(); }
 
 QWidget* makeMetricsIcon(IconData icon, int size) { return new MetricsIconView(icon, size); }
+
+QScrollArea* makeMetricsScrollArea(QWidget* content, Qt::Orientation orientation) {
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    if (orientation == Qt::Vertical) {
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    } else {
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    setMetricsScrollContent(scroll, content);
+    return scroll;
+}
+
+void setMetricsScrollContent(QScrollArea* scroll, QWidget* content) {
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget fills it with the window colour
+}
 
 QWidget* makeMetricsBusyView() {
     auto* holder = new QWidget();

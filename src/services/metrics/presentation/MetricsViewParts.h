@@ -7,6 +7,8 @@
 #include "models/instruments/Ticker.h"
 #include "presentation/theming/ThemedWidget.h"
 
+class QScrollArea;
+
 namespace zt {
 
 class ClickableItem;
@@ -71,6 +73,11 @@ private:
 
 // An icon glyph in the panel's normal colour, in a square of the given size.
 QWidget* makeMetricsIcon(struct IconData icon, int size);
+// A frameless scroll area over the panel's own background, scrolling the content along the
+// orientation only.
+QScrollArea* makeMetricsScrollArea(QWidget* content, Qt::Orientation orientation);
+// Puts new content in a scroll area of makeMetricsScrollArea, the old content going.
+void setMetricsScrollContent(QScrollArea* scroll, QWidget* content);
 // The busy indicator of size 50, centred.
 QWidget* makeMetricsBusyView();
 // A centred text in the panel's normal style.
