@@ -37,7 +37,7 @@ namespace {
 using TF = InstrumentTimeframe;
 
 // Releases every waiting answer, one per loop turn, as a service would.
-void answerAll(FakeMetricsProvider& provider, const std::function<bool(const FakeMetricsProvider::Call&)>& match = {}) {
+void answerSectionCalls(FakeMetricsProvider& provider, const std::function<bool(const FakeMetricsProvider::Call&)>& match = {}) {
     for (int round = 0; round < 40; ++round) {
         QApplication::processEvents();
         for (const auto& call : provider.pending()) {
@@ -78,7 +78,7 @@ struct MetricsSectionFixture : ::testing::Test {
     }
 };
 
-Ticker btc(const QString& broker = QStringLiteral("Binance")) {
+Ticker sectionBtc(const QString& broker = QStringLiteral("Binance")) {
     Ticker t = Ticker::invalidTicker();
     t.brokerId = broker;
     t.symbol = QStringLiteral("BTCUSDT");
@@ -114,13 +114,13 @@ TEST_F(MetricsSectionFixture, NoStoredTickerShowsThePickerAndAPickShowsTheDashbo
     ASSERT_EQ(provider.calls.size(), 1u);
     EXPECT_EQ(provider.calls[0]->ticker.symbol, "ETHUSDT");
     EXPECT_EQ(provider.calls[0]->timeframe, TF::d1);
-    answerAll(provider);
+    answerSectionCalls(provider);
     ASSERT_NE(section->dashboard()->title(), nullptr);
     EXPECT_EQ(section->dashboard()->title()->symbolText(), "ETHUSDT");
 }
 
 TEST_F(MetricsSectionFixture, ASymbolAloneCountsAsSet) {
-    stored(btc(QString()));
+    stored(sectionBtc(QString()));
     ScopedWindow window(true, AppLocalizations::english());
     auto* section = new MetricsSection(services());
     window.scope->setContent(section);
@@ -141,7 +141,7 @@ TEST_F(MetricsSectionFixture, ADashboardWithoutATickerShowsNothingAndAsksNothing
 }
 
 TEST_F(MetricsSectionFixture, BusyThenErrorThenRetry) {
-    stored(btc());
+    stored(sectionBtc());
     ScopedWindow window(true, AppLocalizations::english());
     auto* dashboard = new MetricsDashboard(services());
     window.scope->setContent(dashboard);
@@ -154,20 +154,20 @@ TEST_F(MetricsSectionFixture, BusyThenErrorThenRetry) {
     EXPECT_EQ(dashboard->errorView()->text(), "Error: Unknown symbol");
     QTest::mouseClick(dashboard->errorView()->retryButton(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(dashboard->isLoading());
-    answerAll(provider);
+    answerSectionCalls(provider);
     EXPECT_EQ(dashboard->errorView(), nullptr);
     ASSERT_NE(dashboard->generalCard(), nullptr);
     EXPECT_EQ(dashboard->generalCard()->headingText(), "64.32K");
 }
 
 TEST_F(MetricsSectionFixture, ATapOnOneHourLoadsOnceWithTheNewTimeframe) {
-    stored(btc());
+    stored(sectionBtc());
     ScopedWindow window(true, AppLocalizations::english());
     auto* dashboard = new MetricsDashboard(services());
     window.scope->setContent(dashboard);
     window.scope->resize(1000, 900);
     window.show();
-    answerAll(provider);
+    answerSectionCalls(provider);
     ASSERT_NE(dashboard->selector(), nullptr);
     const std::size_t technicalBefore = provider.callsOf("technical").size();
     EXPECT_EQ(dashboard->loadCount(), 1);
@@ -178,7 +178,7 @@ TEST_F(MetricsSectionFixture, ATapOnOneHourLoadsOnceWithTheNewTimeframe) {
     QTest::mouseClick(dashboard->selector()->timeframeItems()[3], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(dashboard->loadCount(), 2);
     EXPECT_TRUE(dashboard->isLoading());
-    answerAll(provider);
+    answerSectionCalls(provider);
     const auto technical = provider.callsOf("technical");
     ASSERT_EQ(technical.size(), technicalBefore + 1);
     EXPECT_EQ(technical.back()->timeframe, TF::h1);
@@ -197,26 +197,26 @@ TEST_F(MetricsSectionFixture, ATapOnOneHourLoadsOnceWithTheNewTimeframe) {
 }
 
 TEST_F(MetricsSectionFixture, PickingAnotherTickerLoadsItOnce) {
-    stored(btc());
+    stored(sectionBtc());
     const InstrumentPtr sol = MarketStandIn::list(market.binance, "SOLUSDT");
     ScopedWindow window(true, AppLocalizations::english());
     auto* section = new MetricsSection(services());
     window.scope->setContent(section);
     window.show();
-    answerAll(provider);
+    answerSectionCalls(provider);
     MetricsDashboard* dashboard = section->dashboard();
     ASSERT_NE(dashboard, nullptr);
     const int loads = dashboard->loadCount();
     dashboard->_onSelectInstrument(sol);
     EXPECT_EQ(dashboard->loadCount(), loads + 1);
-    answerAll(provider);
+    answerSectionCalls(provider);
     EXPECT_EQ(dashboard->title()->symbolText(), "SOLUSDT");
     EXPECT_EQ(provider.callsOf("general").back()->ticker.symbol, "SOLUSDT");
     EXPECT_EQ(provider.callsOf("global").back()->ticker.symbol, "SOLUSDT");
 }
 
 TEST_F(MetricsSectionFixture, TabsEmptyPagesAndEmptySignals) {
-    stored(btc());
+    stored(sectionBtc());
     provider.seasonal = [](const Ticker&) { return std::vector<CandleStick>{}; };
     provider.performance = [](const Ticker&) { return std::optional<PerformanceMetrics>(); };
     provider.global = [](const Ticker&, TF) { return std::vector<GlobalSignal>{}; };
@@ -225,7 +225,7 @@ TEST_F(MetricsSectionFixture, TabsEmptyPagesAndEmptySignals) {
     window.scope->setContent(dashboard);
     window.scope->resize(1000, 900);
     window.show();
-    answerAll(provider);
+    answerSectionCalls(provider);
     EXPECT_EQ(dashboard->performance(), nullptr);
     ASSERT_NE(dashboard->signalsRow(), nullptr);
     EXPECT_EQ(dashboard->signalsRow()->messageText(), "No data available");
@@ -237,26 +237,26 @@ TEST_F(MetricsSectionFixture, TabsEmptyPagesAndEmptySignals) {
     EXPECT_EQ(qobject_cast<TextView*>(dashboard->pageMessage())->text(), "No seasonal data available");
 }
 
-struct SectionLook {
+struct MetricsSectionLook {
     const char* name;
     bool dark;
     const AppLocalizations& texts;
 };
 
-const SectionLook sectionLooks[] = {{"dark_en", true, AppLocalizations::english()},
+const MetricsSectionLook metricsSectionLooks[] = {{"dark_en", true, AppLocalizations::english()},
                                     {"light_en", false, AppLocalizations::english()},
                                     {"dark_fr", true, AppLocalizations::french()},
                                     {"light_fr", false, AppLocalizations::french()}};
 
 TEST_F(MetricsSectionFixture, Screenshots) {
-    for (const SectionLook& look : sectionLooks) {
+    for (const MetricsSectionLook& look : metricsSectionLooks) {
         FakeMetricsProvider local;
         MetricsSamples::fill(local, look.texts);
         UserContext user;
         auto chart = std::make_shared<ChartPageContext>();
         user.pagesContexts = {chart};
         auto section = std::make_shared<MetricsSectionContext>();
-        section->ticker.setValue(btc());
+        section->ticker.setValue(sectionBtc());
         chart->sectionsContexts.push_back(section);
         DialogWindow w(look.dark, look.texts, QSize(1100, 1500));
         MetricsSectionServices s = services(&w.host);
@@ -266,7 +266,7 @@ TEST_F(MetricsSectionFixture, Screenshots) {
         auto* panel = new PanelTheme(PanelThemeLevel::level1, view);
         panel->setAutoFillBackground(true);
         w.window.scope->setContent(panel);
-        answerAll(local);
+        answerSectionCalls(local);
         settleEvents();
         MetricsDashboard* dashboard = view->dashboard();
         ASSERT_NE(dashboard, nullptr);
@@ -281,7 +281,7 @@ TEST_F(MetricsSectionFixture, Screenshots) {
 // The compact dashboard under the watch list follows the chart's ticker; the panel's rebuilds
 // with the same ticker ask nothing again.
 TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
-    for (const SectionLook& look : sectionLooks) {
+    for (const MetricsSectionLook& look : metricsSectionLooks) {
         MarketStandIn standIn;
         FakeMetricsProvider local;
         MetricsSamples::fill(local, look.texts);
@@ -310,7 +310,7 @@ TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
         auto* compact = qobject_cast<MetricsCompactDashboard*>(panel->metricsView());
         ASSERT_NE(compact, nullptr) << look.name;
         EXPECT_EQ(compact->ticker().symbol, "BTCUSDT");
-        answerAll(local);
+        answerSectionCalls(local);
         const std::size_t calls = local.calls.size();
         panel->redraw();  // the same ticker and timeframe
         settleEvents();
@@ -322,7 +322,7 @@ TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
         panel->redraw();
         EXPECT_EQ(compact->ticker().symbol, "ETHUSDT");
         EXPECT_EQ(compact->loadCount(), 2);
-        answerAll(local);
+        answerSectionCalls(local);
     }
 }
 

@@ -16,7 +16,7 @@
 namespace zt::test {
 namespace {
 
-const AppLocalizations& en = AppLocalizations::english();
+const AppLocalizations& cardsEnglish = AppLocalizations::english();
 
 TEST(GeneralMetricCard, FormatsBySizeBeforeRounding) {
     const std::pair<double, const char*> cases[] = {{1234567, "1.23M"}, {97250, "97.25K"}, {950, "950.00"},
@@ -26,7 +26,7 @@ TEST(GeneralMetricCard, FormatsBySizeBeforeRounding) {
 }
 
 TEST(GeneralMetricCard, FindsThePriceByIdInAnyLanguage) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, cardsEnglish);
     // Computed in French, shown in English: the price is still the heading.
     auto* card = new GeneralMetricCard(MetricsSamples::general(AppLocalizations::french()), 300, 120);
     window.scope->setContent(card);
@@ -43,7 +43,7 @@ TEST(GeneralMetricCard, FindsThePriceByIdInAnyLanguage) {
     EXPECT_EQ(noPrice.lines().size(), 1u);
 }
 
-std::vector<GlobalSignal> signalsOf(const std::vector<std::pair<SignalType, double>>& list) {
+std::vector<GlobalSignal> cardSignalsOf(const std::vector<std::pair<SignalType, double>>& list) {
     std::vector<GlobalSignal> out;
     for (std::size_t i = 0; i < list.size(); ++i)
         out.emplace_back(QString::number(i), QStringLiteral("S%1").arg(i), MetricSignal(list[i].first, list[i].second));
@@ -52,12 +52,12 @@ std::vector<GlobalSignal> signalsOf(const std::vector<std::pair<SignalType, doub
 
 TEST(GlobalSignalCard, DrawsTheSevenStrongestOfASortedCopy) {
     const GlobalSignal main("General Signal", "General Signal", MetricSignal(SignalType::buy, 0.5));
-    GlobalSignalCard two("Card", main, signalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}}));
+    GlobalSignalCard two("Card", main, cardSignalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}}));
     EXPECT_TRUE(two.isEmpty());
     EXPECT_EQ(two.sizeHint(), QSize(0, 0));
 
     const std::vector<GlobalSignal> given =
-        signalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.9}, {SignalType::buy, 0.3}, {SignalType::neutral, 0.5},
+        cardSignalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.9}, {SignalType::buy, 0.3}, {SignalType::neutral, 0.5},
                    {SignalType::buy, 0.7}, {SignalType::sell, 0.2}, {SignalType::buy, 0.8}, {SignalType::buy, 0.6},
                    {SignalType::sell, 0.4}});
     GlobalSignalCard nine("Card", main, given);
@@ -76,7 +76,7 @@ TEST(GlobalSignalCard, CornersLabelsAndColour) {
     EXPECT_EQ(GlobalSignalCard::cornerLabel("Trend Signal"), "TREND SI...");
     EXPECT_EQ(GlobalSignalCard::cornerLabel("Momentum"), "MOMENTUM");
     const CandleSticksThemeData candles = ThemeManager::candleSticksStyle();
-    const auto three = signalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}, {SignalType::buy, 0.3}});
+    const auto three = cardSignalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}, {SignalType::buy, 0.3}});
     GlobalSignalCard selling("C", GlobalSignal("g", "g", MetricSignal(SignalType::sell, 0.3)), three);
     GlobalSignalCard neutral("C", GlobalSignal("g", "g", MetricSignal(SignalType::neutral, 0.3)), three);
     EXPECT_EQ(selling.color(), toQColor(candles.downColor));
@@ -84,10 +84,10 @@ TEST(GlobalSignalCard, CornersLabelsAndColour) {
 }
 
 TEST(GlobalSignalCard, TheGaugeIsFilledInProportionToTheStrength) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, cardsEnglish);
     const GlobalSignal main("General Signal", "General Signal", MetricSignal(SignalType::buy, 0.4567));
     auto* card = new GlobalSignalCard("Global Signal Overview", main,
-                                      signalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}, {SignalType::buy, 0.3}}));
+                                      cardSignalsOf({{SignalType::buy, 0.1}, {SignalType::sell, 0.2}, {SignalType::buy, 0.3}}));
     window.scope->setContent(card);
     window.show();
     EXPECT_EQ(card->gaugeText(), "45.67%");
@@ -108,7 +108,7 @@ TEST(GlobalSignalCard, TheGaugeIsFilledInProportionToTheStrength) {
 }
 
 TEST(PerformanceWidget, TilesWithArrowsColoursAndMissingFigures) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, cardsEnglish);
     PerformanceMetrics figures{0.0, -0.004, 12.75, std::nullopt, std::nan(""), 48.1};
     auto* widget = new PerformanceWidget(figures, PerformanceAlignment::start);
     window.scope->setContent(widget);
@@ -132,7 +132,7 @@ TEST(PerformanceWidget, TilesWithArrowsColoursAndMissingFigures) {
     EXPECT_GT(widget->heightForWidth(300), widget->heightForWidth(700));
 }
 
-double localMs(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)).toMSecsSinceEpoch(); }
+double cardsLocalMs(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)).toMSecsSinceEpoch(); }
 
 TEST(CandleStickListExtension, YearsOnTheCalendarOf2000) {
     auto colours = [](int year) { return year == 2024 ? QColor(Qt::red) : QColor(); };
@@ -140,7 +140,7 @@ TEST(CandleStickListExtension, YearsOnTheCalendarOf2000) {
     std::vector<CandleStick> candles;
     auto add = [&](int y, int m, int d, double close) {
         CandleStick c;
-        c.time = static_cast<qint64>(localMs(y, m, d));
+        c.time = static_cast<qint64>(cardsLocalMs(y, m, d));
         c.close = close;
         candles.push_back(c);
     };
@@ -152,12 +152,12 @@ TEST(CandleStickListExtension, YearsOnTheCalendarOf2000) {
     const auto lines = CandleStickListExtension::toChartLines(candles, colours, 2025);
     ASSERT_EQ(lines.size(), 2u);
     ASSERT_EQ(lines[0].points.size(), 3u);
-    EXPECT_EQ(lines[0].points[0], QPointF(localMs(2000, 1, 1), 0));
-    EXPECT_EQ(lines[0].points[2], QPointF(localMs(2000, 1, 3), 10));
+    EXPECT_EQ(lines[0].points[0], QPointF(cardsLocalMs(2000, 1, 1), 0));
+    EXPECT_EQ(lines[0].points[2], QPointF(cardsLocalMs(2000, 1, 3), 10));
     EXPECT_EQ(lines[0].color, QColor(Qt::gray));  // a year without a colour
     // A year of one candle: one point at 0 %.
     ASSERT_EQ(lines[1].points.size(), 1u);
-    EXPECT_EQ(lines[1].points[0], QPointF(localMs(2000, 12, 31), 0));
+    EXPECT_EQ(lines[1].points[0], QPointF(cardsLocalMs(2000, 12, 31), 0));
     EXPECT_EQ(lines[1].color, QColor(Qt::red));
 }
 
@@ -168,12 +168,12 @@ TEST(CandleStickListExtension, ThreeYearsOfDaysGiveAPartialFourthYear) {
     ASSERT_EQ(lines.size(), 4u);  // 2024, 2023, 2022, 2021
     const ChartLine& oldest = lines[3];
     const QDate first = QDate(2024, 6, 30).addDays(-1094);
-    EXPECT_EQ(oldest.points.front(), QPointF(localMs(2000, first.month(), first.day()), 0));
-    EXPECT_GT(oldest.points.front().x(), localMs(2000, 1, 1));  // it starts partway through its year
+    EXPECT_EQ(oldest.points.front(), QPointF(cardsLocalMs(2000, first.month(), first.day()), 0));
+    EXPECT_GT(oldest.points.front().x(), cardsLocalMs(2000, 1, 1));  // it starts partway through its year
     // 2024 is a leap year: its 29 February sits on the 2000 axis between 28 February and 1 March.
     const ChartLine& current = lines[0];
     bool leapDay = false;
-    for (const QPointF& p : current.points) leapDay = leapDay || p.x() == localMs(2000, 2, 29);
+    for (const QPointF& p : current.points) leapDay = leapDay || p.x() == cardsLocalMs(2000, 2, 29);
     EXPECT_TRUE(leapDay);
     EXPECT_EQ(current.points.size(), static_cast<std::size_t>(QDate(2024, 1, 1).daysTo(QDate(2024, 6, 30)) + 1));
 }
@@ -182,29 +182,29 @@ TEST(CompactLineChart, RangeOfThePointsAndTouches) {
     EXPECT_EQ(CompactLineChart::_calculateMinY({}), 0);
     EXPECT_EQ(CompactLineChart::_calculateMaxY({}), 1);
     const std::vector<ChartLine> lines = {
-        {{{localMs(2000, 3, 5), -2.5}, {localMs(2000, 3, 6), std::nan("")}, {localMs(2000, 3, 7), 4}}, Qt::red},
-        {{{localMs(2000, 3, 5), 1.25}}, Qt::blue}};
+        {{{cardsLocalMs(2000, 3, 5), -2.5}, {cardsLocalMs(2000, 3, 6), std::nan("")}, {cardsLocalMs(2000, 3, 7), 4}}, Qt::red},
+        {{{cardsLocalMs(2000, 3, 5), 1.25}}, Qt::blue}};
     EXPECT_EQ(CompactLineChart::_calculateMinY(lines), -2.5);
     EXPECT_EQ(CompactLineChart::_calculateMaxY(lines), 4);
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, cardsEnglish);
     auto* chart = new CompactLineChart(true, lines);
     window.scope->setContent(chart);
     window.scope->resize(400, 200);
     window.show();
     // The extreme points touch the plot's edges.
-    EXPECT_NEAR(chart->toPixel({localMs(2000, 3, 7), 4}).y(), chart->plotRect().top(), 1e-9);
-    EXPECT_NEAR(chart->toPixel({localMs(2000, 3, 5), -2.5}).y(), chart->plotRect().bottom(), 1e-9);
+    EXPECT_NEAR(chart->toPixel({cardsLocalMs(2000, 3, 7), 4}).y(), chart->plotRect().top(), 1e-9);
+    EXPECT_NEAR(chart->toPixel({cardsLocalMs(2000, 3, 5), -2.5}).y(), chart->plotRect().bottom(), 1e-9);
     EXPECT_EQ(chart->axisLabel(-2.5), "-2 %");
-    const double x = chart->toPixel({localMs(2000, 3, 5), 0}).x();
+    const double x = chart->toPixel({cardsLocalMs(2000, 3, 5), 0}).x();
     EXPECT_EQ(chart->tooltipLines(x + 9), (QStringList{"Mar 05\n-2.5%", "1.3%"}));
     // The point without a number is never touched.
-    EXPECT_TRUE(chart->tooltipLines(chart->toPixel({localMs(2000, 3, 6), 0}).x()).isEmpty());
+    EXPECT_TRUE(chart->tooltipLines(chart->toPixel({cardsLocalMs(2000, 3, 6), 0}).x()).isEmpty());
     CompactLineChart plain(false, lines);
     EXPECT_EQ(plain.axisLabel(-2.54), "-2.5");
 }
 
 TEST(SeasonalChartWidget, LegendOfTheYearsFromTheCurrentOne) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, cardsEnglish);
     auto* widget = new SeasonalChartWidget(MetricsSamples::daily(QDate(2024, 6, 30), 1095), "Seasonal", 200, 4,
                                            CandleValueUnit::percentChange, 2024);
     window.scope->setContent(widget);

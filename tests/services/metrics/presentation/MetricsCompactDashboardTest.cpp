@@ -23,7 +23,7 @@ namespace {
 
 using TF = InstrumentTimeframe;
 
-Ticker tickerOf(const QString& symbol, const QString& broker = QStringLiteral("Binance")) {
+Ticker compactTicker(const QString& symbol, const QString& broker = QStringLiteral("Binance")) {
     Ticker t = Ticker::invalidTicker();
     t.brokerId = broker;
     t.symbol = symbol;
@@ -31,8 +31,8 @@ Ticker tickerOf(const QString& symbol, const QString& broker = QStringLiteral("B
     return t;
 }
 
-// Releases the waiting answers that match, one per loop turn, as a service would answer them.
-void answer(FakeMetricsProvider& provider, const std::function<bool(const FakeMetricsProvider::Call&)>& match = {}) {
+// Releases the waiting answers that match, one per loop turn, as a service would answerCompactCalls them.
+void answerCompactCalls(FakeMetricsProvider& provider, const std::function<bool(const FakeMetricsProvider::Call&)>& match = {}) {
     for (int round = 0; round < 50; ++round) {
         QApplication::processEvents();
         bool released = false;
@@ -51,7 +51,7 @@ void answer(FakeMetricsProvider& provider, const std::function<bool(const FakeMe
     }
 }
 
-struct CompactFixture : ::testing::Test {
+struct MetricsCompactFixture : ::testing::Test {
     FakeMetricsProvider provider;
     UserContext context;
     std::shared_ptr<ChartPageContext> page = std::make_shared<ChartPageContext>();
@@ -59,7 +59,7 @@ struct CompactFixture : ::testing::Test {
     std::vector<QUrl> opened;
     std::optional<QUrl> site;
 
-    CompactFixture() {
+    MetricsCompactFixture() {
         context.pagesContexts = {page};
         MetricsSamples::fill(provider);
     }
@@ -79,9 +79,9 @@ struct CompactFixture : ::testing::Test {
     }
 };
 
-TEST_F(CompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheColumn) {
+TEST_F(MetricsCompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheColumn) {
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(tickerOf("BTC/USD"), TF::h1, deps());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("BTC/USD"), TF::h1, deps());
     window.scope->setContent(dashboard);
     window.scope->resize(380, 900);
     window.show();
@@ -89,7 +89,7 @@ TEST_F(CompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheColumn) {
     ASSERT_EQ(provider.calls.size(), 1u);  // one request at a time
     EXPECT_EQ(provider.calls[0]->kind, "technical");
     EXPECT_EQ(provider.calls[0]->timeframe, TF::h1);
-    answer(provider, [](const auto& call) { return call.kind != "global"; });
+    answerCompactCalls(provider, [](const auto& call) { return call.kind != "global"; });
     QStringList kinds;
     for (const auto& call : provider.calls) kinds << call->kind;
     EXPECT_EQ(kinds, (QStringList{"technical", "general", "performance", "seasonal", "global"}));
@@ -106,7 +106,7 @@ TEST_F(CompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheColumn) {
     ASSERT_NE(dashboard->signalsRow(), nullptr);
     EXPECT_TRUE(dashboard->signalsRow()->isWaiting());
     EXPECT_EQ(provider.callsOf("global").back()->timeframe, TF::h1);
-    answer(provider);
+    answerCompactCalls(provider);
     EXPECT_FALSE(dashboard->signalsRow()->isWaiting());
     const auto cards = dashboard->signalsRow()->cards();
     ASSERT_EQ(cards.size(), 1u);  // no group cards here
@@ -115,7 +115,7 @@ TEST_F(CompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheColumn) {
     EXPECT_EQ(cards[0]->gaugeText(), "35.00%");
 }
 
-TEST_F(CompactFixture, NoTickerMakesNoRequestAndShowsNothing) {
+TEST_F(MetricsCompactFixture, NoTickerMakesNoRequestAndShowsNothing) {
     ScopedWindow window(true, AppLocalizations::english());
     auto* dashboard = new MetricsCompactDashboard(Ticker::invalidTicker(), TF::d1, deps());
     window.scope->setContent(dashboard);
@@ -125,16 +125,16 @@ TEST_F(CompactFixture, NoTickerMakesNoRequestAndShowsNothing) {
     EXPECT_FALSE(dashboard->isLoading());
     EXPECT_EQ(dashboard->title(), nullptr);
     // A symbol alone counts as set.
-    dashboard->setParameters(tickerOf("BTCUSD", ""), TF::d1);
+    dashboard->setParameters(compactTicker("BTCUSD", ""), TF::d1);
     EXPECT_EQ(provider.calls.size(), 1u);
 }
 
-TEST_F(CompactFixture, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
+TEST_F(MetricsCompactFixture, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(tickerOf("BTC/USD"), TF::d1, deps());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("BTC/USD"), TF::d1, deps());
     window.scope->setContent(dashboard);
     window.show();
-    answer(provider, [](const auto& call) { return call.kind == "technical"; });
+    answerCompactCalls(provider, [](const auto& call) { return call.kind == "technical"; });
     FakeMetricsProvider::fail(provider.pending().front(), "Broker unavailable");
     QApplication::processEvents();
     QApplication::processEvents();
@@ -144,35 +144,35 @@ TEST_F(CompactFixture, AFailedLoadShowsTheErrorAndRetryLoadsAgain) {
     QTest::mouseClick(dashboard->errorView()->retryButton(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(dashboard->isLoading());
     EXPECT_EQ(provider.calls.size(), before + 1);
-    answer(provider);
+    answerCompactCalls(provider);
     EXPECT_EQ(dashboard->errorView(), nullptr);
     EXPECT_NE(dashboard->title(), nullptr);
 }
 
-TEST_F(CompactFixture, TheSameTickerWrittenWithASlashReloadsNothingAnotherTimeframeReloads) {
-    MetricsCompactDashboard dashboard(tickerOf("BTC/USD"), TF::d1, deps());
-    answer(provider);
+TEST_F(MetricsCompactFixture, TheSameTickerWrittenWithASlashReloadsNothingAnotherTimeframeReloads) {
+    MetricsCompactDashboard dashboard(compactTicker("BTC/USD"), TF::d1, deps());
+    answerCompactCalls(provider);
     const std::size_t calls = provider.calls.size();
-    dashboard.setParameters(tickerOf("BTCUSD"), TF::d1);
+    dashboard.setParameters(compactTicker("BTCUSD"), TF::d1);
     EXPECT_EQ(dashboard.loadCount(), 1);
     EXPECT_EQ(provider.calls.size(), calls);
-    dashboard.setParameters(tickerOf("BTCUSD"), TF::h1);
+    dashboard.setParameters(compactTicker("BTCUSD"), TF::h1);
     EXPECT_EQ(dashboard.loadCount(), 2);
     EXPECT_EQ(provider.calls.back()->timeframe, TF::h1);
-    answer(provider);
+    answerCompactCalls(provider);
     EXPECT_EQ(dashboard.results()->technical->front().value(), 40 + int(TF::h1));
     EXPECT_EQ(provider.callsOf("global").back()->timeframe, TF::h1);
 }
 
 // h1 then h4 before the first load ends: the h4 results stand whichever load answers first.
-TEST_F(CompactFixture, OnlyTheLatestLoadIsStoredWhateverTheOrderOfTheAnswers) {
+TEST_F(MetricsCompactFixture, OnlyTheLatestLoadIsStoredWhateverTheOrderOfTheAnswers) {
     for (bool latestFirst : {true, false}) {
         FakeMetricsProvider fresh;
         MetricsSamples::fill(fresh);
         auto d = deps();
         d.metrics = &fresh;
-        MetricsCompactDashboard dashboard(tickerOf("ETH/USD"), TF::h1, d);
-        dashboard.setParameters(tickerOf("ETH/USD"), TF::h4);
+        MetricsCompactDashboard dashboard(compactTicker("ETH/USD"), TF::h1, d);
+        dashboard.setParameters(compactTicker("ETH/USD"), TF::h4);
         ASSERT_EQ(fresh.pending().size(), 2u);
         // Each load asks its technical metrics first, then its other requests one by one.
         const auto firstCalls = fresh.pending();
@@ -203,16 +203,16 @@ TEST_F(CompactFixture, OnlyTheLatestLoadIsStoredWhateverTheOrderOfTheAnswers) {
         ASSERT_TRUE(dashboard.results().has_value()) << latestFirst;
         EXPECT_EQ(dashboard.results()->technical->front().value(), 40 + int(TF::h4)) << latestFirst;
         EXPECT_FALSE(dashboard.isLoading());
-        answer(fresh);
+        answerCompactCalls(fresh);
     }
 }
 
-TEST_F(CompactFixture, TheThreeDotsStoreTheTickerInANewSectionAndShowIt) {
+TEST_F(MetricsCompactFixture, TheThreeDotsStoreTheTickerInANewSectionAndShowIt) {
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(tickerOf("SOL/USD"), TF::h1, deps());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
     window.scope->setContent(dashboard);
     window.show();
-    answer(provider);
+    answerCompactCalls(provider);
     ASSERT_TRUE(page->sectionsContexts.empty());
     QTest::mouseClick(dashboard->title()->moreButton(), Qt::LeftButton, {}, QPoint(4, 4));
     ASSERT_EQ(page->sectionsContexts.size(), 1u);
@@ -226,13 +226,13 @@ TEST_F(CompactFixture, TheThreeDotsStoreTheTickerInANewSectionAndShowIt) {
     EXPECT_EQ(page->sectionsContexts.size(), 1u);
 }
 
-TEST_F(CompactFixture, TermsOfUseOpenOnTheVendorSiteAndNothingWhenItIsUnset) {
+TEST_F(MetricsCompactFixture, TermsOfUseOpenOnTheVendorSiteAndNothingWhenItIsUnset) {
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(tickerOf("SOL/USD"), TF::h1, deps());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
     window.scope->setContent(dashboard);
     window.scope->resize(380, 900);
     window.show();
-    answer(provider);
+    answerCompactCalls(provider);
     ASSERT_NE(dashboard->warnSection(), nullptr);
     QWidget* link = dashboard->warnSection()->termsLink();
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
@@ -243,13 +243,13 @@ TEST_F(CompactFixture, TermsOfUseOpenOnTheVendorSiteAndNothingWhenItIsUnset) {
     EXPECT_EQ(opened[0], QUrl("https://vendor.example/terms-of-use/"));
 }
 
-TEST_F(CompactFixture, EmptySeasonalShowsNoChartAndFailedSignalsShowTheirError) {
+TEST_F(MetricsCompactFixture, EmptySeasonalShowsNoChartAndFailedSignalsShowTheirError) {
     provider.seasonal = [](const Ticker&) { return std::vector<CandleStick>{}; };
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(tickerOf("SOL/USD"), TF::h1, deps());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
     window.scope->setContent(dashboard);
     window.show();
-    answer(provider, [](const auto& call) { return call.kind != "global"; });
+    answerCompactCalls(provider, [](const auto& call) { return call.kind != "global"; });
     EXPECT_EQ(dashboard->seasonal(), nullptr);
     FakeMetricsProvider::fail(provider.callsOf("global").back(), "timeout");
     QApplication::processEvents();

@@ -26,12 +26,12 @@ const MetricsLook metricsLooks[] = {{"dark_en", true, AppLocalizations::english(
                                     {"dark_fr", true, AppLocalizations::french()},
                                     {"light_fr", false, AppLocalizations::french()}};
 
-void saveShot(QWidget* root, const QString& name) {
+void saveMetricsShot(QWidget* root, const QString& name) {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     EXPECT_TRUE(root->grab().save(screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-void answerAll(FakeMetricsProvider& provider) {
+void answerScreenshotCalls(FakeMetricsProvider& provider) {
     for (int round = 0; round < 30; ++round) {
         QApplication::processEvents();
         for (const auto& call : provider.pending()) FakeMetricsProvider::release(call);
@@ -62,8 +62,8 @@ TEST(MetricsScreenshots, CompactDashboardAndSelector) {
             window.scope->setContent(panel);
             window.scope->resize(380, 1500);
             window.show();
-            answerAll(provider);
-            saveShot(window.scope, QStringLiteral("metrics_compact_%1").arg(look.name));
+            answerScreenshotCalls(provider);
+            saveMetricsShot(window.scope, QStringLiteral("metrics_compact_%1").arg(look.name));
         }
         ScopedWindow window(look.dark, look.texts);
         auto* content = new QWidget();
@@ -82,7 +82,7 @@ TEST(MetricsScreenshots, CompactDashboardAndSelector) {
         for (int row = 0; row < 3; ++row)
             for (ClickableItem* option : selector->options(row))
                 EXPECT_GE(option->width(), option->sizeHint().width()) << look.name << " " << qPrintable(option->text());
-        saveShot(window.scope, QStringLiteral("metrics_selector_%1").arg(look.name));
+        saveMetricsShot(window.scope, QStringLiteral("metrics_selector_%1").arg(look.name));
     }
 }
 

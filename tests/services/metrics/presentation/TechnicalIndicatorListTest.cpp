@@ -21,46 +21,46 @@ using S = TradingStyleSet;
 using C = TechnicalCategory;
 using X = TechnicalComplexity;
 
-QStringList groupNames(const TechnicalMetricGroups& groups) {
+QStringList listGroupNames(const TechnicalMetricGroups& groups) {
     QStringList out;
     for (const auto& group : groups) out << group.first;
     return out;
 }
 
-QStringList idsOf(const std::vector<TechnicalMetric>& metrics) {
+QStringList listIdsOf(const std::vector<TechnicalMetric>& metrics) {
     QStringList out;
     for (const auto& m : metrics) out << m.id();
     return out;
 }
 
-const AppLocalizations& en = AppLocalizations::english();
+const AppLocalizations& listEnglish = AppLocalizations::english();
 
 TEST(TechnicalIndicatorController, GroupsInTheOrderTheMetricsFirstNameThem) {
-    TechnicalIndicatorController controller(en);
+    TechnicalIndicatorController controller(listEnglish);
     QSignalSpy published(&controller, &TechnicalIndicatorController::groupsChanged);
-    controller.setTechnicalMetrics({MetricsSamples::metric("A", 1, std::nullopt, C::trend, X::simple, S::c, en),
-                                    MetricsSamples::metric("B", 1, std::nullopt, C::momentum, X::advanced, S::b, en),
-                                    MetricsSamples::metric("C", 1, std::nullopt, C::trend, X::simple, S::a, en),
-                                    MetricsSamples::metric("D", 1, std::nullopt, C::volume, X::intermediate, S::d, en)});
+    controller.setTechnicalMetrics({MetricsSamples::metric("A", 1, std::nullopt, C::trend, X::simple, S::c, listEnglish),
+                                    MetricsSamples::metric("B", 1, std::nullopt, C::momentum, X::advanced, S::b, listEnglish),
+                                    MetricsSamples::metric("C", 1, std::nullopt, C::trend, X::simple, S::a, listEnglish),
+                                    MetricsSamples::metric("D", 1, std::nullopt, C::volume, X::intermediate, S::d, listEnglish)});
     EXPECT_EQ(published.count(), 1);
     // By trading style: A (scalping, day trading) stands under both of its styles.
     const auto& byStyle = controller.groups();
-    EXPECT_EQ(groupNames(byStyle), (QStringList{"Scalping", "Day Trading", "Swing Trading", "Investing"}));
-    EXPECT_EQ(idsOf(byStyle[0].second), (QStringList{"A", "C", "D"}));
-    EXPECT_EQ(idsOf(byStyle[1].second), (QStringList{"A", "C", "D"}));
-    EXPECT_EQ(idsOf(byStyle[3].second), (QStringList{"B", "C"}));
+    EXPECT_EQ(listGroupNames(byStyle), (QStringList{"Scalping", "Day Trading", "Swing Trading", "Investing"}));
+    EXPECT_EQ(listIdsOf(byStyle[0].second), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(listIdsOf(byStyle[1].second), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(listIdsOf(byStyle[3].second), (QStringList{"B", "C"}));
 
     controller.setGroupBy("Complexity");
-    EXPECT_EQ(groupNames(controller.groups()), (QStringList{"Simple", "Advanced", "Intermediate"}));
+    EXPECT_EQ(listGroupNames(controller.groups()), (QStringList{"Simple", "Advanced", "Intermediate"}));
     controller.setGroupBy("Category");
-    EXPECT_EQ(groupNames(controller.groups()), (QStringList{"Trend", "Momentum", "Volume"}));
+    EXPECT_EQ(listGroupNames(controller.groups()), (QStringList{"Trend", "Momentum", "Volume"}));
     controller.setGroupBy("Anything else");
     EXPECT_TRUE(controller.groups().empty());
     EXPECT_EQ(published.count(), 4);  // every change publishes
 }
 
 TEST(TechnicalIndicatorController, FiltersAndAnEmptiedRowThatPassesEverything) {
-    TechnicalIndicatorController controller(en);
+    TechnicalIndicatorController controller(listEnglish);
     controller.setGroupBy("Category");
     controller.setTechnicalMetrics(MetricsSamples::technical(InstrumentTimeframe::d1));
     const int all = 12;
@@ -71,7 +71,7 @@ TEST(TechnicalIndicatorController, FiltersAndAnEmptiedRowThatPassesEverything) {
     };
     EXPECT_EQ(count(), all);
     controller.toggleCategoryFilter("Trend");  // off: no trend metric passes
-    EXPECT_EQ(groupNames(controller.groups()), (QStringList{"Momentum", "Volatility", "Volume", "Support/Resistance"}));
+    EXPECT_EQ(listGroupNames(controller.groups()), (QStringList{"Momentum", "Volatility", "Volume", "Support/Resistance"}));
     controller.toggleCategoryFilter("Trend");  // on again
     controller.toggleComplexityFilter("Simple");
     controller.toggleComplexityFilter("Intermediate");
@@ -82,7 +82,7 @@ TEST(TechnicalIndicatorController, FiltersAndAnEmptiedRowThatPassesEverything) {
 }
 
 TEST(TechnicalIndicatorController, TheSameTimeframeTellsNoListener) {
-    TechnicalIndicatorController controller(en);
+    TechnicalIndicatorController controller(listEnglish);
     QSignalSpy changed(&controller, &TechnicalIndicatorController::timeframeChanged);
     QSignalSpy published(&controller, &TechnicalIndicatorController::groupsChanged);
     controller.setTimeframe(InstrumentTimeframe::d1);
@@ -98,13 +98,13 @@ TEST(TechnicalIndicatorController, FrenchTextsAreThoseOfTheLanguageItIsMadeIn) {
     EXPECT_EQ(controller.groupBy(), QString::fromUtf8("Style de trading"));
     controller.setGroupBy(QString::fromUtf8("Complexité"));
     controller.setTechnicalMetrics(MetricsSamples::technical(InstrumentTimeframe::d1, fr));
-    EXPECT_EQ(groupNames(controller.groups()),
+    EXPECT_EQ(listGroupNames(controller.groups()),
               (QStringList{"Simple", QString::fromUtf8("Intermédiaire"), QString::fromUtf8("Avancé")}));
 }
 
 TEST(MetricsGroupSignal, SumsBuyAndSellStrengths) {
     auto m = [](SignalType type, double strength, const char* id = "X") {
-        return MetricsSamples::metric(id, 1, MetricSignal(type, strength), C::trend, X::simple, S::a, en);
+        return MetricsSamples::metric(id, 1, MetricSignal(type, strength), C::trend, X::simple, S::a, listEnglish);
     };
     const GlobalSignal mixed = calculateGroupSignal("Trend", {m(SignalType::buy, 0.6), m(SignalType::buy, 0.4),
                                                               m(SignalType::sell, 0.5), m(SignalType::neutral, 0.9)});
@@ -114,7 +114,7 @@ TEST(MetricsGroupSignal, SumsBuyAndSellStrengths) {
     const GlobalSignal even = calculateGroupSignal("T", {m(SignalType::buy, 0.5), m(SignalType::sell, 0.5)});
     EXPECT_EQ(even.signal(), MetricSignal(SignalType::neutral, 0));
     const GlobalSignal quiet = calculateGroupSignal(
-        "T", {m(SignalType::neutral, 0.7), MetricsSamples::metric("N", 1, std::nullopt, C::trend, X::simple, S::a, en)});
+        "T", {m(SignalType::neutral, 0.7), MetricsSamples::metric("N", 1, std::nullopt, C::trend, X::simple, S::a, listEnglish)});
     EXPECT_EQ(quiet.signal(), MetricSignal(SignalType::neutral, 0));
     EXPECT_TRUE(specificSignalsForGroup({m(SignalType::neutral, 0.7)}).empty());
     const auto specific = specificSignalsForGroup(
@@ -124,7 +124,7 @@ TEST(MetricsGroupSignal, SumsBuyAndSellStrengths) {
     EXPECT_EQ(specific[1].name(), "a");
 }
 
-struct RowCase {
+struct MetricRowCase {
     const char* name;
     double value;
     std::optional<MetricSignal> signal;
@@ -135,11 +135,11 @@ struct RowCase {
 };
 
 TEST(MetricRow, ShowsNameValueUnitPercentAndLabel) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, listEnglish);
     Ticker ticker = Ticker::invalidTicker();
     ticker.symbol = "BTC/USDT";
     ticker.quoteAsset = "USDT";
-    const RowCase cases[] = {
+    const MetricRowCase cases[] = {
         {"RSI", 55.125, MetricSignal(SignalType::buy, 0.4567), "RSI", "55.13", "45.67 %", "BUY"},
         {"Momentum", 1.5, MetricSignal(SignalType::sell, 0.2), "Momentum", "1.50 %", "20.00 %", "SELL"},
         {"MACD Histogram", -0.123, MetricSignal(SignalType::neutral, 0), "MACD Hist", "-0.12", "0.00 %", "NEUTRAL"},
@@ -156,14 +156,14 @@ TEST(MetricRow, ShowsNameValueUnitPercentAndLabel) {
     auto* layout = new QVBoxLayout(holder);
     window.scope->setContent(holder);
     std::vector<MetricRow*> rows;
-    for (const RowCase& c : cases) {
-        const auto metric = MetricsSamples::metric(c.name, c.value, c.signal, C::trend, X::simple, S::a, en);
+    for (const MetricRowCase& c : cases) {
+        const auto metric = MetricsSamples::metric(c.name, c.value, c.signal, C::trend, X::simple, S::a, listEnglish);
         rows.push_back(new MetricRow(metric, std::nullopt, ticker, 0));
         layout->addWidget(rows.back());
     }
     window.show();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const RowCase& c = cases[i];
+        const MetricRowCase& c = cases[i];
         EXPECT_EQ(rows[i]->shortName(), QString::fromUtf8(c.shortName)) << c.name;
         EXPECT_EQ(rows[i]->valueText(), QString::fromUtf8(c.valueText)) << c.name;
         EXPECT_EQ(rows[i]->percentText(), c.percent) << c.name;
@@ -191,7 +191,7 @@ TEST(MetricRow, FrenchKeepsTheBandNamesButShortensPercentB) {
     auto* layout = new QVBoxLayout(holder);
     window.scope->setContent(holder);
     auto make = [&](const char* id, const char* name) {
-        auto* row = new MetricRow(MetricsSamples::metric(id, 1, std::nullopt, C::volatility, X::simple, S::a, en,
+        auto* row = new MetricRow(MetricsSamples::metric(id, 1, std::nullopt, C::volatility, X::simple, S::a, listEnglish,
                                                          QString::fromUtf8(name)),
                                   std::nullopt, ticker, 1);
         layout->addWidget(row);
@@ -210,7 +210,7 @@ TEST(MetricRow, FrenchKeepsTheBandNamesButShortensPercentB) {
 }
 
 TEST(MetricsList, RowsInOrderWithDescriptionsAndAlternatingBackgrounds) {
-    ScopedWindow window(true, en);
+    ScopedWindow window(true, listEnglish);
     const auto metrics = MetricsSamples::technical(InstrumentTimeframe::d1);
     auto* list = new MetricsList(MetricsList::pointersOf(metrics), "Technical Indicators",
                                  [](const QString& id) -> std::optional<QString> {
@@ -230,8 +230,8 @@ TEST(MetricsList, RowsInOrderWithDescriptionsAndAlternatingBackgrounds) {
 }
 
 TEST(TechnicalIndicatorSelector, TapsChangeTheControllerAndTheMarks) {
-    ScopedWindow window(true, en);
-    TechnicalIndicatorController controller(en);
+    ScopedWindow window(true, listEnglish);
+    TechnicalIndicatorController controller(listEnglish);
     auto* selector = new TechnicalIndicatorSelector(controller);
     window.scope->setContent(selector);
     window.scope->resize(900, 200);
