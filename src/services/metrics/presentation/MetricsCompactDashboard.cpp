@@ -101,8 +101,8 @@ void MetricsCompactDashboard::rebuild() {
         content_ = errorView_ = new MetricsErrorView(*error_, [self] {
             if (self) self->retry();
         });
-    } else if (!isMetricsTickerSet(ticker_)) {
-        content_ = new QWidget();
+    } else if (!isMetricsTickerSet(ticker_) || !results_) {
+        content_ = new QWidget();  // no ticker, or nothing to load from
     } else {
         content_ = buildColumn();
     }
