@@ -260,3 +260,23 @@ TEST_F(MetricsCompactFixture, EmptySeasonalShowsNoChartAndFailedSignalsShowTheir
 
 }  // namespace
 }  // namespace zt::test
+
+namespace zt::test {
+namespace {
+
+// Signals computed in French, shown in English: the overview still finds its main signal.
+TEST_F(MetricsCompactFixture, TheOverviewFindsTheGeneralSignalByItsId) {
+    provider.global = [](const Ticker&, TF tf) { return MetricsSamples::global(tf, AppLocalizations::french()); };
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
+    window.scope->setContent(dashboard);
+    window.show();
+    answerCompactCalls(provider);
+    const auto cards = dashboard->signalsRow()->cards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0]->gaugeText(), "35.00%");
+    for (const GlobalSignal& s : cards[0]->drawnSignals()) EXPECT_NE(s.id(), "General Signal");
+}
+
+}  // namespace
+}  // namespace zt::test
