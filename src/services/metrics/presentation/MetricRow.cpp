@@ -134,19 +134,17 @@ QColor MetricRow::signalColor() const {
 
 double MetricRow::barFill() const { return signal_ ? signal_->strength() : 1.0; }
 
-// In a row narrower than its columns (the compact dashboard), the name and the value give up
-// width in proportion; the bar, the percent and the label keep theirs.
+// In a row narrower than its columns (the compact dashboard), the name gives up width first,
+// down to 90 px, then the value; the bar, the percent and the label keep theirs.
 QRectF MetricRow::nameRect() const {
-    return QRectF(look().spacing, 0, nameWidth * columnScale(), height());
+    const double free = width() - (4 * look().spacing + 20 + percentWidth + labelWidth);
+    return QRectF(look().spacing, 0, std::clamp(free - valueWidth, 90.0, nameWidth), height());
 }
 
 QRectF MetricRow::valueRect() const {
-    return QRectF(nameRect().right(), 0, valueWidth * columnScale(), height());
-}
-
-double MetricRow::columnScale() const {
-    const double fixed = 4 * look().spacing + 20 + percentWidth + labelWidth;
-    return std::clamp((width() - fixed) / (nameWidth + valueWidth), 0.4, 1.0);
+    const double free = width() - (4 * look().spacing + 20 + percentWidth + labelWidth);
+    const QRectF name = nameRect();
+    return QRectF(name.right(), 0, std::clamp(free - name.width(), 40.0, valueWidth), height());
 }
 
 QRectF MetricRow::barTrackRect() const {
@@ -172,8 +170,8 @@ QSize MetricRow::sizeHint() const {
 }
 
 QSize MetricRow::minimumSizeHint() const {
-    const double w = look().spacing + 0.4 * (nameWidth + valueWidth) + look().spacing + 20 + look().spacing +
-                     percentWidth + labelWidth + look().spacing;
+    const double w = look().spacing + 90 + 40 + look().spacing + 20 + look().spacing + percentWidth + labelWidth +
+                     look().spacing;
     return QSize(static_cast<int>(w), static_cast<int>(look().height));
 }
 

@@ -71,8 +71,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    double columnScale() const;
-
     QString name_;
     double value_;
     std::optional<MetricSignal> signal_;
