@@ -5,7 +5,8 @@ endif()
 # Each layer includes only itself and the layers below it:
 #   core -> models -> services -> presentation -> addin -> addin_default / commands -> pages -> app
 # l10n sees core only and is seen from services up (the metrics make texts in the active
-# language); the web view (presentation/widgets/html_view) sees core only and is seen from addin up.
+# language); the web view (presentation/widgets/html_view) sees core only and is seen from addin up;
+# the metrics views (services/metrics/presentation) see presentation and are seen from pages up.
 # Tests below tests/<layer> follow their layer's rule.
 # A header's first folder names its layer; includes of other forms ("ui_*.h", same-folder
 # names) are not checked.
@@ -15,16 +16,19 @@ set(ZT_LAYERS_services ${ZT_LAYERS_models} l10n services)
 set(ZT_LAYERS_l10n core l10n)
 set(ZT_LAYERS_html_view core html_view)
 set(ZT_LAYERS_presentation ${ZT_LAYERS_services} l10n presentation)
+set(ZT_LAYERS_metrics_presentation ${ZT_LAYERS_presentation} metrics_presentation)
 set(ZT_LAYERS_addin ${ZT_LAYERS_presentation} html_view addin)
 set(ZT_LAYERS_addin_default ${ZT_LAYERS_addin} addin_default)
 set(ZT_LAYERS_commands ${ZT_LAYERS_addin} commands)
-set(ZT_LAYERS_pages ${ZT_LAYERS_addin_default} commands pages)
+set(ZT_LAYERS_pages ${ZT_LAYERS_addin_default} commands metrics_presentation pages)
 set(ZT_LAYERS_app ${ZT_LAYERS_pages} app)
 
 # The layer of a path below src/ (or tests/); "" when it is none.
 function(zt_layer_of path out)
   if(path MATCHES "^presentation/widgets/html_view/")
     set(layer html_view)
+  elseif(path MATCHES "^services/metrics/presentation/")
+    set(layer metrics_presentation)
   else()
     string(REGEX REPLACE "/.*" "" layer "${path}")
   endif()

@@ -193,6 +193,8 @@ void AppWidget::showSectionArea() {
         .clock = {},
         .brokersService = deps_.brokersService,
         .icons = deps_.icons,
+        .metrics = deps_.metricsProvider,
+        .openUrl = deps_.openUrl,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

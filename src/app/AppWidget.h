@@ -20,6 +20,7 @@ struct MarketingEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
 class BrokersService;
+class MetricsProvider;
 class TradingIconsService;
 class DialogHostPort;
 class FeaturesTourService;
@@ -89,6 +90,8 @@ public:
         BrokersService* brokersService = nullptr;
         // Their ticker icons.
         TradingIconsService* icons = nullptr;
+        // The metrics section's metrics.
+        MetricsProvider* metricsProvider = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -502,6 +502,9 @@ WatchListPanelServices ApplicationRoot::watchListPanel() {
     panel.sections = sections_.get();
     panel.clock = clock_;
     panel.icons = icons_.get();
+    panel.metrics = &services_.get<MetricsService>();
+    panel.vendorSite = [settings = settings_.get()] { return DTAPEnvironmentService::vendorSite(*settings); };
+    panel.openUrl = options_.urlOpener;
     return panel;
 }
 
@@ -564,7 +567,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .campaigns = &services_.get<MarketingService>().events(),
         .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
-        .icons = icons_.get()};
+        .icons = icons_.get(),
+        .metricsProvider = &services_.get<MetricsService>()};
 }
 
 void ApplicationRoot::createController() {

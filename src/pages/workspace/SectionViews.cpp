@@ -31,7 +31,17 @@ QWidget* SectionViews::make(const SectionContext& section, const SectionViewServ
             return new JournalSection(section.id, {services.userContext, *services.dialogs});
         return new SectionPlaceholder(section.id);
     }
-    if (type == QLatin1String("metrics_section")) return new MetricsSection(services.userContext);
+    if (type == QLatin1String("metrics_section")) {
+        MetricsSectionServices metrics;
+        metrics.userContext = services.userContext;
+        metrics.metrics = services.metrics;
+        metrics.brokers = services.brokers;
+        metrics.host = services.dialogs;
+        metrics.icons = services.icons;
+        metrics.vendorSite = services.vendorSite;
+        metrics.openUrl = services.openUrl;
+        return new MetricsSection(std::move(metrics));
+    }
     if (type == QLatin1String("charting_section") && services.chartingSection) return services.chartingSection(section);
     if (type == QLatin1String("screener_section")) {
         ScreenerServices screener;

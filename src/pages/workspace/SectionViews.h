@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
+#include <optional>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@ namespace zt {
 class BrokersService;
 class Clock;
 class DialogHostPort;
+class MetricsProvider;
 class SectionContext;
 class TradingIconsService;
 class UserContext;
@@ -45,6 +48,10 @@ struct SectionViewServices {
     std::shared_ptr<Clock> clock{};
     // The screener's ticker icons.
     TradingIconsService* icons = nullptr;
+    // The metrics section's metrics, and the maker's site its terms-of-use link opens.
+    MetricsProvider* metrics = nullptr;
+    std::function<std::optional<QUrl>()> vendorSite{};
+    std::function<bool(const QUrl&)> openUrl{};
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

@@ -312,7 +312,8 @@ void SectionsSelectorWidget::buildSections() {
                                              : SectionViews::make(*context, {deps_.userContext, &dialogs(),
                                                                                  deps_.chartingSectionView,
                                                                                  deps_.brokersService, deps_.clock,
-                                                                                 deps_.icons});
+                                                                                 deps_.icons, deps_.metrics,
+                                                                                 deps_.vendorSite, deps_.openUrl});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }

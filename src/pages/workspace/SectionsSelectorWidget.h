@@ -24,6 +24,7 @@ class BrokerConnectionPort;
 class BrokersService;
 class TradingIconsService;
 class DialogHostPort;
+class MetricsProvider;
 class NetworkService;
 class NoConnectionState;
 class SectionContext;
@@ -67,6 +68,9 @@ public:
         // The market of the screener section; none: the screener shows its spinner only.
         BrokersService* brokersService = nullptr;
         TradingIconsService* icons = nullptr;
+        // The metrics section's metrics, and the opener of its terms-of-use link.
+        MetricsProvider* metrics = nullptr;
+        std::function<bool(const QUrl&)> openUrl{};
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -13,7 +13,7 @@
 #include "pages/workspace/PageWidget.h"
 #include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/SectionsController.h"
-#include "pages/workspace/metrics/MetricsCompactDashboard.h"
+#include "services/metrics/presentation/MetricsCompactDashboard.h"
 #include "presentation/FakeBrokerConnection.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/network/NoConnectionState.h"
@@ -215,8 +215,11 @@ TEST_F(SectionsBodyFixture, TheMetricsDashboardMovesTheSideBarToSignals) {
         t.symbol = QStringLiteral("BTCUSDT");
         return t;
     }();
-    MetricsCompactDashboard dashboard(ticker, InstrumentTimeframe::h1, {[this]() -> UserContext& { return context; }, sections});
-    dashboard.openMetricsSection();
+    MetricsCompactDashboard::Dependencies deps;
+    deps.userContext = [this]() -> UserContext& { return context; };
+    deps.showSection = [this](const QString& id) { sections.showSection(id); };
+    MetricsCompactDashboard dashboard(ticker, InstrumentTimeframe::h1, std::move(deps));
+    dashboard._onOpenMetricsSection();
     settle();
     EXPECT_EQ(bar().selectedId(), metrics->id);
     EXPECT_EQ(sections.currentSectionId(), metrics->id);

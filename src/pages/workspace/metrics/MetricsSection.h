@@ -1,37 +1,46 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
+#include "core/stream/BroadcastStream.h"
+#include "pages/workspace/metrics/MetricsSectionServices.h"
 #include "presentation/theming/ThemedWidget.h"
+
+class QVBoxLayout;
 
 namespace zt {
 
+class MetricsDashboard;
 class MetricsSectionContext;
-class UserContext;
-class TextView;
+class TickerSelectorDialog;
 
-// The metrics section's view: it finds the workspace's metrics section, making one when there is
-// none, and shows its ticker.
+// The metrics section's view: the ticker picker until a ticker is stored in the workspace's
+// metrics section (made when there is none), then the dashboard of that ticker.
 class MetricsSection : public ThemedWidget {
     Q_OBJECT
 public:
-    explicit MetricsSection(std::function<UserContext&()> userContext, QWidget* parent = nullptr);
+    static constexpr int pickerWidth = 600;
+
+    explicit MetricsSection(MetricsSectionServices services, QWidget* parent = nullptr);
+    ~MetricsSection() override;
 
     // The first metrics section of the chart page, appended when there is none.
     static std::shared_ptr<MetricsSectionContext> findOrCreateContext(UserContext& userContext);
 
     const std::shared_ptr<MetricsSectionContext>& context() const { return context_; }
-    TextView* tickerView() const { return ticker_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
+    MetricsDashboard* dashboard() const { return dashboard_; }
+    TickerSelectorDialog* picker() const { return picker_; }
 
 private:
-    void refresh();
+    void build();
 
+    MetricsSectionServices services_;
     std::shared_ptr<MetricsSectionContext> context_;
-    TextView* ticker_;
+    StreamSubscription tickerSubscription_;
+    QVBoxLayout* layout_;
+    MetricsDashboard* dashboard_ = nullptr;
+    TickerSelectorDialog* picker_ = nullptr;
+    QWidget* pickerHolder_ = nullptr;
 };
 
 }  // namespace zt

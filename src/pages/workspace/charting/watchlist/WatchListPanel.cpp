@@ -8,7 +8,8 @@
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
 #include "pages/workspace/charting/watchlist/InstrumentSymbolCellBuilder.h"
 #include "pages/workspace/charting/watchlist/WatchListTexts.h"
-#include "pages/workspace/metrics/MetricsCompactDashboard.h"
+#include "pages/workspace/SectionsController.h"
+#include "services/metrics/presentation/MetricsCompactDashboard.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
@@ -209,19 +210,36 @@ void WatchListPanel::refreshTopBar() {
 }
 
 void WatchListPanel::refreshMetrics() {
-    if (metrics_) {
-        metrics_->hide();
-        metrics_->deleteLater();
-        metrics_ = nullptr;
-    }
     auto charting = section();
-    if (!charting || !services_.userContext || !services_.sections) return;
-    ChartingContextPtr chart = charting->currentChartingView()->currentChartingContext();
-    if (!chart || !chart->isValid()) return;
+    ChartingContextPtr chart;
+    if (charting && services_.userContext && services_.sections)
+        chart = charting->currentChartingView()->currentChartingContext();
+    if (!chart || !chart->isValid()) {
+        if (metrics_) {
+            metrics_->hide();
+            metrics_->deleteLater();
+            metrics_ = nullptr;
+        }
+        return;
+    }
+    // A rebuild with the same ticker and timeframe keeps the figures it has.
+    if (metrics_) {
+        metrics_->setParameters(chart->currentInstrument()->ticker(), chart->currentTimeframe());
+        return;
+    }
+    MetricsCompactDashboard::Dependencies deps;
+    deps.metrics = services_.metrics;
+    deps.userContext = services_.userContext;
+    deps.showSection = [sections = services_.sections](const QString& id) { sections->showSection(id); };
+    deps.icons = services_.icons;
+    deps.vendorSite = services_.vendorSite;
+    deps.openUrl = services_.openUrl;
     metrics_ = new MetricsCompactDashboard(chart->currentInstrument()->ticker(), chart->currentTimeframe(),
-                                           {services_.userContext, *services_.sections});
+                                           std::move(deps));
     metricsHolder_->layout()->addWidget(metrics_);
 }
+
+QWidget* WatchListPanel::metricsView() const { return metrics_; }
 
 void WatchListPanel::redraw() {
     followCurrentList();

@@ -48,7 +48,7 @@ public:
     ClickableItem* addButton() const { return add_; }
     MultiSplitView* split() const { return split_; }
     // The lower pane's content (the compact metrics), or none.
-    QWidget* metricsView() const { return metrics_; }
+    QWidget* metricsView() const;
 
     // The current list, its index kept in range; none without a section.
     std::shared_ptr<WatchListContext> currentList() const;
@@ -105,7 +105,7 @@ private:
     QWidget* dropdownHolder_ = nullptr;
     MultiSplitView* split_ = nullptr;
     QWidget* metricsHolder_ = nullptr;
-    QWidget* metrics_ = nullptr;
+    class MetricsCompactDashboard* metrics_ = nullptr;
     std::vector<Subscription> subscriptions_;
     // The list the subscriptions were taken for.
     std::weak_ptr<WatchListContext> subscribedList_;

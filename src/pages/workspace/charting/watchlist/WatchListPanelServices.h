@@ -2,7 +2,9 @@
 
 #include "core/system/Clock.h"
 
+#include <QUrl>
 #include <functional>
+#include <optional>
 #include <memory>
 
 namespace zt {
@@ -11,6 +13,7 @@ class BrokersService;
 class ChartingSectionContext;
 class DialogHostPort;
 class FeaturesTourService;
+class MetricsProvider;
 class SectionsController;
 class TradingIconsService;
 class UserContext;
@@ -30,6 +33,11 @@ struct WatchListPanelServices {
     // The compact metrics under the table; without both the lower pane stays empty.
     std::function<UserContext&()> userContext;
     SectionsController* sections = nullptr;
+    // The compact metrics' figures (none: it loads nothing), and the maker's site and the
+    // opener of its terms-of-use link.
+    MetricsProvider* metrics = nullptr;
+    std::function<std::optional<QUrl>()> vendorSite;
+    std::function<bool(const QUrl&)> openUrl;
     // The order ticket's clock.
     std::shared_ptr<Clock> clock = Clock::system();
 };

@@ -1,0 +1,347 @@
+#include "pages/workspace/metrics/MetricsDashboard.h"
+
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/async/Launch.h"
+#include "models/user_context/MetricsSectionContext.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeScope.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/dialogs/ExtendedDialog.h"
+#include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
+#include "services/metrics/TechnicalDescriptions.h"
+#include "services/metrics/presentation/GeneralMetricCard.h"
+#include "services/metrics/presentation/GlobalSignalsRow.h"
+#include "services/metrics/presentation/MetricsList.h"
+#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "services/metrics/presentation/PerformanceWidget.h"
+#include "services/metrics/presentation/SeasonalChartWidget.h"
+#include "services/metrics/presentation/TechnicalIndicatorController.h"
+#include "services/metrics/presentation/TechnicalIndicatorSelector.h"
+
+namespace zt {
+
+namespace {
+
+constexpr IconData kDashboardRadarIcon{0xF04E};     // radar
+constexpr IconData kDashboardTimelineIcon{0xE922};  // timeline
+
+TextStyle dashboardHeadingStyle(const QWidget* widget) {
+    return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level2).heading2.withWeight(700);
+}
+
+}  // namespace
+
+MetricsDashboard::MetricsDashboard(MetricsSectionServices services, QWidget* parent)
+    : ThemedWidget(parent), services_(std::move(services)) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(16, 16, 16, 16);
+    makeController();
+    startLoad();
+}
+
+MetricsDashboard::~MetricsDashboard() = default;
+
+void MetricsDashboard::makeController() {
+    // The texts of the controller are those of the language it is made in.
+    const AppLocalizations& language = appLocalizationsOf(this);
+    const InstrumentTimeframe timeframe = controller_ ? controller_->timeframe() : InstrumentTimeframe::d1;
+    controller_ = std::make_unique<TechnicalIndicatorController>(language);
+    controllerLanguage_ = language.languageCode();
+    controller_->setTimeframe(timeframe);
+    if (results_ && results_->technical) controller_->setTechnicalMetrics(*results_->technical);
+    QPointer<MetricsDashboard> self(this);
+    connect(controller_.get(), &TechnicalIndicatorController::timeframeChanged, this, [self] {
+        if (self) self->startLoad();
+    });
+    connect(controller_.get(), &TechnicalIndicatorController::groupsChanged, this, [self] {
+        if (self) self->rebuildGroups();
+    });
+}
+
+void MetricsDashboard::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    // Made before the view stood in its scope: remade once in the scope's language.
+    if (appLocalizationsOf(this).languageCode() != controllerLanguage_) {
+        makeController();
+        rebuild();
+    }
+}
+
+Ticker MetricsDashboard::getTicker() const {
+    if (!services_.userContext) return Ticker::invalidTicker();
+    const std::optional<Ticker>& ticker = findOrCreateMetricsSectionContext(services_.userContext())->ticker.value();
+    return ticker ? *ticker : Ticker::invalidTicker();
+}
+
+void MetricsDashboard::setTicker(const Ticker& ticker) {
+    if (!services_.userContext) return;
+    findOrCreateMetricsSectionContext(services_.userContext())->ticker.setValue(ticker);
+}
+
+void MetricsDashboard::reload() {
+    if (!selecting_) startLoad();
+}
+
+void MetricsDashboard::_onSelectInstrument(const InstrumentPtr& instrument) {
+    if (!instrument) return;
+    selecting_ = true;
+    setTicker(instrument->ticker());
+    selecting_ = false;
+    startLoad();
+}
+
+void MetricsDashboard::_showTickerSelector() {
+    launch(this, showSelectorDialog(QPointer<MetricsDashboard>(this)), QStringLiteral("Choosing a metrics ticker"));
+}
+
+QCoro::Task<> MetricsDashboard::showSelectorDialog(QPointer<MetricsDashboard> self) {
+    if (!self->services_.host || !self->services_.brokers) co_return;
+    auto* selector = new TickerSelectorDialog(
+        *self->services_.brokers,
+        [self](const InstrumentPtr& instrument) {
+            if (self) self->_onSelectInstrument(instrument);
+        },
+        TickerSelectorType::single);
+    ExtendedDialogOptions options;
+    options.width = 600;
+    options.dialogTop = 100;
+    co_await showExtendedDialog(*self->services_.host, selector, options);
+}
+
+void MetricsDashboard::startLoad() {
+    ++generation_;
+    launch(this, _loadMetrics(QPointer<MetricsDashboard>(this), generation_), QStringLiteral("Loading the metrics"));
+}
+
+QCoro::Task<> MetricsDashboard::_loadMetrics(QPointer<MetricsDashboard> self, quint64 generation) {
+    // The ticker and the timeframe are read once: a later change starts a load of its own.
+    const Ticker ticker = self->getTicker();
+    const InstrumentTimeframe timeframe = self->controller_->timeframe();
+    MetricsProvider* provider = self->services_.metrics;
+    self->loading_ = true;
+    self->error_.reset();
+    self->rebuild();
+    if (!isMetricsTickerSet(ticker) || !provider) {
+        self->loading_ = false;
+        self->rebuild();
+        co_return;
+    }
+    std::optional<MetricsLoadResult> result;
+    QString error;
+    try {
+        result = co_await loadTickerMetrics(*provider, ticker, timeframe);
+    } catch (const std::exception& e) {
+        error = metricsErrorText(e);
+    }
+    // Closed, or overtaken by a later load: this one's results are dropped.
+    if (!self || self->generation_ != generation) co_return;
+    self->loading_ = false;
+    if (result) {
+        self->results_ = std::move(result);
+        self->controller_->setTechnicalMetrics(*self->results_->technical);
+    } else {
+        self->error_ = error;
+    }
+    self->rebuild();
+}
+
+void MetricsDashboard::clearParts() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = nullptr;
+    title_ = nullptr;
+    general_ = nullptr;
+    tabs_.clear();
+    pageLayout_ = nullptr;
+    page_ = nullptr;
+    pageScroll_ = nullptr;
+    performance_ = nullptr;
+    selector_ = nullptr;
+    groupsLayout_ = nullptr;
+    groups_ = nullptr;
+    signals_ = nullptr;
+    lists_.clear();
+    seasonal_ = nullptr;
+    pageMessage_ = nullptr;
+    warn_ = nullptr;
+    errorView_ = nullptr;
+}
+
+void MetricsDashboard::rebuild() {
+    clearParts();
+    if (loading_) {
+        content_ = makeMetricsBusyView();
+    } else if (error_) {
+        QPointer<MetricsDashboard> self(this);
+        content_ = errorView_ = new MetricsErrorView(*error_, [self] {
+            if (self) self->retry();
+        });
+    } else if (!isMetricsTickerSet(getTicker()) || !results_) {
+        content_ = new QWidget();
+    } else {
+        content_ = buildLoaded();
+    }
+    layout_->addWidget(content_);
+}
+
+ClickableItem* MetricsDashboard::tabButton(int index) const {
+    return index >= 0 && index < static_cast<int>(tabs_.size()) ? tabs_[index] : nullptr;
+}
+
+QWidget* MetricsDashboard::buildLoaded() {
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    QPointer<MetricsDashboard> self(this);
+    title_ = new MetricsTitle(getTicker(), services_.icons, [self] {
+        if (self) self->_showTickerSelector();
+    });
+    layout->addWidget(title_);
+    general_ = new GeneralMetricCard(results_->general ? *results_->general : std::vector<GeneralMetric>{}, 300, 120);
+    layout->addWidget(general_);
+    layout->addWidget(buildTabBar());
+    pageScroll_ = makeMetricsScrollArea(buildPage(), Qt::Vertical);
+    layout->addWidget(pageScroll_, 1);
+    warn_ = new MetricsWarnSection(services_.vendorSite, services_.openUrl);
+    layout->addWidget(warn_);
+    return column;
+}
+
+QWidget* MetricsDashboard::buildTabBar() {
+    auto* bar = new QWidget();
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    tabToggle_ = std::make_shared<ClickableItemToggleGroup>();
+    const std::pair<const ThreeLanguageText*, IconData> tabs[] = {{&MetricsViewTexts::main, kDashboardRadarIcon},
+                                                                  {&MetricsViewTexts::seasonal, kDashboardTimelineIcon}};
+    QPointer<MetricsDashboard> self(this);
+    for (int i = 0; i < 2; ++i) {
+        ClickableItemOptions options;
+        options.type = ClickableItemType::button;
+        options.text = *tabs[i].first;
+        options.leftIcon = tabs[i].second;
+        options.toggleGroup = tabToggle_;
+        options.paddingh = 8;
+        options.height = 26;
+        options.onTap = [self, i](QPointF) {
+            // The tapped tab is still in its handler: the page changes once it returns.
+            QTimer::singleShot(0, self, [self, i] {
+                if (self) self->selectTab(i);
+            });
+        };
+        tabs_.push_back(new ClickableItem(options));
+        row->addWidget(tabs_.back());
+    }
+    tabToggle_->setToggleIndex(tab_);
+    row->addStretch(1);
+    return bar;
+}
+
+void MetricsDashboard::selectTab(int index) {
+    if (index == tab_ && page_) return;
+    tab_ = index;
+    if (tabToggle_) tabToggle_->setToggleIndex(index);
+    if (!page_) return;
+    if (!pageScroll_) return;
+    performance_ = nullptr;
+    selector_ = nullptr;
+    groupsLayout_ = nullptr;
+    groups_ = nullptr;
+    signals_ = nullptr;
+    lists_.clear();
+    seasonal_ = nullptr;
+    pageMessage_ = nullptr;
+    setMetricsScrollContent(pageScroll_, buildPage());
+}
+
+QWidget* MetricsDashboard::buildPage() {
+    page_ = new QWidget();
+    pageLayout_ = new QVBoxLayout(page_);
+    pageLayout_->setContentsMargins(0, 0, 0, 0);
+    pageLayout_->setSpacing(12);
+    if (tab_ == 0) {
+        if (!results_->technical) {
+            pageMessage_ = makeMetricsCentredText(MetricsViewTexts::noTechnicalData);
+            pageLayout_->addWidget(pageMessage_, 1);
+        } else {
+            pageLayout_->addWidget(buildMainMetrics());
+        }
+    } else if (results_->seasonal.empty()) {
+        pageMessage_ = makeMetricsCentredText(MetricsViewTexts::noSeasonalData);
+        pageLayout_->addWidget(pageMessage_, 1);
+    } else {
+        pageLayout_->addWidget(new TextView(MetricsViewTexts::seasonalAnalysis, dashboardHeadingStyle));
+        seasonal_ = new SeasonalChartWidget(results_->seasonal, MetricsViewTexts::seasonal, 400, 4,
+                                            CandleValueUnit::percentChange, services_.currentYear);
+        pageLayout_->addWidget(seasonal_);
+    }
+    pageLayout_->addStretch(1);
+    return page_;
+}
+
+QWidget* MetricsDashboard::buildMainMetrics() {
+    auto* main = new QWidget();
+    auto* column = new QVBoxLayout(main);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (results_->performance) {
+        performance_ = new PerformanceWidget(*results_->performance, PerformanceAlignment::start);
+        column->addWidget(performance_);
+    }
+    column->addWidget(new TextView(MetricsViewTexts::technicalIndicators, dashboardHeadingStyle));
+    selector_ = new TechnicalIndicatorSelector(*controller_);
+    column->addWidget(selector_);
+    groupsLayout_ = column;
+    rebuildGroups();
+    return main;
+}
+
+MetricDescriptionSource MetricsDashboard::descriptions() const {
+    if (services_.descriptions) return services_.descriptions;
+    QPointer<const MetricsDashboard> self(this);
+    return [self](const QString& id) -> std::optional<QString> {
+        return technicalDescription(id, self ? appLocalizationsOf(self) : AppLocalizations::english());
+    };
+}
+
+void MetricsDashboard::rebuildGroups() {
+    if (!groupsLayout_ || !results_) return;
+    if (groups_) {
+        groups_->hide();
+        groups_->deleteLater();
+    }
+    signals_ = nullptr;
+    lists_.clear();
+    groups_ = new QWidget();
+    auto* column = new QVBoxLayout(groups_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const TechnicalMetricGroups& groups = controller_->groups();
+    const AppLocalizations& language = appLocalizationsOf(this);
+    std::vector<GlobalSignalsRow::GroupCard> cards;
+    for (const auto& [name, metrics] : groups)
+        cards.push_back({MetricsViewTexts::groupSignal.in(language).arg(name), calculateGroupSignal(name, metrics),
+                         specificSignalsForGroup(metrics)});
+    const Ticker ticker = getTicker();
+    if (services_.metrics) {
+        signals_ = new GlobalSignalsRow(*services_.metrics, ticker, controller_->timeframe(), std::move(cards));
+        column->addWidget(signals_);
+    }
+    const MetricDescriptionSource source = descriptions();
+    for (const auto& [name, metrics] : groups) {
+        auto* list = new MetricsList(MetricsList::pointersOf(metrics), name, source, ticker);
+        lists_.push_back(list);
+        column->addWidget(list);
+    }
+    groupsLayout_->addWidget(groups_);
+}
+
+}  // namespace zt

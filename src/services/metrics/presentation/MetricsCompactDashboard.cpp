@@ -1,0 +1,155 @@
+#include "services/metrics/presentation/MetricsCompactDashboard.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/async/Launch.h"
+#include "models/user_context/MetricsSectionContext.h"
+#include "presentation/theming/ThemeScope.h"
+#include "services/metrics/TechnicalDescriptions.h"
+#include "services/metrics/presentation/GeneralMetricCard.h"
+#include "services/metrics/presentation/GlobalSignalsRow.h"
+#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "services/metrics/presentation/PerformanceWidget.h"
+#include "services/metrics/presentation/SeasonalChartWidget.h"
+
+namespace zt {
+
+MetricsCompactDashboard::MetricsCompactDashboard(Ticker ticker, InstrumentTimeframe timeframe,
+                                                 Dependencies dependencies, QWidget* parent)
+    : ThemedWidget(parent), ticker_(std::move(ticker)), timeframe_(timeframe), deps_(std::move(dependencies)) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    startLoad();
+}
+
+void MetricsCompactDashboard::setParameters(Ticker ticker, InstrumentTimeframe timeframe) {
+    if (ticker == ticker_ && timeframe == timeframe_) return;
+    ticker_ = std::move(ticker);
+    timeframe_ = timeframe;
+    startLoad();
+}
+
+void MetricsCompactDashboard::retry() { startLoad(); }
+
+void MetricsCompactDashboard::startLoad() {
+    ++generation_;
+    launch(this, _loadMetrics(QPointer<MetricsCompactDashboard>(this), generation_),
+           QStringLiteral("Loading the compact metrics"));
+}
+
+QCoro::Task<> MetricsCompactDashboard::_loadMetrics(QPointer<MetricsCompactDashboard> self, quint64 generation) {
+    // The ticker and timeframe are read once: a later change starts a load of its own.
+    const Ticker ticker = self->ticker_;
+    const InstrumentTimeframe timeframe = self->timeframe_;
+    MetricsProvider* provider = self->deps_.metrics;
+    self->loading_ = true;
+    self->error_.reset();
+    self->rebuild();
+    if (!isMetricsTickerSet(ticker) || !provider) {
+        self->loading_ = false;
+        self->rebuild();
+        co_return;
+    }
+    std::optional<MetricsLoadResult> result;
+    QString error;
+    try {
+        result = co_await loadTickerMetrics(*provider, ticker, timeframe);
+    } catch (const std::exception& e) {
+        error = metricsErrorText(e);
+    }
+    // Closed, or overtaken by a later load: this one's results are dropped.
+    if (!self || self->generation_ != generation) co_return;
+    self->loading_ = false;
+    if (result) {
+        self->results_ = std::move(result);
+    } else {
+        self->error_ = error;
+    }
+    self->rebuild();
+}
+
+void MetricsCompactDashboard::_onOpenMetricsSection() {
+    if (!deps_.userContext) return;
+    const auto context = findOrCreateMetricsSectionContext(deps_.userContext());
+    context->ticker.setValue(ticker_);
+    if (deps_.showSection) deps_.showSection(context->id);
+}
+
+void MetricsCompactDashboard::clearParts() {
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = nullptr;
+    title_ = nullptr;
+    general_ = nullptr;
+    performance_ = nullptr;
+    seasonal_ = nullptr;
+    signals_ = nullptr;
+    technical_ = nullptr;
+    warn_ = nullptr;
+    errorView_ = nullptr;
+}
+
+void MetricsCompactDashboard::rebuild() {
+    clearParts();
+    if (loading_) {
+        content_ = makeMetricsBusyView();
+    } else if (error_) {
+        QPointer<MetricsCompactDashboard> self(this);
+        content_ = errorView_ = new MetricsErrorView(*error_, [self] {
+            if (self) self->retry();
+        });
+    } else if (!isMetricsTickerSet(ticker_) || !results_) {
+        content_ = new QWidget();  // no ticker, or nothing to load from
+    } else {
+        content_ = buildColumn();
+    }
+    layout_->addWidget(content_);
+}
+
+QWidget* MetricsCompactDashboard::buildColumn() {
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    QPointer<MetricsCompactDashboard> self(this);
+    title_ = new MetricsTitle(ticker_, deps_.icons, [self] {
+        if (self) self->_onOpenMetricsSection();
+    });
+    layout->addWidget(title_);
+    const MetricsLoadResult& r = *results_;
+    general_ = new GeneralMetricCard(r.general ? *r.general : std::vector<GeneralMetric>{}, 300, 120);
+    layout->addWidget(general_);
+    if (r.performance) {
+        performance_ = new PerformanceWidget(*r.performance, PerformanceAlignment::spaceBetween);
+        layout->addWidget(performance_);
+    }
+    if (!r.seasonal.empty()) {
+        seasonal_ = new SeasonalChartWidget(r.seasonal, MetricsViewTexts::seasonal, 200, 4,
+                                            CandleValueUnit::percentChange, deps_.currentYear);
+        layout->addWidget(seasonal_);
+    }
+    if (deps_.metrics) {
+        signals_ = new GlobalSignalsRow(*deps_.metrics, ticker_, timeframe_, {});
+        layout->addWidget(signals_);
+    }
+    if (r.technical) {
+        MetricDescriptionSource descriptions = deps_.descriptions;
+        if (!descriptions) {
+            descriptions = [self](const QString& id) -> std::optional<QString> {
+                return technicalDescription(id, self ? appLocalizationsOf(self) : AppLocalizations::english());
+            };
+        }
+        technical_ = new MetricsList(MetricsList::pointersOf(*r.technical), MetricsViewTexts::technicalIndicators,
+                                     descriptions, ticker_);
+        layout->addWidget(technical_);
+    }
+    warn_ = new MetricsWarnSection(deps_.vendorSite, deps_.openUrl);
+    layout->addWidget(warn_);
+    layout->addStretch(1);
+    return makeMetricsScrollArea(column, Qt::Vertical);
+}
+
+}  // namespace zt
