@@ -1,10 +1,19 @@
 #include "presentation/gadgets/GadgetBuilders.h"
 
+#include "presentation/gadgets/GadgetFilterBar.h"
+#include "presentation/gadgets/GadgetJournalChart.h"
+#include "presentation/gadgets/GadgetJournalMetric.h"
+
 namespace zt {
 
 GadgetBuilders GadgetBuilders::journal() {
     GadgetBuilders builders;
     // Filter bar, metric tiles and charts.
+    builders.add<GadgetFilterBar>(QStringLiteral("GadgetFilterBar"));
+    builders.add<GadgetJournalMetric>(QStringLiteral("GadgetJournalMetric"));
+    builders.add<GadgetJournalMetricsTrends>(QStringLiteral("GadgetJournalMetricsTrends"));
+    builders.add<GadgetJournalMetricsPerPeriod>(QStringLiteral("GadgetJournalMetricsPerPeriod"));
+    builders.add<GadgetJournalDrawdown>(QStringLiteral("GadgetJournalDrawdown"));
     // Entries, distribution, profitable tickers and assets.
     return builders;
 }
