@@ -193,6 +193,7 @@ void AppWidget::showSectionArea() {
         .clock = {},
         .brokersService = deps_.brokersService,
         .icons = deps_.icons,
+        .dataAnalysis = deps_.dataAnalysis,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

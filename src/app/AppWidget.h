@@ -21,6 +21,7 @@ class AvatarSourcePort;
 class BrokerConnectionPort;
 class BrokersService;
 class TradingIconsService;
+class DataAnalysisService;
 class DialogHostPort;
 class FeaturesTourService;
 class GA4Service;
@@ -89,6 +90,8 @@ public:
         BrokersService* brokersService = nullptr;
         // Their ticker icons.
         TradingIconsService* icons = nullptr;
+        // What the journals show.
+        DataAnalysisService* dataAnalysis = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

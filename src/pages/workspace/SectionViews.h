@@ -9,6 +9,8 @@
 
 namespace zt {
 
+class DataAnalysisService;
+
 class BrokersService;
 class Clock;
 class DialogHostPort;
@@ -45,6 +47,8 @@ struct SectionViewServices {
     std::shared_ptr<Clock> clock{};
     // The screener's ticker icons.
     TradingIconsService* icons = nullptr;
+    // What the journals show; none: their gadgets show the analysis error.
+    DataAnalysisService* analysis = nullptr;
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

@@ -312,7 +312,7 @@ void SectionsSelectorWidget::buildSections() {
                                              : SectionViews::make(*context, {deps_.userContext, &dialogs(),
                                                                                  deps_.chartingSectionView,
                                                                                  deps_.brokersService, deps_.clock,
-                                                                                 deps_.icons});
+                                                                                 deps_.icons, deps_.dataAnalysis});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }

@@ -22,6 +22,7 @@ namespace zt {
 
 class BrokerConnectionPort;
 class BrokersService;
+class DataAnalysisService;
 class TradingIconsService;
 class DialogHostPort;
 class NetworkService;
@@ -67,6 +68,8 @@ public:
         // The market of the screener section; none: the screener shows its spinner only.
         BrokersService* brokersService = nullptr;
         TradingIconsService* icons = nullptr;
+        // What the journals show; none: their gadgets show the analysis error.
+        DataAnalysisService* dataAnalysis = nullptr;
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

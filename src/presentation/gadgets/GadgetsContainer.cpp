@@ -54,7 +54,8 @@ GadgetsContainer::GadgetsContainer(BuildGadget buildGadget, std::shared_ptr<Jour
         return buildGadget_(item, guard && guard->isEditing(), context_);
     };
     EditableLayout::DecorationBuilder decorationBuilder = [](QWidget* context, const EditableLayoutItemPtr&) {
-        const PanelThemeData panel = ApplicationTheme::panelOrLevel(context, PanelThemeLevel::level1);
+        // Level 2, so the frames stand out of the level-1 grid around them.
+        const PanelThemeData panel = ApplicationTheme::panelOf(context, PanelThemeLevel::level2);
         const ApplicationThemeData application = ApplicationTheme::of(context);
         return EditableItemDecoration([panel, application](QPainter& painter, const QRectF& rect) {
             paintPanelBox(painter, rect, panel, application);

@@ -10,6 +10,7 @@
 #include "pages/workspace/journal/JournalEditableLayoutItemFactory.h"
 #include "presentation/gadgets/GadgetStateDataAnalysisSupport.h"
 #include "presentation/ports/DialogHostPort.h"
+#include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/editable_layout/EditableLayout.h"
 #include "presentation/widgets/editable_layout/EditableLayoutController.h"
@@ -57,7 +58,16 @@ JournalSection::JournalSection(QString sectionId, Dependencies dependencies, QWi
     };
     gadgets_ = new GadgetsContainer(std::move(buildGadget), context_, *controller_, dependencies.dialogs,
                                     [this] { resetLayout(); });
-    column->addWidget(gadgets_);
+    auto* panel = new PanelTheme(PanelThemeLevel::level1, gadgets_);
+    panel->setAutoFillBackground(true);
+    column->addWidget(panel);
+    analyse();
+    if (dependencies.brokerEvents) {
+        QPointer<JournalSection> self(this);
+        brokerSubscription_ = dependencies.brokerEvents->listen([self](const BrokersServiceEventType&) {
+            if (self && self->isVisible()) self->analyse();
+        });
+    }
 }
 
 JournalSection::~JournalSection() {
@@ -89,7 +99,9 @@ void JournalSection::analyse() {
 
 void JournalSection::showEvent(QShowEvent* event) {
     ThemedWidget::showEvent(event);
-    if (!event->spontaneous()) analyse();
+    // The first analysis started with the section, before its gadgets were shown.
+    if (!event->spontaneous() && shownBefore_) analyse();
+    shownBefore_ = true;
 }
 
 void JournalSection::storeLayout() {

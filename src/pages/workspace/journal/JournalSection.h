@@ -5,7 +5,9 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "core/stream/BroadcastStream.h"
 #include "presentation/gadgets/GadgetBuilders.h"
+#include "services/brokers/BrokersService.h"
 #include "presentation/gadgets/GadgetsContainer.h"
 #include "presentation/theming/ThemedWidget.h"
 
@@ -33,6 +35,9 @@ public:
         DataAnalysisService* analysis = nullptr;
         // Where the default periods are counted from; none: the system clock.
         std::shared_ptr<Clock> clock{};
+        // A connection or disconnection of a broker starts a new analysis; none: only showing
+        // the section and resetting it do.
+        BroadcastStream<BrokersServiceEventType>* brokerEvents = nullptr;
     };
 
     JournalSection(QString sectionId, Dependencies dependencies, QWidget* parent = nullptr);
@@ -68,6 +73,8 @@ private:
     std::shared_ptr<JournalSectionContext> context_;
     std::vector<EditableLayoutItemPtr> items_;
     int analysisCount_ = 0;
+    bool shownBefore_ = false;
+    StreamSubscription brokerSubscription_;
     std::unique_ptr<EditableLayoutController> controller_;
     GadgetsContainer* gadgets_ = nullptr;
 };
