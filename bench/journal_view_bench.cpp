@@ -80,7 +80,7 @@ struct PeerDashboard {
 
     void fill(const std::optional<QDateTime>& from, const std::optional<QDateTime>& to) {
         ChartTimeSeriesGenerator generator;
-        const AnalysisDatesRange range{DateTimeUnit::day, from, to};
+        const AnalysisDatesRange range{DateTimeUnit::month, from, to};
         for (std::size_t i = 0; i < labels.size(); ++i)
             labels[i]->setText(QStringLiteral("Metric %1: %2")
                                    .arg(i)
@@ -142,14 +142,16 @@ int main(int argc, char** argv) {
     page->sectionsContexts.push_back(context);
     user.pagesContexts.push_back(page);
 
-    // Build and first paint: the section analyses when shown, so the analysis time is taken off.
+    // The section starts its analysis as it is made; its gadgets are built when it shows.
     timer.restart();
     auto* section = new JournalSection(context->id, {[&user]() -> UserContext& { return user; }, host, &service, clock});
     scope->setContent(section);
+    const double constructMs = msSince(timer);
+    timer.restart();
     scope->show();
     QApplication::processEvents();
     scope->repaint();
-    const double firstPaintMs = msSince(timer) - analysisMs;
+    const double firstPaintMs = msSince(timer);
     int shown = 0;
     for (auto* gadget : section->findChildren<GadgetStateDataAnalysisSupport*>())
         shown += gadget->stateView() == GadgetStateDataAnalysisSupport::StateView::content;
@@ -180,6 +182,7 @@ int main(int argc, char** argv) {
 
     std::printf("journal_view_bench: %zu orders, %zu transactions, %zu spots; analysis %.1f ms\n", data.orders.size(),
                 data.transactions.size(), service.summary().spots().size(), analysisMs);
+    std::printf("  section made with its analysis: %.1f ms\n", constructMs);
     std::printf("  %d analysis gadgets showing content of %d\n", shown,
                 static_cast<int>(section->findChildren<GadgetStateDataAnalysisSupport*>().size()));
     std::printf("  first full paint after the analysis: %.1f ms (budget 250), bare Qt peer %.1f ms, ratio %.2f\n",
