@@ -289,6 +289,29 @@ TEST(JournalSection, ResetPutsTheDefaultsBackAtOnceAndStartsOneAnalysis) {
     EXPECT_EQ(journal.section->analysisCount(), analyses + 1);
 }
 
+TEST(JournalSection, ABrokerConnectingOrLeavingStartsANewAnalysisWhileShown) {
+    GadgetFixture engine;
+    BroadcastStream<BrokersServiceEventType> brokers;
+    DialogWindow window(true, AppLocalizations::english(), QSize(800, 400));
+    UserContext user;
+    user.pagesContexts.push_back(std::make_shared<ChartPageContext>());
+    auto* section = new JournalSection(QStringLiteral("journal-1"), {[&user]() -> UserContext& { return user; },
+                                                                      window.host, &engine.analysis, engine.clock,
+                                                                      &brokers});
+    window.window.scope->setContent(section);
+    QApplication::processEvents();
+    const int analyses = section->analysisCount();
+    brokers.post(BrokersServiceEventType::onDisconnected);
+    ASSERT_TRUE(pumpUntil([&] { return section->analysisCount() == analyses + 1; }));
+    section->hide();
+    brokers.post(BrokersServiceEventType::onConnected);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(section->analysisCount(), analyses + 1) << "a hidden section analyses when shown again";
+    section->show();
+    EXPECT_EQ(section->analysisCount(), analyses + 2);
+}
+
 TEST(JournalSection, GadgetsFollowTheAnalysisStates) {
     // Not connected: the analysis gadgets say so; the filter bar does not.
     JournalFixture offline(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
