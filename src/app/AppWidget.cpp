@@ -195,6 +195,7 @@ void AppWidget::showSectionArea() {
         .icons = deps_.icons,
         .metrics = deps_.metricsProvider,
         .openUrl = deps_.openUrl,
+        .dataAnalysis = deps_.dataAnalysis,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

@@ -22,6 +22,7 @@ class BrokerConnectionPort;
 class BrokersService;
 class MetricsProvider;
 class TradingIconsService;
+class DataAnalysisService;
 class DialogHostPort;
 class FeaturesTourService;
 class GA4Service;
@@ -92,6 +93,8 @@ public:
         TradingIconsService* icons = nullptr;
         // The metrics section's metrics.
         MetricsProvider* metricsProvider = nullptr;
+        // What the journals show.
+        DataAnalysisService* dataAnalysis = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

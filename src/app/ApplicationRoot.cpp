@@ -568,7 +568,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
         .icons = icons_.get(),
-        .metricsProvider = &services_.get<MetricsService>()};
+        .metricsProvider = &services_.get<MetricsService>(),
+        .dataAnalysis = &services_.get<DataAnalysisService>()};
 }
 
 void ApplicationRoot::createController() {

@@ -28,7 +28,9 @@ QWidget* SectionViews::make(const SectionContext& section, const SectionViewServ
     const QString& type = section.type;
     if (type == QLatin1String("journal_section")) {
         if (services.userContext && services.dialogs)
-            return new JournalSection(section.id, {services.userContext, *services.dialogs});
+            return new JournalSection(section.id, {services.userContext, *services.dialogs, services.analysis,
+                                                   services.clock,
+                                                   services.brokers ? &services.brokers->events() : nullptr});
         return new SectionPlaceholder(section.id);
     }
     if (type == QLatin1String("metrics_section")) {

@@ -11,6 +11,8 @@
 
 namespace zt {
 
+class DataAnalysisService;
+
 class BrokersService;
 class Clock;
 class DialogHostPort;
@@ -52,6 +54,8 @@ struct SectionViewServices {
     MetricsProvider* metrics = nullptr;
     std::function<std::optional<QUrl>()> vendorSite{};
     std::function<bool(const QUrl&)> openUrl{};
+    // What the journals show; none: their gadgets show the analysis error.
+    DataAnalysisService* analysis = nullptr;
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

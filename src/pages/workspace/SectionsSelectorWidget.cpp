@@ -313,7 +313,8 @@ void SectionsSelectorWidget::buildSections() {
                                                                                  deps_.chartingSectionView,
                                                                                  deps_.brokersService, deps_.clock,
                                                                                  deps_.icons, deps_.metrics,
-                                                                                 deps_.vendorSite, deps_.openUrl});
+                                                                                 deps_.vendorSite, deps_.openUrl,
+                                                                                 deps_.dataAnalysis});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }

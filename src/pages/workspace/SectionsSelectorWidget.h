@@ -22,6 +22,7 @@ namespace zt {
 
 class BrokerConnectionPort;
 class BrokersService;
+class DataAnalysisService;
 class TradingIconsService;
 class DialogHostPort;
 class MetricsProvider;
@@ -71,6 +72,8 @@ public:
         // The metrics section's metrics, and the opener of its terms-of-use link.
         MetricsProvider* metrics = nullptr;
         std::function<bool(const QUrl&)> openUrl{};
+        // What the journals show; none: their gadgets show the analysis error.
+        DataAnalysisService* dataAnalysis = nullptr;
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <stdexcept>
 
+#include "core/log/LogService.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/TextView.h"
@@ -47,6 +49,12 @@ EditableItemCreatePanel::EditableItemCreatePanel(std::shared_ptr<EditableLayoutI
     listLayout_->addStretch(1);
     scroll->setWidget(list_);
     column->addWidget(scroll, 1);
+    error_ = new TextView(QString(), [](const QWidget* widget) {
+        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level2).error;
+    });
+    error_->setWordWrap(true);
+    error_->hide();
+    column->addWidget(error_);
     column->addSpacing(2 * gap);
 
     buttons_ = new QHBoxLayout();
@@ -58,6 +66,8 @@ EditableItemCreatePanel::EditableItemCreatePanel(std::shared_ptr<EditableLayoutI
 }
 
 EditableItemCreatePanel::~EditableItemCreatePanel() = default;
+
+QString EditableItemCreatePanel::errorText() const { return error_->text(); }
 
 void EditableItemCreatePanel::appearanceChanged() {
     rebuild();
@@ -125,7 +135,20 @@ void EditableItemCreatePanel::onAddTapped() {
         if (onClose_) onClose_();
         return;
     }
-    if (onAdd_ && factory_) onAdd_(factory_->createEditableLayoutItem(*selection_));
+    if (!onAdd_ || !factory_) return;
+    // A choice made in the language before a switch names nothing now: said here, never thrown.
+    EditableLayoutItemPtr item;
+    try {
+        item = factory_->createEditableLayoutItem(*selection_);
+    } catch (const std::invalid_argument& error) {
+        LogService::error(error, QStringLiteral("Grid item catalogue"));
+        error_->setText(QString::fromStdString(error.what()));
+        error_->show();
+        return;
+    }
+    error_->hide();
+    error_->setText(QString());
+    onAdd_(item);
 }
 
 }  // namespace zt

@@ -35,6 +35,8 @@ public:
     const std::vector<ClickableItem*>& entries() const { return entries_; }
     ClickableItem* addButton() const { return add_; }
     ClickableItem* closeButton() const { return close_; }
+    // The error of the last "Add", shown under the list; empty when it went well.
+    QString errorText() const;
 
     // Lists the factory's names again, in the language of the panel's place, and shows the choice
     // at its name's place.
@@ -59,6 +61,7 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     TextView* title_ = nullptr;
+    TextView* error_ = nullptr;
     ClickableItem* add_ = nullptr;
     ClickableItem* close_ = nullptr;
 };

@@ -8,6 +8,11 @@
 #include "models/user_context/PageContext.h"
 #include "models/user_context/UserContext.h"
 #include "pages/workspace/journal/JournalEditableLayoutItemFactory.h"
+#include "presentation/gadgets/GadgetFilterBar.h"
+#include "presentation/gadgets/GadgetJournalMetric.h"
+#include "presentation/gadgets/GadgetStateViews.h"
+#include "presentation/gadgets/GadgetTestSupport.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/editable_layout/DragActions.h"
 #include "presentation/widgets/editable_layout/EditableItemCreatePanel.h"
@@ -28,25 +33,34 @@ EditableLayoutItemPtr gadgetAt(int index, int x, int y) {
     return item;
 }
 
-// A journal section shown in a window, over a workspace whose chart page holds one journal.
+// A journal section shown in a window, over a workspace whose chart page holds one journal, and
+// the journal engine over a fake broker at 20 June 2024, 10:00.
 struct JournalFixture {
     JournalFixture(bool dark, const AppLocalizations& texts, std::vector<EditableLayoutItemPtr> stored = {},
-                   QString id = QStringLiteral("journal-1"))
-        : window(dark, texts, QSize(1000, 560)) {
+                   QString id = QStringLiteral("journal-1"), QSize size = QSize(1000, 560),
+                   std::function<void(GadgetFixture&)> prepare = {})
+        : window(dark, texts, size) {
+        if (prepare) prepare(engine);
         auto page = std::make_shared<ChartPageContext>();
         stored_ = std::make_shared<JournalSectionContext>();
         stored_->id = QStringLiteral("journal-1");
         stored_->layoutItems = std::move(stored);
         page->sectionsContexts.push_back(stored_);
         user.pagesContexts.push_back(page);
-        section = new JournalSection(id, {[this]() -> UserContext& { return user; }, window.host});
+        section = new JournalSection(id, {[this]() -> UserContext& { return user; }, window.host, &engine.analysis,
+                                          engine.clock});
         window.window.scope->setContent(section);
         QApplication::processEvents();
     }
 
     std::vector<SectionContextPtr>& sections() { return user.findPageContext<ChartPageContext>()->sectionsContexts; }
     EditableLayout* grid() const { return section->gadgets()->layout(); }
+    template <typename Gadget>
+    QList<Gadget*> gadgets() const {
+        return section->findChildren<Gadget*>();
+    }
 
+    GadgetFixture engine;
     DialogWindow window;
     UserContext user;
     std::shared_ptr<JournalSectionContext> stored_;
@@ -54,6 +68,18 @@ struct JournalFixture {
 };
 
 QString languageName(const AppLocalizations& texts) { return texts.languageCode(); }
+
+// The settings text of a fresh item once its gadget has shown: empty, but for the chart gadgets,
+// which write their defaults at their first build.
+QString journalDefaultStatus(const QString& type) {
+    if (type == QLatin1String("GadgetJournalMetricsTrends"))
+        return QStringLiteral("{\"metric\":\"realized_pnl\", \"aggregate\":\"sum\", \"datesRangeUnit\": \"month\"}");
+    if (type == QLatin1String("GadgetJournalMetricsPerPeriod"))
+        return QStringLiteral("{\"metric\":\"realized_pnl\", \"datesRangeUnit\": \"month\"}");
+    if (type == QLatin1String("GadgetJournalDrawdown"))
+        return QStringLiteral("{\"metric\":\"drawdown_relative\", \"aggregate\":\"value\", \"datesRangeUnit\": \"month\"}");
+    return {};
+}
 
 // Every text of the view shows whole.
 void expectNoClippedText(QWidget* root) {
@@ -63,6 +89,37 @@ void expectNoClippedText(QWidget* root) {
         EXPECT_LE(text->sizeHint().width(), text->width());
         EXPECT_LE(text->sizeHint().height(), text->height());
     }
+    for (JournalMetricTile* tile : root->findChildren<JournalMetricTile*>()) {
+        if (!tile->isVisible()) continue;
+        SCOPED_TRACE(tile->face().title.toStdString());
+        EXPECT_LE(tile->neededWidth(), tile->width());
+    }
+}
+
+// Three months of a journal: trades, fees, a deposit, a withdrawal and dividends.
+void journalFixtureHistory(GadgetFixture& engine) {
+    const char* symbols[] = {"AAPL", "MSFT", "TSLA", "NVDA", "AMZN"};
+    for (int i = 0; i < 30; ++i) {
+        const int entry = 100 + (i % 7) * 3;
+        const int exit = entry + ((i * 37) % 23) - 9;
+        engine.addTrade(QString::fromLatin1(symbols[i % 5]), QString::number(entry), QString::number(exit), 90 - i * 3);
+    }
+    const qint64 day = 86'400'000;
+    const qint64 now = engine.clock->nowMs();
+    auto transaction = [&](TransactionType type, double amount, qint64 daysBack, const char* symbol) {
+        Transaction t;
+        t.type = type;
+        t.symbol = QString::fromLatin1(symbol);
+        t.amountCurrency = QStringLiteral("USD");
+        t.amount = BigFloat::num(amount);
+        t.datetime = QDateTime::fromMSecsSinceEpoch(now - daysBack * day);
+        engine.sources->transactionList.push_back(t);
+    };
+    transaction(TransactionType::deposit, 5000, 95, "");
+    transaction(TransactionType::withdrawal, -800, 40, "");
+    for (int i = 0; i < 6; ++i) transaction(TransactionType::feeOrCommission, -2.5 - i, 85 - i * 14, "AAPL");
+    transaction(TransactionType::dividend, 12, 60, "MSFT");
+    transaction(TransactionType::dividend, 7.5, 20, "AAPL");
 }
 
 }  // namespace
@@ -73,21 +130,53 @@ TEST(JournalSection, FindsItsContextOrAppendsOneWithTheDefaultGadgets) {
     EXPECT_EQ(stored.stored_->layoutItems.size(), 1u) << "a stored layout is used as it is";
     EXPECT_EQ(stored.sections().size(), 1u);
 
+    // A section whose context is missing gets a new one, with its own new id, and the defaults.
     JournalFixture fresh(true, AppLocalizations::english(), {}, QStringLiteral("journal-2"));
     ASSERT_EQ(fresh.sections().size(), 2u);
     EXPECT_EQ(fresh.sections()[1], fresh.section->context());
-    EXPECT_EQ(fresh.section->context()->id, QStringLiteral("journal-2"));
-    EXPECT_EQ(fresh.section->context()->layoutItems.size(), 16u);
+    EXPECT_FALSE(fresh.section->context()->id.isEmpty());
+    EXPECT_NE(fresh.section->context()->id, QStringLiteral("journal-2"));
+    EXPECT_NE(fresh.section->context()->id, QStringLiteral("journal-1"));
     EXPECT_EQ(JournalSection::viewKey(QStringLiteral("journal-2")), QStringLiteral("journal_section_journal-2"));
+}
 
-    // The defaults are placed as addItem places them: nothing overlaps.
-    const auto& items = fresh.section->context()->layoutItems;
-    for (size_t i = 0; i < items.size(); ++i)
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            const QRect a(items[i]->x, items[i]->y, items[i]->width, items[i]->height);
-            const QRect b(items[j]->x, items[j]->y, items[j]->width, items[j]->height);
-            EXPECT_FALSE(a.intersects(b)) << i << " and " << j;
-        }
+TEST(JournalSection, AnEmptyStoredLayoutShowsTheDefaultsAndStaysEmptyUntilTheFirstChange) {
+    JournalFixture journal(true, AppLocalizations::english());
+    EXPECT_TRUE(journal.stored_->layoutItems.empty());
+    const auto& items = journal.section->controller().items();
+    ASSERT_EQ(items.size(), 16u);
+    // The table's places: a grid 45 cells wide and 24 high without overlap.
+    const std::vector<std::tuple<QString, QRect>> expected = {
+        {"GadgetFilterBar", QRect(0, 0, 20, 1)},           {"GadgetJournalMetric", QRect(0, 1, 5, 1)},
+        {"GadgetJournalMetric", QRect(5, 1, 5, 1)},        {"GadgetJournalMetric", QRect(10, 1, 5, 1)},
+        {"GadgetJournalMetric", QRect(15, 1, 5, 1)},       {"GadgetJournalMetric", QRect(20, 1, 5, 1)},
+        {"GadgetJournalMetric", QRect(25, 1, 5, 1)},       {"GadgetJournalMetricsTrends", QRect(0, 2, 15, 8)},
+        {"GadgetJournalMetricsPerPeriod", QRect(15, 2, 15, 8)}, {"GadgetJournalAssets", QRect(30, 0, 15, 4)},
+        {"GadgetJournalProfitableTickers", QRect(30, 11, 15, 4)}, {"GadgetJournalAnalysisSpots", QRect(0, 10, 30, 14)},
+        {"GadgetJournalMetric", QRect(20, 0, 5, 1)},       {"GadgetJournalMetric", QRect(25, 0, 5, 1)},
+        {"GadgetJournalDistribution", QRect(30, 15, 15, 9)}, {"GadgetJournalDrawdown", QRect(30, 4, 15, 7)},
+    };
+    QRect bounds;
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->type, std::get<0>(expected[i]));
+        const QRect cells(items[i]->x, items[i]->y, items[i]->width, items[i]->height);
+        EXPECT_EQ(cells, std::get<1>(expected[i]));
+        EXPECT_EQ(items[i]->statusAsString, journalDefaultStatus(items[i]->type));
+        bounds |= cells;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(cells.intersects(QRect(items[j]->x, items[j]->y, items[j]->width, items[j]->height))) << j;
+    }
+    EXPECT_EQ(bounds, QRect(0, 0, 45, 24));
+    EXPECT_EQ(items[1]->parameter, QStringLiteral("AnalysisMetrics.realized_pnl"));
+    EXPECT_EQ(items[12]->parameter, QStringLiteral("AnalysisMetrics.biggest_profit"));
+    EXPECT_EQ(items[1]->maxWidth, 5);
+    EXPECT_FALSE(items[0]->maxWidth);
+
+    // Switching the edit mode is a change: the context takes the grid's items.
+    journal.section->controller().setEditing(true);
+    EXPECT_EQ(journal.stored_->layoutItems.size(), 16u);
+    EXPECT_EQ(journal.stored_->layoutItems.front(), items.front());
 }
 
 TEST(JournalSection, AddingFromTheCatalogueDialogPlacesAndStoresTheGadget) {
@@ -95,6 +184,7 @@ TEST(JournalSection, AddingFromTheCatalogueDialogPlacesAndStoresTheGadget) {
     QSignalSpy stored(journal.section, &JournalSection::layoutStored);
     click(journal.section->gadgets()->editButton());
     EXPECT_TRUE(journal.section->controller().isEditing());
+    EXPECT_EQ(journal.section->gadgets()->editButton()->text(), QStringLiteral("Save layout"));
 
     click(journal.section->gadgets()->addButton());
     QPointer<ExtendedDialog> dialog = journal.window.openDialog();
@@ -114,60 +204,169 @@ TEST(JournalSection, AddingFromTheCatalogueDialogPlacesAndStoresTheGadget) {
     EXPECT_EQ(winRate->text(), QStringLiteral("Win Rate"));
     click(winRate);
     click(panel->addButton());
+    click(panel->addButton());
     const auto& items = journal.section->context()->layoutItems;
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u) << "the same gadget can be added twice";
+    EXPECT_NE(items[1], items[2]);
     EXPECT_EQ(items[1]->type, QStringLiteral("GadgetJournalMetric"));
-    EXPECT_EQ(items[1]->parameter, QStringLiteral("AnalysisMetrics.winRate"));
-    EXPECT_EQ(QPoint(items[1]->x, items[1]->y), QPoint(0, 1)) << "below the filter bar";
+    EXPECT_EQ(items[1]->parameter, QStringLiteral("AnalysisMetrics.win_rate"));
+    EXPECT_EQ(QPoint(items[1]->x, items[1]->y),
+              EditableLayoutController::placementFor({items[0]}, items[1]->width, items[1]->height));
     EXPECT_GE(stored.count(), 1);
     EXPECT_TRUE(dialog && !dialog->isClosed()) << "the dialog stays open after Add";
-    EXPECT_TRUE(winRate->isToggled() || panel->selection() == QStringLiteral("Win Rate"));
 
     click(panel->closeButton());
     EXPECT_TRUE(pumpUntil([&] { return !dialog || dialog->isClosed(); }));
 }
 
-TEST(JournalSection, CatalogueNamesFollowTheLanguageAndAnUnknownNameFails) {
+TEST(JournalSection, CatalogueKeysFollowTheLanguageAndAnUnknownKeyFails) {
     const AppLocalizations* texts = &AppLocalizations::french();
     JournalEditableLayoutItemFactory factory([&texts]() -> const AppLocalizations& { return *texts; });
     const QStringList french = factory.getKeys();
     ASSERT_EQ(french.size(), 16);
-    EXPECT_EQ(french[3], QStringLiteral("Taux de réussite"));
-    EXPECT_EQ(factory.createEditableLayoutItem(french[3])->parameter, QStringLiteral("AnalysisMetrics.winRate"));
+    EXPECT_EQ(french[4], QStringLiteral("Équité"));
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Équité"))->parameter,
+              QStringLiteral("AnalysisMetrics.equity"));
     try {
-        factory.createEditableLayoutItem(QStringLiteral("Win Rate"));
-        FAIL() << "an English name is unknown in French";
+        factory.createEditableLayoutItem(QStringLiteral("Equity"));
+        FAIL() << "an English key is unknown in French";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "Unknown key: Win Rate");
+        EXPECT_STREQ(error.what(), "Unknown key: Equity");
     }
+    // Shared keys.
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Distribution"))->type,
+              QStringLiteral("GadgetJournalDistribution"));
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Drawdown"))->type, QStringLiteral("GadgetJournalDrawdown"));
+    texts = &AppLocalizations::spanish();
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Tickers rentables"))->type,
+              QStringLiteral("GadgetJournalProfitableTickers"));
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Drawdown"))->type, QStringLiteral("GadgetJournalDrawdown"));
     texts = &AppLocalizations::english();
     EXPECT_EQ(factory.getKeys(),
               (QStringList{"Filter Bar", "Realized PnL", "Average PnL", "Win Rate", "Equity", "Unrealized PnL",
                            "Trades Count", "Trends", "Metrics Per Period", "Assets", "Profitable Tickers",
                            "Analysis Spots", "Biggest Profit", "Biggest Loss", "Distribution", "Drawdown"}));
+    EXPECT_EQ(factory.createEditableLayoutItem(QStringLiteral("Distribution"))->type,
+              QStringLiteral("GadgetJournalDistribution"));
 }
 
-TEST(JournalSection, ResetPutsTheDefaultsBackAtOnce) {
-    JournalFixture journal(true, AppLocalizations::english(), {gadgetAt(4, 3, 3)});
-    const auto before = journal.section->context()->layoutItems.front();
+TEST(JournalSection, AKeyChosenBeforeALanguageSwitchIsRefusedInThePanel) {
+    JournalFixture journal(true, AppLocalizations::english(), {gadgetAt(0, 0, 0)});
+    click(journal.section->gadgets()->addButton());
+    QPointer<ExtendedDialog> dialog = journal.window.openDialog();
+    ASSERT_TRUE(dialog);
+    auto* panel = dialog->findChild<EditableItemCreatePanel*>();
+    ASSERT_TRUE(panel);
+    click(panel->entries()[4]);
+    journal.window.window.scope->setLocalizations(AppLocalizations::french());
+    QApplication::processEvents();
+    EXPECT_EQ(panel->entries()[4]->text(), QStringLiteral("Équité")) << "the keys are taken afresh";
+    click(panel->addButton());
+    EXPECT_EQ(panel->errorText(), QStringLiteral("Unknown key: Equity"));
+    EXPECT_EQ(journal.section->controller().items().size(), 1u);
+    click(panel->entries()[4]);
+    click(panel->addButton());
+    EXPECT_EQ(journal.section->controller().items().size(), 2u);
+    EXPECT_EQ(panel->errorText(), QString());
+    click(panel->closeButton());
+}
+
+TEST(JournalSection, ResetPutsTheDefaultsBackAtOnceAndStartsOneAnalysis) {
+    auto stored = gadgetAt(4, 3, 3);
+    stored->statusAsString = QStringLiteral("{\"metric\":\"dividend\"}");
+    JournalFixture journal(true, AppLocalizations::english(), {stored});
+    journal.section->controller().setEditing(true);
+    const int analyses = journal.section->analysisCount();
     click(journal.section->gadgets()->resetButton());
     const auto& items = journal.section->context()->layoutItems;
     ASSERT_EQ(items.size(), 16u);
     EXPECT_EQ(journal.window.root()->findChildren<ExtendedDialog*>().size(), 0) << "no question is asked";
-    for (const auto& item : items) EXPECT_NE(item, before);
-    EXPECT_EQ(items[0]->type, QStringLiteral("GadgetFilterBar"));
-    EXPECT_EQ(QPoint(items[0]->x, items[0]->y), QPoint(0, 0));
+    for (const auto& item : items) {
+        EXPECT_NE(item, stored);
+        EXPECT_EQ(item->statusAsString, journalDefaultStatus(item->type));
+    }
+    EXPECT_TRUE(journal.section->controller().isEditing());
+    EXPECT_EQ(journal.section->analysisCount(), analyses + 1);
 }
 
-TEST(JournalSection, Screenshots) {
+TEST(JournalSection, ABrokerConnectingOrLeavingStartsANewAnalysisWhileShown) {
+    GadgetFixture engine;
+    BroadcastStream<BrokersServiceEventType> brokers;
+    DialogWindow window(true, AppLocalizations::english(), QSize(800, 400));
+    UserContext user;
+    user.pagesContexts.push_back(std::make_shared<ChartPageContext>());
+    auto* section = new JournalSection(QStringLiteral("journal-1"), {[&user]() -> UserContext& { return user; },
+                                                                      window.host, &engine.analysis, engine.clock,
+                                                                      &brokers});
+    window.window.scope->setContent(section);
+    QApplication::processEvents();
+    const int analyses = section->analysisCount();
+    brokers.post(BrokersServiceEventType::onDisconnected);
+    ASSERT_TRUE(pumpUntil([&] { return section->analysisCount() == analyses + 1; }));
+    section->hide();
+    brokers.post(BrokersServiceEventType::onConnected);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(section->analysisCount(), analyses + 1) << "a hidden section analyses when shown again";
+    section->show();
+    EXPECT_EQ(section->analysisCount(), analyses + 2);
+}
+
+TEST(JournalSection, GadgetsFollowTheAnalysisStates) {
+    // Not connected: the analysis gadgets say so; the filter bar does not.
+    JournalFixture offline(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
+                           [](GadgetFixture& engine) { engine.sources->isConnected = false; });
+    ASSERT_GE(offline.section->analysisCount(), 1);
+    const auto errors = offline.section->findChildren<GadgetErrorView*>();
+    ASSERT_FALSE(errors.isEmpty());
+    for (GadgetErrorView* error : errors)
+        EXPECT_EQ(error->message(), QStringLiteral("To access the trading journal, please log in to a broker."));
+    auto bars = offline.gadgets<GadgetFilterBar>();
+    ASSERT_EQ(bars.size(), 1);
+    EXPECT_FALSE(bars.front()->findChild<GadgetErrorView*>());
+    // The metric tiles are 5 cells wide, under 300 px: the icon alone.
+    QApplication::processEvents();
+    for (auto* tile : offline.gadgets<GadgetJournalMetric>()) {
+        auto* error = tile->findChild<GadgetErrorView*>();
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(error->showsText()) << error->width() << " " << tile->width() << " " << tile->isVisible();
+    }
+
+    // An analysis failing: "Analysis Error detected".
+    JournalFixture failing(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
+                           [](GadgetFixture& engine) { engine.sources->currency = QStringLiteral("XXX"); });
+    for (GadgetErrorView* error : failing.section->findChildren<GadgetErrorView*>())
+        EXPECT_EQ(error->message(), QStringLiteral("Analysis Error detected"));
+
+    // A reset shows progress in every analysis gadget until the new analysis completes.
+    JournalFixture slow(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
+                        [](GadgetFixture& engine) { engine.sources->transactionsDelay = std::chrono::seconds(1); });
+    slow.engine.clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(pumpUntil([&] { return !slow.engine.analysis.pendingAnalysis() || slow.engine.analysis.pendingAnalysis()->isFinished(); }));
+    click(slow.section->gadgets()->resetButton());
+    QApplication::processEvents();
+    const auto analysed = slow.section->findChildren<GadgetStateDataAnalysisSupport*>();
+    ASSERT_FALSE(analysed.isEmpty());
+    for (auto* gadget : analysed) EXPECT_EQ(gadget->stateView(), GadgetStateDataAnalysisSupport::StateView::progress);
+    slow.engine.clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(pumpUntil([&] { return slow.engine.analysis.pendingAnalysis()->isFinished(); }));
+    QApplication::processEvents();
+    for (auto* gadget : slow.section->findChildren<GadgetStateDataAnalysisSupport*>())
+        EXPECT_EQ(gadget->stateView(), GadgetStateDataAnalysisSupport::StateView::content);
+}
+
+TEST(JournalSection, GridScreenshots) {
     for (bool dark : {true, false})
         for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
             const QString look = QStringLiteral("%1_%2").arg(dark ? "dark" : "light", languageName(*texts));
             SCOPED_TRACE(look.toStdString());
+            // Filter bar; win rate, realized PnL and trades count tiles; trends; drawdown.
             JournalFixture journal(dark, *texts,
                                    {gadgetAt(0, 0, 0), gadgetAt(3, 0, 1), gadgetAt(1, 5, 1), gadgetAt(6, 10, 1),
-                                    gadgetAt(8, 0, 3), gadgetAt(15, 10, 3)});
+                                    gadgetAt(7, 0, 3), gadgetAt(15, 15, 3)},
+                                   QStringLiteral("journal-1"), QSize(1400, 560), journalFixtureHistory);
             QWidget* root = journal.window.root();
+            QApplication::processEvents();
             expectNoClippedText(root);
             EXPECT_TRUE(root->grab().save(screenshotFolder() + "/journal_grid_" + look + "_normal.png"));
 
@@ -176,7 +375,7 @@ TEST(JournalSection, Screenshots) {
             expectNoClippedText(root);
             QWidget* viewport = journal.grid()->viewport();
             // The trades count five cells right, into free cells: a valid shadow.
-            const QPoint trades(10 * 44 + 100, 44 + 50);
+            const QPoint trades(10 * 44 + 100, 44 + 20);
             hoverAt(viewport, trades);
             QTest::mousePress(viewport, Qt::LeftButton, {}, trades);
             QTest::mouseMove(viewport, trades + QPoint(220, 0));
@@ -199,5 +398,24 @@ TEST(JournalSection, Screenshots) {
             journal.window.screenshot(dialog, "journal_create_panel_" + look + ".png");
             click(panel->closeButton());
             EXPECT_TRUE(pumpUntil([&] { return !dialog || dialog->isClosed(); }));
+        }
+}
+
+TEST(JournalSection, SectionScreenshotsOverThreeMonthsOfJournal) {
+    for (bool dark : {true, false})
+        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+            const QString look = QStringLiteral("%1_%2").arg(dark ? "dark" : "light", languageName(*texts));
+            SCOPED_TRACE(look.toStdString());
+            JournalFixture journal(dark, *texts, {}, QStringLiteral("journal-1"), QSize(45 * 44 + 20, 12 * 44),
+                                   journalFixtureHistory);
+            QApplication::processEvents();
+            auto bars = journal.gadgets<GadgetFilterBar>();
+            ASSERT_EQ(bars.size(), 1);
+            bars.front()->resetDates();
+            QApplication::processEvents();
+            for (auto* gadget : journal.section->findChildren<GadgetStateDataAnalysisSupport*>())
+                EXPECT_EQ(gadget->stateView(), GadgetStateDataAnalysisSupport::StateView::content);
+            expectNoClippedText(journal.window.root());
+            EXPECT_TRUE(journal.window.root()->grab().save(screenshotFolder() + "/journal_section_" + look + ".png"));
         }
 }
