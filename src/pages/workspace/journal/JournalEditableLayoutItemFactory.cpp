@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "presentation/widgets/editable_layout/EditableLayoutController.h"
 
 namespace zt {
 
@@ -10,34 +9,36 @@ JournalEditableLayoutItemFactory::JournalEditableLayoutItemFactory(std::function
     : texts_(std::move(texts)) {}
 
 const std::vector<JournalGadget>& JournalEditableLayoutItemFactory::catalogue() {
+    constexpr std::optional<int> none = std::nullopt;
     static const std::vector<JournalGadget> gadgets{
-        {{"Filter Bar", "Barre de filtres", "Barra de filtros"}, "GadgetFilterBar", 20, 1, 10, 1, std::nullopt, 1, nullptr},
-        {{"Realized PnL", "PnL réalisé", "PnL realizado"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.realizedPnl"},
-        {{"Average PnL", "PnL moyen", "PnL promedio"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.averagePnl"},
-        {{"Win Rate", "Taux de réussite", "Tasa de aciertos"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.winRate"},
-        {{"Equity", "Capital", "Capital"}, "GadgetEquity", 10, 6, 6, 4, std::nullopt, std::nullopt, nullptr},
-        {{"Unrealized PnL", "PnL latent", "PnL no realizado"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.unrealizedPnl"},
-        {{"Trades Count", "Nombre de trades", "Número de operaciones"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.tradesCount"},
-        {{"Trends", "Tendances", "Tendencias"}, "GadgetTrends", 10, 6, 6, 4, std::nullopt, std::nullopt, nullptr},
-        {{"Metrics Per Period", "Métriques par période", "Métricas por período"}, "GadgetMetricsPerPeriod", 10, 6, 6,
-         4, std::nullopt, std::nullopt, nullptr},
-        {{"Assets", "Actifs", "Activos"}, "GadgetAssets", 10, 6, 6, 4, std::nullopt, std::nullopt, nullptr},
-        {{"Profitable Tickers", "Tickers rentables", "Tickers rentables"}, "GadgetProfitableTickers", 10, 6, 6, 4,
-         std::nullopt, std::nullopt, nullptr},
-        {{"Analysis Spots", "Points d'analyse", "Puntos de análisis"}, "GadgetAnalysisSpots", 10, 6, 6, 4,
-         std::nullopt, std::nullopt, nullptr},
-        {{"Biggest Profit", "Plus gros gain", "Mayor ganancia"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.biggestProfit"},
-        {{"Biggest Loss", "Plus grosse perte", "Mayor pérdida"}, "GadgetJournalMetric", 5, 2, 3, 2, 10, 4,
-         "AnalysisMetrics.biggestLoss"},
-        {{"Distribution", "Répartition", "Distribución"}, "GadgetDistribution", 10, 6, 6, 4, std::nullopt,
-         std::nullopt, nullptr},
-        {{"Drawdown", "Drawdown", "Drawdown"}, "GadgetDrawdown", 10, 6, 6, 4, std::nullopt, std::nullopt, nullptr},
+        {{"Filter Bar", "Barre de filtre", "Barra de filtro"}, "GadgetFilterBar", 0, 0, 20, 1, 6, 1, none, none,
+         nullptr},
+        {{"Realized PnL", "PnL réalisé", "PnL realizado"}, "GadgetJournalMetric", 0, 1, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.realized_pnl"},
+        {{"Average PnL", "PnL moyen", "PnL promedio"}, "GadgetJournalMetric", 5, 1, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.realized_pnl_avg"},
+        {{"Win Rate", "Taux de réussite", "Tasa de aciertos"}, "GadgetJournalMetric", 10, 1, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.win_rate"},
+        {{"Equity", "Équité", "Equidad"}, "GadgetJournalMetric", 15, 1, 5, 1, 5, 1, 5, 1, "AnalysisMetrics.equity"},
+        {{"Unrealized PnL", "PnL latent", "PnL no realizado"}, "GadgetJournalMetric", 20, 1, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.unrealized_pnl"},
+        {{"Trades Count", "Nombre de trades", "Cantidad de operaciones"}, "GadgetJournalMetric", 25, 1, 5, 1, 5, 1, 5,
+         1, "AnalysisMetrics.trades_count"},
+        {{"Trends", "Tendances", "Tendencias"}, "GadgetJournalMetricsTrends", 0, 2, 15, 8, 12, 4, none, none, nullptr},
+        {{"Metrics Per Period", "Métriques par période", "Métricas por período"}, "GadgetJournalMetricsPerPeriod", 15,
+         2, 15, 8, 10, 4, none, none, nullptr},
+        {{"Assets", "Actifs", "Activos"}, "GadgetJournalAssets", 30, 0, 15, 4, 14, 3, none, none, nullptr},
+        {{"Profitable Tickers", "Tickers rentables", "Tickers rentables"}, "GadgetJournalProfitableTickers", 30, 11,
+         15, 4, 8, 3, none, none, nullptr},
+        {{"Analysis Spots", "Points d'analyse", "Puntos de análisis"}, "GadgetJournalAnalysisSpots", 0, 10, 30, 14,
+         22, 3, none, none, nullptr},
+        {{"Biggest Profit", "Plus grand gain", "Mayor ganancia"}, "GadgetJournalMetric", 20, 0, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.biggest_profit"},
+        {{"Biggest Loss", "Plus grande perte", "Mayor pérdida"}, "GadgetJournalMetric", 25, 0, 5, 1, 5, 1, 5, 1,
+         "AnalysisMetrics.biggest_loss"},
+        {{"Distribution", "Distribution", "Distribución"}, "GadgetJournalDistribution", 30, 15, 15, 9, 5, 5, none,
+         none, nullptr},
+        {{"Drawdown", "Drawdown", "Drawdown"}, "GadgetJournalDrawdown", 30, 4, 15, 7, 12, 4, none, none, nullptr},
     };
     return gadgets;
 }
@@ -45,6 +46,8 @@ const std::vector<JournalGadget>& JournalEditableLayoutItemFactory::catalogue() 
 EditableLayoutItemPtr JournalEditableLayoutItemFactory::makeItem(const JournalGadget& gadget) {
     auto item = std::make_shared<EditableLayoutItem>();
     item->type = QString::fromLatin1(gadget.type);
+    item->x = gadget.x;
+    item->y = gadget.y;
     item->width = gadget.width;
     item->height = gadget.height;
     item->minWidth = gadget.minWidth;
@@ -57,15 +60,8 @@ EditableLayoutItemPtr JournalEditableLayoutItemFactory::makeItem(const JournalGa
 
 std::vector<EditableLayoutItemPtr> JournalEditableLayoutItemFactory::defaultLayout() {
     std::vector<EditableLayoutItemPtr> items;
-    for (const JournalGadget& gadget : catalogue()) {
-        EditableLayoutItemPtr item = makeItem(gadget);
-        // The filter bar, wider than an empty grid's search area, starts the board at its top.
-        const QPoint at = items.empty() ? QPoint(0, 0)
-                                        : EditableLayoutController::placementFor(items, item->width, item->height);
-        item->x = at.x();
-        item->y = at.y();
-        items.push_back(std::move(item));
-    }
+    items.reserve(catalogue().size());
+    for (const JournalGadget& gadget : catalogue()) items.push_back(makeItem(gadget));
     return items;
 }
 

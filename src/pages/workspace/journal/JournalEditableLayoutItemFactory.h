@@ -8,10 +8,12 @@
 
 namespace zt {
 
-// One gadget of the journal's catalogue: its name, kind, sizes and the metric it shows.
+// One gadget of the journal's catalogue: its name, kind, default place, sizes and the metric it shows.
 struct JournalGadget {
     ThreeLanguageText name;
     const char* type;
+    int x;
+    int y;
     int width;
     int height;
     int minWidth;
@@ -27,10 +29,9 @@ class JournalEditableLayoutItemFactory : public EditableLayoutItemFactory {
 public:
     explicit JournalEditableLayoutItemFactory(std::function<const AppLocalizations&()> texts);
 
-    // The 16 gadgets in catalogue order.
+    // The 16 gadgets in catalogue order, with their default places.
     static const std::vector<JournalGadget>& catalogue();
-    // One item of every gadget: the filter bar at the top, the others placed one after the other
-    // as addItem places them.
+    // One item of every gadget, in catalogue order and place: a grid 45 cells wide and 24 high.
     static std::vector<EditableLayoutItemPtr> defaultLayout();
     static EditableLayoutItemPtr makeItem(const JournalGadget& gadget);
 

@@ -5,49 +5,20 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
+#include "presentation/gadgets/GadgetBuilders.h"
+#include "presentation/gadgets/GadgetsContainer.h"
 #include "presentation/theming/ThemedWidget.h"
 
 class QHBoxLayout;
 
 namespace zt {
 
-class ClickableItem;
+class Clock;
+class DataAnalysisService;
 class DialogHostPort;
-class EditableLayout;
 class EditableLayoutController;
 class JournalSectionContext;
 class UserContext;
-
-// The journal's gadgets on the editable grid, with the edit, add and reset buttons. The edit
-// button flips edit mode; the add button opens the catalogue in a 400 × 400 dialog that a click
-// outside leaves open.
-class GadgetsContainer : public ThemedWidget {
-    Q_OBJECT
-public:
-    GadgetsContainer(EditableLayoutController& controller, DialogHostPort& dialogs, std::function<void()> onReset,
-                     QWidget* parent = nullptr);
-    ~GadgetsContainer() override;
-
-    EditableLayout* layout() const { return layout_; }
-    ClickableItem* editButton() const { return edit_; }
-    ClickableItem* addButton() const { return add_; }
-    ClickableItem* resetButton() const { return reset_; }
-
-    // Opens the catalogue; completes when its dialog closes.
-    static QCoro::Task<> showCreatePanel(QPointer<EditableLayoutController> controller, DialogHostPort& dialogs);
-
-private:
-    void rebuildToolbar();
-
-    EditableLayoutController& controller_;
-    DialogHostPort& dialogs_;
-    std::function<void()> onReset_;
-    QHBoxLayout* toolbar_ = nullptr;
-    ClickableItem* edit_ = nullptr;
-    ClickableItem* add_ = nullptr;
-    ClickableItem* reset_ = nullptr;
-    EditableLayout* layout_ = nullptr;
-};
 
 // One journal of the workspace. It finds its section context by id among the chart page's
 // sections (appending a new one when none has it) and keeps the gadgets' list in it: an empty
@@ -58,6 +29,10 @@ public:
     struct Dependencies {
         std::function<UserContext&()> userContext;
         DialogHostPort& dialogs;
+        // The analysis the gadgets show; none: they show the analysis error.
+        DataAnalysisService* analysis = nullptr;
+        // Where the default periods are counted from; none: the system clock.
+        std::shared_ptr<Clock> clock{};
     };
 
     JournalSection(QString sectionId, Dependencies dependencies, QWidget* parent = nullptr);
@@ -70,17 +45,29 @@ public:
     EditableLayoutController& controller() const { return *controller_; }
     GadgetsContainer* gadgets() const { return gadgets_; }
 
-    // Puts the default gadgets back at once.
+    // Puts the default gadgets back at once and starts a new analysis.
     void resetLayout();
+    // Starts an analysis, which the gadgets follow.
+    void analyse();
+    int analysisCount() const { return analysisCount_; }
+    const GadgetEnvironment& environment() const { return environment_; }
 
 signals:
     // The section context holds the grid as it is now.
     void layoutStored();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void storeLayout();
 
+    QString sectionId_;
+    GadgetBuilders builders_;
+    GadgetEnvironment environment_;
     std::shared_ptr<JournalSectionContext> context_;
+    std::vector<EditableLayoutItemPtr> items_;
+    int analysisCount_ = 0;
     std::unique_ptr<EditableLayoutController> controller_;
     GadgetsContainer* gadgets_ = nullptr;
 };
