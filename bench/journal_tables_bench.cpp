@@ -110,7 +110,7 @@ TableFigures runOurs() {
     auto controller = std::make_shared<ExtendedDataTableController>(QStringLiteral("DATE"), false,
                                                                     &AnalysisSpotCellBuilder::compare);
     controller->setColumns(AnalysisSpotCellBuilder::columns());
-    auto* table = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(summary), controller,
+    auto* table = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(QStringLiteral("$")), controller,
                                         [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpot>().index); });
     scope.setContent(table);
     scope.resize(1200, 600);

@@ -74,8 +74,8 @@ int spotCompareKeys(const SpotSortKey& a, const SpotSortKey& b) {
 
 }  // namespace
 
-AnalysisSpotCellBuilder::AnalysisSpotCellBuilder(AnalysisSummaryPtr summary, BrokersServiceMarket* market)
-    : summary_(std::move(summary)), market_(market) {}
+AnalysisSpotCellBuilder::AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market)
+    : currencySymbol_(std::move(currencySymbol)), market_(market) {}
 
 std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
     auto column = [](const QString& id, LocalizedText title, double width) {
@@ -141,7 +141,7 @@ ExtCellPtr AnalysisSpotCellBuilder::buildType(const QWidget* context, const Anal
 
 ExtCellPtr AnalysisSpotCellBuilder::buildTrade(const QWidget* context, const QString& id, const AnalysisSpot& spot,
                                                const QColor& color) const {
-    const QString symbol = summary_ ? summary_->currency.symbol : QString();
+    const QString& symbol = currencySymbol_;
     if (id == C::symbol) {
         std::vector<ExtCellPtr> parts;
         if (market_ && !spot.orders.empty()) parts.push_back(makeTickerIconCell(*market_, spot.orders.front()->ticker()));
@@ -172,7 +172,7 @@ ExtCellPtr AnalysisSpotCellBuilder::buildTrade(const QWidget* context, const QSt
 
 ExtCellPtr AnalysisSpotCellBuilder::buildTransfer(const QString& id, const AnalysisSpot& spot,
                                                   const QColor& color) const {
-    const QString symbol = summary_ ? summary_->currency.symbol : QString();
+    const QString& symbol = currencySymbol_;
     if (id == C::amount) {
         switch (spot.type) {
         case AnalysisSpotType::feeOrCommission:

@@ -33,8 +33,9 @@ inline const QString notes = QStringLiteral("NOTES");
 // Amounts carry the summary currency's symbol.
 class AnalysisSpotCellBuilder final : public ExtCellBuilder {
 public:
-    // Without a market the symbol cell has no ticker icon.
-    explicit AnalysisSpotCellBuilder(AnalysisSummaryPtr summary, BrokersServiceMarket* market = nullptr);
+    // The symbol of the summary's currency, before every amount. Without a market the symbol cell
+    // has no ticker icon.
+    explicit AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market = nullptr);
 
     ExtCellPtr build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row, bool selected,
                      const QColor& color) override;
@@ -50,7 +51,7 @@ private:
     ExtCellPtr buildTrade(const QWidget* context, const QString& id, const AnalysisSpot& spot, const QColor& color) const;
     ExtCellPtr buildTransfer(const QString& id, const AnalysisSpot& spot, const QColor& color) const;
 
-    AnalysisSummaryPtr summary_;
+    QString currencySymbol_;
     BrokersServiceMarket* market_;
 };
 

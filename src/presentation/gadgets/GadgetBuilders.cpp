@@ -1,11 +1,20 @@
 #include "presentation/gadgets/GadgetBuilders.h"
 
+#include "presentation/gadgets/GadgetJournalAnalysisSpots.h"
+#include "presentation/gadgets/GadgetJournalAssets.h"
+#include "presentation/gadgets/GadgetJournalDistribution.h"
+#include "presentation/gadgets/GadgetJournalProfitableTickers.h"
+
 namespace zt {
 
 GadgetBuilders GadgetBuilders::journal() {
     GadgetBuilders builders;
     // Filter bar, metric tiles and charts.
     // Entries, distribution, profitable tickers and assets.
+    builders.add<GadgetJournalAnalysisSpots>(QString::fromLatin1(GadgetJournalAnalysisSpots::type));
+    builders.add<GadgetJournalDistribution>(QString::fromLatin1(GadgetJournalDistribution::type));
+    builders.add<GadgetJournalProfitableTickers>(QString::fromLatin1(GadgetJournalProfitableTickers::type));
+    builders.addWithoutPeriod<GadgetJournalAssets>(QString::fromLatin1(GadgetJournalAssets::type));
     return builders;
 }
 

@@ -1,10 +1,15 @@
 #include "presentation/gadgets/JournalTableCells.h"
 
 #include "core/formatters/Formatter.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeManager.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 
 #include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace zt {
@@ -57,6 +62,48 @@ void journalFitColumnTitles(std::vector<ExtDataColumnPtr>& columns, const QWidge
                               (column->resizable ? ExtColumnHeaderGroup::handleWidth : 0);
         if (needed > column->width) column->width = needed;
     }
+}
+
+TextView* journalGadgetFrame(QWidget* gadget, LocalizedText title, QWidget* tools) {
+    auto* box = qobject_cast<QBoxLayout*>(gadget->layout());
+    if (!box) box = new QVBoxLayout(gadget);
+    box->setContentsMargins(10, 10, 10, 10);
+    box->setSpacing(0);
+    auto* header = new QWidget();
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* titleView = new TextView(std::move(title), [](const QWidget* w) {
+        return ApplicationTheme::chartOf(w).title.withSize(16).withWeight(700);
+    });
+    row->addWidget(titleView);
+    row->addStretch(1);
+    if (tools) row->addWidget(tools);
+    box->addWidget(header);
+    box->addSpacing(25);
+    return titleView;
+}
+
+QWidget* journalToggleStrip(const std::vector<LocalizedText>& texts, const std::function<bool(int)>& toggled,
+                            const std::function<void(int)>& onTap, std::vector<ClickableItem*>* buttons) {
+    auto* strip = new QWidget();
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto group = std::make_shared<ClickableItemGroup>();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int index = static_cast<int>(i);
+        auto toggle = std::make_shared<ClickableItemToggleGroup>();
+        // A one-member group: toggled at index 0, none at -1.
+        toggle->setToggleIndex(toggled(index) ? 0 : -1);
+        auto* button = new ClickableItem({.text = texts[i],
+                                          .group = group,
+                                          .toggleGroup = toggle,
+                                          .onTap = [onTap, index](QPointF) { onTap(index); }});
+        row->addWidget(button);
+        if (buttons) buttons->push_back(button);
+    }
+    return strip;
 }
 
 }  // namespace zt

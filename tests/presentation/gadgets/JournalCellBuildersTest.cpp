@@ -106,7 +106,7 @@ TEST(AnalysisSpotCellBuilderTest, PnlAndAmountSortsKeepRowsWithoutAValueLastInBo
 }
 
 TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAndTextsAsTheyAre) {
-    AnalysisSpotCellBuilder builder(journalSummaryInDollars());
+    AnalysisSpotCellBuilder builder(QStringLiteral("$"));
     const QColor row(1, 2, 3);
     auto cell = [&](const AnalysisSpot& spot, const QString& column) {
         return cellOf(builder, column, *ExtDataRow::of(spot), row);

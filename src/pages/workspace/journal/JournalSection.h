@@ -13,8 +13,10 @@ class QHBoxLayout;
 
 namespace zt {
 
+class BrokersServiceMarket;
 class Clock;
 class DataAnalysisService;
+class JournalAccountPort;
 class DialogHostPort;
 class EditableLayoutController;
 class JournalSectionContext;
@@ -33,6 +35,10 @@ public:
         DataAnalysisService* analysis = nullptr;
         // Where the default periods are counted from; none: the system clock.
         std::shared_ptr<Clock> clock{};
+        // The tickers' icons of the entries table; none: no icons.
+        BrokersServiceMarket* market = nullptr;
+        // The connected account of the assets gadget; none: it shows the log-in text.
+        JournalAccountPort* account = nullptr;
     };
 
     JournalSection(QString sectionId, Dependencies dependencies, QWidget* parent = nullptr);
