@@ -74,8 +74,13 @@ int spotCompareKeys(const SpotSortKey& a, const SpotSortKey& b) {
 
 }  // namespace
 
-AnalysisSpotCellBuilder::AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market)
-    : currencySymbol_(std::move(currencySymbol)), market_(market) {}
+AnalysisSpotCellBuilder::AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market,
+                                                 const AppLocalizations* texts)
+    : currencySymbol_(std::move(currencySymbol)), market_(market), texts_(texts) {}
+
+QString AnalysisSpotCellBuilder::label(const QWidget* context, const ThreeLanguageText& text) const {
+    return texts_ ? text.in(*texts_) : LocalizedText(text).resolve(context);
+}
 
 std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
     auto column = [](const QString& id, LocalizedText title, double width) {
@@ -135,7 +140,7 @@ ExtCellPtr AnalysisSpotCellBuilder::buildType(const QWidget* context, const Anal
     }
     std::vector<ExtCellPtr> parts;
     parts.push_back(std::make_unique<ExtIconCell>(icon, journalToneColor(tone, color), 14));
-    if (label) parts.push_back(journalTextCell(LocalizedText(*label).resolve(context), JournalCellTone::normal, color));
+    if (label) parts.push_back(journalTextCell(this->label(context, *label), JournalCellTone::normal, color));
     return std::make_unique<ExtRowCell>(std::move(parts), 5);
 }
 
@@ -150,7 +155,7 @@ ExtCellPtr AnalysisSpotCellBuilder::buildTrade(const QWidget* context, const QSt
     }
     if (id == C::status) {
         const bool win = spot.PnL >= 0;
-        return journalTextCell(LocalizedText(win ? T::win : T::loss).resolve(context),
+        return journalTextCell(label(context, win ? T::win : T::loss),
                                win ? JournalCellTone::up : JournalCellTone::down, color);
     }
     if (id == C::pnl) return journalTextCell(journalAmountText(spot.PnL, symbol), journalSignTone(spot.PnL), color);

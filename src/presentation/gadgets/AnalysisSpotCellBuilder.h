@@ -1,5 +1,6 @@
 #pragma once
 
+#include "l10n/ThreeLanguageText.h"
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
 #include "services/data_analysis/AnalysisSummary.h"
 
@@ -35,7 +36,9 @@ class AnalysisSpotCellBuilder final : public ExtCellBuilder {
 public:
     // The symbol of the summary's currency, before every amount. Without a market the symbol cell
     // has no ticker icon.
-    explicit AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market = nullptr);
+    // Labels are in the given language, else in the language of the table's scope.
+    explicit AnalysisSpotCellBuilder(QString currencySymbol, BrokersServiceMarket* market = nullptr,
+                                     const AppLocalizations* texts = nullptr);
 
     ExtCellPtr build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row, bool selected,
                      const QColor& color) override;
@@ -52,7 +55,10 @@ private:
     ExtCellPtr buildTransfer(const QString& id, const AnalysisSpot& spot, const QColor& color) const;
 
     QString currencySymbol_;
+    QString label(const QWidget* context, const ThreeLanguageText& text) const;
+
     BrokersServiceMarket* market_;
+    const AppLocalizations* texts_;
 };
 
 }  // namespace zt

@@ -4,6 +4,11 @@
 #include "presentation/gadgets/JournalGadgetSettings.h"
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
+#include "presentation/theming/ThemeManager.h"
+#include "presentation/theming/ThemeScope.h"
+
+#include <QFontMetricsF>
+#include <cmath>
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "services/data_analysis/AnalysisSummary.h"
@@ -37,6 +42,11 @@ GadgetJournalAnalysisSpots::GadgetJournalAnalysisSpots(EditableLayoutItemPtr ite
                                                                 &AnalysisSpotCellBuilder::compare);
     std::vector<ExtDataColumnPtr> columns = AnalysisSpotCellBuilder::columns();
     journalFitColumnTitles(columns, this);
+    // The date shows whole: the widest date and time of the default text style.
+    const double dateWidth =
+        std::ceil(QFontMetricsF(ThemeManager::defaultTextStyle().font()).horizontalAdvance(QStringLiteral("May 30, 2024 00:00:00"))) + 6;
+    for (const ExtDataColumnPtr& column : columns)
+        if (column->id == AnalysisSpotColumns::date) column->width = std::max(column->width, dateWidth);
     controller_->setColumns(std::move(columns));
     namespace T = JournalTablesTexts;
     QWidget* toolbar = journalToggleStrip(
@@ -97,7 +107,7 @@ QWidget* GadgetJournalAnalysisSpots::buildAnalysisContent() {
     rebuildRows();
     const AnalysisSummary* current = summary();
     const QString symbol = current ? current->currency.symbol : QString();
-    table_ = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(symbol, environment().market),
+    table_ = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(symbol, environment().market, &appLocalizationsOf(this)),
                                    controller_,
                                    [](const ExtDataRow& row) { return QString::number(row.as<AnalysisSpot>().index); });
     return table_;

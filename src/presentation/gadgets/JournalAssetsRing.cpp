@@ -7,6 +7,8 @@
 #include <QChartView>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QGraphicsLayout>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -80,6 +82,13 @@ QStringList JournalAssetsRing::titles() const {
     return out;
 }
 
+QStringList JournalAssetsRing::shownTitles() const {
+    QStringList out;
+    for (const QPieSlice* slice : ring_->slices())
+        if (slice->isLabelVisible()) out << slice->label();
+    return out;
+}
+
 void JournalAssetsRing::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) rebuild();
@@ -89,13 +98,16 @@ void JournalAssetsRing::rebuild() {
     ring_->clear();
     hovered_->clear();
     TextStyle titleStyle = ThemeManager::defaultTextStyle().withSize(12).withWeight(400);
+    const QFontMetricsF titleMetrics(titleStyle.font());
     for (const JournalAssetSection& section : sections_) {
         const bool isHovered = section.row == hoveredRow_;
         auto* slice = new QPieSlice(Formatter::formatPercentage(section.weight), section.weight);
         slice->setProperty("journalRow", section.row);
         slice->setBrush(isHovered ? QColor(Qt::transparent) : section.color);
         slice->setPen(Qt::NoPen);
-        slice->setLabelVisible(section.weight > 0);
+        // A title shows only where its section's arc holds it, so no title is cut by its neighbours.
+        const double arc = section.weight / 100 * 2 * M_PI * (holeRadius + thickness / 2);
+        slice->setLabelVisible(section.weight > 0 && arc >= titleMetrics.horizontalAdvance(slice->label()) + 4);
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
         slice->setLabelFont(titleStyle.font());
         slice->setLabelColor(titleStyle.qcolor());

@@ -31,8 +31,9 @@ public:
     int hoveredRow() const { return hoveredRow_; }
     // Changes move over 150 ms, linearly; off for still pictures.
     void setAnimated(bool animated);
-    // The titles shown, in section order.
+    // The sections' titles, in section order, and those shown (where the arc holds them).
     QStringList titles() const;
+    QStringList shownTitles() const;
     QChart* chart() const { return chart_; }
 
 signals:

@@ -5,6 +5,7 @@
 
 #include "presentation/gadgets/GadgetTestSupport.h"
 #include "presentation/gadgets/JournalAccountPort.h"
+#include "presentation/gadgets/JournalAssetsRing.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
@@ -94,6 +95,11 @@ struct JournalPage {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.scope));
         EXPECT_TRUE(pumpUntil([&] { return assets->view() == GadgetJournalAssets::View::content; }));
+        // A still picture: the ring drawn whole, not mid-animation.
+        if (JournalAssetsRing* ring = assets->ring()) {
+            ring->setAnimated(false);
+            ring->setSections(ring->sections());
+        }
         QCoreApplication::processEvents();
     }
     ScopedWindow window;
@@ -123,6 +129,10 @@ TEST(JournalTableGadgetsScreenshotTest, DarkLightAndFrenchWithNoTitleCut) {
         EXPECT_EQ(page.distribution->kept().size(), 10u);
         EXPECT_EQ(page.profitable->tickers().size(), 10u);
         EXPECT_EQ(page.assets->rows().size(), 9u);
+        // French cells in the French look.
+        ExtCellPtr status = page.spots->table()->cellBuilder().build(
+            page.spots, *page.spots->controller()->columns()[3], *page.spots->controller()->rows()[1], false, Qt::white);
+        if (look.dark && &look.texts == &AppLocalizations::french()) EXPECT_TRUE(status->text() == "GAIN" || status->text() == "PERTE");
         // Every column title shows whole.
         for (ExtHeaderTitle* title : page.window.scope->findChildren<ExtHeaderTitle*>())
             if (title->isVisible()) EXPECT_EQ(title->shownText(), title->text()) << look.name;

@@ -305,6 +305,8 @@ TEST(GadgetJournalAssetsTest, ThePartsExampleInTheTableAndTheRing) {
     EXPECT_NEAR(sections[0].weight, 10.71, 0.005);
     EXPECT_NEAR(sections[1].weight, 89.29, 0.005);
     EXPECT_EQ(shown.gadget->ring()->titles(), (QStringList{"10.71%", "89.29%"}));
+    // The smaller arc (about 25 px at the ring's middle) cannot hold its title whole.
+    EXPECT_EQ(shown.gadget->ring()->shownTitles(), (QStringList{"89.29%"}));
 }
 
 TEST(GadgetJournalAssetsTest, PointingAtARowWidensItsSectionFrom15To25Pixels) {
