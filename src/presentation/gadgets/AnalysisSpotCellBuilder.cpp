@@ -8,14 +8,13 @@
 #include "presentation/widgets/datatable/TickerIconCell.h"
 
 #include <limits>
-#include <variant>
 
 namespace zt {
 
 namespace {
 
-namespace C = AnalysisSpotColumns;
-namespace T = JournalTablesTexts;
+namespace SpotColumnIds = AnalysisSpotColumns;
+namespace SpotTexts = JournalTablesTexts;
 
 namespace SpotIcons {
 inline constexpr IconData currencyExchange{0xEB70};
@@ -31,45 +30,84 @@ inline constexpr IconData trendingDown{0xE8E3};
 constexpr qint64 spotHoldSentinelMs = 36500LL * 24 * 3600 * 1000;
 constexpr double spotInfinity = std::numeric_limits<double>::infinity();
 
-// A spot's sort key in one column: a text, a number, or none (the column has no key).
-using SpotSortKey = std::variant<std::monostate, QString, double>;
+enum class SpotSortColumn { type, date, symbol, status, amount, pnl, side, quantity, entryPrice, exitPrice, entryTotal,
+                            exitTotal, hold, notes, other };
 
-SpotSortKey spotSortKey(const QString& id, const AnalysisSpot& spot, bool ascending) {
+SpotSortColumn spotSortColumnOf(const QString& id) {
+    namespace I = SpotColumnIds;
+    static const std::pair<const QString*, SpotSortColumn> ids[] = {
+        {&I::type, SpotSortColumn::type},         {&I::date, SpotSortColumn::date},
+        {&I::symbol, SpotSortColumn::symbol},     {&I::status, SpotSortColumn::status},
+        {&I::amount, SpotSortColumn::amount},     {&I::pnl, SpotSortColumn::pnl},
+        {&I::side, SpotSortColumn::side},         {&I::quantity, SpotSortColumn::quantity},
+        {&I::entryPrice, SpotSortColumn::entryPrice}, {&I::exitPrice, SpotSortColumn::exitPrice},
+        {&I::entryTotal, SpotSortColumn::entryTotal}, {&I::exitTotal, SpotSortColumn::exitTotal},
+        {&I::hold, SpotSortColumn::hold},         {&I::notes, SpotSortColumn::notes}};
+    for (const auto& [text, column] : ids)
+        if (*text == id) return column;
+    return SpotSortColumn::other;
+}
+
+// The column of the last id looked up: a sort asks for one column many times over.
+SpotSortColumn spotSortColumnCached(const QString& id) {
+    thread_local QString lastId;
+    thread_local SpotSortColumn lastColumn = SpotSortColumn::other;
+    if (id != lastId) {
+        lastId = id;
+        lastColumn = spotSortColumnOf(id);
+    }
+    return lastColumn;
+}
+
+bool spotIsTextColumn(SpotSortColumn column) {
+    switch (column) {
+    case SpotSortColumn::type:
+    case SpotSortColumn::symbol:
+    case SpotSortColumn::status:
+    case SpotSortColumn::side:
+    case SpotSortColumn::notes: return true;
+    default: return false;
+    }
+}
+
+// A number column's key; a row without a value takes the key that puts it last.
+double spotNumberKey(SpotSortColumn column, const AnalysisSpot& spot, bool ascending) {
     const bool trade = spot.type == AnalysisSpotType::trade;
-    const QString missingText = ascending ? QStringLiteral("}") : QString();
-    const double missingNumber = ascending ? spotInfinity : -spotInfinity;
-    if (id == C::type) return QStringLiteral("AnalysisSpotType.") + QString::fromStdString(enumName(spot.type));
-    if (id == C::date) return static_cast<double>(spot.time.toMSecsSinceEpoch());
-    if (id == C::notes) return spot.notes;
-    if (id == C::amount) {
+    const double missing = ascending ? spotInfinity : -spotInfinity;
+    switch (column) {
+    case SpotSortColumn::date: return static_cast<double>(spot.time.toMSecsSinceEpoch());
+    case SpotSortColumn::amount:
         switch (spot.type) {
-        case AnalysisSpotType::trade: return missingNumber;
+        case AnalysisSpotType::trade: return missing;
         case AnalysisSpotType::feeOrCommission: return spot.feeOrCommission;
         case AnalysisSpotType::dividend: return spot.dividend;
         default: return spot.transferAmount;
         }
-    }
-    if (id == C::symbol) return trade ? spot.symbol() : missingText;
-    if (id == C::status) return trade ? (spot.PnL >= 0 ? QStringLiteral("Win") : QStringLiteral("Loss")) : missingText;
-    if (id == C::side) return trade ? (spot.side() == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) : missingText;
-    if (id == C::pnl) return trade ? spot.PnL : missingNumber;
-    if (id == C::quantity) return trade ? spot.quantity().toDouble() : missingNumber;
-    if (id == C::entryPrice) return trade ? spot.entryPrice().toDouble() : missingNumber;
-    if (id == C::exitPrice) return trade ? spot.exitPrice().toDouble() : missingNumber;
-    if (id == C::entryTotal) return trade ? spot.entryPriceTotal().toDouble() : missingNumber;
-    if (id == C::exitTotal) return trade ? spot.exitPriceTotal().toDouble() : missingNumber;
-    if (id == C::hold)
+    case SpotSortColumn::pnl: return trade ? spot.PnL : missing;
+    case SpotSortColumn::quantity: return trade ? spot.quantity().toDouble() : missing;
+    case SpotSortColumn::entryPrice: return trade ? spot.entryPrice().toDouble() : missing;
+    case SpotSortColumn::exitPrice: return trade ? spot.exitPrice().toDouble() : missing;
+    case SpotSortColumn::entryTotal: return trade ? spot.entryPriceTotal().toDouble() : missing;
+    case SpotSortColumn::exitTotal: return trade ? spot.exitPriceTotal().toDouble() : missing;
+    case SpotSortColumn::hold:
         return static_cast<double>(trade ? spot.holdMs() : (ascending ? spotHoldSentinelMs : -spotHoldSentinelMs));
-    return std::monostate{};
+    default: return -1;
+    }
 }
 
-int spotCompareKeys(const SpotSortKey& a, const SpotSortKey& b) {
-    if (const auto* text = std::get_if<QString>(&a)) return journalCompareTexts(*text, std::get<QString>(b));
-    if (const auto* number = std::get_if<double>(&a)) {
-        const double x = *number, y = std::get<double>(b);
-        return x < y ? -1 : (y < x ? 1 : 0);  // ±∞ equal to themselves
+// A text column's key: "}" sorts after letters and digits, "" before everything.
+QString spotTextKey(SpotSortColumn column, const AnalysisSpot& spot, bool ascending) {
+    const bool trade = spot.type == AnalysisSpotType::trade;
+    const QString missing = ascending ? QStringLiteral("}") : QString();
+    switch (column) {
+    case SpotSortColumn::type: return QStringLiteral("AnalysisSpotType.") + QString::fromStdString(enumName(spot.type));
+    case SpotSortColumn::notes: return spot.notes;
+    case SpotSortColumn::symbol: return trade ? spot.symbol() : missing;
+    case SpotSortColumn::status: return trade ? (spot.PnL >= 0 ? QStringLiteral("Win") : QStringLiteral("Loss")) : missing;
+    case SpotSortColumn::side:
+        return trade ? (spot.side() == OrderSide::buy ? QStringLiteral("Buy") : QStringLiteral("Sell")) : missing;
+    default: return {};
     }
-    return 0;
 }
 
 }  // namespace
@@ -86,33 +124,39 @@ std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
     auto column = [](const QString& id, LocalizedText title, double width) {
         return ExtDataColumn::make(id, std::move(title), width, true);
     };
-    return {ExtDataColumn::make(C::type, QString(), 86, false),
-            column(C::date, T::date, 121),
-            column(C::symbol, T::symbol, 99),
-            column(C::status, T::status, 44),
-            column(C::amount, T::amount, 66),
-            column(C::pnl, QStringLiteral("P&L"), 66),
-            column(C::side, T::side, 44),
-            column(C::quantity, T::quantity, 77),
-            column(C::entryPrice, T::entry, 55),
-            column(C::exitPrice, T::exit, 55),
-            column(C::entryTotal, T::entryTotal, 55),
-            column(C::exitTotal, T::exitTotal, 55),
-            column(C::hold, T::hold, 55),
-            column(C::notes, T::notes, 220)};
+    return {ExtDataColumn::make(SpotColumnIds::type, QString(), 86, false),
+            column(SpotColumnIds::date, SpotTexts::date, 121),
+            column(SpotColumnIds::symbol, SpotTexts::symbol, 99),
+            column(SpotColumnIds::status, SpotTexts::status, 44),
+            column(SpotColumnIds::amount, SpotTexts::amount, 66),
+            column(SpotColumnIds::pnl, QStringLiteral("P&L"), 66),
+            column(SpotColumnIds::side, SpotTexts::side, 44),
+            column(SpotColumnIds::quantity, SpotTexts::quantity, 77),
+            column(SpotColumnIds::entryPrice, SpotTexts::entry, 55),
+            column(SpotColumnIds::exitPrice, SpotTexts::exit, 55),
+            column(SpotColumnIds::entryTotal, SpotTexts::entryTotal, 55),
+            column(SpotColumnIds::exitTotal, SpotTexts::exitTotal, 55),
+            column(SpotColumnIds::hold, SpotTexts::hold, 55),
+            column(SpotColumnIds::notes, SpotTexts::notes, 220)};
 }
 
 int AnalysisSpotCellBuilder::compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
                                      const ExtDataRow& second) {
-    return spotCompareKeys(spotSortKey(column.id, first.as<AnalysisSpot>(), ascending),
-                           spotSortKey(column.id, second.as<AnalysisSpot>(), ascending));
+    const SpotSortColumn sortColumn = spotSortColumnCached(column.id);
+    if (sortColumn == SpotSortColumn::other) return 0;
+    const AnalysisSpot& a = first.as<AnalysisSpot>();
+    const AnalysisSpot& b = second.as<AnalysisSpot>();
+    if (spotIsTextColumn(sortColumn))
+        return journalCompareTexts(spotTextKey(sortColumn, a, ascending), spotTextKey(sortColumn, b, ascending));
+    const double x = spotNumberKey(sortColumn, a, ascending), y = spotNumberKey(sortColumn, b, ascending);
+    return x < y ? -1 : (y < x ? 1 : 0);  // ±∞ equal to themselves
 }
 
 ExtCellPtr AnalysisSpotCellBuilder::build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row,
                                           bool, const QColor& color) {
     const AnalysisSpot& spot = row.as<AnalysisSpot>();
-    if (column.id == C::type) return buildType(context, spot, color);
-    if (column.id == C::date)
+    if (column.id == SpotColumnIds::type) return buildType(context, spot, color);
+    if (column.id == SpotColumnIds::date)
         return std::make_unique<ExtTextCell>(Formatter::formatDateTime(spot.time),
                                              journalCellStyle(JournalCellTone::normal, color));
     if (spot.type == AnalysisSpotType::trade) return buildTrade(context, column.id, spot, color);
@@ -125,17 +169,17 @@ ExtCellPtr AnalysisSpotCellBuilder::buildType(const QWidget* context, const Anal
     JournalCellTone tone = JournalCellTone::normal;
     const ThreeLanguageText* label = nullptr;
     switch (spot.type) {
-    case AnalysisSpotType::trade: icon = SpotIcons::currencyExchange, label = &T::tradeLabel; break;
+    case AnalysisSpotType::trade: icon = SpotIcons::currencyExchange, label = &SpotTexts::tradeLabel; break;
     case AnalysisSpotType::feeOrCommission:
-        icon = SpotIcons::payments, tone = JournalCellTone::down, label = &T::feeLabel;
+        icon = SpotIcons::payments, tone = JournalCellTone::down, label = &SpotTexts::feeLabel;
         break;
     case AnalysisSpotType::withdraw:
-        icon = SpotIcons::backspace, tone = JournalCellTone::down, label = &T::withdrawLabel;
+        icon = SpotIcons::backspace, tone = JournalCellTone::down, label = &SpotTexts::withdrawLabel;
         break;
-    case AnalysisSpotType::deposit: icon = SpotIcons::addBox, tone = JournalCellTone::up, label = &T::depositLabel; break;
+    case AnalysisSpotType::deposit: icon = SpotIcons::addBox, tone = JournalCellTone::up, label = &SpotTexts::depositLabel; break;
     case AnalysisSpotType::dividend: icon = SpotIcons::moreHoriz; break;
     case AnalysisSpotType::exchange:
-        icon = SpotIcons::swapHoriz, tone = JournalCellTone::down, label = &T::exchangeLabel;
+        icon = SpotIcons::swapHoriz, tone = JournalCellTone::down, label = &SpotTexts::exchangeLabel;
         break;
     }
     std::vector<ExtCellPtr> parts;
@@ -147,38 +191,38 @@ ExtCellPtr AnalysisSpotCellBuilder::buildType(const QWidget* context, const Anal
 ExtCellPtr AnalysisSpotCellBuilder::buildTrade(const QWidget* context, const QString& id, const AnalysisSpot& spot,
                                                const QColor& color) const {
     const QString& symbol = currencySymbol_;
-    if (id == C::symbol) {
+    if (id == SpotColumnIds::symbol) {
         std::vector<ExtCellPtr> parts;
         if (market_ && !spot.orders.empty()) parts.push_back(makeTickerIconCell(*market_, spot.orders.front()->ticker()));
         parts.push_back(journalTextCell(spot.symbol(), JournalCellTone::normal, color));
         return std::make_unique<ExtRowCell>(std::move(parts), 5);
     }
-    if (id == C::status) {
+    if (id == SpotColumnIds::status) {
         const bool win = spot.PnL >= 0;
-        return journalTextCell(label(context, win ? T::win : T::loss),
+        return journalTextCell(label(context, win ? SpotTexts::win : SpotTexts::loss),
                                win ? JournalCellTone::up : JournalCellTone::down, color);
     }
-    if (id == C::pnl) return journalTextCell(journalAmountText(spot.PnL, symbol), journalSignTone(spot.PnL), color);
-    if (id == C::side) {
+    if (id == SpotColumnIds::pnl) return journalTextCell(journalAmountText(spot.PnL, symbol), journalSignTone(spot.PnL), color);
+    if (id == SpotColumnIds::side) {
         const bool buy = spot.side() == OrderSide::buy;
         return std::make_unique<ExtIconCell>(buy ? SpotIcons::trendingUp : SpotIcons::trendingDown,
                                              journalToneColor(buy ? JournalCellTone::up : JournalCellTone::down, color),
                                              16);
     }
     auto normal = [&](const QString& text) { return journalTextCell(text, JournalCellTone::normal, color); };
-    if (id == C::quantity) return normal(Formatter::formatQuantity(spot.quantity().toDouble()));
-    if (id == C::entryPrice) return normal(Formatter::formatPrice(spot.entryPrice().toDouble()));
-    if (id == C::exitPrice) return normal(Formatter::formatPrice(spot.exitPrice().toDouble()));
-    if (id == C::entryTotal) return normal(Formatter::formatPrice(spot.entryPriceTotal().toDouble()));
-    if (id == C::exitTotal) return normal(Formatter::formatPrice(spot.exitPriceTotal().toDouble()));
-    if (id == C::hold) return normal(DurationFormatter::durationText(spot.holdMs()));
+    if (id == SpotColumnIds::quantity) return normal(Formatter::formatQuantity(spot.quantity().toDouble()));
+    if (id == SpotColumnIds::entryPrice) return normal(Formatter::formatPrice(spot.entryPrice().toDouble()));
+    if (id == SpotColumnIds::exitPrice) return normal(Formatter::formatPrice(spot.exitPrice().toDouble()));
+    if (id == SpotColumnIds::entryTotal) return normal(Formatter::formatPrice(spot.entryPriceTotal().toDouble()));
+    if (id == SpotColumnIds::exitTotal) return normal(Formatter::formatPrice(spot.exitPriceTotal().toDouble()));
+    if (id == SpotColumnIds::hold) return normal(DurationFormatter::durationText(spot.holdMs()));
     return nullptr;
 }
 
 ExtCellPtr AnalysisSpotCellBuilder::buildTransfer(const QString& id, const AnalysisSpot& spot,
                                                   const QColor& color) const {
     const QString& symbol = currencySymbol_;
-    if (id == C::amount) {
+    if (id == SpotColumnIds::amount) {
         switch (spot.type) {
         case AnalysisSpotType::feeOrCommission:
             return journalTextCell(journalAmountText(spot.feeOrCommission, symbol), JournalCellTone::down, color);
@@ -189,7 +233,7 @@ ExtCellPtr AnalysisSpotCellBuilder::buildTransfer(const QString& id, const Analy
                                    color);
         }
     }
-    if (id == C::notes && spot.type == AnalysisSpotType::feeOrCommission)
+    if (id == SpotColumnIds::notes && spot.type == AnalysisSpotType::feeOrCommission)
         return journalTextCell(spot.notes, JournalCellTone::normal, color);
     return nullptr;
 }

@@ -15,8 +15,8 @@ namespace {
 
 using SpotKind = AnalysisSpotType;
 
-QColor upColor() { return toQColor(ThemeManager::candleSticksStyle().upColor); }
-QColor downColor() { return toQColor(ThemeManager::candleSticksStyle().downColor); }
+QColor journalCellsUpColor() { return toQColor(ThemeManager::candleSticksStyle().upColor); }
+QColor journalCellsDownColor() { return toQColor(ThemeManager::candleSticksStyle().downColor); }
 
 // The rows of a controller sorted by a column in a direction, as the comparator of a builder.
 template <typename Row>
@@ -113,12 +113,12 @@ TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAnd
     };
     const CellProbe exchange = cell(journalTransfer(SpotKind::exchange, -25), "AMOUNT");
     EXPECT_EQ(exchange.text, "$ -25");
-    EXPECT_EQ(exchange.color, downColor());
-    EXPECT_EQ(cell(journalTransfer(SpotKind::deposit, 12.5), "AMOUNT").color, upColor());
-    EXPECT_EQ(cell(journalTransfer(SpotKind::withdraw, -40), "AMOUNT").color, downColor());
+    EXPECT_EQ(exchange.color, journalCellsDownColor());
+    EXPECT_EQ(cell(journalTransfer(SpotKind::deposit, 12.5), "AMOUNT").color, journalCellsUpColor());
+    EXPECT_EQ(cell(journalTransfer(SpotKind::withdraw, -40), "AMOUNT").color, journalCellsDownColor());
     const CellProbe fee = cell(journalTransfer(SpotKind::feeOrCommission, 1.25, 0, "<b>maker</b> fee"), "AMOUNT");
     EXPECT_EQ(fee.text, "$ 1.25");
-    EXPECT_EQ(fee.color, downColor());
+    EXPECT_EQ(fee.color, journalCellsDownColor());
     EXPECT_EQ(cell(journalTransfer(SpotKind::feeOrCommission, 1, 0, "<b>maker</b> fee"), "NOTES").text,
               "<b>maker</b> fee");
     EXPECT_EQ(cell(journalTransfer(SpotKind::deposit, 1, 0, "n"), "NOTES").text, "");
@@ -131,9 +131,9 @@ TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAnd
 
     const CellProbe loss = cell(journalTrade("<i>X</i>", -3.5), "PNL");
     EXPECT_EQ(loss.text, "$ -3.5");
-    EXPECT_EQ(loss.color, downColor());
+    EXPECT_EQ(loss.color, journalCellsDownColor());
     EXPECT_EQ(cell(journalTrade("A", 0), "STATUS").text, "WIN");
-    EXPECT_EQ(cell(journalTrade("A", 0), "STATUS").color, upColor());
+    EXPECT_EQ(cell(journalTrade("A", 0), "STATUS").color, journalCellsUpColor());
     EXPECT_EQ(cell(journalTrade("A", -1), "STATUS").text, "LOSS");
     EXPECT_EQ(cell(journalTrade("<i>X</i>", 1), "SYMBOL").text, "<i>X</i>");
     EXPECT_EQ(cell(journalTrade("A", 1), "ENTRY P").text, "100.0000");
@@ -150,9 +150,9 @@ TEST(TickerDistributionCellBuilderTest, CellsAndSortsOfTheTickerSummaries) {
     TickerDistributionCellBuilder builder;
     const ExtDataRowPtr bbb = ExtDataRow::of(tickers[1]);
     EXPECT_EQ(cellOf(builder, "TOTAL", *bbb).text, "-200");
-    EXPECT_EQ(cellOf(builder, "TOTAL", *bbb).color, downColor());
+    EXPECT_EQ(cellOf(builder, "TOTAL", *bbb).color, journalCellsDownColor());
     EXPECT_EQ(cellOf(builder, "PCT", *bbb).text, "8%");
-    EXPECT_EQ(cellOf(builder, "PCT", *bbb).color, downColor());
+    EXPECT_EQ(cellOf(builder, "PCT", *bbb).color, journalCellsDownColor());
     EXPECT_EQ(cellOf(builder, "PCT", *ExtDataRow::of(tickers[2])).text, "42%");
     EXPECT_EQ(cellOf(builder, "LOSS", *bbb).text, "4");
     EXPECT_EQ(cellOf(builder, "LOSS_AMOUNT", *bbb).text, "-250");
@@ -183,9 +183,9 @@ TEST(ProfitableTickerCellBuilderTest, SharesAreNotRoundedAndLossesAreAmounts) {
     EXPECT_EQ(cellOf(builder, "PCT", *ExtDataRow::of(tickers[1])).text, "20%");
     const CellProbe none = cellOf(builder, "PCT", *ExtDataRow::of(tickers[2]));
     EXPECT_EQ(none.text, "0%");
-    EXPECT_EQ(none.color, downColor());
+    EXPECT_EQ(none.color, journalCellsDownColor());
     EXPECT_EQ(cellOf(builder, "WIN", *ExtDataRow::of(tickers[2])).text, "0");
-    EXPECT_EQ(cellOf(builder, "WIN", *ExtDataRow::of(tickers[2])).color, upColor());
+    EXPECT_EQ(cellOf(builder, "WIN", *ExtDataRow::of(tickers[2])).color, journalCellsUpColor());
     auto symbols = [&](const QString& column, bool ascending) {
         QStringList out;
         for (const TickerSummary& s : sortedRows(tickers, column, ascending, &ProfitableTickerCellBuilder::compare,
