@@ -48,15 +48,18 @@ SpotSortColumn spotSortColumnOf(const QString& id) {
     return SpotSortColumn::other;
 }
 
-// The column of the last id looked up: a sort asks for one column many times over.
-SpotSortColumn spotSortColumnCached(const QString& id) {
-    thread_local QString lastId;
-    thread_local SpotSortColumn lastColumn = SpotSortColumn::other;
-    if (id != lastId) {
-        lastId = id;
-        lastColumn = spotSortColumnOf(id);
+// The column of the last column looked up: a sort asks for one column many times over. Tables
+// sort on the interface thread only.
+SpotSortColumn spotSortColumnCached(const ExtDataColumn& column) {
+    static const ExtDataColumn* lastColumn = nullptr;
+    static QString lastId;
+    static SpotSortColumn lastSortColumn = SpotSortColumn::other;
+    if (&column != lastColumn || column.id.size() != lastId.size() || column.id != lastId) {
+        lastColumn = &column;
+        lastId = column.id;
+        lastSortColumn = spotSortColumnOf(column.id);
     }
-    return lastColumn;
+    return lastSortColumn;
 }
 
 bool spotIsTextColumn(SpotSortColumn column) {
@@ -142,7 +145,7 @@ std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
 
 int AnalysisSpotCellBuilder::compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
                                      const ExtDataRow& second) {
-    const SpotSortColumn sortColumn = spotSortColumnCached(column.id);
+    const SpotSortColumn sortColumn = spotSortColumnCached(column);
     if (sortColumn == SpotSortColumn::other) return 0;
     const AnalysisSpot& a = first.as<AnalysisSpot>();
     const AnalysisSpot& b = second.as<AnalysisSpot>();
