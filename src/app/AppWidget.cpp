@@ -196,6 +196,7 @@ void AppWidget::showSectionArea() {
         .metrics = deps_.metricsProvider,
         .openUrl = deps_.openUrl,
         .dataAnalysis = deps_.dataAnalysis,
+        .assets = deps_.assets,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

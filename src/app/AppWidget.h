@@ -19,6 +19,7 @@ class NavigationStackObserver;
 struct MarketingEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
+class AssetsService;
 class BrokersService;
 class MetricsProvider;
 class TradingIconsService;
@@ -95,6 +96,8 @@ public:
         MetricsProvider* metricsProvider = nullptr;
         // What the journals show.
         DataAnalysisService* dataAnalysis = nullptr;
+        // The rates of the journals' assets gadget.
+        AssetsService* assets = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

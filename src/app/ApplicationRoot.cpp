@@ -569,7 +569,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .brokersService = &services_.get<BrokersService>(),
         .icons = icons_.get(),
         .metricsProvider = &services_.get<MetricsService>(),
-        .dataAnalysis = &services_.get<DataAnalysisService>()};
+        .dataAnalysis = &services_.get<DataAnalysisService>(),
+        .assets = &services_.get<AssetsService>()};
 }
 
 void ApplicationRoot::createController() {

@@ -8,6 +8,7 @@
 
 #include "addin_default/ToolLabels.h"
 #include "addin_default/commands/PressCreation.h"
+#include "core/formatters/DurationFormatter.h"
 #include "core/formatters/Formatter.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/candles/CandleStickList.h"
@@ -69,21 +70,7 @@ void DrawingCommandMeasure::onAnchorPointMoved(const SubWindowSnapshot& s, Ancho
 // ---- figures
 
 QString DrawingCommandMeasurePainter::durationText(qint64 milliseconds) {
-    const qint64 seconds = std::abs(milliseconds) / 1000;
-    struct Unit {
-        qint64 count;
-        const char* word;
-    };
-    const Unit units[] = {{seconds / 604800, "week"},
-                          {seconds / 86400 % 7, "day"},
-                          {seconds / 3600 % 24, "hour"},
-                          {seconds / 60 % 60, "minute"},
-                          {seconds % 60, "second"}};
-    for (const Unit& unit : units)
-        if (unit.count != 0)
-            return QString::number(unit.count) + QLatin1Char(' ') + QString::fromLatin1(unit.word) +
-                   (unit.count == 1 ? QString() : QStringLiteral("s"));
-    return QStringLiteral("0 seconds");
+    return DurationFormatter::durationText(std::abs(milliseconds));
 }
 
 double DrawingCommandMeasurePainter::volumeBetween(const CandleStickList* candles, qint64 time0, qint64 time1) {

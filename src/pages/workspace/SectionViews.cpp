@@ -8,6 +8,8 @@
 #include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/metrics/MetricsSection.h"
 #include "pages/workspace/screener/ScreenerSection.h"
+#include "presentation/gadgets/BrokersJournalAccount.h"
+#include "services/brokers/BrokersService.h"
 #include "presentation/theming/ApplicationTheme.h"
 
 namespace zt {
@@ -28,9 +30,19 @@ QWidget* SectionViews::make(const SectionContext& section, const SectionViewServ
     const QString& type = section.type;
     if (type == QLatin1String("journal_section")) {
         if (services.userContext && services.dialogs)
-            return new JournalSection(section.id, {services.userContext, *services.dialogs, services.analysis,
-                                                   services.clock,
-                                                   services.brokers ? &services.brokers->events() : nullptr});
+        {
+            // The assets gadget's account lives as long as the section it serves.
+            auto* account = services.brokers ? new BrokersJournalAccount(*services.brokers, services.assets,
+                                                                         services.userContext)
+                                             : nullptr;
+            auto* view = new JournalSection(section.id, {services.userContext, *services.dialogs, services.analysis,
+                                                         services.clock,
+                                                         services.brokers ? &services.brokers->events() : nullptr,
+                                                         services.brokers ? &services.brokers->market() : nullptr,
+                                                         account});
+            if (account) account->setParent(view);
+            return view;
+        }
         return new SectionPlaceholder(section.id);
     }
     if (type == QLatin1String("metrics_section")) {

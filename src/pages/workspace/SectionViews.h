@@ -13,6 +13,7 @@ namespace zt {
 
 class DataAnalysisService;
 
+class AssetsService;
 class BrokersService;
 class Clock;
 class DialogHostPort;
@@ -56,6 +57,8 @@ struct SectionViewServices {
     std::function<bool(const QUrl&)> openUrl{};
     // What the journals show; none: their gadgets show the analysis error.
     DataAnalysisService* analysis = nullptr;
+    // The rates of the journals' assets gadget; none: it shows no totals.
+    AssetsService* assets = nullptr;
 };
 
 // The view of a section by its type: "charting_section", "journal_section", "metrics_section",

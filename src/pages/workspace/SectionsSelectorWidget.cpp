@@ -314,7 +314,7 @@ void SectionsSelectorWidget::buildSections() {
                                                                                  deps_.brokersService, deps_.clock,
                                                                                  deps_.icons, deps_.metrics,
                                                                                  deps_.vendorSite, deps_.openUrl,
-                                                                                 deps_.dataAnalysis});
+                                                                                 deps_.dataAnalysis, deps_.assets});
                 sectionViews_.insert(*selected, view);
                 sectionStack_->addWidget(view);
             }

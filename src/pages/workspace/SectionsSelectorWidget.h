@@ -21,6 +21,7 @@ class QStackedWidget;
 namespace zt {
 
 class BrokerConnectionPort;
+class AssetsService;
 class BrokersService;
 class DataAnalysisService;
 class TradingIconsService;
@@ -74,6 +75,8 @@ public:
         std::function<bool(const QUrl&)> openUrl{};
         // What the journals show; none: their gadgets show the analysis error.
         DataAnalysisService* dataAnalysis = nullptr;
+        // The rates of the journals' assets gadget.
+        AssetsService* assets = nullptr;
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

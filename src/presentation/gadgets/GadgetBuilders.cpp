@@ -3,6 +3,10 @@
 #include "presentation/gadgets/GadgetFilterBar.h"
 #include "presentation/gadgets/GadgetJournalChart.h"
 #include "presentation/gadgets/GadgetJournalMetric.h"
+#include "presentation/gadgets/GadgetJournalAnalysisSpots.h"
+#include "presentation/gadgets/GadgetJournalAssets.h"
+#include "presentation/gadgets/GadgetJournalDistribution.h"
+#include "presentation/gadgets/GadgetJournalProfitableTickers.h"
 
 namespace zt {
 
@@ -15,6 +19,10 @@ GadgetBuilders GadgetBuilders::journal() {
     builders.add<GadgetJournalMetricsPerPeriod>(QStringLiteral("GadgetJournalMetricsPerPeriod"));
     builders.add<GadgetJournalDrawdown>(QStringLiteral("GadgetJournalDrawdown"));
     // Entries, distribution, profitable tickers and assets.
+    builders.add<GadgetJournalAnalysisSpots>(QString::fromLatin1(GadgetJournalAnalysisSpots::type));
+    builders.add<GadgetJournalDistribution>(QString::fromLatin1(GadgetJournalDistribution::type));
+    builders.add<GadgetJournalProfitableTickers>(QString::fromLatin1(GadgetJournalProfitableTickers::type));
+    builders.addWithoutPeriod<GadgetJournalAssets>(QString::fromLatin1(GadgetJournalAssets::type));
     return builders;
 }
 

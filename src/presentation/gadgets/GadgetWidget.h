@@ -12,8 +12,10 @@
 
 namespace zt {
 
+class BrokersServiceMarket;
 class Clock;
 class DataAnalysisService;
+class JournalAccountPort;
 class DialogHostPort;
 class JournalSectionContext;
 
@@ -23,6 +25,10 @@ struct GadgetEnvironment {
     DataAnalysisService* analysis = nullptr;
     std::shared_ptr<Clock> clock;
     DialogHostPort* dialogs = nullptr;
+    // The tickers' icons in the entries table; none: no icons.
+    BrokersServiceMarket* market = nullptr;
+    // The connected account's balances and rates (the assets gadget); none: not connected.
+    JournalAccountPort* account = nullptr;
 };
 
 // The base of the journal's gadget views. It holds the gadget's grid item, whose settings text

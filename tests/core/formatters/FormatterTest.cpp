@@ -5,8 +5,14 @@
 
 #include "core/formatters/DateTimeUnit.h"
 #include "core/formatters/EnumHelper.h"
+#include "core/formatters/DurationFormatter.h"
 #include "core/formatters/Formatter.h"
 #include "core/formatters/MoneyFormatter.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <vector>
 
 using namespace zt;
 
@@ -139,4 +145,36 @@ TEST(EnumHelper, MapsBrokerTextsBothWays) {
                                             {{TestOrderStatus::working, {"done"}}, {TestOrderStatus::filled, {"DONE"}}});
     EXPECT_EQ(clash.parse("done"), TestOrderStatus::filled);
     EXPECT_EQ(clash.parse("canceled"), TestOrderStatus::unknown) << "members left out are not mapped";
+}
+
+// Hold times read as npm humanize-duration writes them with its largest unit (weeks to seconds,
+// whole counts); a negative one takes a "-".
+TEST(Formatter, DurationsInTheirLargestUnitAsHumanizeDurationWritesThem) {
+    constexpr qint64 second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    const std::vector<qint64> spans = {10 * day,   90 * second,        400,      0,           999,
+                                       7 * day,    day + 23 * hour,    hour,     61 * second, second,
+                                       59 * minute, 6 * day + 23 * hour, 400 * day, 2 * minute + 59 * second};
+    QJsonArray input;
+    for (qint64 span : spans) input.append(static_cast<double>(span));
+    const QString script = QStringLiteral(
+        "const h = require(process.argv[1]);"
+        "const spans = JSON.parse(require('fs').readFileSync(0, 'utf8'));"
+        "console.log(JSON.stringify(spans.map(ms => h(ms, {largest: 1, units: ['w','d','h','m','s'], "
+        "maxDecimalPoints: 0}))));");
+    const QByteArray output = zt::test::runNode(
+        {QStringLiteral("-e"), script, zt::test::npmDir() + "/node_modules/humanize-duration"},
+        QJsonDocument(input).toJson(QJsonDocument::Compact));
+    const QJsonArray expected = QJsonDocument::fromJson(output).array();
+    ASSERT_EQ(expected.size(), static_cast<int>(spans.size())) << output.toStdString();
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_EQ(DurationFormatter::durationText(spans[i]), expected[static_cast<int>(i)].toString()) << spans[i];
+        if (spans[i] >= second) {
+            EXPECT_EQ(DurationFormatter::durationText(-spans[i]), "-" + expected[static_cast<int>(i)].toString())
+                << spans[i];
+        }
+    }
+    EXPECT_EQ(DurationFormatter::durationText(10 * day), "1 week");
+    EXPECT_EQ(DurationFormatter::durationText(90 * second), "1 minute");
+    EXPECT_EQ(DurationFormatter::durationText(400), "0 seconds");
+    EXPECT_EQ(DurationFormatter::durationText(-400), "0 seconds");
 }

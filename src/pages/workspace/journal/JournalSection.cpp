@@ -43,6 +43,8 @@ JournalSection::JournalSection(QString sectionId, Dependencies dependencies, QWi
     environment_.analysis = dependencies.analysis;
     environment_.clock = dependencies.clock;
     environment_.dialogs = &dependencies.dialogs;
+    environment_.market = dependencies.market;
+    environment_.account = dependencies.account;
     context_ = journalSectionFind(dependencies.userContext(), sectionId_);
     // An empty stored layout shows the defaults; the context takes them at the first change.
     items_ = context_->layoutItems.empty() ? JournalEditableLayoutItemFactory::defaultLayout() : context_->layoutItems;

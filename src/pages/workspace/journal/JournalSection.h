@@ -15,8 +15,10 @@ class QHBoxLayout;
 
 namespace zt {
 
+class BrokersServiceMarket;
 class Clock;
 class DataAnalysisService;
+class JournalAccountPort;
 class DialogHostPort;
 class EditableLayoutController;
 class JournalSectionContext;
@@ -38,6 +40,10 @@ public:
         // A connection or disconnection of a broker starts a new analysis; none: only showing
         // the section and resetting it do.
         BroadcastStream<BrokersServiceEventType>* brokerEvents = nullptr;
+        // The tickers' icons of the entries table; none: no icons.
+        BrokersServiceMarket* market = nullptr;
+        // The connected account of the assets gadget; none: it shows the log-in text.
+        JournalAccountPort* account = nullptr;
     };
 
     JournalSection(QString sectionId, Dependencies dependencies, QWidget* parent = nullptr);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "presentation/gadgets/GadgetStateDataAnalysisSupport.h"
+#include "services/data_analysis/AnalysisEnums.h"
+#include "services/data_analysis/AnalysisSpot.h"
+
+#include <QPointer>
+
+#include "presentation/widgets/datatable/ExtendedDataTable.h"
+#include <memory>
+#include <vector>
+
+namespace zt {
+
+class ClickableItem;
+class ExtendedDataTable;
+class ExtendedDataTableController;
+
+// The journal's table: one row per trade, fee, withdrawal, deposit, dividend or exchange of the
+// period, with six toggles choosing the kinds shown. The kinds are kept in the item's settings
+// text ({"visibleSpotsTypes":"trade,dividend,..."}), written at every build; a text that cannot
+// be read leaves all six (and a log line).
+class GadgetJournalAnalysisSpots : public GadgetStateDataAnalysisSupport {
+    Q_OBJECT
+public:
+    static constexpr const char* type = "GadgetJournalAnalysisSpots";
+
+    GadgetJournalAnalysisSpots(EditableLayoutItemPtr item, std::shared_ptr<JournalSectionContext> section,
+                               GadgetEnvironment environment, QWidget* parent = nullptr);
+    ~GadgetJournalAnalysisSpots() override;
+
+    const std::vector<AnalysisSpotType>& visibleKinds() const { return visibleKinds_; }
+    const std::vector<AnalysisSpot>& spots() const { return spots_; }
+    ExtendedDataTable* table() const { return table_; }
+    const std::shared_ptr<ExtendedDataTableController>& controller() const { return controller_; }
+    const std::vector<ClickableItem*>& toggles() const { return toggles_; }
+    // A tap on the toggle of a kind.
+    void toggleKind(AnalysisSpotType kind);
+
+protected:
+    QWidget* buildAnalysisContent() override;
+    void refreshAnalysisContent() override;
+
+private:
+    void loadStatus();
+    void updateStatus();
+    void rebuildRows();
+    void showToggles();
+
+    std::vector<AnalysisSpotType> visibleKinds_;
+    std::vector<AnalysisSpot> spots_;
+    std::shared_ptr<ExtendedDataTableController> controller_;
+    QPointer<ExtendedDataTable> table_;
+    std::vector<ClickableItem*> toggles_;
+};
+
+}  // namespace zt
