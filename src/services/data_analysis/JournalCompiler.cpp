@@ -121,6 +121,7 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
     line->kinds.reserve(room);
     line->sources.reserve(room);
     line->values.reserve(room);
+    line->trades.reserve(count);
     EpochMsCache& epoch = line->epoch;
     line->times.push_back(epoch.toMs(JsonRead::smallestDateTime()));
     line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade) | AnalysisTimeline::openingBit);
