@@ -57,11 +57,21 @@ struct JournalTransactionEntry {
     AnalysisSpotType type = AnalysisSpotType::feeOrCommission;
 };
 
-// The filled base quantity, else quote ÷ price.
-BigFloat journalOrderQuantity(const Order& order) {
-    BigFloat base = order.filledBaseQty();
-    if (base > BigFloat::zero()) return base;
-    return order.filledQuoteQty() / order.filledAvgPrice();
+// The filled base quantity, else quote ÷ price; read in place for an order without children.
+JournalDecimal journalOrderQuantity(const Order& order) {
+    if (order.isParent()) {
+        const BigFloat base = order.filledBaseQty();
+        if (base > BigFloat::zero()) return JournalDecimal(base);
+        return JournalDecimal(order.filledQuoteQty() / order.filledAvgPrice());
+    }
+    const OrderData& stored = order.data();
+    JournalDecimal base(stored.filledBaseQty);
+    if (base.isPositive()) return base;
+    return JournalDecimal(stored.filledQuoteQty / stored.filledAvgPrice);
+}
+
+JournalDecimal journalOrderPrice(const Order& order) {
+    return order.isParent() ? JournalDecimal(order.filledAvgPrice()) : JournalDecimal(order.data().filledAvgPrice);
 }
 
 AnalysisDirection journalDirection(double difference) {
@@ -132,11 +142,11 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
     for (std::uint32_t k = 0; k < count; ++k) {
         const Order& order = *line->orders[k];
         if (order.status() != OrderStatus::filled) continue;
-        JournalDecimal quantity(journalOrderQuantity(order));
+        JournalDecimal quantity = journalOrderQuantity(order);
         if (!quantity.isPositive()) continue;
         JournalSymbolQueue& queue = queues[order.ticker().symbol];
         const OrderSide side = order.side();
-        const JournalDecimal price(order.filledAvgPrice());
+        const JournalDecimal price = journalOrderPrice(order);
         if (queue.empty() || queue.side == side) {
             queue.side = side;
             queue.push({k, std::move(quantity), price});
