@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     timer.start();
     auto pending = service.analyse();
     const double analysisSeconds = timer.nsecsElapsed() / 1e9;
+    double load[1] = {0};
+    getloadavg(load, 1);
     if (!pending->isFinished() || pending->error()) {
         std::fprintf(stderr, "analysis failed\n");
         return 1;
@@ -38,18 +41,12 @@ int main(int argc, char** argv) {
     steps.currency.code = "EUR";
     JournalCompiler compiler(steps, sources);
     timer.restart();
-    std::vector<AnalysisSpot> spots = compiler.prepareRealized(data.orders);
+    compiler.prepareRealized(data.orders);
     const double pairingSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    std::vector<AnalysisSpot> more = compiler.prepareTransactions(data.transactions);
-    const double transactionsSeconds = timer.nsecsElapsed() / 1e9;
-    spots.reserve(spots.size() + more.size());
-    spots.insert(spots.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-    timer.restart();
-    compiler.compile(std::move(spots), data.nowMs);
+    compiler.compile(std::make_shared<const std::vector<Transaction>>(data.transactions), data.nowMs);
     const double compileSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("steps: pairing %.4f s, transactions %.4f s, compile %.4f s\n", pairingSeconds, transactionsSeconds,
-                compileSeconds);
+    std::printf("steps: pairing %.4f s, transactions and compile %.4f s\n", pairingSeconds, compileSeconds);
 
     timer.restart();
     const ChartDatas chart = ChartTimeSeriesGenerator().getLines(
@@ -76,8 +73,8 @@ int main(int argc, char** argv) {
     const double oracleChart = oracle["seconds"]["chart"].get<double>();
     const std::size_t buckets = chart.linesDataSet.at(0).points.size();
 
-    std::printf("journal_bench: %zu orders, %zu transactions, %zu spots, %zu day buckets\n", data.orders.size(),
-                data.transactions.size(), summary.spots().size(), buckets);
+    std::printf("journal_bench: %zu orders, %zu transactions, %zu spots, %zu day buckets, load average %.2f\n",
+                data.orders.size(), data.transactions.size(), summary.spots().size(), buckets, load[0]);
     std::printf("analysis: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", analysisSeconds, oracleAnalysis,
                 analysisSeconds / oracleAnalysis);
     std::printf("cumulated day chart: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", chartSeconds,

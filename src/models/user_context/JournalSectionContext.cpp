@@ -30,10 +30,20 @@ JournalSectionContext::JournalSectionContext()
     : SectionContext(QStringLiteral("journal_section"), QStringLiteral("Summary Journal")) {}
 
 std::optional<QString> JournalSectionContext::editableLayoutParameterBuilder(const QString& text) {
-    static const QString metricsPrefix = QStringLiteral("AnalysisMetrics.");
-    if (text.startsWith(metricsPrefix) && text.size() > metricsPrefix.size()) return text;
-    if (text != QLatin1String("null")) LogService::error(QStringLiteral("Unknown gadget parameter: ") + text);
-    return std::nullopt;
+    if (text == QLatin1String("null")) return std::nullopt;
+    const std::optional<AnalysisMetrics> metric = parameterMetric(text);
+    if (!metric) {
+        LogService::error(QStringLiteral("Unknown gadget parameter: ") + text);
+        return std::nullopt;
+    }
+    return analysisMetricsText(*metric);
+}
+
+std::optional<AnalysisMetrics> JournalSectionContext::parameterMetric(const std::optional<QString>& parameter) {
+    if (!parameter) return std::nullopt;
+    const qsizetype point = parameter->indexOf(QLatin1Char('.'));
+    if (point < 0) return std::nullopt;
+    return analysisMetricsFromName(parameter->mid(point + 1));
 }
 
 std::shared_ptr<JournalSectionContext> JournalSectionContext::fromJson(const Json& map,

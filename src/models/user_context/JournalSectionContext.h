@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/collection/ObservableValue.h"
+#include "models/journal/AnalysisMetrics.h"
 #include "models/user_context/SectionContext.h"
 #include "models/user_context/EditableLayoutItem.h"
 
@@ -22,9 +23,12 @@ public:
     ObservableValue<std::optional<QDateTime>> to;
     std::vector<EditableLayoutItemPtr> layoutItems;
 
-    // The gadgets' parameter: none for "null"; an "AnalysisMetrics.<name>" text is kept as it is
-    // (the metric it names is the journal's to read); any other text gives none.
+    // The gadgets' parameter: none for "null", else the metric named after the first "." (earlier
+    // camel-case names too), kept in its text form ("AnalysisMetrics.realized_pnl"). An unknown
+    // name gives none and is logged.
     static std::optional<QString> editableLayoutParameterBuilder(const QString& text);
+    // The metric of a layout item's parameter; none for none or an unknown name.
+    static std::optional<AnalysisMetrics> parameterMetric(const std::optional<QString>& parameter);
 
     static std::shared_ptr<JournalSectionContext> fromJson(const Json& map, const UserContextEnvironment& environment);
 

@@ -4,13 +4,11 @@
 #include <initializer_list>
 
 #include "core/enums/EnumInfo.h"
+#include "models/journal/AnalysisMetrics.h"
 
 namespace zt {
 
-// Stored by name ("AnalysisMetrics.win_rate" in a layout item, bare names in gadget settings).
-ZT_ENUM(AnalysisMetrics, realized_pnl, equity, feeOrCommission, dividend, deposit, withdrawal, unrealized_pnl,
-        realized_pnl_avg, win_rate, trades_count, biggest_profit, biggest_loss, risk_score, drawdown_absolute,
-        drawdown_relative)
+// AnalysisMetrics, which the layout items read too, is the models layer's.
 ZT_ENUM(AnalysisAggregate, value, sum, avg, count, max, min, rate)
 ZT_ENUM(AnalysisSummaryStatus, analyzing, completed, error, not_connected)
 ZT_ENUM(AnalysisDirection, up, down)

@@ -6,6 +6,7 @@
 
 #include "core/system/Clock.h"
 #include "services/data_analysis/EpochMsCache.h"
+#include "services/data_analysis/JournalDecimal.h"
 #include "services/data_analysis/JournalRiskCalculator.h"
 
 namespace zt {
@@ -23,6 +24,8 @@ AnalysisSummary::AnalysisSummary(std::shared_ptr<const Clock> clock)
     : clock_(clock ? std::move(clock) : Clock::system()) {}
 
 void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
+    timeline_.reset();
+    spotsMade_ = false;
     std::vector<qint64> times(spots.size());
     std::vector<std::size_t> order(spots.size());
     EpochMsCache epoch;
@@ -58,9 +61,111 @@ void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
     spots_ = std::move(spots);
 }
 
+void AnalysisSummary::setTimeline(std::shared_ptr<AnalysisTimeline> timeline) {
+    timeline_ = std::move(timeline);
+    spots_.clear();
+    spotsMade_ = false;
+    times_.clear();
+}
+
+const std::vector<AnalysisSpot>& AnalysisSummary::spots() const {
+    if (timeline_ && !spotsMade_) {
+        spots_.clear();
+        spots_.reserve(timeline_->size());
+        for (std::size_t i = 0; i < timeline_->size(); ++i) spots_.push_back(spotAt(i));
+        spotsMade_ = true;
+    }
+    return spots_;
+}
+
+void AnalysisSummary::keepSpotsOnly() {
+    if (!timeline_) return;
+    spots();
+    times_ = timeline_->times;
+    timeline_.reset();
+    spotsMade_ = false;
+}
+
+std::vector<AnalysisSpot>& AnalysisSummary::mutableSpots() {
+    keepSpotsOnly();
+    return spots_;
+}
+
 std::vector<AnalysisSpot> AnalysisSummary::takeSpots() {
+    keepSpotsOnly();
     times_.clear();
     return std::exchange(spots_, {});
+}
+
+AnalysisSpot AnalysisSummary::spotAt(std::size_t i) const {
+    if (!timeline_) return spots_[i];
+    const AnalysisTimeline& line = *timeline_;
+    if (!line.countedAt(i)) return AnalysisSpot(false);
+    AnalysisSpot spot;
+    spot.index = line.compiled() ? static_cast<int>(i) : 0;
+    spot.type = line.typeAt(i);
+    const double value = line.values[i];
+    if (spot.type == AnalysisSpotType::trade) {
+        const AnalysisTradeRef& trade = line.trades[line.sources[i]];
+        spot.orders = AnalysisSpotOrders(line.orders[trade.entry], line.orders[trade.exit]);
+        spot.matchedQuantity = trade.matchedScale < 0
+                                   ? line.bigQuantities[static_cast<std::size_t>(trade.matchedMantissa)]
+                                   : JournalDecimal::fromFixed64(trade.matchedMantissa, trade.matchedScale);
+        spot.time = spot.orders.back()->updatedTime();
+        spot.PnL = value;
+    } else {
+        const Transaction& transaction = (*line.transactions)[line.sources[i]];
+        spot.transaction = std::shared_ptr<const Transaction>(line.transactions, &transaction);
+        spot.time = transaction.datetime;
+        spot.notes = transaction.notes;
+        if (spot.type == AnalysisSpotType::feeOrCommission) spot.feeOrCommission = value;
+        else if (spot.type == AnalysisSpotType::dividend) spot.dividend = value;
+        else spot.transferAmount = value;
+    }
+    spot.win = (line.kinds[i] & AnalysisTimeline::winBit) != 0;
+    if (line.compiled()) {
+        spot.equityCumulated = line.equity[i];
+        spot.drawdownAbsolute = line.drawdownAbsolute[i];
+        spot.drawdownRelative = line.drawdownRelative[i];
+    }
+    return spot;
+}
+
+AnalysisSpotType AnalysisSummary::typeAt(std::size_t i) const {
+    return timeline_ ? timeline_->typeAt(i) : spots_[i].type;
+}
+
+double AnalysisSummary::pnlAt(std::size_t i) const {
+    if (!timeline_) return spots_[i].PnL;
+    return timeline_->typeAt(i) == AnalysisSpotType::trade ? timeline_->values[i] : 0;
+}
+
+double AnalysisSummary::metricAt(std::size_t i, AnalysisMetrics metric) const {
+    if (!timeline_) return spots_[i].metricValue(metric);
+    const AnalysisTimeline& line = *timeline_;
+    const AnalysisSpotType type = line.typeAt(i);
+    const bool compiled = line.compiled();
+    switch (metric) {
+        case AnalysisMetrics::realized_pnl: return type == AnalysisSpotType::trade ? line.values[i] : 0;
+        case AnalysisMetrics::equity: return compiled ? line.equity[i] : 0;
+        case AnalysisMetrics::feeOrCommission: return type == AnalysisSpotType::feeOrCommission ? line.values[i] : 0;
+        case AnalysisMetrics::dividend: return type == AnalysisSpotType::dividend ? line.values[i] : 0;
+        case AnalysisMetrics::deposit:
+        case AnalysisMetrics::withdrawal:
+            return type == AnalysisSpotType::deposit || type == AnalysisSpotType::withdraw ||
+                           type == AnalysisSpotType::exchange
+                       ? line.values[i]
+                       : 0;
+        case AnalysisMetrics::win_rate: return (line.kinds[i] & AnalysisTimeline::winBit) != 0 ? 1 : 0;
+        case AnalysisMetrics::drawdown_absolute: return compiled ? line.drawdownAbsolute[i] : 0;
+        case AnalysisMetrics::drawdown_relative: return compiled ? line.drawdownRelative[i] : 0;
+        default: return 0;
+    }
+}
+
+QDateTime AnalysisSummary::timeAt(std::size_t i) const {
+    if (!timeline_) return spots_[i].time;
+    return spotAt(i).time;
 }
 
 QDateTime AnalysisSummary::now() const { return clock_->now(); }
@@ -72,26 +177,31 @@ std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOf(const OptionalTime&
 
 std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOfMs(std::optional<qint64> fromMs,
                                                                std::optional<qint64> toMs) const {
+    const std::vector<qint64>& all = times();
     std::size_t first = 0;
-    std::size_t last = times_.size();
-    if (fromMs) first = std::upper_bound(times_.begin(), times_.end(), *fromMs) - times_.begin();
-    if (toMs) last = std::upper_bound(times_.begin(), times_.end(), *toMs) - times_.begin();
+    std::size_t last = all.size();
+    if (fromMs) first = std::upper_bound(all.begin(), all.end(), *fromMs) - all.begin();
+    if (toMs) last = std::upper_bound(all.begin(), all.end(), *toMs) - all.begin();
     return {first, std::max(first, last)};
-}
-
-template <typename F>
-void AnalysisSummary::forCounted(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
-                                 F&& visit) const {
-    forCountedIn(rangeOf(from, to), types, std::forward<F>(visit));
 }
 
 template <typename F>
 void AnalysisSummary::forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types,
                                    F&& visit) const {
     const auto [first, last] = range;
+    if (timeline_) {
+        const std::uint8_t* kinds = timeline_->kinds.data();
+        for (std::size_t i = first; i < last; ++i) {
+            const std::uint8_t kind = kinds[i];
+            if ((kind & AnalysisTimeline::openingBit) == 0 &&
+                types.contains(static_cast<AnalysisSpotType>(kind & AnalysisTimeline::typeMask)))
+                visit(i);
+        }
+        return;
+    }
     for (std::size_t i = first; i < last; ++i) {
         const AnalysisSpot& spot = spots_[i];
-        if (spot.index >= 0 && types.contains(spot.type)) visit(spot);
+        if (spot.index >= 0 && types.contains(spot.type)) visit(i);
     }
 }
 
@@ -100,8 +210,9 @@ std::vector<AnalysisSpot> AnalysisSummary::findSpotsBetween(const OptionalTime& 
     std::vector<AnalysisSpot> found;
     const auto [first, last] = rangeOf(from, to);
     for (std::size_t i = first; i < last; ++i) {
-        const AnalysisSpot& spot = spots_[i];
-        if (types.contains(spot.type) && (!condition || condition(spot))) found.push_back(spot);
+        if (!types.contains(typeAt(i))) continue;
+        AnalysisSpot spot = spotAt(i);
+        if (!condition || condition(spot)) found.push_back(std::move(spot));
     }
     return found;
 }
@@ -110,27 +221,32 @@ AnalysisSpot AnalysisSummary::findSpotAtOrBefore(const QDateTime& time, Analysis
     std::size_t i = rangeOf(std::nullopt, time).second;
     while (i > 0) {
         --i;
-        if (types.contains(spots_[i].type)) return spots_[i];
+        if (types.contains(typeAt(i))) return spotAt(i);
     }
     return AnalysisSpot();
 }
 
 double AnalysisSummary::value(const OptionalTime& time, AnalysisSpotTypes types, AnalysisMetrics metric) const {
-    return findSpotAtOrBefore(time ? *time : now(), types).metricValue(metric);
+    std::size_t i = rangeOf(std::nullopt, time ? *time : now()).second;
+    while (i > 0) {
+        --i;
+        if (types.contains(typeAt(i))) return metricAt(i, metric);
+    }
+    return AnalysisSpot().metricValue(metric);
 }
 
 void AnalysisSummary::accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                                  AnalysisMetrics metric, double& total, int& count) const {
-    forCounted(from, to, types, [&](const AnalysisSpot& spot) {
-        total += spot.metricValue(metric);
+    forCountedIn(rangeOf(from, to), types, [&](std::size_t i) {
+        total += metricAt(i, metric);
         ++count;
     });
 }
 
 void AnalysisSummary::accumulateMs(qint64 fromMs, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric,
                                    double& total, int& count) const {
-    forCountedIn(rangeOfMs(fromMs, toMs), types, [&](const AnalysisSpot& spot) {
-        total += spot.metricValue(metric);
+    forCountedIn(rangeOfMs(fromMs, toMs), types, [&](std::size_t i) {
+        total += metricAt(i, metric);
         ++count;
     });
 }
@@ -153,15 +269,16 @@ double AnalysisSummary::avg(const OptionalTime& from, const OptionalTime& to, An
 
 int AnalysisSummary::count(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types) const {
     int counted = 0;
-    forCounted(from, to, types, [&](const AnalysisSpot&) { ++counted; });
+    forCountedIn(rangeOf(from, to), types, [&](std::size_t) { ++counted; });
     return counted;
 }
 
 double AnalysisSummary::select(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                                const std::function<bool(double, double)>& comparison) const {
     double result = 0;
-    forCounted(from, to, types, [&](const AnalysisSpot& spot) {
-        if (comparison(result, spot.PnL)) result = spot.PnL;
+    forCountedIn(rangeOf(from, to), types, [&](std::size_t i) {
+        const double pnl = pnlAt(i);
+        if (comparison(result, pnl)) result = pnl;
     });
     return result;
 }
@@ -179,14 +296,16 @@ double AnalysisSummary::aggregate(const OptionalTime& from, const OptionalTime& 
 }
 
 QDateTime AnalysisSummary::startAt() const {
-    for (std::size_t i = 0; i < spots_.size(); ++i)
-        if (!summaryIsMinOrMax(times_[i])) return spots_[i].time;
+    const std::vector<qint64>& all = times();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!summaryIsMinOrMax(all[i])) return timeAt(i);
     return now();
 }
 
 QDateTime AnalysisSummary::endAt() const {
-    for (std::size_t i = spots_.size(); i > 0; --i)
-        if (!summaryIsMinOrMax(times_[i - 1])) return spots_[i - 1].time;
+    const std::vector<qint64>& all = times();
+    for (std::size_t i = all.size(); i > 0; --i)
+        if (!summaryIsMinOrMax(all[i - 1])) return timeAt(i - 1);
     return now();
 }
 
@@ -198,16 +317,31 @@ std::vector<TickerSummary> AnalysisSummary::getTickersSummary(const OptionalTime
         if (added) digests.push_back(TickerSummary{.symbol = symbol});
         return digests[it->second];
     };
-    forCounted(from, to, {AnalysisSpotType::trade, AnalysisSpotType::dividend}, [&](const AnalysisSpot& spot) {
-        if (spot.type == AnalysisSpotType::dividend) {
-            if (!spot.transaction) return;
-            digestOf(spot.transaction->symbol).dividends += spot.transaction->amount.toDouble();
+    const AnalysisTimeline* line = timeline_.get();
+    forCountedIn(rangeOf(from, to), {AnalysisSpotType::trade, AnalysisSpotType::dividend}, [&](std::size_t i) {
+        if (!line) {
+            const AnalysisSpot& spot = spots_[i];
+            if (spot.type == AnalysisSpotType::dividend) {
+                if (!spot.transaction) return;
+                digestOf(spot.transaction->symbol).dividends += spot.transaction->amount.toDouble();
+                return;
+            }
+            if (spot.orders.empty()) return;
+            TickerSummary& digest = digestOf(spot.symbol());
+            (spot.win ? digest.profit : digest.loss) += spot.PnL;
+            ++(spot.win ? digest.wins : digest.losses);
             return;
         }
-        if (spot.orders.empty()) return;
-        TickerSummary& digest = digestOf(spot.symbol());
-        (spot.win ? digest.profit : digest.loss) += spot.PnL;
-        ++(spot.win ? digest.wins : digest.losses);
+        if (line->typeAt(i) == AnalysisSpotType::dividend) {
+            const Transaction& transaction = (*line->transactions)[line->sources[i]];
+            digestOf(transaction.symbol).dividends += transaction.amount.toDouble();
+            return;
+        }
+        const AnalysisTradeRef& trade = line->trades[line->sources[i]];
+        TickerSummary& digest = digestOf(line->orders[trade.entry]->ticker().symbol);
+        const bool win = (line->kinds[i] & AnalysisTimeline::winBit) != 0;
+        (win ? digest.profit : digest.loss) += line->values[i];
+        ++(win ? digest.wins : digest.losses);
     });
     double total = 0;
     for (const TickerSummary& digest : digests) total += digest.profit;
@@ -227,7 +361,7 @@ std::vector<TickerSummary> AnalysisSummary::getMostProfitableTickers(const Optio
 
 double AnalysisSummary::getRiskScore(const OptionalTime& from, const OptionalTime& to) const {
     JournalRiskCalculator calculator;
-    forCounted(from, to, {AnalysisSpotType::trade}, [&](const AnalysisSpot& spot) { calculator.pnls.push_back(spot.PnL); });
+    forCountedIn(rangeOf(from, to), {AnalysisSpotType::trade}, [&](std::size_t i) { calculator.pnls.push_back(pnlAt(i)); });
     return calculator.calculateRiskScore();
 }
 

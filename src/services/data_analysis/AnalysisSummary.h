@@ -8,6 +8,7 @@
 
 #include "models/assets/AbstractAsset.h"
 #include "services/data_analysis/AnalysisSpot.h"
+#include "services/data_analysis/AnalysisTimeline.h"
 
 namespace zt {
 
@@ -29,6 +30,9 @@ using OptionalTime = std::optional<QDateTime>;
 // The result of one analysis: the time line of spots and the queries the journal's gadgets ask
 // of it. Ranges exclude `from` and include `to`; an absent bound is unbounded. Queries find their
 // range by binary search over the time-ordered spots.
+//
+// An analysis leaves its time line in columns (AnalysisTimeline), which the queries read; the
+// spots themselves are made when asked for. Spots given through setSpots are kept as they are.
 class AnalysisSummary {
 public:
     explicit AnalysisSummary(std::shared_ptr<const Clock> clock = {});
@@ -44,14 +48,21 @@ public:
     AnalysisDirection realizedPnlDirection = AnalysisDirection::up;
     AnalysisDirection realizedPnlAvgDirection = AnalysisDirection::up;
 
-    const std::vector<AnalysisSpot>& spots() const { return spots_; }
+    // Every spot in time order (made from the columns on the first call after an analysis).
+    const std::vector<AnalysisSpot>& spots() const;
+    std::size_t spotCount() const { return times().size(); }
     // Replaces the spots, ordering them by time (stable).
     void setSpots(std::vector<AnalysisSpot> spots);
-    // For the analysis: changes that keep the times as they are.
-    std::vector<AnalysisSpot>& mutableSpots() { return spots_; }
+    // Changes that keep the times as they are; the queries read them from here on.
+    std::vector<AnalysisSpot>& mutableSpots();
     std::vector<AnalysisSpot> takeSpots();
-    // The time of spots()[i] in epoch milliseconds.
-    qint64 timeMsAt(std::size_t i) const { return times_[i]; }
+    // For the analysis: its time line in columns, times in epoch milliseconds, in time order.
+    void setTimeline(std::shared_ptr<AnalysisTimeline> timeline);
+    const std::shared_ptr<AnalysisTimeline>& timeline() const { return timeline_; }
+    // The time of spot i in epoch milliseconds.
+    qint64 timeMsAt(std::size_t i) const { return times()[i]; }
+    // Spot i, made on its own.
+    AnalysisSpot spotAt(std::size_t i) const;
 
     using Condition = std::function<bool(const AnalysisSpot&)>;
     std::vector<AnalysisSpot> findSpotsBetween(const OptionalTime& from, const OptionalTime& to,
@@ -83,14 +94,24 @@ private:
     // Index range [first, last) of the spots in (from, to].
     std::pair<std::size_t, std::size_t> rangeOf(const OptionalTime& from, const OptionalTime& to) const;
     std::pair<std::size_t, std::size_t> rangeOfMs(std::optional<qint64> fromMs, std::optional<qint64> toMs) const;
-    template <typename F>
-    void forCounted(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, F&& visit) const;
+    const std::vector<qint64>& times() const { return timeline_ ? timeline_->times : times_; }
+    // Calls visit(i) for the counted spots of the range whose type is among types.
     template <typename F>
     void forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types, F&& visit) const;
+    AnalysisSpotType typeAt(std::size_t i) const;
+    double metricAt(std::size_t i, AnalysisMetrics metric) const;
+    double pnlAt(std::size_t i) const;
+    QDateTime timeAt(std::size_t i) const;
+    // Makes the spots from the time line, which they replace.
+    void keepSpotsOnly();
     QDateTime now() const;
 
     std::shared_ptr<const Clock> clock_;
-    std::vector<AnalysisSpot> spots_;
+    std::shared_ptr<AnalysisTimeline> timeline_;
+    // Without a time line, the spots; with one, the spots made from it once asked for.
+    mutable std::vector<AnalysisSpot> spots_;
+    mutable bool spotsMade_ = false;
+    // The spots' times without a time line.
     std::vector<qint64> times_;
 };
 

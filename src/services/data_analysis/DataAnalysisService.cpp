@@ -13,13 +13,10 @@ QCoro::Task<> dataAnalysisFinish(std::shared_ptr<DataAnalysisSources> sources, s
                                  PendingAnalysisPtr pending) {
     AnalysisSummary& summary = *pending->summary();
     try {
-        std::vector<Transaction> transactions = co_await sources->transactions();
+        std::vector<Transaction> received = co_await sources->transactions();
+        auto transactions = std::make_shared<const std::vector<Transaction>>(std::move(received));
         JournalCompiler compiler(summary, *sources);
-        std::vector<AnalysisSpot> spots = summary.takeSpots();
-        std::vector<AnalysisSpot> more = compiler.prepareTransactions(transactions);
-        spots.reserve(spots.size() + more.size());
-        spots.insert(spots.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-        compiler.compile(std::move(spots), clock->nowMs());
+        compiler.compile(std::move(transactions), clock->nowMs());
         summary.status = AnalysisSummaryStatus::completed;
         pending->complete();
     } catch (...) {
@@ -52,9 +49,8 @@ PendingAnalysisPtr DataAnalysisService::analyse() {
         }
         summary.status = AnalysisSummaryStatus::analyzing;
         JournalCompiler compiler(summary, *d_.sources);
-        std::vector<AnalysisSpot> trades = compiler.prepareRealized(d_.sources->orders());
+        compiler.prepareRealized(d_.sources->orders());
         compiler.prepareUnrealized(d_.sources->positions());
-        summary.setSpots(std::move(trades));
         dataAnalysisFinish(d_.sources, d_.clock, pending);
     } catch (...) {
         summary.status = AnalysisSummaryStatus::error;

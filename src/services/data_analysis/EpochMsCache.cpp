@@ -31,21 +31,24 @@ qint64 EpochMsCache::toMs(const QDateTime& time) {
 qint64 EpochMsCache::dayOffset(qint64 localDay) {
     auto found = offsets_.find(localDay);
     if (found != offsets_.end()) return found->second;
-    const qint64 start = localDay * epochCacheDayMs;
-    const QDateTime first = epochCacheLocalAt(start);
-    const QDateTime noon = epochCacheLocalAt(start + epochCacheDayMs / 2);
-    const QDateTime next = epochCacheLocalAt(start + epochCacheDayMs);
-    qint64 offset = noOffset;
-    // A day that is 24 hours long in UTC too, with its noon 12 hours in, has one offset: the
-    // days of a daylight-saving change are 23 or 25 hours long and convert one by one.
-    if (first.isValid() && noon.isValid() && next.isValid()) {
-        const qint64 firstMs = first.toMSecsSinceEpoch();
-        if (next.toMSecsSinceEpoch() - firstMs == epochCacheDayMs &&
-            noon.toMSecsSinceEpoch() - firstMs == epochCacheDayMs / 2)
-            offset = start - firstMs;
-    }
+    const qint64 first = midnightMs(localDay);
+    const qint64 next = midnightMs(localDay + 1);
+    // A day that is 24 hours long in UTC too has one offset: the days of a daylight-saving
+    // change are 23 or 25 hours long and convert one by one.
+    const qint64 offset = first != noOffset && next != noOffset && next - first == epochCacheDayMs
+                              ? localDay * epochCacheDayMs - first
+                              : noOffset;
     offsets_.emplace(localDay, offset);
     return offset;
+}
+
+qint64 EpochMsCache::midnightMs(qint64 localDay) {
+    auto found = midnights_.find(localDay);
+    if (found != midnights_.end()) return found->second;
+    const QDateTime midnight = epochCacheLocalAt(localDay * epochCacheDayMs);
+    const qint64 ms = midnight.isValid() ? midnight.toMSecsSinceEpoch() : noOffset;
+    midnights_.emplace(localDay, ms);
+    return ms;
 }
 
 }  // namespace zt

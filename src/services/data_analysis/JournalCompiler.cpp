@@ -1,38 +1,111 @@
 #include "services/data_analysis/JournalCompiler.h"
 
+#include <algorithm>
 #include <cmath>
-#include <deque>
+#include <numeric>
 #include <unordered_map>
 
+#include "core/json/JsonDates.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
+#include "services/data_analysis/EpochMsCache.h"
 #include "services/data_analysis/JournalDecimal.h"
 
 namespace zt {
 
 namespace {
 
-// An open lot: what remains of a filled order not yet closed by the other side.
+// An open lot: what remains of a filled order (its place in the order list) not yet closed by
+// the other side.
 struct JournalLot {
-    OrderPtr order;
+    std::uint32_t order = 0;
     JournalDecimal remaining;
     JournalDecimal price;
 };
 
+// The open lots of one symbol, oldest first from `head` on.
 struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
-    std::deque<JournalLot> lots;
+    std::vector<JournalLot> lots;
+    std::size_t head = 0;
+
+    bool empty() const { return head == lots.size(); }
+    JournalLot& front() { return lots[head]; }
+    void push(JournalLot lot) {
+        if (empty()) {
+            lots.clear();
+            head = 0;
+        }
+        lots.push_back(std::move(lot));
+    }
+    void popFront() {
+        if (++head == lots.size()) {
+            lots.clear();
+            head = 0;
+        } else if (head >= 64 && head * 2 >= lots.size()) {
+            lots.erase(lots.begin(), lots.begin() + static_cast<std::ptrdiff_t>(head));
+            head = 0;
+        }
+    }
 };
 
-// The filled base quantity, else quote ÷ price.
-BigFloat journalOrderQuantity(const Order& order) {
-    BigFloat base = order.filledBaseQty();
-    if (base > BigFloat::zero()) return base;
-    return order.filledQuoteQty() / order.filledAvgPrice();
+// A transaction on its way into the time line.
+struct JournalTransactionEntry {
+    qint64 timeMs = 0;
+    double value = 0;
+    std::uint32_t source = 0;
+    AnalysisSpotType type = AnalysisSpotType::feeOrCommission;
+};
+
+// The filled base quantity, else quote ÷ price; read in place for an order without children.
+JournalDecimal journalOrderQuantity(const Order& order) {
+    if (order.isParent()) {
+        const BigFloat base = order.filledBaseQty();
+        if (base > BigFloat::zero()) return JournalDecimal(base);
+        return JournalDecimal(order.filledQuoteQty() / order.filledAvgPrice());
+    }
+    const OrderData& stored = order.data();
+    JournalDecimal base(stored.filledBaseQty);
+    if (base.isPositive()) return base;
+    return JournalDecimal(stored.filledQuoteQty / stored.filledAvgPrice);
+}
+
+JournalDecimal journalOrderPrice(const Order& order) {
+    return order.isParent() ? JournalDecimal(order.filledAvgPrice()) : JournalDecimal(order.data().filledAvgPrice);
 }
 
 AnalysisDirection journalDirection(double difference) {
     return difference >= 0 ? AnalysisDirection::up : AnalysisDirection::down;
+}
+
+std::optional<AnalysisSpotType> journalSpotType(TransactionType type) {
+    switch (type) {
+        case TransactionType::feeOrCommission: return AnalysisSpotType::feeOrCommission;
+        case TransactionType::deposit: return AnalysisSpotType::deposit;
+        case TransactionType::withdrawal: return AnalysisSpotType::withdraw;
+        case TransactionType::dividend: return AnalysisSpotType::dividend;
+        case TransactionType::exchange: return AnalysisSpotType::exchange;
+        case TransactionType::trade: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Orders the trades (after the opening spot) by time, stably, when they are not in order already.
+void journalSortTrades(AnalysisTimeline& line) {
+    if (std::is_sorted(line.times.begin() + 1, line.times.end())) return;
+    std::vector<std::size_t> order(line.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin() + 1, order.end(),
+                     [&](std::size_t a, std::size_t b) { return line.times[a] < line.times[b]; });
+    auto permute = [&](auto& column) {
+        auto sorted = column;
+        for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = column[order[i]];
+        column = std::move(sorted);
+    };
+    permute(line.times);
+    permute(line.kinds);
+    permute(line.sources);
+    permute(line.values);
 }
 
 }  // namespace
@@ -47,45 +120,69 @@ double JournalCompiler::rateTo(const QString& from) {
     return rate;
 }
 
-std::vector<AnalysisSpot> JournalCompiler::prepareRealized(const std::vector<OrderPtr>& orders) {
-    std::vector<AnalysisSpot> spots;
-    spots.reserve(orders.size() + 1);
-    spots.emplace_back(false);
+void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
+    auto line = std::make_shared<AnalysisTimeline>();
+    line->orders = std::move(orders);
+    const std::size_t count = line->orders.size();
+    // Room for the transactions that join the trades later: address space that no page backs
+    // until written, so that they are merged in place.
+    const std::size_t room = 2 * count + 1;
+    line->times.reserve(room);
+    line->kinds.reserve(room);
+    line->sources.reserve(room);
+    line->values.reserve(room);
+    line->trades.reserve(count);
+    EpochMsCache& epoch = line->epoch;
+    line->times.push_back(epoch.toMs(JsonRead::smallestDateTime()));
+    line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade) | AnalysisTimeline::openingBit);
+    line->sources.push_back(0);
+    line->values.push_back(0);
+
     std::unordered_map<QString, JournalSymbolQueue> queues;
-    for (const OrderPtr& order : orders) {
-        if (order->status() != OrderStatus::filled) continue;
-        JournalDecimal quantity(journalOrderQuantity(*order));
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Order& order = *line->orders[k];
+        if (order.status() != OrderStatus::filled) continue;
+        JournalDecimal quantity = journalOrderQuantity(order);
         if (!quantity.isPositive()) continue;
-        JournalSymbolQueue& queue = queues[order->ticker().symbol];
-        const OrderSide side = order->side();
-        const JournalDecimal price(order->filledAvgPrice());
-        if (queue.lots.empty() || queue.side == side) {
+        JournalSymbolQueue& queue = queues[order.ticker().symbol];
+        const OrderSide side = order.side();
+        const JournalDecimal price = journalOrderPrice(order);
+        if (queue.empty() || queue.side == side) {
             queue.side = side;
-            queue.lots.push_back({order, std::move(quantity), price});
+            queue.push({k, std::move(quantity), price});
             continue;
         }
-        const double rate = rateTo(order->ticker().quoteAsset);
-        const QDateTime time = order->updatedTime();
-        while (quantity.isPositive() && !queue.lots.empty()) {
-            JournalLot& lot = queue.lots.front();
+        const double rate = rateTo(order.ticker().quoteAsset);
+        const qint64 timeMs = epoch.toMs(order.updatedTime());
+        while (quantity.isPositive() && !queue.empty()) {
+            JournalLot& lot = queue.front();
             const JournalDecimal matched = JournalDecimal::min(quantity, lot.remaining);
             const JournalDecimal move = side == OrderSide::sell ? price - lot.price : lot.price - price;
-            AnalysisSpot spot;
-            spot.orders = {lot.order, order};
-            spot.matchedQuantity = matched.toBigFloat();
-            spot.PnL = JournalDecimal::productToDouble(matched, move) * rate;
-            spot.time = time;
-            spots.push_back(std::move(spot));
+            AnalysisTradeRef trade{.entry = lot.order, .exit = k};
+            int scale = 0;
+            if (matched.toFixed64(trade.matchedMantissa, scale)) {
+                trade.matchedScale = scale;
+            } else {
+                trade.matchedMantissa = static_cast<std::int64_t>(line->bigQuantities.size());
+                trade.matchedScale = -1;
+                line->bigQuantities.push_back(matched.toBigFloat());
+            }
+            line->times.push_back(timeMs);
+            line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade));
+            line->sources.push_back(static_cast<std::uint32_t>(line->trades.size()));
+            line->values.push_back(JournalDecimal::productToDouble(matched, move) * rate);
+            line->trades.push_back(trade);
             lot.remaining = lot.remaining - matched;
             quantity = quantity - matched;
-            if (!lot.remaining.isPositive()) queue.lots.pop_front();
+            if (!lot.remaining.isPositive()) queue.popFront();
         }
         if (quantity.isPositive()) {
             queue.side = side;
-            queue.lots.push_back({order, std::move(quantity), price});
+            queue.push({k, std::move(quantity), price});
         }
     }
-    return spots;
+    journalSortTrades(*line);
+    summary_.setTimeline(std::move(line));
 }
 
 void JournalCompiler::prepareUnrealized(const std::vector<PositionPtr>& positions) {
@@ -93,119 +190,129 @@ void JournalCompiler::prepareUnrealized(const std::vector<PositionPtr>& position
         summary_.unrealizedPnl += position->PnL().toDouble() * rateTo(position->ticker.quoteAsset);
 }
 
-std::vector<AnalysisSpot> JournalCompiler::prepareTransactions(const std::vector<Transaction>& transactions) {
-    std::vector<AnalysisSpot> spots;
-    spots.reserve(transactions.size());
-    bool tradeLogged = false;
-    for (const Transaction& transaction : transactions) {
-        AnalysisSpot spot;
-        const double amount = transaction.amount.toDouble() * rateTo(transaction.amountCurrency);
-        switch (transaction.type) {
-            case TransactionType::feeOrCommission:
-                spot.type = AnalysisSpotType::feeOrCommission;
-                spot.feeOrCommission = amount;
-                break;
-            case TransactionType::deposit:
-                spot.type = AnalysisSpotType::deposit;
-                spot.transferAmount = amount;
-                break;
-            case TransactionType::withdrawal:
-                spot.type = AnalysisSpotType::withdraw;
-                spot.transferAmount = amount;
-                break;
-            case TransactionType::dividend:
-                spot.type = AnalysisSpotType::dividend;
-                spot.dividend = amount;
-                break;
-            case TransactionType::exchange:
-                spot.type = AnalysisSpotType::exchange;
-                spot.transferAmount = amount;
-                break;
-            case TransactionType::trade:
-                if (!tradeLogged)
-                    LogService::error(QStringLiteral("Transactions of type trade are not analysed"),
-                                      QStringLiteral("journal analysis"));
-                tradeLogged = true;
-                continue;
-        }
-        spot.time = transaction.datetime;
-        spot.notes = transaction.notes;
-        spot.transaction = std::make_shared<const Transaction>(transaction);
-        spots.push_back(std::move(spot));
+void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> transactions, qint64 nowMs) {
+    std::shared_ptr<AnalysisTimeline> timeline = summary_.timeline();
+    if (!timeline) {
+        prepareRealized({});
+        timeline = summary_.timeline();
     }
-    return spots;
+    AnalysisTimeline& line = *timeline;
+
+    // The transactions first, which may fail on a currency: the time line is untouched then.
+    std::vector<JournalTransactionEntry> entries;
+    entries.reserve(transactions->size());
+    EpochMsCache& epoch = line.epoch;
+    bool tradeLogged = false;
+    for (std::uint32_t k = 0; k < transactions->size(); ++k) {
+        const Transaction& transaction = (*transactions)[k];
+        const std::optional<AnalysisSpotType> type = journalSpotType(transaction.type);
+        if (!type) {
+            if (!tradeLogged)
+                LogService::error(QStringLiteral("Transactions of type trade are not analysed"),
+                                  QStringLiteral("journal analysis"));
+            tradeLogged = true;
+            continue;
+        }
+        entries.push_back({.timeMs = epoch.toMs(transaction.datetime),
+                           .value = transaction.amount.toDouble() * rateTo(transaction.amountCurrency),
+                           .source = k,
+                           .type = *type});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const JournalTransactionEntry& a, const JournalTransactionEntry& b) { return a.timeMs < b.timeMs; });
+
+    // Merged from the back, in place: a transaction goes after the trades of its instant.
+    line.transactions = std::move(transactions);
+    std::size_t from = line.size();
+    std::size_t pending = entries.size();
+    const std::size_t total = from + pending;
+    line.times.resize(total);
+    line.kinds.resize(total);
+    line.sources.resize(total);
+    line.values.resize(total);
+    for (std::size_t at = total; pending > 0;) {
+        --at;
+        if (from > 0 && line.times[from - 1] > entries[pending - 1].timeMs) {
+            --from;
+            line.times[at] = line.times[from];
+            line.kinds[at] = line.kinds[from];
+            line.sources[at] = line.sources[from];
+            line.values[at] = line.values[from];
+        } else {
+            const JournalTransactionEntry& entry = entries[--pending];
+            line.times[at] = entry.timeMs;
+            line.kinds[at] = static_cast<std::uint8_t>(entry.type);
+            line.sources[at] = entry.source;
+            line.values[at] = entry.value;
+        }
+    }
+    walkTotals(line, nowMs - 24LL * 3600 * 1000);
+    // The spots made so far, if any, were made before these changes.
+    summary_.setTimeline(std::move(timeline));
 }
 
-void JournalCompiler::compile(std::vector<AnalysisSpot> spots, qint64 nowMs) {
-    summary_.setSpots(std::move(spots));
-    walkTotals(nowMs - 24LL * 3600 * 1000);
-    computeDrawdowns();
-    int index = 0;
-    for (AnalysisSpot& spot : summary_.mutableSpots())
-        if (spot.index >= 0) spot.index = ++index;
-}
-
-void JournalCompiler::walkTotals(qint64 cutoffMs) {
+void JournalCompiler::walkTotals(AnalysisTimeline& line, qint64 cutoffMs) {
     double trades = 0, olderTrades = 0, olderWins = 0, realized = 0, olderRealized = 0;
     double equity = 0, olderEquity = 0, fees = 0, olderFees = 0;
-    summary_.wins = 0;
-    summary_.losses = 0;
-    std::vector<AnalysisSpot>& spots = summary_.mutableSpots();
-    for (std::size_t i = 0; i < spots.size(); ++i) {
-        AnalysisSpot& spot = spots[i];
-        if (spot.index < 0) continue;
-        const bool older = summary_.timeMsAt(i) < cutoffMs;
-        switch (spot.type) {
-            case AnalysisSpotType::trade:
-                spot.win = spot.PnL >= 0;
-                ++(spot.win ? summary_.wins : summary_.losses);
+    double cumulated = 0, peak = 0;
+    int wins = 0, losses = 0;
+    const std::size_t total = line.size();
+    line.equity.assign(total, 0);
+    line.drawdownAbsolute.assign(total, 0);
+    line.drawdownRelative.assign(total, 0);
+    for (std::size_t i = 0; i < total; ++i) {
+        if (!line.countedAt(i)) continue;
+        const bool older = line.times[i] < cutoffMs;
+        const double value = line.values[i];
+        double pnl = 0;
+        switch (line.typeAt(i)) {
+            case AnalysisSpotType::trade: {
+                pnl = value;
+                const bool win = pnl >= 0;
+                if (win) line.kinds[i] |= AnalysisTimeline::winBit;
+                ++(win ? wins : losses);
                 trades += 1;
-                realized += spot.PnL;
-                equity += spot.PnL;
+                realized += pnl;
+                equity += pnl;
                 if (older) {
                     olderTrades += 1;
-                    olderWins += spot.win ? 1 : 0;
-                    olderRealized += spot.PnL;
-                    olderEquity += spot.PnL;
+                    olderWins += win ? 1 : 0;
+                    olderRealized += pnl;
+                    olderEquity += pnl;
                 }
                 break;
+            }
             case AnalysisSpotType::deposit:
             case AnalysisSpotType::withdraw:
             case AnalysisSpotType::exchange:
-                equity += spot.transferAmount;
-                if (older) olderEquity += spot.transferAmount;
+                equity += value;
+                if (older) olderEquity += value;
                 break;
             case AnalysisSpotType::feeOrCommission:
-                fees += spot.feeOrCommission;
-                equity += spot.feeOrCommission;
+                fees += value;
+                equity += value;
                 if (older) {
-                    olderFees += spot.feeOrCommission;
-                    olderEquity += spot.feeOrCommission;
+                    olderFees += value;
+                    olderEquity += value;
                 }
                 break;
             case AnalysisSpotType::dividend: break;
         }
-        spot.equityCumulated = equity;
+        line.equity[i] = equity;
+        cumulated += pnl;
+        peak = std::max(peak, cumulated);
+        line.drawdownAbsolute[i] = peak - cumulated;
+        if (peak != 0) line.drawdownRelative[i] = (peak - cumulated) / peak;
     }
+    summary_.wins = wins;
+    summary_.losses = losses;
     // A ratio over no trades is not a number, which reads as down.
     auto ratio = [](double a, double b) { return b == 0 ? std::nan("") : a / b; };
     summary_.equityDirection = journalDirection(equity - olderEquity);
     summary_.realizedPnlDirection = journalDirection(realized - olderRealized);
     summary_.feesDirection = journalDirection(fees - olderFees);
     summary_.realizedPnlAvgDirection = journalDirection(ratio(realized, trades) - ratio(olderRealized, olderTrades));
-    summary_.winRateDirection = journalDirection(ratio(summary_.wins, trades) - ratio(olderWins, olderTrades));
-}
-
-void JournalCompiler::computeDrawdowns() {
-    double cumulated = 0;
-    double peak = 0;
-    for (AnalysisSpot& spot : summary_.mutableSpots()) {
-        if (spot.index < 0) continue;
-        cumulated += spot.PnL;
-        peak = std::max(peak, cumulated);
-        spot.drawdownAbsolute = peak - cumulated;
-        if (peak != 0) spot.drawdownRelative = (peak - cumulated) / peak;
-    }
+    summary_.winRateDirection = journalDirection(ratio(wins, trades) - ratio(olderWins, olderTrades));
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <memory>
 #include <vector>
 
 #include "services/data_analysis/AnalysisSummary.h"
@@ -13,21 +14,20 @@ class JournalCompiler {
 public:
     JournalCompiler(AnalysisSummary& summary, DataAnalysisSources& sources) : summary_(summary), sources_(sources) {}
 
-    // Pairs filled orders per symbol, first in first out by side, into trade spots after one
-    // opening spot.
-    std::vector<AnalysisSpot> prepareRealized(const std::vector<OrderPtr>& orders);
+    // Pairs filled orders per symbol, first in first out by side, into the summary's time line:
+    // one opening spot, then the trades.
+    void prepareRealized(std::vector<OrderPtr> orders);
     void prepareUnrealized(const std::vector<PositionPtr>& positions);
-    std::vector<AnalysisSpot> prepareTransactions(const std::vector<Transaction>& transactions);
-    // Orders the spots, sets wins, equity, directions and drawdowns, and numbers them.
-    void compile(std::vector<AnalysisSpot> spots, qint64 nowMs);
+    // Adds the transactions to the time line in time order (after trades of the same instant),
+    // then sets wins, equity, directions and drawdowns, and numbers the spots.
+    void compile(std::shared_ptr<const std::vector<Transaction>> transactions, qint64 nowMs);
 
     // The rate into the summary's currency; an unknown asset or a rate that is not a number
     // raises "Currency not found: <from> or <to>".
     double rateTo(const QString& from);
 
 private:
-    void walkTotals(qint64 cutoffMs);
-    void computeDrawdowns();
+    void walkTotals(AnalysisTimeline& line, qint64 cutoffMs);
 
     AnalysisSummary& summary_;
     DataAnalysisSources& sources_;

@@ -35,16 +35,29 @@ std::size_t journalDecimalText(__int128 mantissa, int scale, char (&buffer)[64])
     return static_cast<std::size_t>(std::to_chars(buffer + length, buffer + sizeof buffer, scale).ptr - buffer);
 }
 
+// 10^exponent, exact for exponents up to 22.
+double journalPowerOfTen(int exponent) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return powers[exponent];
+}
+
 }  // namespace
 
-JournalDecimal::JournalDecimal(const BigFloat& value) : big_(value) {
-    if (value.isInfinity()) return;
+JournalDecimal::JournalDecimal(const BigFloat& value) {
+    if (value.isInfinity()) {
+        big_ = std::make_shared<const BigFloat>(value);
+        return;
+    }
     const Big& big = value.value();
     const std::string& digits = big.digits();
     const auto count = static_cast<std::int64_t>(digits.size());
     const std::int64_t decimals = count - 1 - big.exponent();
     const std::int64_t zeros = decimals < 0 ? -decimals : 0;
-    if (count + zeros > journalDecimalMaxDigits || decimals > journalDecimalMaxDigits) return;
+    if (count + zeros > journalDecimalMaxDigits || decimals > journalDecimalMaxDigits) {
+        big_ = std::make_shared<const BigFloat>(value);
+        return;
+    }
     __int128 mantissa = 0;
     for (char digit : digits) mantissa = mantissa * 10 + digit;
     for (std::int64_t i = 0; i < zeros; ++i) mantissa *= 10;
@@ -83,6 +96,12 @@ JournalDecimal JournalDecimal::operator-(const JournalDecimal& other) const {
 double JournalDecimal::productToDouble(const JournalDecimal& a, const JournalDecimal& b) {
     __int128 product = 0;
     if (a.fixed_ && b.fixed_ && !__builtin_mul_overflow(a.mantissa_, b.mantissa_, &product)) {
+        // A mantissa below 2^53 and a power of ten up to 10^22 are both exact doubles: their
+        // quotient is then rounded once, as the text's conversion below rounds it.
+        const int scale = a.scale_ + b.scale_;
+        constexpr __int128 exactLimit = static_cast<__int128>(1) << 53;
+        if (product > -exactLimit && product < exactLimit && scale <= 22)
+            return static_cast<double>(static_cast<std::int64_t>(product)) / journalPowerOfTen(scale);
         char text[64];
         const std::size_t length = journalDecimalText(product, a.scale_ + b.scale_, text);
         double value = 0;
@@ -93,9 +112,21 @@ double JournalDecimal::productToDouble(const JournalDecimal& a, const JournalDec
 }
 
 BigFloat JournalDecimal::toBigFloat() const {
-    if (big_) return *big_;
+    if (!fixed_) return *big_;
     char text[64];
     return BigFloat::parse(std::string_view(text, journalDecimalText(mantissa_, scale_, text)));
+}
+
+bool JournalDecimal::toFixed64(std::int64_t& mantissa, int& scale) const {
+    if (!fixed_ || mantissa_ > INT64_MAX || mantissa_ < INT64_MIN) return false;
+    mantissa = static_cast<std::int64_t>(mantissa_);
+    scale = scale_;
+    return true;
+}
+
+BigFloat JournalDecimal::fromFixed64(std::int64_t mantissa, int scale) {
+    char text[64];
+    return BigFloat::parse(std::string_view(text, journalDecimalText(mantissa, scale, text)));
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 
 #include "core/math/BigFloat.h"
 
@@ -19,6 +20,9 @@ public:
     // The exact product as BigFloat::toDouble gives it.
     static double productToDouble(const JournalDecimal& a, const JournalDecimal& b);
     BigFloat toBigFloat() const;
+    // The value as mantissa × 10^-scale when the mantissa fits 64 bits.
+    bool toFixed64(std::int64_t& mantissa, int& scale) const;
+    static BigFloat fromFixed64(std::int64_t mantissa, int scale);
 
 private:
     JournalDecimal() = default;
@@ -28,8 +32,8 @@ private:
     bool fixed_ = false;
     __int128 mantissa_ = 0;
     int scale_ = 0;
-    // The value as given, kept so that an unchanged value gives back its own BigFloat.
-    std::optional<BigFloat> big_;
+    // A value that does not fit, as given.
+    std::shared_ptr<const BigFloat> big_;
 };
 
 }  // namespace zt

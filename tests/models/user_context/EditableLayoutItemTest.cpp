@@ -93,12 +93,49 @@ TEST(EditableLayoutItem, ParameterThatIsNotTextOrThatTheBuilderRefusesIsNone) {
     const auto failing = [](const QString&) -> std::optional<QString> { throw std::runtime_error("no such metric"); };
     test::TempSupportFolder folder;
     EXPECT_FALSE(EditableLayoutItem::fromJson(stored, failing)->parameter.has_value());
+}
 
-    // The journal keeps a metric's text until its own model reads it; "null" and other texts give none.
-    EXPECT_EQ(JournalSectionContext::editableLayoutParameterBuilder("AnalysisMetrics.win_rate"),
-              QStringLiteral("AnalysisMetrics.win_rate"));
+// The journal's parameter is the metric named after the first point, whether stored by this
+// version or in the camel case of earlier ones; it is kept in its own text form.
+TEST(EditableLayoutItem, JournalParameterReadsTheMetricByName) {
+    const std::pair<const char*, AnalysisMetrics> cases[] = {
+        {"AnalysisMetrics.realized_pnl", AnalysisMetrics::realized_pnl},
+        {"AnalysisMetrics.realizedPnl", AnalysisMetrics::realized_pnl},
+        {"AnalysisMetrics.winRate", AnalysisMetrics::win_rate},
+        {"AnalysisMetrics.win_rate", AnalysisMetrics::win_rate},
+        {"AnalysisMetrics.realizedPnlAvg", AnalysisMetrics::realized_pnl_avg},
+        {"AnalysisMetrics.unrealizedPnl", AnalysisMetrics::unrealized_pnl},
+        {"AnalysisMetrics.tradesCount", AnalysisMetrics::trades_count},
+        {"AnalysisMetrics.biggestProfit", AnalysisMetrics::biggest_profit},
+        {"AnalysisMetrics.biggestLoss", AnalysisMetrics::biggest_loss},
+        {"AnalysisMetrics.riskScore", AnalysisMetrics::risk_score},
+        {"AnalysisMetrics.drawdownAbsolute", AnalysisMetrics::drawdown_absolute},
+        {"AnalysisMetrics.drawdownRelative", AnalysisMetrics::drawdown_relative},
+        {"AnalysisMetrics.feeOrCommission", AnalysisMetrics::feeOrCommission},
+        {"AnalysisMetrics.equity", AnalysisMetrics::equity},
+        {"AnalysisMetrics.withdrawal", AnalysisMetrics::withdrawal},
+    };
+    for (const auto& [text, metric] : cases) {
+        SCOPED_TRACE(text);
+        const std::optional<QString> read = JournalSectionContext::editableLayoutParameterBuilder(text);
+        EXPECT_EQ(JournalSectionContext::parameterMetric(read), metric);
+        EXPECT_EQ(read, QString::fromStdString("AnalysisMetrics." + enumName(metric)));
+    }
+    Json stored = fullItemJson();
+    stored["parameter"] = "AnalysisMetrics.realizedPnl";
+    const auto item = EditableLayoutItem::fromJson(stored, &JournalSectionContext::editableLayoutParameterBuilder);
+    EXPECT_EQ(item->toJson()["parameter"], "AnalysisMetrics.realized_pnl") << "written back by its current name";
+
+    // "null" is none without a word; an unknown name is none and logged.
+    test::TempSupportFolder folder;
     EXPECT_FALSE(JournalSectionContext::editableLayoutParameterBuilder("null").has_value());
-    EXPECT_FALSE(JournalSectionContext::editableLayoutParameterBuilder("Colors.red").has_value());
+    EXPECT_FALSE(folder.logText().contains(QStringLiteral("Unknown gadget parameter")));
+    for (const char* unknown : {"AnalysisMetrics.sharpe", "Colors.red", "AnalysisMetrics.", "win_rate"}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_FALSE(JournalSectionContext::editableLayoutParameterBuilder(unknown).has_value());
+    }
+    EXPECT_TRUE(folder.logText().contains(QStringLiteral("Unknown gadget parameter: AnalysisMetrics.sharpe")));
+    EXPECT_TRUE(folder.logText().contains(QStringLiteral("Unknown gadget parameter: win_rate")));
 }
 
 TEST(EditableLayoutItem, OutOfRangeStoredCellsAreClampedAndLogged) {

@@ -139,4 +139,76 @@ TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) {
     }
 }
 
+// An analysis answers from its columns; the same spots given one by one answer from themselves.
+// Both give the same answers, and edits through mutableSpots are read from then on.
+TEST(JournalOracleTest, AnalysedColumnsAnswerAsTheirSpots) {
+    const JournalOracleData data = JournalOracleData::random({.orders = 600, .symbols = 12, .transactionsPerKind = 60});
+    auto clock = std::make_shared<FakeClock>(data.nowMs);
+    DataAnalysisService service({std::make_shared<JournalOracleSources>(data), clock});
+    ASSERT_FALSE(service.analyse()->error());
+    const AnalysisSummary& analysed = service.summary();
+    AnalysisSummary given(clock);
+    given.setSpots(analysed.spots());
+    ASSERT_EQ(given.spotCount(), analysed.spotCount());
+
+    const qint64 first = analysed.startAt().toMSecsSinceEpoch();
+    const qint64 last = analysed.endAt().toMSecsSinceEpoch();
+    EXPECT_EQ(given.startAt(), analysed.startAt());
+    EXPECT_EQ(given.endAt(), analysed.endAt());
+    const AnalysisSpotTypes all{AnalysisSpotType::trade,   AnalysisSpotType::feeOrCommission, AnalysisSpotType::withdraw,
+                                AnalysisSpotType::deposit, AnalysisSpotType::dividend,        AnalysisSpotType::exchange};
+    for (int p = 0; p <= 8; ++p) {
+        SCOPED_TRACE(p);
+        const OptionalTime from = p == 0 ? OptionalTime() : QDateTime::fromMSecsSinceEpoch(first + (last - first) * p / 10);
+        const QDateTime to = QDateTime::fromMSecsSinceEpoch(first + (last - first) * (p + 2) / 10);
+        for (AnalysisMetrics metric : enumInfoOf<AnalysisMetrics>().values())
+            for (AnalysisAggregate aggregate : enumInfoOf<AnalysisAggregate>().values()) {
+                SCOPED_TRACE(enumName(metric) + " " + enumName(aggregate));
+                const AnalysisSpotTypes types = ChartTimeSeriesGenerator::typesOf(metric).empty()
+                                                    ? all
+                                                    : ChartTimeSeriesGenerator::typesOf(metric);
+                EXPECT_EQ(analysed.aggregate(from, to, types, metric, aggregate),
+                          given.aggregate(from, to, types, metric, aggregate));
+            }
+        EXPECT_EQ(analysed.getRiskScore(from, to), given.getRiskScore(from, to));
+        EXPECT_EQ(analysed.select(from, to, all, std::less<double>()), given.select(from, to, all, std::less<double>()));
+        const auto ours = analysed.getTickersSummary(from, to);
+        const auto theirs = given.getTickersSummary(from, to);
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (std::size_t d = 0; d < ours.size(); ++d) {
+            EXPECT_EQ(ours[d].symbol, theirs[d].symbol);
+            EXPECT_EQ(ours[d].profit, theirs[d].profit);
+            EXPECT_EQ(ours[d].dividends, theirs[d].dividends);
+            EXPECT_EQ(ours[d].wins, theirs[d].wins);
+        }
+        const auto found = analysed.findSpotsBetween(from, to, all);
+        const auto expected = given.findSpotsBetween(from, to, all);
+        ASSERT_EQ(found.size(), expected.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].toString(), expected[i].toString());
+            EXPECT_EQ(found[i].index, expected[i].index);
+            EXPECT_EQ(found[i].quantity(), expected[i].quantity());
+            EXPECT_EQ(found[i].orders, expected[i].orders);
+            EXPECT_EQ(found[i].transaction, expected[i].transaction);
+        }
+    }
+
+    // A trade's orders and matched quantity come back from the order list.
+    const auto trades = analysed.findSpotsBetween({}, {}, {AnalysisSpotType::trade}, [](const AnalysisSpot& spot) {
+        return !spot.orders.empty();
+    });
+    ASSERT_FALSE(trades.empty());
+    EXPECT_EQ(trades[0].orders.size(), 2u);
+    EXPECT_EQ(trades[0].symbol(), trades[0].orders.front()->ticker().symbol);
+    EXPECT_GT(trades[0].quantity(), BigFloat::zero());
+
+    // Edits through mutableSpots are what the queries read next; the analysis's copy is untouched.
+    AnalysisSummary edited = analysed;
+    for (AnalysisSpot& spot : edited.mutableSpots()) spot.PnL = spot.index >= 0 ? 1 : 0;
+    EXPECT_EQ(edited.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl),
+              edited.count({}, {}, {AnalysisSpotType::trade}));
+    EXPECT_EQ(analysed.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl),
+              given.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl));
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QtGlobal>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/math/BigFloat.h"
+#include "models/orders/Order.h"
+#include "models/orders/Transaction.h"
+#include "services/data_analysis/AnalysisEnums.h"
+#include "services/data_analysis/EpochMsCache.h"
+
+namespace zt {
+
+// A realized trade of an analysis: its orders as places in the analysed order list and the
+// quantity they matched, an exact decimal mantissa × 10^-scale (a negative scale: the quantity
+// is bigQuantities[mantissa]).
+struct AnalysisTradeRef {
+    std::int64_t matchedMantissa = 0;
+    std::uint32_t entry = 0;
+    std::uint32_t exit = 0;
+    std::int32_t matchedScale = 0;
+};
+
+// The time line of one analysis in columns: one entry per spot in time order, the first being
+// the uncounted opening spot. Spots are made from it when asked for; the queries read the columns.
+struct AnalysisTimeline {
+    static constexpr std::uint8_t typeMask = 0x0f;
+    static constexpr std::uint8_t winBit = 0x10;
+    static constexpr std::uint8_t openingBit = 0x20;
+
+    std::vector<OrderPtr> orders;
+    std::shared_ptr<const std::vector<Transaction>> transactions;
+    std::vector<AnalysisTradeRef> trades;
+    std::vector<BigFloat> bigQuantities;
+
+    std::vector<qint64> times;
+    // AnalysisSpotType, with winBit and openingBit.
+    std::vector<std::uint8_t> kinds;
+    // A trade's place in trades, a transaction's in transactions.
+    std::vector<std::uint32_t> sources;
+    // A trade's PnL, a transaction's amount, in the summary's currency.
+    std::vector<double> values;
+    // Empty until compiled: the spots are then numbered, and these hold one value per spot.
+    std::vector<double> equity;
+    std::vector<double> drawdownAbsolute;
+    std::vector<double> drawdownRelative;
+    // The analysis's conversions of local date-times, shared by its steps.
+    EpochMsCache epoch;
+
+    bool compiled() const { return !equity.empty() || times.empty(); }
+    std::size_t size() const { return times.size(); }
+    AnalysisSpotType typeAt(std::size_t i) const { return static_cast<AnalysisSpotType>(kinds[i] & typeMask); }
+    bool countedAt(std::size_t i) const { return (kinds[i] & openingBit) == 0; }
+};
+
+}  // namespace zt
