@@ -71,9 +71,22 @@ QRectF SideBarItemWidget::plateRect() const {
 QString SideBarItemWidget::shownText() const {
     const QString& label = options_.item.label;
     if (!options_.barExpanded) return options_.item.hasIcon() || label.isEmpty() ? QString() : label.left(1).toUpper();
-    // Measured as painted: the style's font over the view's own.
-    const QFont textFont = (options_.selected ? style().selectedTextStyle : style().textStyle).font().resolve(font());
-    return QFontMetrics(textFont).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
+    return QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
+}
+
+QFont SideBarItemWidget::labelFont() const {
+    // The style's font over the view's own.
+    QFont textFont = (options_.selected ? style().selectedTextStyle : style().textStyle).font().resolve(font());
+    if (options_.depth == 0 || !options_.barExpanded) return textFont;
+    const int room = static_cast<int>(std::floor(labelRect_.width()));
+    const int size = textFont.pixelSize();
+    if (size <= 0 || QFontMetrics(textFont).horizontalAdvance(options_.item.label) <= room) return textFont;
+    QFont smaller = textFont;
+    for (int pixels = size - 1; pixels >= std::max(1, size - childShrink); --pixels) {
+        smaller.setPixelSize(pixels);
+        if (QFontMetrics(smaller).horizontalAdvance(options_.item.label) <= room) return smaller;
+    }
+    return textFont;  // too long even so: cut at the style's size
 }
 
 void SideBarItemWidget::resizeEvent(QResizeEvent*) { layoutParts(); }
@@ -140,7 +153,7 @@ void SideBarItemWidget::paintEvent(QPaintEvent*) {
         painter.drawText(iconRect_, Qt::AlignCenter, shownText());
     }
     if (options_.barExpanded) {
-        painter.setFont(text.font());
+        painter.setFont(labelFont());
         painter.setPen(text.qcolor());
         painter.drawText(labelRect_, Qt::AlignVCenter | Qt::AlignLeft, shownText());
         if (options_.item.isGroup())
