@@ -13,6 +13,7 @@
 namespace zt {
 
 class AppControllerPort;
+class Clock;
 class AppNavigator;
 class AppToolbar;
 class NavigationStackObserver;
@@ -89,6 +90,8 @@ public:
         BrokersService* brokersService = nullptr;
         // Their ticker icons.
         TradingIconsService* icons = nullptr;
+        // The side bar's hover panel timer; none: the system clock.
+        std::shared_ptr<Clock> clock = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

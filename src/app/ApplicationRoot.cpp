@@ -564,7 +564,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .campaigns = &services_.get<MarketingService>().events(),
         .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
-        .icons = icons_.get()};
+        .icons = icons_.get(),
+        .clock = clock_};
 }
 
 void ApplicationRoot::createController() {

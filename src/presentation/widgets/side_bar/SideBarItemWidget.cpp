@@ -1,5 +1,6 @@
 #include "presentation/widgets/side_bar/SideBarItemWidget.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,11 +81,13 @@ QFont SideBarItemWidget::labelFont() const {
     if (options_.depth == 0 || !options_.barExpanded) return textFont;
     const int room = static_cast<int>(std::floor(labelRect_.width()));
     const int size = textFont.pixelSize();
-    if (size <= 0 || QFontMetrics(textFont).horizontalAdvance(options_.item.label) <= room) return textFont;
+    // The exact width decides the ellipsis.
+    const auto fits = [&](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(options_.item.label) <= room; };
+    if (size <= 0 || fits(textFont)) return textFont;
     QFont smaller = textFont;
     for (int pixels = size - 1; pixels >= std::max(1, size - childShrink); --pixels) {
         smaller.setPixelSize(pixels);
-        if (QFontMetrics(smaller).horizontalAdvance(options_.item.label) <= room) return smaller;
+        if (fits(smaller)) return smaller;
     }
     return textFont;  // too long even so: cut at the style's size
 }
