@@ -190,7 +190,7 @@ void AppWidget::showSectionArea() {
         .vendorSite = deps_.vendorSite,
         .makeSectionView = {},
         .chartingSectionView = deps_.chartingSectionView,
-        .clock = {},
+        .clock = deps_.clock,
         .brokersService = deps_.brokersService,
         .icons = deps_.icons,
         .metrics = deps_.metricsProvider,

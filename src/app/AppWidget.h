@@ -13,6 +13,7 @@
 namespace zt {
 
 class AppControllerPort;
+class Clock;
 class AppNavigator;
 class AppToolbar;
 class NavigationStackObserver;
@@ -98,6 +99,8 @@ public:
         DataAnalysisService* dataAnalysis = nullptr;
         // The rates of the journals' assets gadget.
         AssetsService* assets = nullptr;
+        // The side bar's hover panel timer; none: the system clock.
+        std::shared_ptr<Clock> clock = nullptr;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

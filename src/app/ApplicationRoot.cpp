@@ -570,7 +570,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .icons = icons_.get(),
         .metricsProvider = &services_.get<MetricsService>(),
         .dataAnalysis = &services_.get<DataAnalysisService>(),
-        .assets = &services_.get<AssetsService>()};
+        .assets = &services_.get<AssetsService>(),
+        .clock = clock_};
 }
 
 void ApplicationRoot::createController() {

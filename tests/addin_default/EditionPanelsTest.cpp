@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "addin_default/commands/DrawingCommandFibonacciExtension.h"
@@ -13,6 +15,7 @@
 #include "addin_default/panels/PitchforkEditionPanel.h"
 #include "core/drawing/ColorExtensions.h"
 #include "models/addin/ChartingSnapshot.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/color_picker/ColorPickerDialog.h"
 #include "presentation/widgets/color_picker/MaterialPalette.h"
@@ -306,6 +309,48 @@ TEST(EditionPanelsTest, EachGannControlGivesItsNoticeRepaintOrNothing) {
          [](BoxBench& b) { EXPECT_EQ(b.drawing->findValue<BorderValue>("grid lines")->thickness, 6); }},
         {"opacity", [](BoxBench& b) { slideOpacity(b); }, 0, 1, true, {}},
     });
+}
+
+// The drawing panel shows the edition panel in the 360 px properties panel, inside its margins
+// and beside a vertical scroll bar: the Fibonacci panel fits there whole in every language.
+TEST(EditionPanelsTest, TheFibonacciPanelFitsThePropertiesPanelInEachLanguage) {
+    struct Case {
+        const AppLocalizations* texts;
+        QStringList labels;
+    };
+    const std::vector<Case> cases{
+        {&AppLocalizations::english(), {"Text style", "Line", "Thickness  ", "Opacity", "Display levels", "Levels"}},
+        {&AppLocalizations::french(),
+         {"Style du texte", "Taille   ", "Ligne", "Épaisseur  ", "Opacité", "Voir les prix", "Voir les niveaux",
+          "Niveaux"}},
+        {&AppLocalizations::spanish(), {"Estilo del texto", "Tamaño   ", "Línea", "Grosor  ", "Mostrar niveles", "Niveles"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.texts->languageCode().toStdString());
+        FibBench b(true, *c.texts);
+        const int margin = int(std::ceil(ApplicationTheme::of(b.panel).prebuiltMargin()->left()));
+        const int available = 360 - 2 * margin - b.panel->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        EXPECT_LE(b.panel->sizeHint().width(), available);
+        // Laid out at that width, every text shows whole inside the panel.
+        b.window.window.scope->resize(available + 16, 1100);
+        b.settle();
+        ASSERT_LE(b.panel->width(), available);
+        QStringList shown;
+        for (TextView* view : b.panel->content()->findChildren<TextView*>()) {
+            if (!view->isVisible() || view->text().isEmpty()) continue;
+            shown << view->text();
+            const QFontMetricsF metrics(view->style().font());
+            EXPECT_LE(std::ceil(metrics.horizontalAdvance(view->text())), view->width()) << view->text().toStdString();
+            const QRect inPanel(view->mapTo(b.panel, QPoint(0, 0)), view->size());
+            EXPECT_LE(inPanel.right(), b.panel->width()) << view->text().toStdString();
+        }
+        for (const QString& label : c.labels) EXPECT_TRUE(shown.contains(label)) << label.toStdString();
+        const QString level = c.texts == &AppLocalizations::english()  ? QStringLiteral("Level")
+                              : c.texts == &AppLocalizations::french() ? QStringLiteral("Niveau")
+                                                                       : QStringLiteral("Nivel");
+        EXPECT_EQ(b.find<ExtendedTextField>("Level0")->label(), level);
+        if (c.texts == &AppLocalizations::french()) b.screenshot(QStringLiteral("fibonacci_panel_360_fr.png"));
+    }
 }
 
 TEST(EditionPanelsTest, ScreenshotsOfThePanels) {

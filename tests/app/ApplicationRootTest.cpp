@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QWebSocketServer>
+#include <QEnterEvent>
+#include <QTest>
 
 #include "app/AppController.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
@@ -25,6 +27,15 @@
 #include "presentation/widgets/LoadingOverlay.h"
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountProfilePage.h"
+#include "pages/navigation/NavigationButton.h"
+#include "pages/navigation/NavigationStackObserver.h"
+#include "pages/navigation/PageNavigationWidget.h"
+#include "pages/workspace/SectionsController.h"
+#include "pages/workspace/SectionsSelectorWidget.h"
+#include "pages/workspace/metrics/MetricsSection.h"
+#include "presentation/widgets/side_bar/SideBar.h"
+#include "presentation/widgets/side_bar/SideBarItemWidget.h"
+#include "presentation/widgets/side_bar/SideBarOverlayWrapper.h"
 #include "pages/home/AppToolbar.h"
 #include "pages/home/StatusBar.h"
 #include "presentation/PresentationFakes.h"
@@ -824,4 +835,104 @@ TEST_F(StartFixture, YesToTheGeneralErrorEndsTheRunAtOnceAndThenStartsTheApplica
     ASSERT_EQ(launcher.started.size(), 1);
     EXPECT_EQ(launcher.started[0].first, QCoreApplication::applicationFilePath());
     EXPECT_TRUE(launcher.started[0].second.isEmpty());
+}
+
+// The workspace frame as the started application shows it: the side bar's entries, a section
+// switch that shows its view and is stored, a page with its breadcrumb, and the collapsed bar's
+// hover panel timed on the application's clock.
+TEST_F(StartFixture, TheWorkspaceFrameSwitchesSectionsOpensPagesAndShowsTheHoverPanel) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    QApplication::processEvents();
+    SectionsSelectorWidget* area = view->sectionArea();
+    ASSERT_TRUE(area);
+    SideBar* bar = area->sideBar();
+    ASSERT_TRUE(bar && bar->isBarExpanded());
+    bar->finishAnimation();
+    QApplication::processEvents();
+
+    // Trading, the journal group with its journal, Signals: each label shown whole.
+    QStringList shown;
+    for (SideBarItemWidget* item : bar->itemViews()) {
+        shown << item->shownText();
+        EXPECT_EQ(item->shownText(), item->item().label);
+    }
+    EXPECT_EQ(shown, (QStringList{"Trading", "Journal", "Summary Journal", "Signals"}));
+    saveScreenshot(view, QStringLiteral("app_workspace_frame_expanded_en.png"));
+    const auto page = repository().userContext().findPageContext<ChartPageContext>();
+    const SectionContext* charting = page->findSectionContext<ChartingSectionContext>().get();
+    ASSERT_TRUE(charting);
+    EXPECT_EQ(app.sections().currentSectionId(), charting->id);
+    QWidget* tradingView = area->currentSectionView();
+    ASSERT_TRUE(tradingView && tradingView->isVisible());
+
+    // Selecting Signals shows its view and stores the workspace.
+    std::optional<QString> signalsId;
+    for (const SideBarItem& item : area->sideBarController()->items())
+        if (item.label == "Signals") signalsId = item.id;
+    ASSERT_TRUE(signalsId);
+    repository().userContext().currency = QStringLiteral("EUR");
+    SideBarItemWidget* signalsEntry = bar->itemView(*signalsId);
+    ASSERT_TRUE(signalsEntry);
+    QTest::mouseClick(signalsEntry, Qt::LeftButton, {}, signalsEntry->rect().center());
+    QApplication::processEvents();
+    EXPECT_EQ(app.sections().currentSectionId(), signalsId);
+    auto* metrics = qobject_cast<MetricsSection*>(area->currentSectionView());
+    ASSERT_TRUE(metrics);
+    EXPECT_TRUE(metrics->isVisible());
+    EXPECT_FALSE(tradingView->isVisible());
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto stored = storedUserContext();
+        return stored && stored->contains("EUR");
+    }));
+
+    // A page opened over the workspace shows its breadcrumb; "Home" goes back.
+    ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/login")));
+    QApplication::processEvents();
+    auto* breadcrumb = view->navigator()->currentWidget()->findChild<PageNavigationWidget*>();
+    ASSERT_TRUE(breadcrumb && breadcrumb->isVisible());
+    QList<NavigationButton*> buttons = breadcrumb->buttons();
+    for (NavigationButton* button : buttons) button->finishAnimation();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_FALSE(buttons[0]->showsLabel());
+    EXPECT_TRUE(buttons[1]->isCurrent());
+    EXPECT_EQ(buttons[1]->label(), "Account");
+    saveScreenshot(view, QStringLiteral("app_workspace_frame_breadcrumb_en.png"));
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, buttons[0]->rect().center());
+    ASSERT_TRUE(pumpUntil([&] { return view->navigator()->routeNames() == QStringList{"/"}; }));
+    EXPECT_EQ(view->navigationObserver()->routes().size(), 1);
+    QApplication::processEvents();
+
+    // Collapsed, the journal group opens its panel under the pointer; it closes 120 ms after the
+    // pointer left, on the application's clock.
+    ASSERT_TRUE(bar->toggleButton());
+    QTest::mouseClick(bar->toggleButton(), Qt::LeftButton, {}, bar->toggleButton()->rect().center());
+    QApplication::processEvents();
+    bar = area->sideBar();
+    bar->finishAnimation();
+    EXPECT_FALSE(bar->isBarExpanded());
+    SideBarOverlayWrapper* wrapper = bar->overlayWrapper(QLatin1String(SectionsSelectorWidget::journalGroupId));
+    ASSERT_TRUE(wrapper);
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(wrapper, &enter);
+    ASSERT_TRUE(wrapper->panel());
+    QApplication::processEvents();
+    EXPECT_TRUE(wrapper->panel()->isVisible());
+    QStringList rows;
+    for (SideBarOverlayRow* row : wrapper->panel()->rows()) {
+        rows << row->shownLabel();
+        EXPECT_EQ(row->shownLabel(), row->label());
+    }
+    EXPECT_TRUE(rows.contains("Summary Journal"));
+    saveScreenshot(view, QStringLiteral("app_workspace_frame_hover_en.png"));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(wrapper, &leave);
+    clock->advance(100ms);
+    QApplication::processEvents();
+    EXPECT_TRUE(wrapper->panel());
+    clock->advance(20ms);
+    QApplication::processEvents();
+    EXPECT_FALSE(wrapper->panel());
 }

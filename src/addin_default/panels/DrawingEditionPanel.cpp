@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "addin_default/commands/LevelSlots.h"
+#include "addin_default/panels/EditionPanelTexts.h"
 #include "core/drawing/ColorExtensions.h"
 #include "core/math/NumberText.h"
 #include "presentation/theming/ApplicationTheme.h"
@@ -101,7 +102,7 @@ QWidget* DrawingEditionPanel::column(std::initializer_list<QWidget*> children, i
     return box;
 }
 
-TextView* DrawingEditionPanel::text(const QString& text) { return new TextView(text, TextView::defaultText()); }
+TextView* DrawingEditionPanel::text(LocalizedText text) { return new TextView(std::move(text), TextView::defaultText()); }
 
 LayoutGrid* DrawingEditionPanel::grid(QWidget* owner, int rows) {
     LayoutGrid::Options options;
@@ -110,10 +111,9 @@ LayoutGrid* DrawingEditionPanel::grid(QWidget* owner, int rows) {
     return UIHelper::buildLayoutGrid(rows, options, owner);
 }
 
-void DrawingEditionPanel::addRow(LayoutGrid* grid, int at, const char* label, const char* tooltip, QWidget* control,
+void DrawingEditionPanel::addRow(LayoutGrid* grid, int at, LocalizedText label, LocalizedText tooltip, QWidget* control,
                                  int rowSpan) {
-    grid->addPlacement({UIHelper::buildTextWithBubble(QString::fromUtf8(label), QString::fromUtf8(tooltip)), 2, at, 0,
-                        rowSpan});
+    grid->addPlacement({UIHelper::buildTextWithBubble(std::move(label), std::move(tooltip)), 2, at, 0, rowSpan});
     // The control keeps its own size at the left of its cell.
     grid->addPlacement({row({control}), 2, at, 2, rowSpan});
 }
@@ -169,7 +169,7 @@ QWidget* DrawingEditionPanel::thicknessEditor(const QString& borderName) {
     auto* field = new ExtendedTextField(QString::number(border->thickness), QString(), std::move(options));
     field->setObjectName(QStringLiteral("thickness"));
     field->setFixedWidth(50);
-    return row({text(QStringLiteral("Thickness  ")), fieldWithMessage(field), new ThicknessSample(border->thickness)},
+    return row({text(EditionPanelTexts::thickness), fieldWithMessage(field), new ThicknessSample(border->thickness)},
                gap);
 }
 
@@ -219,13 +219,13 @@ FastColorPicker* DrawingEditionPanel::colorPicker(const QString& name, Color col
     return picker;
 }
 
-QWidget* DrawingEditionPanel::levelSlotsBox(const char* title, const char* tooltip) {
+QWidget* DrawingEditionPanel::levelSlotsBox(LocalizedText title, LocalizedText tooltip) {
     auto* rows = new QWidget;
     auto* lines = new QVBoxLayout(rows);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(gap);
     for (int slot = 0; slot < LevelSlots::count; ++slot) lines->addWidget(levelRow(slot));
-    return UIHelper::buildBox(rows, QString::fromUtf8(tooltip), QString::fromUtf8(title));
+    return UIHelper::buildBox(rows, std::move(tooltip), std::move(title));
 }
 
 FastColorPicker* DrawingEditionPanel::slotSwatch(int slot) {
@@ -259,7 +259,7 @@ QWidget* DrawingEditionPanel::levelRow(int slot) {
         level->text = typed;
         changed(levelProperty, After::rebuild);
     });
-    auto* field = new ExtendedTextField(level->text, QStringLiteral("Level"), std::move(fieldOptions));
+    auto* field = new ExtendedTextField(level->text, EditionPanelTexts::level, std::move(fieldOptions));
     field->setObjectName(LevelSlots::levelName(slot));
     field->setFixedWidth(80);
     auto* box = checkBox(LevelSlots::isActiveName(slot), After::noticeAndRebuild);

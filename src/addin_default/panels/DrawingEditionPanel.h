@@ -8,6 +8,7 @@
 #include "models/addin/ViewFactories.h"
 #include "models/addin/drawing/DrawingCommand.h"
 #include "models/addin/dynamic/PropertyValues.h"
+#include "presentation/theming/LocalizedText.h"
 #include "presentation/theming/ThemedWidget.h"
 
 class QCheckBox;
@@ -74,12 +75,12 @@ protected:
 
     // Pieces of the panels.
     static QWidget* row(std::initializer_list<QWidget*> children, int spacing = 0);
-    static TextView* text(const QString& text);
+    static TextView* text(LocalizedText text);
     // A grid of label-and-control rows, 5 px apart.
     static LayoutGrid* grid(QWidget* owner, int rows);
     // The bold label with its information bubble in the first columns of the row, the control
     // in the rest (over rowSpan rows).
-    static void addRow(LayoutGrid* grid, int at, const char* label, const char* tooltip, QWidget* control,
+    static void addRow(LayoutGrid* grid, int at, LocalizedText label, LocalizedText tooltip, QWidget* control,
                        int rowSpan = 1);
     static QWidget* column(std::initializer_list<QWidget*> children, int spacing);
 
@@ -94,7 +95,7 @@ protected:
     // The compact swatch of a slot's colour, shown opaque; its dialog has no opacity.
     FastColorPicker* slotSwatch(int slot);
     // The level slots' box of the Fibonacci tools and the pitchfork.
-    QWidget* levelSlotsBox(const char* title, const char* tooltip);
+    QWidget* levelSlotsBox(LocalizedText title, LocalizedText tooltip);
     // A field of the text with its validation message under it.
     QWidget* fieldWithMessage(ExtendedTextField* field);
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 
+#include "addin_default/panels/EditionPanelTexts.h"
 #include "presentation/widgets/LayoutGrid.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/UIHelper.h"
@@ -18,6 +19,8 @@ constexpr IconData alignLeftGlyph{0xE236};
 constexpr IconData alignRightGlyph{0xE237};
 constexpr IconData percentGlyph{0xEB58};
 constexpr IconData decimalGlyph{0xEAC7};
+
+namespace FibPanelTexts = FibonacciPanelTexts;
 
 const QString textStyleName = QStringLiteral("Text style");
 const QString lineName = QStringLiteral("Line");
@@ -60,25 +63,26 @@ FibonacciEditionPanelAbstract::FibonacciEditionPanelAbstract(std::shared_ptr<Dra
 }
 
 QWidget* FibonacciEditionPanelAbstract::buildContent() {
-    return column({styleBox(), levelSlotsBox("Levels", "The Fibonacci levels")}, 5);
+    return column({styleBox(), levelSlotsBox(FibPanelTexts::levels, FibPanelTexts::levelsTooltip)}, 5);
 }
 
 QWidget* FibonacciEditionPanelAbstract::styleBox() {
     auto* body = new QWidget;
-    LayoutGrid* rows = grid(body, 6);
-    addRow(rows, 0, "Text style", "The style parameters to apply to the fibonacci",
-           row({alignmentToggle(), text(QStringLiteral("Size   ")), fontSizeDropdown(textStyleName)}, 10));
+    LayoutGrid* rows = grid(body, 7);
+    addRow(rows, 0, FibPanelTexts::textStyle, FibPanelTexts::textStyleTooltip,
+           row({alignmentToggle(), text(EditionPanelTexts::size), fontSizeDropdown(textStyleName)}, 10));
+    // The thickness goes under the colours, so the panel fits the properties panel's width.
     const auto line = value<BorderValue>(lineName);
-    addRow(rows, 1, "Line", "The line style",
-           row({colorPicker(lineName, line->color, [line](Color c) { line->color = c; }, After::notice),
-                thicknessEditor(lineName)},
-               10),
-           2);
+    addRow(rows, 1, FibPanelTexts::line, FibPanelTexts::lineTooltip,
+           column({colorPicker(lineName, line->color, [line](Color c) { line->color = c; }, After::notice),
+                   thicknessEditor(lineName)},
+                  5),
+           3);
     auto* slider = opacitySlider(opacityName, [this] { fibonacci_->updateGraph(); });
-    addRow(rows, 3, "Opacity", "The fibonacci opacity", slider);
-    addRow(rows, 4, "Display prices", "Display the prices on the Fibonacci.",
+    addRow(rows, 4, FibPanelTexts::opacity, FibPanelTexts::opacityTooltip, slider);
+    addRow(rows, 5, FibPanelTexts::displayPrices, FibPanelTexts::displayPricesTooltip,
            checkBox(QStringLiteral("Display prices"), After::noticeAndRebuild));
-    addRow(rows, 5, "Display levels", "Display the Fibonacci levels.",
+    addRow(rows, 6, FibPanelTexts::displayLevels, FibPanelTexts::displayLevelsTooltip,
            row({checkBox(QStringLiteral("Display levels"), After::noticeAndRebuild), formatToggle()}, 10));
     return UIHelper::buildBox(body);
 }

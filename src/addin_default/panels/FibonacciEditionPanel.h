@@ -5,9 +5,9 @@
 
 namespace zt {
 
-// The edition panel of the Fibonacci tools: text style (alignment, size), line (colour,
+// The edition panel of the Fibonacci tools: text style (alignment, size), line (colour over
 // thickness), opacity, the display switches with the levels format, then the fifteen level
-// slots. Its texts are the same in every language.
+// slots.
 class FibonacciEditionPanelAbstract : public DrawingEditionPanel {
     Q_OBJECT
 public:

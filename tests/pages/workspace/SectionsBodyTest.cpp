@@ -389,7 +389,8 @@ TEST_F(SectionsBodyFixture, ScreenerAndWatchListsSectionsShowTheirOwnViews) {
 
 TEST_F(SectionsBodyFixture, Screenshots) {
     for (bool dark : {true, false}) {
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             const QString tag = QStringLiteral("%1_%2").arg(dark ? "dark" : "light", texts->languageCode());
             SCOPED_TRACE(tag.toStdString());
             page->sectionsContexts.push_back(std::make_shared<JournalSectionContext>());
@@ -407,6 +408,8 @@ TEST_F(SectionsBodyFixture, Screenshots) {
                 SideBarItemWidget* view = entry(child.id);
                 ASSERT_TRUE(view);
                 EXPECT_GE(view->labelRect().width(), 40);
+                // The default journal name shows whole beside its buttons.
+                if (child.label == "Summary Journal") EXPECT_EQ(view->shownText(), child.label);
             }
             EXPECT_EQ(entry(charting->id)->shownText(), texts->sectionTrading());
             EXPECT_EQ(entry(metrics->id)->shownText(), texts->sectionSignals());

@@ -1,5 +1,6 @@
 #include "presentation/widgets/side_bar/SideBarItemWidget.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,9 +72,24 @@ QRectF SideBarItemWidget::plateRect() const {
 QString SideBarItemWidget::shownText() const {
     const QString& label = options_.item.label;
     if (!options_.barExpanded) return options_.item.hasIcon() || label.isEmpty() ? QString() : label.left(1).toUpper();
-    // Measured as painted: the style's font over the view's own.
-    const QFont textFont = (options_.selected ? style().selectedTextStyle : style().textStyle).font().resolve(font());
-    return QFontMetrics(textFont).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
+    return QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, static_cast<int>(std::floor(labelRect_.width())));
+}
+
+QFont SideBarItemWidget::labelFont() const {
+    // The style's font over the view's own.
+    QFont textFont = (options_.selected ? style().selectedTextStyle : style().textStyle).font().resolve(font());
+    if (options_.depth == 0 || !options_.barExpanded) return textFont;
+    const int room = static_cast<int>(std::floor(labelRect_.width()));
+    const int size = textFont.pixelSize();
+    // The exact width decides the ellipsis.
+    const auto fits = [&](const QFont& f) { return QFontMetricsF(f).horizontalAdvance(options_.item.label) <= room; };
+    if (size <= 0 || fits(textFont)) return textFont;
+    QFont smaller = textFont;
+    for (int pixels = size - 1; pixels >= std::max(1, size - childShrink); --pixels) {
+        smaller.setPixelSize(pixels);
+        if (fits(smaller)) return smaller;
+    }
+    return textFont;  // too long even so: cut at the style's size
 }
 
 void SideBarItemWidget::resizeEvent(QResizeEvent*) { layoutParts(); }
@@ -140,7 +156,7 @@ void SideBarItemWidget::paintEvent(QPaintEvent*) {
         painter.drawText(iconRect_, Qt::AlignCenter, shownText());
     }
     if (options_.barExpanded) {
-        painter.setFont(text.font());
+        painter.setFont(labelFont());
         painter.setPen(text.qcolor());
         painter.drawText(labelRect_, Qt::AlignVCenter | Qt::AlignLeft, shownText());
         if (options_.item.isGroup())

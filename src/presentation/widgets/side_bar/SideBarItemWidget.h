@@ -59,6 +59,10 @@ public:
     QRectF arrowRect() const { return arrowRect_; }
     // The text drawn: the label (cut with an ellipsis), or the collapsed bar's first letter.
     QString shownText() const;
+    // The font of the label: the style's; a child's label too long for its room at that size is
+    // drawn up to childShrink pixels smaller when that makes it whole.
+    static constexpr int childShrink = 2;
+    QFont labelFont() const;
     SideBarActionButton* addButton() const { return add_; }
     SideBarActionButton* editButton() const { return edit_; }
     SideBarActionButton* deleteButton() const { return delete_; }

@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -80,7 +81,8 @@ QFont SideBarOverlayRow::labelFont() const {
 QSize SideBarOverlayRow::sizeHint() const {
     const SideBarItemStyle& s = theme_.childItemStyle;
     const double lead = addRow_ ? 20 : (icon_ ? s.iconSize : 0);
-    double width = overlayRowPadding * 2 + lead + overlayGap + QFontMetrics(labelFont()).horizontalAdvance(label_);
+    // The label's exact width, which is what decides its ellipsis.
+    double width = overlayRowPadding * 2 + lead + overlayGap + QFontMetricsF(labelFont()).horizontalAdvance(label_);
     if (edit_) width += 4 + 24;
     if (delete_) width += 4 + 24;
     return {static_cast<int>(std::ceil(width)), height()};

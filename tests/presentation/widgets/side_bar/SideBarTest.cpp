@@ -404,3 +404,48 @@ TEST_F(SideBarFixture, Screenshots) {
     tap(bar->toggleButton());
     EXPECT_TRUE(!panel || !panel->isVisible());
 }
+
+// Beside its edit and delete buttons a child label has about 93 pixels at 12 px: the workspace's
+// "Summary Journal" is drawn a little smaller rather than cut; a short label keeps the style's
+// size, and one too long even so is cut at that size.
+TEST_F(SideBarFixture, AChildLabelShrinksALittleBeforeItIsCut) {
+    const QString journal = QStringLiteral("Summary Journal");
+    const QString tooLong = QStringLiteral("Journal des opérations à moyen terme");
+    controller.setItems(sideBarTestItems(counts, {journal, QStringLiteral("Short"), tooLong}));
+    window = std::make_unique<QWidget>();
+    auto* row = new QHBoxLayout(window.get());
+    row->setContentsMargins(0, 0, 0, 0);
+    SideBarTheme theme = sideBarTestTheme();
+    theme.childItemStyle.textStyle.size = 12;
+    theme.childItemStyle.selectedTextStyle.size = 12;
+    bar = new SideBar(controller, theme, {}, clock);
+    row->addWidget(bar);
+    row->addStretch(1);
+    window->resize(900, 400);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    settle();
+
+    struct Case {
+        QString label;
+        bool whole;
+        int minPixels;
+        int maxPixels;
+    };
+    for (const Case& c : {Case{journal, true, 12 - SideBarItemWidget::childShrink, 12}, Case{"Short", true, 12, 12},
+                          Case{tooLong, false, 12, 12}}) {
+        SCOPED_TRACE(c.label.toStdString());
+        SideBarItemWidget* item = view("j:" + c.label);
+        ASSERT_TRUE(item);
+        const QFont font = item->labelFont();
+        EXPECT_GE(font.pixelSize(), c.minPixels);
+        EXPECT_LE(font.pixelSize(), c.maxPixels);
+        EXPECT_EQ(item->shownText() == c.label, c.whole) << item->shownText().toStdString();
+        // What is drawn fits the label's room.
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(item->shownText()), item->labelRect().width());
+    }
+    // The label ends before the edit button.
+    SideBarItemWidget* item = view("j:" + journal);
+    EXPECT_LE(item->labelRect().right(), item->editButton()->geometry().left());
+    window->grab().save(screenshotFolder() + QStringLiteral("/side_bar_child_labels.png"));
+}

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ApplicationThemeData.h"
 #include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/TextView.h"
 
@@ -69,6 +71,29 @@ private:
     QColor color_;
     double size_;
 };
+
+// The order type as the result views name it; the types a ticket never places keep their
+// member name.
+QString orderPanelResultType(const QWidget* widget, OrderType type) {
+    switch (type) {
+    case OrderType::market: return ticketText(widget, T::typeMarket);
+    case OrderType::limit: return ticketText(widget, T::typeLimit);
+    case OrderType::stop: return ticketText(widget, T::typeStop);
+    case OrderType::stop_limit: return ticketText(widget, T::typeStopLimit);
+    case OrderType::trailing_stop: return ticketText(widget, T::typeTrailingStop);
+    default: return Formatter::formatEnum(type);
+    }
+}
+
+// The moment of the result in the ticket's language: "Nov 5, 2026 14:03:09", "5 nov. 2026 14:03:09".
+QString orderPanelResultTime(const QWidget* widget, const QDateTime& time) {
+    const QString& code = appLocalizationsOf(widget).languageCode();
+    if (code != QLatin1String("fr") && code != QLatin1String("es")) return Formatter::formatDateTime(time);
+    const QLocale locale = code == QLatin1String("fr") ? QLocale(QLocale::French, QLocale::France)
+                                                       : QLocale(QLocale::Spanish, QLocale::Spain);
+    return locale.toString(time.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ') +
+           time.time().toString(QStringLiteral("HH:mm:ss"));
+}
 
 TextView::StyleSource ticketBoldStyle() {
     return [](const QWidget* w) { return ApplicationTheme::panelOrLevel(w, PanelThemeLevel::level1).normal.withWeight(700); };
@@ -198,7 +223,7 @@ QWidget* NewOrderPanel::buildResult(bool success) {
     line->addWidget(new TextView(ticketText(this, success ? T::orderCompleted : T::orderFailed), ticketBoldStyle()));
     line->addWidget(new TicketStatusIcon(OrderTicketIcons::dot, status, 10));
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_->nowMs()).toLocalTime();
-    line->addWidget(new TextView(ticketText(this, T::at) + QLatin1Char(' ') + Formatter::formatDateTime(now),
+    line->addWidget(new TextView(ticketText(this, T::at) + QLatin1Char(' ') + orderPanelResultTime(this, now),
                                  ticketBoldStyle()));
     const PanelThemeData& level2 = ApplicationTheme::panelOf(this, PanelThemeLevel::level2);
     const PanelThemeData& level3 = ApplicationTheme::panelOf(this, PanelThemeLevel::level3);
@@ -219,9 +244,9 @@ QWidget* NewOrderPanel::buildResult(bool success) {
         detailRows->addLayout(row);
     };
     addDetail(T::ticker, ticker.symbol);
-    addDetail(T::type, Formatter::formatEnum(c.orderType()));
+    addDetail(T::type, orderPanelResultType(this, c.orderType()));
     addDetail(T::broker, ticker.brokerId);
-    addDetail(T::side, Formatter::formatEnum(c.side()));
+    addDetail(T::side, ticketText(this, c.side() == OrderSide::buy ? T::buy : T::sell));
     column->addWidget(details, 0, Qt::AlignHCenter);
     column->addSpacing(30);
 

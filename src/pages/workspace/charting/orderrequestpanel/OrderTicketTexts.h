@@ -43,6 +43,12 @@ inline constexpr OrderTicketText ticker{"Ticker", "Symbole", "Símbolo"};
 inline constexpr OrderTicketText type{"Type", "Type", "Tipo"};
 inline constexpr OrderTicketText broker{"Broker", "Courtier", "Bróker"};
 inline constexpr OrderTicketText side{"Side", "Sens", "Lado"};
+// The order types and sides of the result views.
+inline constexpr OrderTicketText typeMarket{"Market", "Marché", "Mercado"};
+inline constexpr OrderTicketText typeLimit{"Limit", "Limite", "Límite"};
+inline constexpr OrderTicketText typeStop{"Stop", "Stop", "Stop"};
+inline constexpr OrderTicketText typeStopLimit{"Stop limit", "Stop limite", "Stop límite"};
+inline constexpr OrderTicketText typeTrailingStop{"Trailing stop", "Stop suiveur", "Stop dinámico"};
 inline constexpr OrderTicketText noPortfolio{"The broker gives no account to trade with.",
                                              "Le courtier ne fournit aucun compte pour négocier.",
                                              "El bróker no ofrece ninguna cuenta para operar."};

@@ -181,7 +181,9 @@ CrossFadeView::CrossFadeView(QWidget* parent) : QWidget(parent), cover_(new Cove
         cover_->opacity = value.toDouble();
         cover_->update();
     });
-    connect(&animation_, &QVariantAnimation::finished, this, [this] {
+    // Stopped or finished, the old picture goes: nothing of the old child shows over the new one.
+    connect(&animation_, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State state) {
+        if (state != QAbstractAnimation::Stopped) return;
         cover_->hide();
         cover_->picture = QPixmap();
     });

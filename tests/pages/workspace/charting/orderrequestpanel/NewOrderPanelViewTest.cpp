@@ -1,6 +1,7 @@
 #include "OrderTicketFixture.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "commands/Receivers.h"
@@ -9,6 +10,7 @@
 #include "pages/workspace/charting/orderrequestpanel/NewOrderForm.h"
 #include "pages/workspace/charting/orderrequestpanel/NewOrderPanel.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
+#include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "services/commands/Command.h"
 #include "support/FakeClock.h"
@@ -194,6 +196,78 @@ TEST_F(NewOrderPanelViewTest, ResultViewsAreAtLeast420HighAndBackRestoresTheForm
     EXPECT_TRUE(test::showsText(dialog, "0.3 BTC"));
     click(panel->actionButton());
     EXPECT_TRUE(pumpUntil([&] { return dialog->isClosed(); }));
+}
+
+// A redraw during the fade into a result view (a price update, a theme change) stops the fade:
+// the busy indicator's picture must go with it, not stay over the result.
+TEST_F(NewOrderPanelViewTest, ResultViewsNeverShowTheBusyIndicator) {
+    DialogWindow window(true, AppLocalizations::english(), QSize(700, 900));
+    NewOrderPanel* panel = openTicket(window);
+    ASSERT_TRUE(panel);
+    panel->state()->changedQuantity("0.3");
+    for (const std::optional<QString>& refusal : {std::optional<QString>("Insufficient balance"), std::optional<QString>()}) {
+        binance->refusal = refusal;
+        click(panel->form()->placeButton());
+        ASSERT_TRUE(pumpUntil([&] { return panel->actionButton() != nullptr; }));
+        ASSERT_TRUE(panel->view()->isFading());
+        panel->rebuild();
+        QApplication::processEvents();
+        const auto shown = [&](QWidget* w) { return w->isVisibleTo(panel->window()) && w->isVisible(); };
+        for (auto* busy : panel->findChildren<ExtendedProgressIndicator*>()) EXPECT_FALSE(shown(busy));
+        // Nothing but the result view shows in the ticket.
+        for (QWidget* layer : panel->view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (layer != panel->view()->child()) EXPECT_FALSE(shown(layer)) << (refusal ? "failure" : "success");
+        if (refusal) {
+            click(panel->actionButton());
+            ASSERT_TRUE(pumpUntil([&] { return panel->form() != nullptr; }));
+        }
+    }
+}
+
+// The result views speak the ticket's language: type, side and month included.
+TEST_F(NewOrderPanelViewTest, ResultViewsInFrenchAndSpanish) {
+    struct Case {
+        const AppLocalizations* texts;
+        OrderSide side;
+        OrderType type;
+        QStringList shown;
+    };
+    const std::vector<Case> cases{
+        {&AppLocalizations::french(), OrderSide::buy, OrderType::market,
+         {"Ordre exécuté", "Marché", "Acheter", "à 14 mars 2026 15:09:26", "Symbole", "Sens"}},
+        {&AppLocalizations::french(), OrderSide::sell, OrderType::limit, {"Limite", "Vendre"}},
+        {&AppLocalizations::spanish(), OrderSide::buy, OrderType::trailing_stop,
+         {"Orden completada", "Stop dinámico", "Comprar", "a las 14 mar 2026 15:09:26"}},
+        {&AppLocalizations::english(), OrderSide::sell, OrderType::stop_limit,
+         {"Order completed", "Stop limit", "Sell", "at Mar 14, 2026 15:09:26"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.first().toStdString());
+        DialogWindow window(true, *c.texts, QSize(700, 900));
+        NewOrderPanel* panel = openTicket(window, c.side);
+        ASSERT_TRUE(panel);
+        panel->state()->switchOrderType(c.type);
+        if (c.type == OrderType::limit) panel->state()->changedLimit("90");
+        if (c.type == OrderType::stop_limit) {
+            panel->state()->changedStop("95");
+            panel->state()->changedLimit("94");
+        }
+        if (c.type == OrderType::trailing_stop) panel->state()->changedTrailingStop("5");
+        panel->state()->changedQuantity("0.3");
+        settle(panel);
+        const std::string issue = panel->form()->notice()->message().toStdString();
+        click(panel->form()->placeButton());
+        ASSERT_TRUE(pumpUntil([&] { return panel->actionButton() != nullptr; })) << issue;
+        auto* dialog = ExtendedDialog::of(panel);
+        for (const QString& text : c.shown) EXPECT_TRUE(test::showsText(dialog, text)) << text.toStdString();
+        if (c.texts != &AppLocalizations::english()) {
+            static const QRegularExpression english(QStringLiteral("\\b(Market|Buy|Sell|Limit|Mar)\\b"));
+            for (TextView* view : dialog->findChildren<TextView*>())
+                EXPECT_FALSE(view->text().contains(english)) << view->text().toStdString();
+        }
+        dialog->dismiss();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(NewOrderPanelViewTest, InfoButtonsFollowTheChartsInstrumentAndLetGoOfIt) {
