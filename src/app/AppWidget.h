@@ -16,7 +16,7 @@ class AppControllerPort;
 class AppNavigator;
 class AppToolbar;
 class NavigationStackObserver;
-struct MarketingEvent;
+struct MarketingCampaignEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
 class BrokersService;
@@ -82,7 +82,7 @@ public:
         NoticeBoard* notices = nullptr;
         // The sections' entries for usage analytics, and the campaigns shown under the side bar.
         std::function<void(const QString&)> onEnterSection;
-        BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        BroadcastStream<MarketingCampaignEvent>* campaigns = nullptr;
         // Makes the charting section's view; none: a placeholder stands for it.
         std::function<QWidget*(const SectionContext&)> chartingSectionView;
         // The market of the screener section.

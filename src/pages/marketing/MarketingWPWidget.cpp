@@ -11,7 +11,7 @@
 
 namespace zt {
 
-MarketingWPWidget::MarketingWPWidget(MarketingCampaign campaign, std::optional<QUrl> siteUrl,
+MarketingWPWidget::MarketingWPWidget(MarketingCampaignPtr campaign, std::optional<QUrl> siteUrl,
                                      std::function<void()> onClose, QWidget* parent)
     : ThemedWidget(parent), campaign_(std::move(campaign)), siteUrl_(std::move(siteUrl)) {
     setFixedHeight(panelHeight);
@@ -27,7 +27,7 @@ MarketingWPWidget::MarketingWPWidget(MarketingCampaign campaign, std::optional<Q
     close_ = new ClickableItem(closeOptions);
     close_->setObjectName(QStringLiteral("campaignClose"));
     layout->addWidget(close_, 0, Qt::AlignRight);
-    title_ = new TextView(campaign_.postSlug, [](const QWidget* widget) {
+    title_ = new TextView(slug(), [](const QWidget* widget) {
         return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level2).heading2;
     });
     title_->setWordWrap(true);
@@ -35,12 +35,17 @@ MarketingWPWidget::MarketingWPWidget(MarketingCampaign campaign, std::optional<Q
     layout->addStretch(1);
 }
 
+QString MarketingWPWidget::slug() const {
+    const auto* post = dynamic_cast<const MarketingWPCampaign*>(campaign_.get());
+    return post ? post->slug() : QString();
+}
+
 std::optional<QUrl> MarketingWPWidget::postUrl() const {
     if (!siteUrl_ || !siteUrl_->isValid()) return std::nullopt;
     QUrl url = *siteUrl_;
     QString path = url.path();
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
-    url.setPath(path + campaign_.postSlug + QLatin1Char('/'));
+    url.setPath(path + slug() + QLatin1Char('/'));
     return url;
 }
 

@@ -18,10 +18,12 @@ class MarketingWPWidget : public ThemedWidget {
 public:
     static constexpr int panelHeight = 300;
 
-    MarketingWPWidget(MarketingCampaign campaign, std::optional<QUrl> siteUrl, std::function<void()> onClose,
+    MarketingWPWidget(MarketingCampaignPtr campaign, std::optional<QUrl> siteUrl, std::function<void()> onClose,
                       QWidget* parent = nullptr);
 
-    const MarketingCampaign& campaign() const { return campaign_; }
+    const MarketingCampaignPtr& campaign() const { return campaign_; }
+    // The post's slug; "" for a campaign that is not a post.
+    QString slug() const;
     // The post's address; none without a site address.
     std::optional<QUrl> postUrl() const;
     TextView* titleView() const { return title_; }
@@ -31,7 +33,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    MarketingCampaign campaign_;
+    MarketingCampaignPtr campaign_;
     std::optional<QUrl> siteUrl_;
     TextView* title_;
     QWidget* close_;

@@ -90,7 +90,7 @@ struct SectionsBodyFixture : ::testing::Test {
     std::shared_ptr<HookedSection<MetricsSectionContext>> metrics =
         std::make_shared<HookedSection<MetricsSectionContext>>(hooks, QStringLiteral("metrics"));
     SectionsController sections{[this]() -> UserContext& { return context; }};
-    BroadcastStream<MarketingEvent> campaigns;
+    BroadcastStream<MarketingCampaignEvent> campaigns;
     int saves = 0;
     QStringList entries;
     std::unique_ptr<ScopedWindow> window;
@@ -339,7 +339,7 @@ TEST_F(SectionsBodyFixture, ALossDuringAnAwaitedReconnectionStaysDisconnected) {
 TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt) {
     open(true, AppLocalizations::english(), 650);
     load();
-    campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+    campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
     settle();
     ASSERT_EQ(bar().bottomWidgets().size(), 1);
     EXPECT_FALSE(area->sideBar()->bottomArea()->isVisible());  // collapsed
@@ -395,7 +395,7 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             window->scope->resize(1000, 720);
             settle();
             load();
-            campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+            campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
             settle();
             tap(entry(journal->id));
             const QString folder = screenshotFolder() + QStringLiteral("/sections_");
