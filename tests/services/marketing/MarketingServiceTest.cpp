@@ -31,7 +31,8 @@ protected:
     bool runAt(const QDateTime& at, bool signedIn = false) {
         clock = std::make_shared<FakeClock>(at.toMSecsSinceEpoch());
         MarketingService service({settings, clock, [signedIn] { return signedIn; }, {}});
-        service.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign(clock->now()));
+        // Made at start-up, a moment before the scheduling after the first frame.
+        service.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign(clock->now().addMSecs(-500)));
         auto load = startTask(service.load());
         EXPECT_TRUE(pumpUntil([&] { return load->done; }));
         int shown = 0;
