@@ -193,6 +193,7 @@ void AppWidget::showSectionArea() {
         .clock = {},
         .brokersService = deps_.brokersService,
         .icons = deps_.icons,
+        .campaignPosts = deps_.campaignPosts,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

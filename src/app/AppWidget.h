@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/stream/BroadcastStream.h"
+#include "pages/marketing/MarketingWPWidget.h"
 
 namespace zt {
 
@@ -89,6 +90,8 @@ public:
         BrokersService* brokersService = nullptr;
         // Their ticker icons.
         TradingIconsService* icons = nullptr;
+        // What the campaign popups load their posts with.
+        MarketingPostServices campaignPosts;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

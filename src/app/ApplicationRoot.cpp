@@ -33,6 +33,7 @@
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
+#include "presentation/widgets/html_view/HtmlView.h"
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AppcastUpdater.h"
 #include "services/assets/AssetsService.h"
@@ -586,7 +587,25 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .campaigns = &services_.get<MarketingService>().events(),
         .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
-        .icons = icons_.get()};
+        .icons = icons_.get(),
+        .campaignPosts = campaignPostServices()};
+}
+
+MarketingPostServices ApplicationRoot::campaignPostServices() {
+    MarketingPostServices posts;
+    posts.http = httpClients_->create(QStringLiteral("marketing"));
+    posts.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
+    HtmlViewOptions options;
+    options.allowLoopbackHttp = posts.allowLoopbackHttp;
+    if (const auto opener = options_.urlOpener) options.openExternally = [opener](const QUrl& url) { opener(url); };
+    posts.makePostView = [options](const QString& link, MarketingPostAction onAction) -> QWidget* {
+        return new HtmlView(std::move(onAction), link, options);
+    };
+    posts.onAction = [&marketing = services_.get<MarketingService>()](
+                         const QString& action, QWidget* context, const QMap<QString, QString>& properties) {
+        marketing.executeAction(action, context, properties);
+    };
+    return posts;
 }
 
 void ApplicationRoot::createController() {

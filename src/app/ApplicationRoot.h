@@ -180,6 +180,7 @@ private:
                                                       IndicatorsService& indicators);
     CommandReceiversDependencies commandReceivers(BrokersService& brokers);
     std::unique_ptr<GA4Service> makeAnalytics(LocalVaultService& vault);
+    MarketingPostServices campaignPostServices();
     std::unique_ptr<ExperienceService> makeExperience(GA4Service& analytics, AuthenticationService& auth,
                                                       RepositoryService& repository);
     void addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing);

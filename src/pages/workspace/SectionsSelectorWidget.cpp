@@ -280,12 +280,14 @@ QCoro::Task<void> SectionsSelectorWidget::onDeleteJournal(QString id) {
 
 void SectionsSelectorWidget::addCampaign(const MarketingCampaignEvent& event) {
     QPointer<SectionsSelectorWidget> self(this);
+    // Without the maker's site there is no post to show.
     const std::optional<QUrl> site = deps_.vendorSite ? deps_.vendorSite() : std::nullopt;
-    auto* view = new MarketingWPWidget(event.campaign, site, [self] {
+    if (!site) return;
+    auto* view = new MarketingWPWidget(event.campaign, *site, [self] {
         if (!self) return;
         self->sideBarController_->removeBottomWidgetAt(0);
         self->rebuild();
-    });
+    }, deps_.campaignPosts);
     sideBarController_->addBottomWidget(view);
 }
 

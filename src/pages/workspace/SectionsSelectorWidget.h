@@ -10,6 +10,7 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "core/system/Clock.h"
+#include "pages/marketing/MarketingWPWidget.h"
 #include "pages/workspace/SectionViews.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/side_bar/SideBarItem.h"
@@ -67,6 +68,8 @@ public:
         // The market of the screener section; none: the screener shows its spinner only.
         BrokersService* brokersService = nullptr;
         TradingIconsService* icons = nullptr;
+        // What the campaign popups load their posts with.
+        MarketingPostServices campaignPosts{};
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -349,7 +349,7 @@ TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt)
     auto* campaign = qobject_cast<MarketingWPWidget*>(bar().bottomWidgets().first());
     ASSERT_TRUE(campaign);
     EXPECT_EQ(campaign->height(), 300);
-    EXPECT_EQ(campaign->postUrl(), QUrl("http://127.0.0.1:9/app-marketing-register-sidebar/"));
+    EXPECT_EQ(campaign->postsUrl(), QUrl("http://127.0.0.1:9/wp-json/wp/v2/posts?slug=app-marketing-register-sidebar"));
     tap(campaign->closeButton());
     EXPECT_TRUE(bar().bottomWidgets().isEmpty());
 }

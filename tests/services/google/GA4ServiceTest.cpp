@@ -193,3 +193,34 @@ TEST(GA4SettingsTest, TheAddressDefaultsToThePublishedHostAndTheIdIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GA4ServiceFixture, EveryBodyPassesTheProtocolsSchemaAndTheSchemaCatchesABrokenLimit) {
+    GA4Service service(standIn.dependencies(settings));
+    Json launch = Json::object();
+    launch["user_id"] = "local";
+    launch["user_is_registered"] = false;
+    launch["device_os"] = "Linux";
+    send(service, GA4ServiceEvents::app_launch, launch);
+    Json completed = Json::object();
+    completed["user_engagement_duration"] = "0:01:00.000000";
+    for (int i = 0; i < 30; ++i)
+        completed["page_duration_" + std::string(30, static_cast<char>('a' + i % 26)) + std::to_string(i)] =
+            std::string(120, 'x');
+    send(service, GA4ServiceEvents::app_completed, completed);
+    send(service, GA4ServiceEvents::app_user_reset_password);
+    ASSERT_EQ(standIn.server.received().size(), 3);
+    for (const ReceivedRequest& request : standIn.server.received())
+        EXPECT_EQ(GA4StandIn::schemaErrors(request.body, dir.path()), QString()) << request.body.constData();
+
+    // The same check refuses a text over 100 characters and a name over 40.
+    OJson broken = standIn.body(0);
+    broken["events"][0]["params"]["device_os"] = std::string(101, 'x');
+    EXPECT_NE(GA4StandIn::schemaErrors(QByteArray::fromStdString(broken.dump()), dir.path()), QString());
+    broken = standIn.body(0);
+    broken["events"][0]["name"] = std::string(41, 'a');
+    EXPECT_NE(GA4StandIn::schemaErrors(QByteArray::fromStdString(broken.dump()), dir.path()), QString());
+}
+
+}  // namespace

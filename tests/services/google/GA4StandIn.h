@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QUrlQuery>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +15,7 @@
 #include "support/AsyncTestSupport.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestSupport.h"
 
 namespace zt::test {
 
@@ -59,6 +63,23 @@ struct GA4StandIn {
         return nlohmann::ordered_json::parse(server.received().at(index).body.toStdString());
     }
     nlohmann::ordered_json params(qsizetype index) const { return body(index)["events"][0]["params"]; }
+    // Checks a body against the protocol's documented limits with ajv-cli; "" when it passes,
+    // else ajv's report.
+    static QString schemaErrors(const QByteArray& body, const QString& folder) {
+        const QString data = QDir(folder).filePath(QStringLiteral("body.json"));
+        QFile file(data);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QStringLiteral("cannot write the body");
+        file.write(body);
+        file.close();
+        QProcess ajv;
+        ajv.start(QStringLiteral("node"),
+                  {QDir(npmDir()).filePath(QStringLiteral("node_modules/ajv-cli/dist/index.js")), QStringLiteral("validate"),
+                   QStringLiteral("-s"), sourcePath(QStringLiteral("tests/services/google/ga4_measurement_protocol.schema.json")),
+                   QStringLiteral("-d"), data});
+        if (!ajv.waitForFinished(60000)) return QStringLiteral("ajv did not finish");
+        if (ajv.exitStatus() == QProcess::NormalExit && ajv.exitCode() == 0) return QString();
+        return QString::fromUtf8(ajv.readAllStandardOutput() + ajv.readAllStandardError());
+    }
     bool waitForRequests(qsizetype count) {
         return pumpUntil([&] { return server.received().size() >= count; });
     }
