@@ -58,7 +58,7 @@ MarketingWPWidget::MarketingWPWidget(MarketingCampaignPtr campaign, QUrl siteUrl
       campaign_(std::move(campaign)),
       siteUrl_(std::move(siteUrl)),
       onClose_(std::move(onClose)),
-      services_(std::move(services)) {
+      services_(std::make_shared<const MarketingPostServices>(std::move(services))) {
     setFixedHeight(panelHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -93,7 +93,7 @@ bool MarketingWPWidget::isAllowedLink(const QUrl& link) const {
     if (!link.isValid() || link.host().isEmpty()) return false;
     if (link.host().compare(siteUrl_.host(), Qt::CaseInsensitive) != 0) return false;
     if (link.scheme() == QLatin1String("https")) return true;
-    return services_.allowLoopbackHttp && link.scheme() == QLatin1String("http") && marketingIsLoopback(link.host());
+    return services_->allowLoopbackHttp && link.scheme() == QLatin1String("http") && marketingIsLoopback(link.host());
 }
 
 void MarketingWPWidget::showEvent(QShowEvent* event) {
@@ -101,7 +101,7 @@ void MarketingWPWidget::showEvent(QShowEvent* event) {
     if (started_) return;
     started_ = true;
     fadeIn();
-    launch(this, loadPopupUrl(QPointer<MarketingWPWidget>(this)), QStringLiteral("Marketing post"));
+    launch(services_, loadPopupUrl(QPointer<MarketingWPWidget>(this), services_), QStringLiteral("Marketing post"));
 }
 
 void MarketingWPWidget::fadeIn() {
@@ -121,9 +121,10 @@ void MarketingWPWidget::fadeIn() {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QCoro::Task<void> MarketingWPWidget::loadPopupUrl(QPointer<MarketingWPWidget> self) {
-    if (!self || !self->services_.http || self->slug().isEmpty()) co_return;
-    const std::shared_ptr<HttpClient> http = self->services_.http;
+QCoro::Task<void> MarketingWPWidget::loadPopupUrl(QPointer<MarketingWPWidget> self,
+                                                  std::shared_ptr<const MarketingPostServices> services) {
+    if (!self || !services->http || self->slug().isEmpty()) co_return;
+    const std::shared_ptr<HttpClient> http = services->http;
     const QUrl url = self->postsUrl();
     self->loading_ = true;
     std::optional<QString> link;
@@ -161,9 +162,9 @@ QCoro::Task<void> MarketingWPWidget::loadPopupUrl(QPointer<MarketingWPWidget> se
 
 void MarketingWPWidget::setLink(const QString& link) {
     link_ = link;
-    if (!services_.makePostView) return;
+    if (!services_->makePostView) return;
     QPointer<MarketingWPWidget> self(this);
-    postView_ = services_.makePostView(link_, [self](const QString& action, const QMap<QString, QString>& properties) {
+    postView_ = services_->makePostView(link_, [self](const QString& action, const QMap<QString, QString>& properties) {
         if (self) self->handleCTA(action, properties);
     });
     if (!postView_) return;
@@ -172,7 +173,7 @@ void MarketingWPWidget::setLink(const QString& link) {
 }
 
 void MarketingWPWidget::handleCTA(const QString& action, const QMap<QString, QString>& properties) {
-    if (services_.onAction) services_.onAction(action, this, properties);
+    if (services_->onAction) services_->onAction(action, this, properties);
 }
 
 void MarketingWPWidget::closePopup() {

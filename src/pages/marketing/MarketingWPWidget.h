@@ -61,7 +61,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static QCoro::Task<void> loadPopupUrl(QPointer<MarketingWPWidget> self);
+    // The load holds the services it uses: it may end after the popup.
+    static QCoro::Task<void> loadPopupUrl(QPointer<MarketingWPWidget> self,
+                                          std::shared_ptr<const MarketingPostServices> services);
     void setLink(const QString& link);
     void handleCTA(const QString& action, const QMap<QString, QString>& properties);
     void closePopup();
@@ -70,7 +72,7 @@ private:
     MarketingCampaignPtr campaign_;
     QUrl siteUrl_;
     std::function<void()> onClose_;
-    MarketingPostServices services_;
+    std::shared_ptr<const MarketingPostServices> services_;
     QString link_;
     bool started_ = false;
     bool loading_ = false;

@@ -179,7 +179,8 @@ TEST_F(MarketingWPWidgetFixture, ACloseWhileLoadingRemovesThePopupAtOnceAndTheLa
     EXPECT_TRUE(popup->isLoading());
     QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
-    ASSERT_TRUE(pumpUntil([&] { return !popup; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(popup);
     http->reply.complete({200, {}, QByteArray("[{\"link\":\"") + onSite("https").toUtf8() + "\"}]"});
     pumpUntil([] { return false; }, 50);
     EXPECT_EQ(closes, 1);
