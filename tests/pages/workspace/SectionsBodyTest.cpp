@@ -397,6 +397,7 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             load();
             campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
             settle();
+            QTest::qWait(350);  // the campaign popup's fade-in
             tap(entry(journal->id));
             const QString folder = screenshotFolder() + QStringLiteral("/sections_");
             window->scope->grab().save(folder + QStringLiteral("expanded_") + tag + QStringLiteral(".png"));
