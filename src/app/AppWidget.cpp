@@ -42,7 +42,7 @@ QCoro::Task<void> loadWorkspace(AppWidget::Dependencies deps) {
     deps.controller.setLocale(AppLocalizations::isSupported(stored) ? AppLocalizations::languageCodeOf(stored)
                                                                     : QStringLiteral("en"));
     if (const std::optional<QString> userId = deps.repository.getUserId(); userId && deps.analytics)
-        deps.analytics->createSession().userId = *userId;
+        deps.analytics->setUserId(*userId);
 }
 
 }  // namespace
@@ -197,6 +197,7 @@ void AppWidget::showSectionArea() {
         .openUrl = deps_.openUrl,
         .dataAnalysis = deps_.dataAnalysis,
         .assets = deps_.assets,
+        .campaignPosts = deps_.campaignPosts,
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/stream/BroadcastStream.h"
+#include "pages/marketing/MarketingWPWidget.h"
 
 namespace zt {
 
@@ -17,7 +18,7 @@ class Clock;
 class AppNavigator;
 class AppToolbar;
 class NavigationStackObserver;
-struct MarketingEvent;
+struct MarketingCampaignEvent;
 class AvatarSourcePort;
 class BrokerConnectionPort;
 class AssetsService;
@@ -86,7 +87,7 @@ public:
         NoticeBoard* notices = nullptr;
         // The sections' entries for usage analytics, and the campaigns shown under the side bar.
         std::function<void(const QString&)> onEnterSection;
-        BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        BroadcastStream<MarketingCampaignEvent>* campaigns = nullptr;
         // Makes the charting section's view; none: a placeholder stands for it.
         std::function<QWidget*(const SectionContext&)> chartingSectionView;
         // The market of the screener section.
@@ -101,6 +102,8 @@ public:
         AssetsService* assets = nullptr;
         // The side bar's hover panel timer; none: the system clock.
         std::shared_ptr<Clock> clock = nullptr;
+        // What the campaign popups load their posts with.
+        MarketingPostServices campaignPosts;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 #include "commands/Receivers.h"
 #include "core/async/AfterPostedEvents.h"
 #include "core/async/Launch.h"
+#include "core/http/DefaultHttpClient.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/log/LogService.h"
 #include "models/addin/AddInsRepository.h"
@@ -32,6 +33,7 @@
 #include "presentation/theming/ThemeBuilder.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
+#include "presentation/widgets/html_view/HtmlView.h"
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AppcastUpdater.h"
 #include "services/assets/AssetsService.h"
@@ -66,7 +68,9 @@
 #include "presentation/widgets/docking/DockingLayoutHolder.h"
 #include "presentation/widgets/tradingwidget/drawingengine/DrawingEngine.h"
 #include "services/experience/ExperienceService.h"
+#include "services/google/DeviceIdProvider.h"
 #include "services/google/GA4Service.h"
+#include "services/google/GA4Settings.h"
 #include "services/indicators/IndicatorsService.h"
 #include "services/local_storage/LocalStorageService.h"
 #include "services/local_vault/KeychainSecureStore.h"
@@ -194,12 +198,16 @@ void ApplicationRoot::registerServices() {
     services_.registerSingleton(std::move(backend.supabase));
     AuthenticationService& auth = services_.registerSingleton(std::move(backend.authentication));
     services_.registerSingleton(std::move(backend.remote));
-    GA4Service& analytics = services_.registerSingleton(std::make_unique<GA4Service>());
+    GA4Service& analytics = services_.registerSingleton(makeAnalytics(vault));
     brokerReport_->connect(services_.registerSingleton(makeExperience(analytics, auth, repository)));
     services_.registerSingleton(std::make_unique<FeaturesTourService>());
     services_.registerSingleton(std::make_unique<OnboardingService>());
-    MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(*settings_));
-    marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign());
+    MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(
+        MarketingService::Dependencies{*settings_, clock_, [&auth] { return auth.isSignedIn(); },
+                                       [this](QObject*, const QString& route) {
+                                           if (view_) view_->pushRoute(route);
+                                       }}));
+    marketing.addCampaign(MarketingDefaultCampaigns::createDefaultRegistrationCampaign(clock_->now()));
     MetricsService& metrics = services_.registerSingleton(std::make_unique<MetricsService>(MetricsService::Dependencies{
         brokers.market(), clock_, [&texts]() -> const AppLocalizations& { return texts.localizations(); }}));
     addDefaultAddIn(texts, drawing);
@@ -313,6 +321,21 @@ CommandReceiversDependencies ApplicationRoot::commandReceivers(BrokersService& b
         *brokersPort_, *appKey_, [ticket](QWidget* context, OrderPtr order, std::optional<BigFloat> price) {
             return editOrderPanel(ticket, context, std::move(order), std::move(price));
         }};
+}
+
+std::unique_ptr<GA4Service> ApplicationRoot::makeAnalytics(LocalVaultService& vault) {
+    // The analytics client posts once, untraced: its address carries the stream's secret.
+    GA4Service::Dependencies analytics;
+    analytics.http = std::make_shared<DefaultHttpClient>();
+    analytics.settings = settings_.get();
+    analytics.config = GA4Settings::load(*settings_);
+    analytics.apiSecret = [&vault] { return vault.getValue(QLatin1String(GA4Settings::apiSecretVaultKey)); };
+    analytics.clock = clock_;
+    analytics.devices = std::make_shared<DeviceIdProvider>(*settings_);
+    analytics.userAgent = QStringLiteral("ZentrelTrading/%1 (%2)")
+                              .arg(QCoreApplication::applicationVersion(), DeviceIdProvider::platformWord())
+                              .toUtf8();
+    return std::make_unique<GA4Service>(std::move(analytics));
 }
 
 std::unique_ptr<ExperienceService> ApplicationRoot::makeExperience(GA4Service& analytics,
@@ -571,7 +594,25 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .metricsProvider = &services_.get<MetricsService>(),
         .dataAnalysis = &services_.get<DataAnalysisService>(),
         .assets = &services_.get<AssetsService>(),
-        .clock = clock_};
+        .clock = clock_,
+        .campaignPosts = campaignPostServices()};
+}
+
+MarketingPostServices ApplicationRoot::campaignPostServices() {
+    MarketingPostServices posts;
+    posts.http = httpClients_->create(QStringLiteral("marketing"));
+    posts.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
+    HtmlViewOptions options;
+    options.allowLoopbackHttp = posts.allowLoopbackHttp;
+    if (const auto opener = options_.urlOpener) options.openExternally = [opener](const QUrl& url) { opener(url); };
+    posts.makePostView = [options](const QString& link, MarketingPostAction onAction) -> QWidget* {
+        return new HtmlView(std::move(onAction), link, options);
+    };
+    posts.onAction = [&marketing = services_.get<MarketingService>()](
+                         const QString& action, QWidget* context, const QMap<QString, QString>& properties) {
+        marketing.executeAction(action, context, properties);
+    };
+    return posts;
 }
 
 void ApplicationRoot::createController() {

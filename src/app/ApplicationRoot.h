@@ -179,6 +179,8 @@ private:
     std::unique_ptr<RepositoryService> makeRepository(LocalStorageService& local, BrokersServiceMarket& instruments,
                                                       IndicatorsService& indicators);
     CommandReceiversDependencies commandReceivers(BrokersService& brokers);
+    std::unique_ptr<GA4Service> makeAnalytics(LocalVaultService& vault);
+    MarketingPostServices campaignPostServices();
     std::unique_ptr<ExperienceService> makeExperience(GA4Service& analytics, AuthenticationService& auth,
                                                       RepositoryService& repository);
     void addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing);

@@ -9,6 +9,7 @@
 #include "core/log/LogService.h"
 #include "core/system/url_protocol/LinkDelivery.h"
 #include "core/system/url_protocol/ProtocolHandler.h"
+#include "presentation/widgets/html_view/HtmlView.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ QCoro::Task<> startApplication(zt::ApplicationRoot& root) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    zt::HtmlView::prepareEnvironment();
     zt::ZtApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentrel"));
     QApplication::setApplicationName(QStringLiteral("Zentrel Trading"));

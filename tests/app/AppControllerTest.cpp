@@ -70,8 +70,8 @@ struct ControllerFixture : ::testing::Test {
     BrokersOAuth2Manager oauth2{oauth2Dependencies()};
     SettingsService settingsService{repository, instruments};
     GA4Service analytics;
-    ExperienceService experience{{analytics, clock, {}}};
-    MarketingService marketing{settings};
+    ExperienceService experience{{analytics, clock, {}, {}}};
+    MarketingService marketing{{settings, clock, {}, {}}};
     ApplicationService application{{std::make_shared<NoProxy>(), clock}};
     RootWindowKey appKey;
     DialogWindow window;

@@ -1,5 +1,6 @@
 #include "app/adapters/ExperienceBrokerReport.h"
 
+#include "core/log/LogService.h"
 #include "services/brokers/BrokersService.h"
 #include "services/experience/ExperienceService.h"
 
@@ -7,13 +8,17 @@ namespace zt {
 
 QCoro::Task<> ExperienceBrokerReport::onBrokerConnected() {
     const BrokerConnector* current = brokers_ ? brokers_->currentConnector() : nullptr;
-    if (experience_ && current) experience_->onBrokerConnected(current->getBrokerId());
-    co_return;
+    if (experience_ && current) co_await experience_->onBrokerConnected();
 }
 
 QCoro::Task<> ExperienceBrokerReport::onBrokerDisconnected(QString brokerId) {
-    if (experience_) experience_->onBrokerDisconnected(brokerId);
-    co_return;
+    // Analytics never fails the broker service's disconnection.
+    if (!experience_) co_return;
+    try {
+        co_await experience_->onBrokerDisconnected(std::move(brokerId));
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Broker engagement"));
+    }
 }
 
 }  // namespace zt

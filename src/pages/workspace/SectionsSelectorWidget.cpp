@@ -78,7 +78,7 @@ SectionsSelectorWidget::SectionsSelectorWidget(Dependencies dependencies, QWidge
             if (self) self->onActivateSection(id);
         };
         if (deps_.campaigns) {
-            campaignSubscription_ = deps_.campaigns->listen([self](const MarketingEvent& event) {
+            campaignSubscription_ = deps_.campaigns->listen([self](const MarketingCampaignEvent& event) {
                 if (self) self->addCampaign(event);
             });
         }
@@ -278,14 +278,16 @@ QCoro::Task<void> SectionsSelectorWidget::onDeleteJournal(QString id) {
     else self->rebuild();
 }
 
-void SectionsSelectorWidget::addCampaign(const MarketingEvent& event) {
+void SectionsSelectorWidget::addCampaign(const MarketingCampaignEvent& event) {
     QPointer<SectionsSelectorWidget> self(this);
+    // Without the maker's site there is no post to show.
     const std::optional<QUrl> site = deps_.vendorSite ? deps_.vendorSite() : std::nullopt;
-    auto* view = new MarketingWPWidget(event.campaign, site, [self] {
+    if (!site) return;
+    auto* view = new MarketingWPWidget(event.campaign, *site, [self] {
         if (!self) return;
         self->sideBarController_->removeBottomWidgetAt(0);
         self->rebuild();
-    });
+    }, deps_.campaignPosts);
     sideBarController_->addBottomWidget(view);
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "core/system/Clock.h"
+#include "pages/marketing/MarketingWPWidget.h"
 #include "pages/workspace/SectionViews.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/side_bar/SideBarItem.h"
@@ -34,7 +35,7 @@ class SectionsController;
 class SideBar;
 class SideBarController;
 class UserContext;
-struct MarketingEvent;
+struct MarketingCampaignEvent;
 
 // The body of the workspace page: the side bar of the sections ("Trading", the journals,
 // "Signals") and the current section's view. It adds, renames and deletes journals, gives
@@ -58,7 +59,7 @@ public:
         std::function<QCoro::Task<void>()> saveLocal{};
         // Records the entry into a section for usage analytics.
         std::function<void(const QString&)> onEnterSection{};
-        BroadcastStream<MarketingEvent>* campaigns = nullptr;
+        BroadcastStream<MarketingCampaignEvent>* campaigns = nullptr;
         // Where the journal dialogs open; none: the selector's own window.
         DialogHostPort* dialogs = nullptr;
         std::function<std::optional<QUrl>()> vendorSite{};
@@ -77,6 +78,8 @@ public:
         DataAnalysisService* dataAnalysis = nullptr;
         // The rates of the journals' assets gadget.
         AssetsService* assets = nullptr;
+        // What the campaign popups load their posts with.
+        MarketingPostServices campaignPosts{};
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);
@@ -130,7 +133,7 @@ private:
     // A new side bar in the current theme (the bar takes its look when it is made).
     void remakeSideBar();
     void buildSections();
-    void addCampaign(const MarketingEvent& event);
+    void addCampaign(const MarketingCampaignEvent& event);
     SectionContext* findSectionContext(const QString& id) const;
     SectionContext* findSectionContextForType(const QString& type) const;
     DialogHostPort& dialogs();

@@ -1,30 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <utility>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 #include "core/json/Json.h"
 #include "core/system/Clock.h"
+#include "services/experience/PageExperience.h"
+#include "services/google/GA4ServiceEvents.h"
 
 namespace zt {
 
 class GA4Service;
 
-// Time the user spent in one section of the workspace.
-struct PageExperience {
-    qint64 durationMs = 0;
-};
-
-// Follows how the application is used and reports it to the analytics service: the start of a
-// run, its end, and the time spent per section.
+// Turns moments of the user's journey into usage events: the start of a run, sign-in,
+// registration, a password reset request, the end of a broker session and the end of the run
+// with the time spent per section. Events go without waiting (a failure is logged), so no caller
+// is held up or failed by analytics; only the exit event is waited for, at most exitWait.
 class ExperienceService {
 public:
-    // What the start event tells about the user.
+    // A section's parameter: this prefix and the first 26 characters of its id without hyphens.
+    static constexpr const char* pageDurationPrefix = "page_duration_";
+    static constexpr int pageIdLength = 26;
+    // Sections sent with the exit event (the protocol takes 25 parameters per event).
+    static constexpr int maxPagesSent = 22;
+    static constexpr std::chrono::milliseconds exitWait{2000};
+
+    // What the events tell about the user.
     struct UserInfo {
         std::optional<QString> userId;  // none when signed out
         QString currency;
@@ -35,38 +42,47 @@ public:
         GA4Service& analytics;
         std::shared_ptr<Clock> clock;        // none: the system clock
         std::function<UserInfo()> userInfo;  // none: a signed-out user in USD and English
+        std::function<Json()> deviceInfo;    // none: deviceGroup()
     };
 
     explicit ExperienceService(Dependencies dependencies);
 
-    const std::map<QString, PageExperience>& pages() const { return pages_; }
-    void addPageDuration(const QString& sectionId, qint64 durationMs);
-
-    // Notes the start time and sends "app_launch".
     QCoro::Task<void> onAppStart();
-    // Sends "app_completed" with the time since the start and the time spent per section.
+    QCoro::Task<void> onUserLogin(QString method);
+    QCoro::Task<void> onUserRegistration();
+    QCoro::Task<void> onUserResetPassword();
+    QCoro::Task<void> onBrokerConnected();
+    // Fails without sending when no broker session was started.
+    QCoro::Task<void> onBrokerDisconnected(QString brokerId);
+    // Starts timing the section (and stops the one showing); "" is ignored.
+    void onEnterSection(const QString& sectionId);
+    // Sends "app_completed" and waits for it at most exitWait; fails without sending before
+    // onAppStart.
     QCoro::Task<void> onApplicationExit();
 
-    // The user entered a section; its first entry in this run is recorded. True for a first entry.
-    bool onEnterSection(const QString& sectionId);
-    const std::set<QString>& enteredSections() const { return enteredSections_; }
+    const std::vector<std::pair<QString, PageExperience>>& visitedSections() const { return pages_; }
 
-    // A broker connection or disconnection of the user.
-    void onBrokerConnected(const QString& brokerId);
-    void onBrokerDisconnected(const QString& brokerId);
+    // Hours, ":", two-digit minutes and seconds, ".", six-digit microseconds.
+    static QString durationText(qint64 microseconds);
+    // "device_os", "device_product_name", "device_major_version" of this system.
+    static Json deviceGroup();
+    static QString pageParameterName(const QString& sectionId);
 
-    // The parameters of the two events.
     Json appLaunchParameters() const;
     Json appCompletedParameters() const;
 
 private:
+    UserInfo userInfo() const;
+    Json deviceParameters() const;
+    PageExperience* findPage(const QString& sectionId);
+
     GA4Service& analytics_;
     std::shared_ptr<Clock> clock_;
     std::function<UserInfo()> userInfo_;
-    std::optional<qint64> startMs_;
-    std::map<QString, PageExperience> pages_;
-    QStringList connectedBrokers_;
-    std::set<QString> enteredSections_;
+    std::function<Json()> deviceInfo_;
+    std::optional<qint64> engagementStartMs_;
+    std::optional<qint64> brokerStartMs_;
+    std::vector<std::pair<QString, PageExperience>> pages_;
 };
 
 }  // namespace zt

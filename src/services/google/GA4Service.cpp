@@ -1,12 +1,36 @@
 #include "services/google/GA4Service.h"
 
+#include "core/async/Launch.h"
+#include "core/log/LogService.h"
+
 namespace zt {
 
+GA4Service::GA4Service() : context_(std::make_shared<GA4SessionContext>()) {}
+
+GA4Service::GA4Service(Dependencies dependencies)
+    : context_(std::make_shared<GA4SessionContext>(std::move(dependencies))) {}
+
 GA4Session& GA4Service::createSession() {
-    if (!session_) session_.emplace();
+    if (!session_) session_ = std::make_shared<GA4Session>(context_);
     return *session_;
 }
 
-QCoro::Task<void> GA4Service::sendEvent(QString, Json) { co_return; }
+void GA4Service::setUserId(const QString& userId) { createSession().userId = userId; }
+
+QCoro::Task<std::optional<HttpResponse>> GA4Service::sendEvent(GA4ServiceEvents event, Json parameters) {
+    createSession();
+    std::shared_ptr<GA4Session> session = session_;
+    std::optional<HttpResponse> response = co_await GA4Session::sendEvent(session, ga4EventName(event), parameters);
+    co_return response;
+}
+
+void GA4Service::post(GA4ServiceEvents event, Json parameters) {
+    createSession();
+    // The send holds the session; it may end after the service.
+    auto send = [](std::shared_ptr<GA4Session> session, QString name, Json params) -> QCoro::Task<> {
+        co_await GA4Session::sendEvent(std::move(session), std::move(name), std::move(params));
+    };
+    launch(session_, send(session_, ga4EventName(event), std::move(parameters)), QStringLiteral("GA4"));
+}
 
 }  // namespace zt

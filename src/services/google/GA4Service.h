@@ -1,32 +1,42 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "core/http/HttpMessages.h"
 #include "core/json/Json.h"
+#include "services/google/GA4ServiceEvents.h"
+#include "services/google/GA4Session.h"
 
 namespace zt {
 
-// The analytics session: the signed-in user's identifier, set by the application view.
-struct GA4Session {
-    std::optional<QString> userId;
-};
-
-// The analytics service of the GA4 Measurement Protocol. This build sends no events: they are
-// accepted and dropped.
+// The usage events of the terminal, one Measurement Protocol request each. Nothing is sent
+// while the collection address, the measurement id or the API secret is missing.
 class GA4Service {
 public:
-    GA4Service() = default;
+    using Dependencies = GA4SessionContext;
 
-    // Creates the session when there is none.
-    GA4Session& createSession();
-    const std::optional<GA4Session>& session() const { return session_; }
+    // No dependencies: a service that sends nothing.
+    GA4Service();
+    explicit GA4Service(Dependencies dependencies);
 
-    QCoro::Task<void> sendEvent(QString name, Json parameters);
+    // Sends one event; completes with the response (none when nothing was sent), fails with the
+    // transport's error or "Wrong call to GA4".
+    QCoro::Task<std::optional<HttpResponse>> sendEvent(GA4ServiceEvents event, Json parameters = {});
+    // Sends without waiting; a failure is logged.
+    void post(GA4ServiceEvents event, Json parameters = {});
+
+    // Sets the user id of every later event of the run.
+    void setUserId(const QString& userId);
+    const GA4Session* session() const { return session_.get(); }
 
 private:
-    std::optional<GA4Session> session_;
+    GA4Session& createSession();
+
+    std::shared_ptr<const GA4SessionContext> context_;
+    std::shared_ptr<GA4Session> session_;
 };
 
 }  // namespace zt

@@ -1,60 +1,87 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
-#include <QVariantMap>
 #include <functional>
 #include <map>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-#include <nlohmann/json.hpp>  // holds a JSON value by value
-
-#include "core/json/Json.h"
 #include "core/stream/BroadcastStream.h"
 #include "services/marketing/MarketingCampaign.h"
+#include "services/marketing/MarketingCampaignHistory.h"
+#include "services/marketing/MarketingScheduler.h"
+#include "services/marketing/UserPersona.h"
 
 class QObject;
 
 namespace zt {
 
+class Clock;
 class SettingsStore;
 
 // A campaign to show now.
-struct MarketingEvent {
-    MarketingCampaign campaign;
+struct MarketingCampaignEvent {
+    MarketingCampaignPtr campaign;
+    QString action = QStringLiteral("show");
 };
 
-// The marketing campaigns: their list, the history of what was shown (the settings key
-// "campaign_history") and the channel on which a due campaign is announced. This build shows no
-// post: scheduling finds nothing due.
+using ConversionProperties = QMap<QString, QString>;
+
+// What a call to action of a campaign does, given the view it came from.
+struct ConversionAction {
+    std::function<void(QObject* context, const ConversionProperties& properties)> callback;
+    void execute(QObject* context, const ConversionProperties& properties) const {
+        if (callback) callback(context, properties);
+    }
+};
+
+// The marketing campaigns: the list, the impression history, the persona of the user and the
+// stream on which the campaign to show is announced, once per run at most.
 class MarketingService {
 public:
-    using Action = std::function<void(QObject* context, const QVariantMap& properties)>;
+    static constexpr const char* ctaRegister = "cta_register";
+    static constexpr const char* loginRoute = "/account/login";
 
-    explicit MarketingService(SettingsStore& settings);
+    struct Dependencies {
+        SettingsStore& settings;
+        std::shared_ptr<Clock> clock;                 // none: the system clock
+        std::function<bool()> isSignedIn;             // none: signed out
+        // Opens a route on top of the current page of the context's view.
+        std::function<void(QObject* context, const QString& route)> openRoute;
+    };
 
-    void addCampaign(MarketingCampaign campaign) { campaigns_.push_back(std::move(campaign)); }
-    const std::vector<MarketingCampaign>& campaigns() const { return campaigns_; }
-    const Json& history() const { return history_; }
+    explicit MarketingService(Dependencies dependencies);
 
-    // Reads the campaign history; a stored text that is not a JSON object is logged and read as
-    // empty.
+    void addCampaign(MarketingCampaignPtr campaign) { campaigns_.push_back(std::move(campaign)); }
+    const std::vector<MarketingCampaignPtr>& campaigns() const { return campaigns_; }
+    const MarketingScheduler& scheduler() const { return scheduler_; }
+    MarketingCampaignHistory& history() { return history_; }
+    const UserPersona& persona() const { return persona_; }
+
     QCoro::Task<void> load();
-    // Schedules the campaigns and announces the one that is due.
+    // Analyses the persona, schedules, and shows the first eligible campaign.
     void startScheduling();
+    void showMarketing();
+    void emitCampaignEvent(MarketingCampaignPtr campaign);
+    // Runs the named action; an unknown name writes a line to the standard output and does nothing.
+    void executeAction(const QString& name, QObject* context, const ConversionProperties& properties);
 
-    void registerAction(const QString& name, Action action);
-    // Runs the action registered under the name; an unknown name does nothing.
-    void executeAction(const QString& name, QObject* context, const QVariantMap& properties);
-
-    BroadcastStream<MarketingEvent>& events() { return events_; }
+    BroadcastStream<MarketingCampaignEvent>& events() { return events_; }
 
 private:
-    SettingsStore& settings_;
-    std::vector<MarketingCampaign> campaigns_;
-    Json history_ = Json::object();
-    std::map<QString, Action> actions_;
-    BroadcastStream<MarketingEvent> events_;
+    void initializeActions();
+
+    std::shared_ptr<Clock> clock_;
+    std::function<bool()> isSignedIn_;
+    std::function<void(QObject*, const QString&)> openRoute_;
+    std::vector<MarketingCampaignPtr> campaigns_;
+    MarketingScheduler scheduler_;
+    MarketingCampaignHistory history_;
+    UserPersona persona_;
+    std::map<QString, ConversionAction> actions_;
+    BroadcastStream<MarketingCampaignEvent> events_;
 };
 
 }  // namespace zt

@@ -90,7 +90,7 @@ struct SectionsBodyFixture : ::testing::Test {
     std::shared_ptr<HookedSection<MetricsSectionContext>> metrics =
         std::make_shared<HookedSection<MetricsSectionContext>>(hooks, QStringLiteral("metrics"));
     SectionsController sections{[this]() -> UserContext& { return context; }};
-    BroadcastStream<MarketingEvent> campaigns;
+    BroadcastStream<MarketingCampaignEvent> campaigns;
     int saves = 0;
     QStringList entries;
     std::unique_ptr<ScopedWindow> window;
@@ -342,7 +342,7 @@ TEST_F(SectionsBodyFixture, ALossDuringAnAwaitedReconnectionStaysDisconnected) {
 TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt) {
     open(true, AppLocalizations::english(), 650);
     load();
-    campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+    campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
     settle();
     ASSERT_EQ(bar().bottomWidgets().size(), 1);
     EXPECT_FALSE(area->sideBar()->bottomArea()->isVisible());  // collapsed
@@ -352,7 +352,7 @@ TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt)
     auto* campaign = qobject_cast<MarketingWPWidget*>(bar().bottomWidgets().first());
     ASSERT_TRUE(campaign);
     EXPECT_EQ(campaign->height(), 300);
-    EXPECT_EQ(campaign->postUrl(), QUrl("http://127.0.0.1:9/app-marketing-register-sidebar/"));
+    EXPECT_EQ(campaign->postsUrl(), QUrl("http://127.0.0.1:9/wp-json/wp/v2/posts?slug=app-marketing-register-sidebar"));
     tap(campaign->closeButton());
     EXPECT_TRUE(bar().bottomWidgets().isEmpty());
 }
@@ -399,8 +399,9 @@ TEST_F(SectionsBodyFixture, Screenshots) {
             window->scope->resize(1000, 720);
             settle();
             load();
-            campaigns.post(MarketingEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign()});
+            campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
             settle();
+            QTest::qWait(350);  // the campaign popup's fade-in
             tap(entry(journal->id));
             const QString folder = screenshotFolder() + QStringLiteral("/sections_");
             window->scope->grab().save(folder + QStringLiteral("expanded_") + tag + QStringLiteral(".png"));
