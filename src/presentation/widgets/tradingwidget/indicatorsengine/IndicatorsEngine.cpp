@@ -7,6 +7,12 @@
 #include <cmath>
 #include <limits>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "core/concurrency/ParallelJobs.h"
 #include "core/drawing/IconFonts.h"
 #include "core/js_engine/JSFactory.h"
@@ -43,6 +49,20 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
         }
     }
     entries.emplace_back(name, std::move(value));
+}
+
+// Background scripts yield the processor to the interface thread and to painting: the calling
+// thread takes a lower scheduling weight (a nice value; Qt's thread priorities do not change
+// the weight of ordinary threads on Linux). The threads serve scripts only, so it stays.
+void lowerIndicatorScriptThread() {
+#ifdef Q_OS_LINUX
+    constexpr int kScriptNice = 8;
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const auto thread = id_t(::syscall(SYS_gettid));
+    if (::getpriority(PRIO_PROCESS, thread) < kScriptNice) ::setpriority(PRIO_PROCESS, thread, kScriptNice);
+#endif
 }
 
 }  // namespace
@@ -239,8 +259,10 @@ void IndicatorsEngine::start() {
     std::stable_sort(byLane.begin(), byLane.end(),
                      [](const auto& a, const auto& b) { return a.front()->lane->runCost() > b.front()->lane->runCost(); });
     std::vector<std::function<void()>> scripts;
+    const bool background = deps_.inBackground;
     for (std::vector<Job::Entry*>& entries : byLane) {
-        scripts.push_back([entries = std::move(entries)] {
+        scripts.push_back([entries = std::move(entries), background] {
+            if (background) lowerIndicatorScriptThread();
             for (Job::Entry* entry : entries) {
                 IndicatorLane& lane = *entry->lane;
                 lane.run(entry->run);
