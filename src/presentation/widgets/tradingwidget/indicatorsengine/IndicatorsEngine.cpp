@@ -56,7 +56,7 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
 // the weight of ordinary threads on Linux). The threads serve scripts only, so it stays.
 void lowerIndicatorScriptThread() {
 #ifdef Q_OS_LINUX
-    constexpr int kScriptNice = 8;
+    constexpr int kScriptNice = 5;
     thread_local bool lowered = false;
     if (lowered) return;
     lowered = true;
@@ -212,7 +212,8 @@ void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt, con
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
     const bool sameSource = key && candlesKey_ == key && candlesReplayTime_ == replayTime;
     if (!indicatorsChanged_ && candles_ && sameSource) return;
-    CandleSeries candles = loadedCandles(candleCount, candleAt, replayTime);
+    CandleSeries candles = newestTail(candleCount, candleAt, key, replayTime);
+    if (!candles) candles = loadedCandles(candleCount, candleAt, replayTime);
     candlesKey_ = key;
     candlesReplayTime_ = replayTime;
     if (!indicatorsChanged_ && candles_ && *candles_ == *candles) return;
@@ -353,6 +354,37 @@ CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt&
         for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) (*series)[at++] = v;
     }
     series->resize(at);
+    return series;
+}
+
+// The last series with only its newest end read again, when the key tells that nothing but the
+// newest bar changed or bars opened after it (live data): a copy of the rest costs far less than
+// reading every candle. None when that cannot be told; the series is then read whole.
+CandleSeries IndicatorsEngine::newestTail(size_t candleCount, const CandleAt& candleAt,
+                                          const std::optional<CandlesKey>& key,
+                                          std::optional<qint64> replayTime) const {
+    constexpr size_t kValues = 6;
+    if (!key || !candlesKey_ || !candles_ || replayTime || candlesReplayTime_) return nullptr;
+    const CandlesKey& last = *candlesKey_;
+    const CandleStickListRevision& was = last.revision;
+    const CandleStickListRevision& now = key->revision;
+    if (key->series != last.series || now.olderBars != was.olderBars || now.newerBars < was.newerBars) return nullptr;
+    const size_t opened = size_t(now.newerBars - was.newerBars);
+    // Bars opened at the newest end move every position: the previous newest is at `opened`.
+    if (opened > 64 || candleCount != last.count + opened || key->oldestTime != last.oldestTime ||
+        candles_->size() < kValues || opened >= candleCount)
+        return nullptr;
+    const CandleStick& previousNewest = candleAt(opened);
+    if (previousNewest.isFiller || double(previousNewest.time) != (*candles_)[candles_->size() - kValues])
+        return nullptr;
+    auto series = std::make_shared<std::vector<double>>();
+    series->reserve(candles_->size() + opened * kValues);
+    series->assign(candles_->begin(), candles_->end() - kValues);
+    for (size_t i = opened + 1; i-- > 0;) {
+        const CandleStick& c = candleAt(i);
+        if (c.isFiller) continue;
+        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) series->push_back(v);
+    }
     return series;
 }
 

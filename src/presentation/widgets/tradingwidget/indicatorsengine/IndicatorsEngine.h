@@ -193,6 +193,8 @@ private:
     };
 
     CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
+    CandleSeries newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
+                            std::optional<qint64> replayTime) const;
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();

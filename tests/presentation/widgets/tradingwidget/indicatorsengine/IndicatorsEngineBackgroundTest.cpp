@@ -147,19 +147,20 @@ TEST(IndicatorsEngineInBackground, ABuildNamingTheSeriesRevisionReadsTheCandlesO
     EXPECT_EQ(reads, 50);
     EXPECT_FALSE(h.engine->running());
 
-    // A live update moves the revision: read and run again.
+    // A live update moves the revision: its newest end is read again (the bar it changed, and
+    // that bar once to place it), and the scripts run again.
     candles[0].close = 2;
     ++key.revision.newestBar;
     build(0, 20);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(reads, 100);
+    EXPECT_EQ(reads, 52);
     EXPECT_EQ(h.lines(), std::vector<double>{2});
 
     // A replay step with the same revision cuts the candles elsewhere: read again.
     h.replayTime = candles[10].time;
     build(10, 30);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(reads, 150);
+    EXPECT_EQ(reads, 102);
     EXPECT_EQ(h.lines(), std::vector<double>{candles[10].close});
     EXPECT_EQ(h.engine->runsStarted(), 3);
 }
