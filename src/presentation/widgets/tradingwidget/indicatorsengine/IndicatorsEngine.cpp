@@ -1,7 +1,9 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -309,6 +311,7 @@ void IndicatorsEngine::apply(const Job& job) {
 }
 
 void IndicatorsEngine::clearPrimitives() {
+    ++primitivesGeneration_;
     auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
     for (auto& [key, commands] : drawingCommands_) {
         std::move(commands.begin(), commands.end(), std::back_inserter(*retired));
@@ -488,10 +491,12 @@ std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, qint64 to, 
 
 std::vector<IndicatorDrawingCommandPtr>& IndicatorsEngine::getDrawingCommandsFor(
     const std::optional<QString>& indicatorKey) {
+    ++primitivesGeneration_;  // the caller may change them
     return drawingCommands_[indicatorKey];
 }
 
 void IndicatorsEngine::clearDrawingCommandsFor(const std::optional<QString>& indicatorKey) {
+    ++primitivesGeneration_;
     const auto found = drawingCommands_.find(indicatorKey);
     if (found != drawingCommands_.end()) found->second.clear();
 }
@@ -514,12 +519,65 @@ void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
     if (!later.empty()) drawPanes(later);
 }
 
+std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(const PaneCanvas& pane) const {
+    const QPainter& canvas = *pane.canvas;
+    if (!canvas.device() || canvas.device()->devType() != QInternal::Image ||
+        canvas.compositionMode() != QPainter::CompositionMode_SourceOver || canvas.opacity() != 1.0)
+        return std::nullopt;
+    const auto& device = static_cast<const QImage&>(*canvas.device());
+    const SubWindowSnapshot& s = *pane.snapshot;
+    PaneLayerKey key{IndicatorPixelMapping::of(s), s.candleWidth, s.maxHeight, device.size(), device.devicePixelRatio(),
+                     canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesGeneration_, 0, 0,
+                     QGuiApplication::font().key()};
+    if (canvas.hasClipping()) key.clip = canvas.clipBoundingRect();
+    const auto found = drawingCommands_.find(s.indicatorKey);
+    if (found != drawingCommands_.end()) {
+        key.count = found->second.size();
+        for (const IndicatorDrawingCommandPtr& command : found->second)
+            key.fingerprint = key.fingerprint * 1000003u ^ std::hash<const void*>{}(command.get());
+    }
+    return key;
+}
+
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
-    for (const PaneCanvas& pane : panes) {
-        const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
+    // Panes painted into their kept layer this time, then laid over their canvas.
+    std::vector<std::pair<PaneLayer*, QPainter*>> keeping;
+    std::vector<std::unique_ptr<QPainter>> layerPainters;
+    for (const PaneCanvas& given : panes) {
+        const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) continue;
+        PaneCanvas pane = given;
+        if (deps_.inBackground) {
+            if (const std::optional<PaneLayerKey> key = paneLayerKey(given)) {
+                PaneLayer& layer = paneLayers_[given.snapshot->indicatorKey];
+                if (layer.painted && layer.key == *key) {
+                    keeping.emplace_back(&layer, given.canvas);  // laid over as it is
+                    continue;
+                }
+                // New primitives (a run ended: the view usually stays while live ticks come)
+                // or the same paint a second time: kept from now on. A scroll or a zoom paints
+                // straight onto the canvas.
+                if (layer.key == *key || layer.key.generation != key->generation) {
+                    layer.key = *key;
+                    if (layer.image.size() != key->size) layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
+                    layer.image.setDevicePixelRatio(key->ratio);
+                    layer.image.fill(Qt::transparent);
+                    auto painter = std::make_unique<QPainter>(&layer.image);
+                    painter->setRenderHints(given.canvas->renderHints());
+                    painter->setTransform(given.canvas->transform());
+                    if (given.canvas->hasClipping()) painter->setClipPath(given.canvas->clipPath());
+                    layer.painted = true;
+                    keeping.emplace_back(&layer, given.canvas);
+                    pane.canvas = painter.get();
+                    layerPainters.push_back(std::move(painter));
+                } else {
+                    layer.key = *key;  // its image's memory is kept for the next time
+                    layer.painted = false;
+                }
+            }
+        }
         const std::vector<IndicatorDrawingCommandPtr>& commands = found->second;
         IndicatorLayerPainter::Canvas canvas{pane.canvas, pane.snapshot, {}};
         std::vector<std::shared_ptr<IndicatorLane>> partLanes;
@@ -545,6 +603,14 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvases[c].canvas->restore();
         for (size_t p = 0; p < canvases[c].parts.size(); ++p)
             if (lanes[c][p]) lanes[c][p]->setPaintCost(canvases[c].parts[p].measured);
+    }
+    layerPainters.clear();  // their images are complete
+    for (const auto& [layer, canvas] : keeping) {
+        canvas->save();
+        canvas->resetTransform();
+        canvas->setClipping(false);
+        canvas->drawImage(QPointF(0, 0), layer->image);
+        canvas->restore();
     }
 }
 
