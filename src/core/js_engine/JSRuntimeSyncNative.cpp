@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <malloc.h>
 #endif
 
+#include "core/js_engine/JsNumberList.h"
 #include "core/js_engine/JsSeriesFunctions.h"
 
 namespace zt {
@@ -51,6 +53,8 @@ struct JSRuntimeSync::Engine {
     JSContext* ctx = nullptr;
     JsSyncLimits limits;
     std::map<QString, JsMessageHandler> handlers;
+    std::set<QString> packedChannels;  // whose handlers take lists of numbers packed
+    bool packNumbers = false;          // while a payload of one of them is read
     qint64 deadline = -1;  // -1: no evaluation running
     bool interrupted = false;
     Stop stop = Stop::none;  // set with interrupted by the host's own checks
@@ -216,6 +220,8 @@ struct JSRuntimeSync::Engine {
             JSValue lengthValue = JS_GetPropertyStr(ctx, value, "length");
             JS_ToInt64(ctx, &length, lengthValue);
             JS_FreeValue(ctx, lengthValue);
+            if (packNumbers)
+                if (auto packed = packedNumbers(value, length, taken)) return std::move(*packed);
             Json out = Json::array();
             auto& items = out.get_ref<Json::array_t&>();
             // A script can set any length on a sparse array: reserve only what is plausible.
@@ -280,6 +286,35 @@ struct JSRuntimeSync::Engine {
         return out;
     }
 
+    // A list whose elements are all numbers, null or undefined as a packed list (NaN where
+    // JSON has null); none for a list holding anything else.
+    std::optional<Json> packedNumbers(JSValueConst list, int64_t length, std::size_t& taken) {
+        std::vector<double> values;
+        values.reserve(size_t(std::clamp<int64_t>(length, 0, int64_t(1) << 16)));
+        for (int64_t i = 0; i < length; ++i) {
+            check(i + 1);
+            take(sizeof(double), taken);
+            JSValue element = JS_GetPropertyUint32(ctx, list, uint32_t(i));
+            if (JS_IsException(element)) {
+                clearException();
+                throw std::runtime_error("an element of the payload cannot be read");
+            }
+            const int64_t tag = JS_VALUE_GET_TAG(element);
+            if (tag == JS_TAG_INT) {
+                values.push_back(JS_VALUE_GET_INT(element));
+            } else if (JS_TAG_IS_FLOAT64(tag)) {
+                const double d = JS_VALUE_GET_FLOAT64(element);
+                values.push_back(std::isfinite(d) ? d : std::nan(""));
+            } else if (tag == JS_TAG_NULL || tag == JS_TAG_UNDEFINED) {
+                values.push_back(std::nan(""));
+            } else {
+                JS_FreeValue(ctx, element);
+                return std::nullopt;
+            }
+        }
+        return makeJsNumberList(values);
+    }
+
     // What a member of an object costs besides its value: its key and its node.
     static constexpr std::size_t kMemberBytes = 64;
 
@@ -313,6 +348,14 @@ struct JSRuntimeSync::Engine {
         JS_FreeValue(ctx, buffer);  // the array keeps it
         if (!data) clearException();
         if (!data || perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
+        if (packNumbers) {
+            if (taken) take(bytes, *taken);
+            std::vector<double> values(bytes / sizeof(double));
+            if (!values.empty()) std::memcpy(values.data(), data + offset, values.size() * sizeof(double));
+            for (double& d : values)
+                if (!std::isfinite(d)) d = std::nan("");
+            return makeJsNumberList(values);
+        }
         if (taken) take(bytes / sizeof(double) * sizeof(Json), *taken);
         Json out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
@@ -481,6 +524,12 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
         if (payload.is_discarded()) return JS_ThrowTypeError(ctx, "sendMessage: the payload is not valid JSON");
     } else {
         // A value is taken as the JSON it stands for, without writing it as text first.
+        struct Packing {
+            bool& flag;
+            bool previous;
+            ~Packing() { flag = previous; }
+        } packing{engine.packNumbers, engine.packNumbers};
+        engine.packNumbers = engine.packedChannels.count(channel) > 0;
         try {
             payload = engine.toJsonDirect(argv[1], taken.bytes);
         } catch (const std::exception& e) {
@@ -683,6 +732,11 @@ bool JSRuntimeSync::holdMemory(std::size_t bytes) {
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {
     engine_->handlers.emplace(channel, std::move(handler));  // keeps the first handler
+}
+
+void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists) {
+    if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;
+    if (lists == JsNumberLists::packed) engine_->packedChannels.insert(channel);
 }
 
 }  // namespace zt

@@ -58,6 +58,10 @@ public:
     JsEvaluationResultNative evaluate(const QString& code, bool isSharedCode = true) override;
     JsEvaluationResult loadLibrary(const QString& code) override;
     void onMessage(const QString& channel, JsMessageHandler handler) override;
+    // As above; with `packed` the handler receives each list of numbers in one piece (see
+    // JsNumberList.h) instead of one JSON node per number.
+    enum class JsNumberLists { json, packed };
+    void onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists);
     JsEvaluationResult complete() override { return {}; }
 
     // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "core/js_engine/JSFactory.h"
+#include "core/js_engine/JsNumberList.h"
 #include "QStringPrinter.h"
 
 using namespace zt;
@@ -195,6 +197,60 @@ TEST(JSRuntimeSync, AFloat64ArrayPayloadCrossesAsTheListOfItsNumbers) {
                                        R"("none":[],"ints":{"0":1,"1":2}})"));
     EXPECT_TRUE(received[0]["whole"][4].is_number_integer());
     EXPECT_TRUE(received[0]["whole"][1].is_number_float());
+}
+
+// A channel that takes lists of numbers packed gets each list of numbers (or null) in one
+// piece, NaN where JSON has null; any other list stays JSON, and other channels keep JSON lists.
+TEST(JSRuntimeSync, APackedChannelTakesListsOfNumbersInOnePiece) {
+    auto js = JSFactory::createSync();
+    std::vector<Json> packed, plain;
+    js->onMessage("p", [&](const Json& payload) {
+        packed.push_back(payload);
+        return Json();
+    }, JSRuntimeSync::JsNumberLists::packed);
+    js->onMessage("j", [&](const Json& payload) {
+        plain.push_back(payload);
+        return Json();
+    });
+    const char* payload = "({list: [1, 1.5, NaN, null, undefined, -Infinity, 1700000000000], holes: [2, , 3],"
+                          " typed: new Float64Array([7, Infinity, -0.25]), mixed: [1, 'x'], none: [],"
+                          " nested: {deep: [[4, 5]]}, n: 3})";
+    const auto r = js->evaluate(QStringLiteral("var v = %1; sendMessage('p', v); sendMessage('j', v)").arg(payload));
+    ASSERT_FALSE(r.isError) << r.message.toStdString();
+    ASSERT_EQ(packed.size(), 1u);
+    const Json& p = packed[0];
+    auto values = [](const Json& list) {
+        EXPECT_TRUE(isJsNumberList(list)) << list.dump();
+        std::vector<double> v = jsNumberListValues(list);
+        for (double& d : v)
+            if (std::isnan(d)) d = -1;  // NaN never equals itself
+        return v;
+    };
+    EXPECT_EQ(values(p["list"]), (std::vector<double>{1, 1.5, -1, -1, -1, -1, 1700000000000}));
+    EXPECT_EQ(values(p["holes"]), (std::vector<double>{2, -1, 3}));
+    EXPECT_EQ(values(p["typed"]), (std::vector<double>{7, -1, -0.25}));
+    EXPECT_EQ(values(p["none"]), std::vector<double>{});
+    EXPECT_EQ(p["mixed"], Json::parse(R"([1,"x"])"));
+    EXPECT_TRUE(p["nested"]["deep"].is_array());
+    EXPECT_EQ(values(p["nested"]["deep"][0]), (std::vector<double>{4, 5}));
+    EXPECT_EQ(p["n"], 3);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]["list"], Json::parse("[1,1.5,null,null,null,null,1700000000000]"));
+    EXPECT_EQ(plain[0]["typed"], Json::parse("[7,null,-0.25]"));
+
+    // Packed lists are read within the limits too.
+    JsSyncLimits small;
+    small.memoryLimit = 16u * 1024u * 1024u;
+    small.timeLimit = std::chrono::hours(1);
+    auto bounded = JSFactory::createSync(small);
+    int handled = 0;
+    bounded->onMessage("p", [&](const Json&) -> Json {
+        ++handled;
+        return nullptr;
+    }, JSRuntimeSync::JsNumberLists::packed);
+    const auto sparse = bounded->evaluate("var a = []; a.length = 5e7; sendMessage('p', a); 'sent'");
+    EXPECT_TRUE(sparse.limitExceeded);
+    EXPECT_EQ(handled, 0);
 }
 
 TEST(JSRuntimeSync, NativeSeriesFunctionsStopAtTheDeadline) {

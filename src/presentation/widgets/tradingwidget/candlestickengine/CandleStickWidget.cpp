@@ -6,6 +6,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/formatters/Formatter.h"
 #include "models/addin/SubWindowSnapshot.h"
@@ -255,16 +256,15 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     const QColor colour = isDown(c.open, c.close) ? widget.palette.down : widget.palette.up;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    QLinearGradient dashes(0, 0, 4, 0);
-    dashes.setSpread(QGradient::RepeatSpread);
-    dashes.setColorAt(0, colour);
-    dashes.setColorAt(0.5, colour);
-    dashes.setColorAt(0.501, Qt::transparent);
-    dashes.setColorAt(1, Qt::transparent);
-    canvas.setPen(QPen(QBrush(dashes), 1));
-    canvas.drawLine(QPointF(0, y), QPointF(width, y));
+    // 2 px on, 2 px off from the left edge to the last whole pixel, filled as plain rectangles:
+    // a patterned pen costs a gradient span per pixel at every live update.
+    std::vector<QRectF> dashes;
+    const double end = std::floor(width) + 1;
+    dashes.reserve(size_t(std::max(0.0, end / 4 + 1)));
+    for (double x = 0; x < end; x += 4) dashes.emplace_back(x, y - 0.5, std::min(2.0, end - x), 1);
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
+    canvas.drawRects(dashes.data(), int(dashes.size()));
     canvas.setRenderHint(QPainter::Antialiasing, true);
     canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
     canvas.setRenderHint(QPainter::Antialiasing, false);

@@ -108,8 +108,12 @@ void IndicatorLane::prepareRuntime() {
     if (!runtime_) {
         runtime_ = JSFactory::createSync(limits_);
         runtime_->installSeriesFunctions();
+        // Drawings take their lists of numbers packed; the dataframe prints each element as sent.
         for (const QString& channel : IndicatorChannel::all())
-            runtime_->onMessage(channel, [this, channel](const Json& payload) { return onMessage(channel, payload); });
+            runtime_->onMessage(
+                channel, [this, channel](const Json& payload) { return onMessage(channel, payload); },
+                channel == QLatin1String(IndicatorChannel::dataframe) ? JSRuntimeSync::JsNumberLists::json
+                                                                       : JSRuntimeSync::JsNumberLists::packed);
     }
     report(runtime_->loadLibrary(coreScript_));
 }

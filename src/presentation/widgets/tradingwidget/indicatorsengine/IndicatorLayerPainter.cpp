@@ -186,7 +186,13 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     std::vector<std::function<void()>> jobs;
     for (Run& run : runs)
         if (run.alongside) jobs.push_back([&run] { run.paint(); });
-    runInParallel(pool, std::move(jobs));
+    // A paint of about a ms or less in all (a live update's usual one) is done here: waking
+    // helpers would cost more than they save.
+    if (total > 0 && total < kLeastRunMs) {
+        for (const std::function<void()>& job : jobs) job();
+    } else {
+        runInParallel(pool, std::move(jobs));
+    }
     for (Run& run : runs) {
         if (!run.alongside)
             run.paint();

@@ -1,5 +1,8 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 
+#include <cmath>
+
+#include "core/js_engine/JsNumberList.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 
 namespace zt {
@@ -39,9 +42,10 @@ public:
         return *found;
     }
 
+    // A list, as JSON or packed numbers.
     const Json& list(const Json& parent, const char* key) const {
         const auto found = parent.find(key);
-        if (found == parent.end() || !found->is_array())
+        if (found == parent.end() || !(found->is_array() || isJsNumberList(*found)))
             refuse(QStringLiteral("%1: \"%2\" must be a list").arg(channel_, QLatin1String(key)));
         return *found;
     }
@@ -60,6 +64,20 @@ public:
         const auto found = parent.find(key);
         static const Json absent;
         return number(found == parent.end() ? absent : *found, QString::fromLatin1(key));
+    }
+
+    // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
+    std::vector<double> numbers(const Json& list, const QString& what) const {
+        if (!isJsNumberList(list)) {
+            std::vector<double> out;
+            out.reserve(list.size());
+            for (const Json& value : list) out.push_back(number(value, what));
+            return out;
+        }
+        std::vector<double> out = jsNumberListValues(list);
+        for (double& value : out)
+            if (std::isnan(value)) value = number(Json(nullptr), what);
+        return out;
     }
 
     void print(const QString& line) const {
@@ -105,12 +123,25 @@ public:
 
     // Pairs x, y of a flat list; a pair whose y is null is left out.
     std::vector<QPointF> points(const Json& list) const {
+        if (isJsNumberList(list)) return packedPoints(jsNumberListValues(list));
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
         for (size_t i = 0; i < list.size(); i += 2) {
             if (list[i + 1].is_null()) continue;
             out.emplace_back(number(list[i], QStringLiteral("x")), number(list[i + 1], QStringLiteral("y")));
+        }
+        return out;
+    }
+
+    std::vector<QPointF> packedPoints(const std::vector<double>& values) const {
+        if (values.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
+        std::vector<QPointF> out;
+        out.reserve(values.size() / 2);
+        for (size_t i = 0; i < values.size(); i += 2) {
+            if (std::isnan(values[i + 1])) continue;
+            const double x = std::isnan(values[i]) ? number(Json(nullptr), QStringLiteral("x")) : values[i];
+            out.emplace_back(x, values[i + 1]);
         }
         return out;
     }
@@ -194,12 +225,26 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
     auto command = std::make_shared<IndicatorDrawingCommandHistogram>();
-    for (const Json& x : r.list(map, "points")) command->points.push_back(r.number(x, QStringLiteral("x")));
-    for (const Json& y : r.list(map, "highs")) command->highs.push_back(r.number(y, QStringLiteral("high")));
-    for (const Json& c : r.list(map, "colors")) {
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"));
+    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"));
+    const Json& colors = r.list(map, "colors");
+    auto addColor = [&command](const Json& c) {
         const auto color = argbOf(c);
         if (!color) refuse(QStringLiteral("drawHistogram: a colour must be a whole number, not %1").arg(textOf(c)));
         command->colors.push_back(*color);
+    };
+    if (isJsNumberList(colors)) {
+        // Read as JSON would give each: whole numbers as integers, the rest as they are.
+        for (const double c : jsNumberListValues(colors)) {
+            if (std::isnan(c))
+                addColor(Json(nullptr));
+            else if (c == std::trunc(c) && std::abs(c) < 9.0e18)
+                addColor(Json(static_cast<std::int64_t>(c)));
+            else
+                addColor(Json(c));
+        }
+    } else {
+        for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
     r.paint(payload);  // required, though the bars take their own colours

@@ -1,11 +1,19 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QThread>
 #include <atomic>
 #include <cmath>
 #include <limits>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "core/concurrency/ParallelJobs.h"
 #include "core/drawing/IconFonts.h"
@@ -43,6 +51,20 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
         }
     }
     entries.emplace_back(name, std::move(value));
+}
+
+// Background scripts yield the processor to the interface thread and to painting: the calling
+// thread takes a lower scheduling weight (a nice value; Qt's thread priorities do not change
+// the weight of ordinary threads on Linux). The threads serve scripts only, so it stays.
+void lowerIndicatorScriptThread() {
+#ifdef Q_OS_LINUX
+    constexpr int kScriptNice = 5;
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const auto thread = id_t(::syscall(SYS_gettid));
+    if (::getpriority(PRIO_PROCESS, thread) < kScriptNice) ::setpriority(PRIO_PROCESS, thread, kScriptNice);
+#endif
 }
 
 }  // namespace
@@ -192,7 +214,8 @@ void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt, con
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
     const bool sameSource = key && candlesKey_ == key && candlesReplayTime_ == replayTime;
     if (!indicatorsChanged_ && candles_ && sameSource) return;
-    CandleSeries candles = loadedCandles(candleCount, candleAt, replayTime);
+    CandleSeries candles = newestTail(candleCount, candleAt, key, replayTime);
+    if (!candles) candles = loadedCandles(candleCount, candleAt, replayTime);
     candlesKey_ = key;
     candlesReplayTime_ = replayTime;
     if (!indicatorsChanged_ && candles_ && *candles_ == *candles) return;
@@ -239,8 +262,10 @@ void IndicatorsEngine::start() {
     std::stable_sort(byLane.begin(), byLane.end(),
                      [](const auto& a, const auto& b) { return a.front()->lane->runCost() > b.front()->lane->runCost(); });
     std::vector<std::function<void()>> scripts;
+    const bool background = deps_.inBackground;
     for (std::vector<Job::Entry*>& entries : byLane) {
-        scripts.push_back([entries = std::move(entries)] {
+        scripts.push_back([entries = std::move(entries), background] {
+            if (background) lowerIndicatorScriptThread();
             for (Job::Entry* entry : entries) {
                 IndicatorLane& lane = *entry->lane;
                 lane.run(entry->run);
@@ -286,6 +311,7 @@ void IndicatorsEngine::apply(const Job& job) {
 }
 
 void IndicatorsEngine::clearPrimitives() {
+    ++primitivesGeneration_;
     auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
     for (auto& [key, commands] : drawingCommands_) {
         std::move(commands.begin(), commands.end(), std::back_inserter(*retired));
@@ -331,6 +357,37 @@ CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt&
         for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) (*series)[at++] = v;
     }
     series->resize(at);
+    return series;
+}
+
+// The last series with only its newest end read again, when the key tells that nothing but the
+// newest bar changed or bars opened after it (live data): a copy of the rest costs far less than
+// reading every candle. None when that cannot be told; the series is then read whole.
+CandleSeries IndicatorsEngine::newestTail(size_t candleCount, const CandleAt& candleAt,
+                                          const std::optional<CandlesKey>& key,
+                                          std::optional<qint64> replayTime) const {
+    constexpr size_t kValues = 6;
+    if (!key || !candlesKey_ || !candles_ || replayTime || candlesReplayTime_) return nullptr;
+    const CandlesKey& last = *candlesKey_;
+    const CandleStickListRevision& was = last.revision;
+    const CandleStickListRevision& now = key->revision;
+    if (key->series != last.series || now.olderBars != was.olderBars || now.newerBars < was.newerBars) return nullptr;
+    const size_t opened = size_t(now.newerBars - was.newerBars);
+    // Bars opened at the newest end move every position: the previous newest is at `opened`.
+    if (opened > 64 || candleCount != last.count + opened || key->oldestTime != last.oldestTime ||
+        candles_->size() < kValues || opened >= candleCount)
+        return nullptr;
+    const CandleStick& previousNewest = candleAt(opened);
+    if (previousNewest.isFiller || double(previousNewest.time) != (*candles_)[candles_->size() - kValues])
+        return nullptr;
+    auto series = std::make_shared<std::vector<double>>();
+    series->reserve(candles_->size() + opened * kValues);
+    series->assign(candles_->begin(), candles_->end() - kValues);
+    for (size_t i = opened + 1; i-- > 0;) {
+        const CandleStick& c = candleAt(i);
+        if (c.isFiller) continue;
+        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) series->push_back(v);
+    }
     return series;
 }
 
@@ -434,10 +491,12 @@ std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, qint64 to, 
 
 std::vector<IndicatorDrawingCommandPtr>& IndicatorsEngine::getDrawingCommandsFor(
     const std::optional<QString>& indicatorKey) {
+    ++primitivesGeneration_;  // the caller may change them
     return drawingCommands_[indicatorKey];
 }
 
 void IndicatorsEngine::clearDrawingCommandsFor(const std::optional<QString>& indicatorKey) {
+    ++primitivesGeneration_;
     const auto found = drawingCommands_.find(indicatorKey);
     if (found != drawingCommands_.end()) found->second.clear();
 }
@@ -460,12 +519,65 @@ void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
     if (!later.empty()) drawPanes(later);
 }
 
+std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(const PaneCanvas& pane) const {
+    const QPainter& canvas = *pane.canvas;
+    if (!canvas.device() || canvas.device()->devType() != QInternal::Image ||
+        canvas.compositionMode() != QPainter::CompositionMode_SourceOver || canvas.opacity() != 1.0)
+        return std::nullopt;
+    const auto& device = static_cast<const QImage&>(*canvas.device());
+    const SubWindowSnapshot& s = *pane.snapshot;
+    PaneLayerKey key{IndicatorPixelMapping::of(s), s.candleWidth, s.maxHeight, device.size(), device.devicePixelRatio(),
+                     canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesGeneration_, 0, 0,
+                     QGuiApplication::font().key()};
+    if (canvas.hasClipping()) key.clip = canvas.clipBoundingRect();
+    const auto found = drawingCommands_.find(s.indicatorKey);
+    if (found != drawingCommands_.end()) {
+        key.count = found->second.size();
+        for (const IndicatorDrawingCommandPtr& command : found->second)
+            key.fingerprint = key.fingerprint * 1000003u ^ std::hash<const void*>{}(command.get());
+    }
+    return key;
+}
+
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
-    for (const PaneCanvas& pane : panes) {
-        const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
+    // Panes painted into their kept layer this time, then laid over their canvas.
+    std::vector<std::pair<PaneLayer*, QPainter*>> keeping;
+    std::vector<std::unique_ptr<QPainter>> layerPainters;
+    for (const PaneCanvas& given : panes) {
+        const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) continue;
+        PaneCanvas pane = given;
+        if (deps_.inBackground) {
+            if (const std::optional<PaneLayerKey> key = paneLayerKey(given)) {
+                PaneLayer& layer = paneLayers_[given.snapshot->indicatorKey];
+                if (layer.painted && layer.key == *key) {
+                    keeping.emplace_back(&layer, given.canvas);  // laid over as it is
+                    continue;
+                }
+                // New primitives (a run ended: the view usually stays while live ticks come)
+                // or the same paint a second time: kept from now on. A scroll or a zoom paints
+                // straight onto the canvas.
+                if (layer.key == *key || layer.key.generation != key->generation) {
+                    layer.key = *key;
+                    if (layer.image.size() != key->size) layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
+                    layer.image.setDevicePixelRatio(key->ratio);
+                    layer.image.fill(Qt::transparent);
+                    auto painter = std::make_unique<QPainter>(&layer.image);
+                    painter->setRenderHints(given.canvas->renderHints());
+                    painter->setTransform(given.canvas->transform());
+                    if (given.canvas->hasClipping()) painter->setClipPath(given.canvas->clipPath());
+                    layer.painted = true;
+                    keeping.emplace_back(&layer, given.canvas);
+                    pane.canvas = painter.get();
+                    layerPainters.push_back(std::move(painter));
+                } else {
+                    layer.key = *key;  // its image's memory is kept for the next time
+                    layer.painted = false;
+                }
+            }
+        }
         const std::vector<IndicatorDrawingCommandPtr>& commands = found->second;
         IndicatorLayerPainter::Canvas canvas{pane.canvas, pane.snapshot, {}};
         std::vector<std::shared_ptr<IndicatorLane>> partLanes;
@@ -491,6 +603,14 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvases[c].canvas->restore();
         for (size_t p = 0; p < canvases[c].parts.size(); ++p)
             if (lanes[c][p]) lanes[c][p]->setPaintCost(canvases[c].parts[p].measured);
+    }
+    layerPainters.clear();  // their images are complete
+    for (const auto& [layer, canvas] : keeping) {
+        canvas->save();
+        canvas->resetTransform();
+        canvas->setClipping(false);
+        canvas->drawImage(QPointF(0, 0), layer->image);
+        canvas->restore();
     }
 }
 

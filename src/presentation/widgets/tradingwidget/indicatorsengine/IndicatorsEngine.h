@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QImage>
+#include <QRectF>
+#include <QSize>
 #include <QThreadPool>
+#include <QTransform>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -193,6 +197,8 @@ private:
     };
 
     CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
+    CandleSeries newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
+                            std::optional<qint64> replayTime) const;
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
@@ -208,6 +214,31 @@ private:
     // Whether the indicator runs in the pane of that key (none: the main pane).
     static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
     void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
+    // What a pane's painted primitives depend on: the pane's numbers, the canvas and the
+    // primitives themselves (by identity).
+    struct PaneLayerKey {
+        IndicatorPixelMapping mapping;
+        double candleWidth = 0;
+        double maxHeight = 0;
+        QSize size;
+        qreal ratio = 1;
+        QTransform transform;
+        std::optional<QRectF> clip;
+        int hints = 0;
+        quint64 generation = 0;
+        size_t count = 0;
+        size_t fingerprint = 0;
+        QString font;
+        bool operator==(const PaneLayerKey&) const = default;
+    };
+    // A pane's primitives kept painted while what they depend on stays (live updates of the
+    // candles repaint the pane, not the indicators): kept once a paint repeats its key.
+    struct PaneLayer {
+        PaneLayerKey key;
+        QImage image;
+        bool painted = false;
+    };
+    std::optional<PaneLayerKey> paneLayerKey(const PaneCanvas& pane) const;
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
     void print(const QString& line) const;
@@ -237,6 +268,8 @@ private:
     QThreadPool runner_;           // one thread: the run in progress
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
+    mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
+    quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
 };
 
 }  // namespace zt

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "IndicatorsEngineTestSupport.h"
+#include "core/js_engine/JsNumberList.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 
 namespace zt {
@@ -121,6 +125,75 @@ TEST(IndicatorMessages, HistogramHighsFollowTheNumberRuleAndDataframesArePrinted
     EXPECT_EQ(d.numberErrors.size(), 1);
     EXPECT_EQ(d.decode("internalDebug_Dataframe", R"({"dataframe":["a",1.5,{"b":2}]})"), nullptr);
     EXPECT_EQ(d.printed, (QStringList{"a", "1.5", R"({"b":2})"}));
+}
+
+// Every list of numbers (or null) packed, as the runtime hands them to the drawing channels.
+Json packNumberLists(const Json& value) {
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, member] : value.items()) out[key] = packNumberLists(member);
+        return out;
+    }
+    if (!value.is_array()) return value;
+    std::vector<double> numbers;
+    for (const Json& item : value) {
+        if (item.is_number())
+            numbers.push_back(item.get<double>());
+        else if (item.is_null())
+            numbers.push_back(std::nan(""));
+        else
+            return value;
+    }
+    return makeJsNumberList(numbers);
+}
+
+// Lists of numbers packed or sent as JSON make the same primitive, with the same number errors
+// and the same refusals.
+TEST(IndicatorMessages, PackedListsOfNumbersDecodeAsTheirJsonLists) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"drawPath", R"({"path":{"points":[1,5,2,null,null,7,3,7.25],"coordinatesType":"priceAndTime"},"paint":{"strokeWidth":2}})"},
+        {"drawFill", R"({"path":{"points":[1,2,3,4,5,6],"coordinatesType":"screen"},"paint":{"color":4278190335}})"},
+        {"drawPath", R"({"path":{"points":[1,5,2],"coordinatesType":"screen"},"paint":{"strokeWidth":2}})"},
+        {"drawPath", R"({"path":{"points":[],"coordinatesType":"screen"},"paint":{"strokeWidth":2}})"},
+        {"drawHistogram",
+         R"({"histogram":{"points":[1,null,3],"highs":[3.5,null,-2],"colors":[4278190080,-16777216,4294901760],"coordinatesType":"priceAndTime"},"paint":{}})"},
+        {"drawHistogram",
+         R"({"histogram":{"points":[1],"highs":[3.5],"colors":[1.5],"coordinatesType":"priceAndTime"},"paint":{}})"},
+        {"drawHistogram",
+         R"({"histogram":{"points":[1],"highs":[3.5],"colors":[null],"coordinatesType":"priceAndTime"},"paint":{}})"},
+    };
+    for (const auto& [channel, text] : cases) {
+        Decoding json, packed;
+        const Json payload = Json::parse(text);
+        std::string jsonFailure, packedFailure;
+        IndicatorDrawingCommandPtr a, b;
+        try {
+            a = json.decoder.decode(QString::fromLatin1(channel), payload);
+        } catch (const IndicatorMessageError& e) {
+            jsonFailure = e.what();
+        }
+        try {
+            b = packed.decoder.decode(QString::fromLatin1(channel), packNumberLists(payload));
+        } catch (const IndicatorMessageError& e) {
+            packedFailure = e.what();
+        }
+        EXPECT_EQ(jsonFailure, packedFailure) << text;
+        EXPECT_EQ(json.numberErrors, packed.numberErrors) << text;
+        ASSERT_EQ(a == nullptr, b == nullptr) << text;
+        if (auto pa = std::dynamic_pointer_cast<IndicatorDrawingCommandPath>(a)) {
+            auto pb = std::dynamic_pointer_cast<IndicatorDrawingCommandPath>(b);
+            ASSERT_NE(pb, nullptr);
+            EXPECT_EQ(pa->points, pb->points) << text;
+            EXPECT_EQ(pa->paintStyle.color, pb->paintStyle.color);
+        }
+        if (auto ha = std::dynamic_pointer_cast<IndicatorDrawingCommandHistogram>(a)) {
+            auto hb = std::dynamic_pointer_cast<IndicatorDrawingCommandHistogram>(b);
+            ASSERT_NE(hb, nullptr);
+            EXPECT_EQ(ha->points, hb->points);
+            EXPECT_EQ(ha->highs, hb->highs);
+            EXPECT_EQ(ha->colors, hb->colors);
+        }
+    }
 }
 
 }  // namespace

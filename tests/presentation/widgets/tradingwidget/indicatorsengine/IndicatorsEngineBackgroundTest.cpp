@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
@@ -147,21 +149,85 @@ TEST(IndicatorsEngineInBackground, ABuildNamingTheSeriesRevisionReadsTheCandlesO
     EXPECT_EQ(reads, 50);
     EXPECT_FALSE(h.engine->running());
 
-    // A live update moves the revision: read and run again.
+    // A live update moves the revision: its newest end is read again (the bar it changed, and
+    // that bar once to place it), and the scripts run again.
     candles[0].close = 2;
     ++key.revision.newestBar;
     build(0, 20);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(reads, 100);
+    EXPECT_EQ(reads, 52);
     EXPECT_EQ(h.lines(), std::vector<double>{2});
 
     // A replay step with the same revision cuts the candles elsewhere: read again.
     h.replayTime = candles[10].time;
     build(10, 30);
     ASSERT_TRUE(h.settle());
-    EXPECT_EQ(reads, 150);
+    EXPECT_EQ(reads, 102);
     EXPECT_EQ(h.lines(), std::vector<double>{candles[10].close});
     EXPECT_EQ(h.engine->runsStarted(), 3);
+}
+
+// The largest difference of one colour channel between two pictures of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// A chart keeps a pane's primitives painted while they and the pane's numbers stay (a live tick
+// repaints the candles, not the indicators). Whatever it shows equals painting anew: after the
+// run of a live update, and after a scroll.
+TEST(IndicatorsEngineInBackground, APaneKeptPaintedShowsWhatPaintingAnewShows) {
+    const QString code = QStringLiteral(
+        "drawHLine(candles[candles.length - 1].close, new Paint(0xffff0000, 3));\n"
+        "plot(candles, source(candles, 'close'), new Paint(0xff00ff00, 2));\n"
+        "drawTextAt(candles[0].time, candles[0].close, 'close ' + candles[candles.length - 1].close.toFixed(2));");
+    auto indicator = scriptIndicator("kept", code);
+    BackgroundHarness h({indicator});
+    auto candles = candleFixture(40);
+    test::PaneNumbers numbers;
+    numbers.low = 60;
+    numbers.pricePerPixel = 0.25;
+    numbers.leftTime = candles.back().time;
+    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
+    auto paint = [](IndicatorsEngine& engine, const SubWindowSnapshot& view) {
+        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        engine.draw(painter, view);
+        return image;
+    };
+    auto fresh = [&](const SubWindowSnapshot& view) {
+        test::EngineHarness reference({indicator});
+        reference.initializeAll();
+        reference.run(candles, 0, 39, view);
+        return paint(*reference.engine, view);
+    };
+    auto showsAsFresh = [&](const char* when) {
+        const SubWindowSnapshot view = pane(numbers);
+        const QImage expected = fresh(view);
+        for (int frame = 0; frame < 3; ++frame)
+            EXPECT_LE(largestChannelDifference(paint(*h.engine, view), expected), 2) << when << ", frame " << frame;
+        return expected;
+    };
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    const QImage first = showsAsFresh("first run");
+
+    candles[0].close *= 1.05;  // a live tick, and its run
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    EXPECT_GT(largestChannelDifference(showsAsFresh("after a live tick"), first), 100) << "the line moved";
+
+    numbers.leftTime += 3'600'000;  // a scroll by one bar: no run, painted anew
+    showsAsFresh("after a scroll");
+    numbers.low += 1;  // the price range moved
+    showsAsFresh("after a range change");
 }
 
 TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {

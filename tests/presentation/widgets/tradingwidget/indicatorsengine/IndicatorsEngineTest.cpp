@@ -448,6 +448,63 @@ TEST(IndicatorsEngine, AfterLiveBarsTheLinesDrawnAreThoseOfAFreshRunOverTheSameC
     }
 }
 
+// A series that says what changed (the chart's way): live ticks, bars opened after a gap of
+// fillers, and a loaded history batch. Whatever part of it the engine reads again, the lines
+// drawn are those of a fresh run over the same candles.
+TEST(IndicatorsEngine, AKeyedSeriesFollowedThroughLiveBarsDrawsWhatAFreshRunDraws) {
+    const char* kCode =
+        "plot(candles, rsi(source(candles, 'close'), 14), new Paint(0xff000000, 1));\n"
+        "plot(candles, source(candles, 'volume'), new Paint(0xff000000, 1));";
+    EngineHarness live({scriptIndicator("rsi", kCode)});
+    live.initializeAll();
+    auto candles = candleFixture(300);
+    IndicatorsEngine::CandlesKey key;
+    auto keyed = [&](EngineHarness& h) {
+        key = {&candles, key.revision, candles.size(), candles.front().time, candles.back().time};
+        SubWindowSnapshot view = pane();
+        h.engine->executePanes({{&view, std::nullopt, 0, 100}}, candles.size(),
+                               [&candles](size_t i) -> const CandleStick& { return candles[i]; }, key);
+    };
+    auto drawn = [](EngineHarness& h) {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& path : h.commandsOf<IndicatorDrawingCommandPath>())
+            for (const QPointF& p : path->points) out.emplace_back(p.x(), p.y());
+        return out;
+    };
+    auto open = [&](bool filler) {
+        CandleStick next = candles[0];
+        next.time += 3'600'000;
+        next.isFiller = filler;
+        next.open = next.close;
+        next.volume = 10;
+        candles.insert(candles.begin(), next);
+        ++key.revision.newerBars;
+    };
+    keyed(live);
+    for (int update = 0; update < 10; ++update) {
+        if (update == 3) {
+            open(false);
+        } else if (update == 6) {
+            open(true);  // a period without trades, then a bar
+            open(false);
+        } else if (update == 8) {
+            CandleStick older = candles.back();
+            older.time -= 3'600'000;
+            candles.push_back(older);
+            ++key.revision.olderBars;
+        } else {
+            candles[0].close *= update % 2 ? 1.003 : 0.996;
+            candles[0].volume = 2000 + update;
+            ++key.revision.newestBar;
+        }
+        keyed(live);
+        EngineHarness fresh({scriptIndicator("rsi", kCode)});
+        fresh.initializeAll();
+        fresh.run(candles, 0, 100, pane());
+        ASSERT_EQ(drawn(live), drawn(fresh)) << "update " << update;
+    }
+}
+
 TEST(IndicatorsEngine, AScriptEndingInALineCommentCompilesAndRunsAlike) {
     const QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n// the end, without a line break");
     auto commented = scriptIndicator("commented", code);

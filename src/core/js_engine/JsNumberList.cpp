@@ -1,0 +1,26 @@
+#include "core/js_engine/JsNumberList.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+namespace zt {
+
+bool isJsNumberList(const Json& value) {
+    return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kJsNumberListSubtype;
+}
+
+std::vector<double> jsNumberListValues(const Json& value) {
+    if (!isJsNumberList(value)) return {};
+    const auto& bytes = value.get_binary();
+    std::vector<double> values(bytes.size() / sizeof(double));
+    if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(double));
+    return values;
+}
+
+Json makeJsNumberList(std::span<const double> values) {
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(double));
+    if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+    return Json::binary(std::move(bytes), kJsNumberListSubtype);
+}
+
+}  // namespace zt

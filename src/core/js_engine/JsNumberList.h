@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/json/Json.h"
+
+namespace zt {
+
+// A script's list of numbers handed to a message handler in one piece instead of one JSON node
+// per number: a JSON binary value of this subtype holding the doubles in the machine's byte
+// order. An element JSON would give as null (null, undefined, a hole, a non-finite number) is
+// NaN. Handlers registered for packed lists receive every list (or Float64Array) whose elements
+// are all numbers or null this way; other lists stay JSON lists.
+inline constexpr std::uint64_t kJsNumberListSubtype = 0x64;
+
+bool isJsNumberList(const Json& value);
+// The list's numbers; none for a value that is not a packed list.
+std::vector<double> jsNumberListValues(const Json& value);
+// The numbers as a packed list.
+Json makeJsNumberList(std::span<const double> values);
+
+}  // namespace zt
