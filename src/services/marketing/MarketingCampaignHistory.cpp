@@ -54,9 +54,9 @@ void MarketingCampaignHistory::loadHistory() {
 
 void MarketingCampaignHistory::cleanExpiredCampaigns() {
     const QDateTime limit = clock_->now().addDays(-7);
-    std::erase_if(entries_, [&](const auto& entry) {
+    std::erase_if(entries_, [limit](const auto& entry) {
         return std::all_of(entry.second.cbegin(), entry.second.cend(),
-                           [&](const QDateTime& time) { return time < limit; });
+                           [limit](const QDateTime& time) { return time < limit; });
     });
     saveHistory();
 }

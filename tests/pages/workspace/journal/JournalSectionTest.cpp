@@ -9,7 +9,9 @@
 #include "models/user_context/UserContext.h"
 #include "pages/workspace/journal/JournalEditableLayoutItemFactory.h"
 #include "presentation/gadgets/GadgetFilterBar.h"
+#include "presentation/gadgets/GadgetJournalAssets.h"
 #include "presentation/gadgets/GadgetJournalMetric.h"
+#include "presentation/gadgets/JournalGadgetSettings.h"
 #include "presentation/gadgets/GadgetStateViews.h"
 #include "presentation/gadgets/GadgetTestSupport.h"
 #include "presentation/theming/ThemeScope.h"
@@ -69,9 +71,12 @@ struct JournalFixture {
 
 QString languageName(const AppLocalizations& texts) { return texts.languageCode(); }
 
-// The settings text of a fresh item once its gadget has shown: empty, but for the chart gadgets,
-// which write their defaults at their first build.
+// The settings text of a fresh item once its gadget has shown: empty, but for the chart, entries
+// and distribution gadgets, which write their defaults at their first build.
 QString journalDefaultStatus(const QString& type) {
+    if (type == QLatin1String("GadgetJournalAnalysisSpots")) return journalSpotTypesStatus(journalAllSpotTypes());
+    if (type == QLatin1String("GadgetJournalDistribution"))
+        return journalDistributionStatus(journalDistributionChoices().front());
     if (type == QLatin1String("GadgetJournalMetricsTrends"))
         return QStringLiteral("{\"metric\":\"realized_pnl\", \"aggregate\":\"sum\", \"datesRangeUnit\": \"month\"}");
     if (type == QLatin1String("GadgetJournalMetricsPerPeriod"))
@@ -335,8 +340,14 @@ TEST(JournalSection, GadgetsFollowTheAnalysisStates) {
     // An analysis failing: "Analysis Error detected".
     JournalFixture failing(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
                            [](GadgetFixture& engine) { engine.sources->currency = QStringLiteral("XXX"); });
-    for (GadgetErrorView* error : failing.section->findChildren<GadgetErrorView*>())
-        EXPECT_EQ(error->message(), QStringLiteral("Analysis Error detected"));
+    // The assets gadget reads the account, not the analysis: without one it asks for a log-in.
+    for (GadgetErrorView* error : failing.section->findChildren<GadgetErrorView*>()) {
+        bool ofAssets = false;
+        for (QWidget* w = error; w && !ofAssets; w = w->parentWidget()) ofAssets = qobject_cast<GadgetJournalAssets*>(w);
+        if (!ofAssets) {
+            EXPECT_EQ(error->message(), QStringLiteral("Analysis Error detected"));
+        }
+    }
 
     // A reset shows progress in every analysis gadget until the new analysis completes.
     JournalFixture slow(true, AppLocalizations::english(), {}, QStringLiteral("journal-1"), QSize(1400, 700),
