@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -211,8 +212,9 @@ void CrossFadeView::setChild(QWidget* child, bool fade) {
     }
 }
 
-QSize CrossFadeView::sizeHint() const { return child_ ? child_->sizeHint() : QSize(0, 0); }
-QSize CrossFadeView::minimumSizeHint() const { return child_ ? child_->minimumSizeHint() : QSize(0, 0); }
+// As a layout sees the child: a fixed or least height counts, not only the child's own hints.
+QSize CrossFadeView::sizeHint() const { return child_ ? QWidgetItem(child_).sizeHint() : QSize(0, 0); }
+QSize CrossFadeView::minimumSizeHint() const { return child_ ? QWidgetItem(child_).minimumSize() : QSize(0, 0); }
 
 void CrossFadeView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

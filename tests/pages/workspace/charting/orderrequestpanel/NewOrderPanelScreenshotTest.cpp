@@ -7,6 +7,7 @@
 #include "pages/workspace/charting/orderrequestpanel/NewOrderPanel.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderTicketTexts.h"
+#include "pages/workspace/charting/orderrequestpanel/OrderTicketWidgets.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -114,6 +115,10 @@ TEST_F(NewOrderPanelScreenshotTest, FormOfEachTypeWithTargetsAndTheResultViews) 
         settle(panel);
         EXPECT_GE(panel->view()->child()->height(), int(NewOrderPanel::minimumResultHeight));
         expectNothingClipped(panel, look.name + " success");
+        // The close button shows whole: the dialog grew with the taller result view.
+        auto* close = panel->view()->child()->findChild<TicketButton*>();
+        ASSERT_TRUE(close);
+        EXPECT_EQ(close->visibleRegion().boundingRect().size(), close->size()) << look.name.toStdString();
         window.screenshot(dialog, "order_ticket_" + look.name + "_success.png");
         dialog->dismiss();
         QApplication::processEvents();
