@@ -1,0 +1,26 @@
+#pragma once
+
+#include "l10n/ThreeLanguageText.h"
+
+namespace zt::AccountTexts {
+
+inline constexpr ThreeLanguageText helloAgain{"Hello Again!", "Re-bonjour !", "¡Hola de nuevo!"};
+inline constexpr ThreeLanguageText welcomeBack{"Welcome back, we miss you.", "Bon retour, vous nous avez manqué.",
+                                               "Bienvenido de nuevo, te echábamos de menos."};
+inline constexpr ThreeLanguageText enterEmail{"Please, enter your email", "Veuillez saisir votre e-mail",
+                                              "Por favor, introduce tu correo"};
+inline constexpr ThreeLanguageText enterPassword{"Please, enter your password", "Veuillez saisir votre mot de passe",
+                                                 "Por favor, introduce tu contraseña"};
+inline constexpr ThreeLanguageText resetPassword{"Reset password", "Réinitialiser le mot de passe",
+                                                 "Restablecer contraseña"};
+inline constexpr ThreeLanguageText signIn{"Sign In", "Se connecter", "Iniciar sesión"};
+inline constexpr ThreeLanguageText signUpWithEmail{"Sign up with Email", "S'inscrire avec un e-mail",
+                                                   "Registrarse con correo"};
+inline constexpr ThreeLanguageText orSeparator{"OR", "OU", "O"};
+inline constexpr ThreeLanguageText withGoogle{"With Google", "Avec Google", "Con Google"};
+inline constexpr ThreeLanguageText withDiscord{"With Discord", "Avec Discord", "Con Discord"};
+inline constexpr ThreeLanguageText withX{"With x.com", "Avec x.com", "Con x.com"};
+inline constexpr ThreeLanguageText withLinkedIn{"With LinkedIn", "Avec LinkedIn", "Con LinkedIn"};
+inline constexpr ThreeLanguageText withFacebook{"With Facebook", "Avec Facebook", "Con Facebook"};
+
+}  // namespace zt::AccountTexts

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/result/ServerException.h"
+#include "pages/account/AccountLink.h"
+#include "pages/account/AccountLoginPage.h"
+#include "pages/account/AccountLoginWidget.h"
+#include "pages/account/SigninButton.h"
+#include "pages/account/SitePanel.h"
+#include "presentation/PresentationFakes.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelTheme.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+// The account pages' peers, recording what the pages ask of them. A password sign-in signs the
+// user in unless a refusal is set, which it raises as the authentication service does.
+struct RecordingAccount {
+    QStringList calls;
+    std::optional<QString> refusal;
+    std::optional<QString> signedInUser;
+    QString signInAs = QStringLiteral("user-1");
+    QString typedEmail, typedPassword;
+    std::optional<AuthenticationProvider> provider;
+    BroadcastStream<AuthEvent> events;
+    QStringList knownRoutes{QStringLiteral("/"), QStringLiteral("/account/profile")};
+
+    AccountServicesPtr services() {
+        auto s = std::make_shared<AccountServices>();
+        s->connectWithPassword = [this](QString email, QString password) -> QCoro::Task<void> {
+            typedEmail = email;
+            typedPassword = password;
+            if (refusal) throw ServerException(*refusal);
+            signedInUser = signInAs;
+            co_return;
+        };
+        s->connectWithSocial = [this](AuthenticationProvider p) -> QCoro::Task<void> {
+            provider = p;
+            calls << QStringLiteral("browser");
+            co_return;
+        };
+        s->authEvents = &events;
+        s->userId = [this] { return signedInUser; };
+        s->setAnalyticsUserId = [this](QString id) { calls << QStringLiteral("analytics ") + id; };
+        s->onUserLogin = [this](QString method) -> QCoro::Task<void> {
+            calls << QStringLiteral("app_user_login ") + method;
+            co_return;
+        };
+        s->closeAccountPages = [this] { calls << QStringLiteral("close"); };
+        s->notify = [this] { calls << QStringLiteral("notify"); };
+        s->openRoute = [this](QString route) { calls << QStringLiteral("open ") + route; };
+        s->isKnownRoute = [this](QString route) { return knownRoutes.contains(route); };
+        return s;
+    }
+};
+
+QImage siteLoginGrab(QWidget* widget) { return widget->grab().toImage(); }
+
+void clickSiteWidget(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+
+}  // namespace
+
+TEST(SitePageFrame, SiteAndAuthPanelsLookAlikeAndBasicDiffers) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto grabPanel = [](SitePanelStyle style) {
+        SitePanel panel(new QWidget(), style);
+        panel.resize(160, 120);
+        return siteLoginGrab(&panel);
+    };
+    EXPECT_EQ(grabPanel(SitePanelStyle::site), grabPanel(SitePanelStyle::auth));
+    EXPECT_NE(grabPanel(SitePanelStyle::site), grabPanel(SitePanelStyle::basic));
+    EXPECT_EQ(toString(SitePanelStyle::auth), QStringLiteral("SitePanelStyle.auth"));
+}
+
+TEST(SitePageFrame, APanelKeepsTheVioletAccentWhateverSurroundsIt) {
+    ScopedWindow window(false, AppLocalizations::english(), ThemeScheme::green);
+    auto* inside = new QWidget();
+    auto* panel = new SitePanel(inside, SitePanelStyle::site);
+    window.scope->setContent(panel);
+    const Color violet =
+        ThemeBuilder::buildDarkTheme(colorFromArgb(SitePanel::seedColor))->panels->accent().backgroundColor;
+    EXPECT_EQ(ApplicationTheme::panelOf(inside, PanelThemeLevel::accent).backgroundColor, violet);
+    EXPECT_NE(ApplicationTheme::panelOrLevel(window.scope, PanelThemeLevel::accent).backgroundColor, violet);
+}
+
+TEST(SitePageFrame, ThePresentationIsBlankForItsFirstFrameAndGlowsFromTheNext) {
+    PresentationWidget presentation;
+    presentation.resize(300, 200);
+    const QImage first = siteLoginGrab(&presentation);
+    EXPECT_FALSE(presentation.glowsShown());
+    EXPECT_FALSE(presentation.findChild<SitePanel*>());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(presentation.glowsShown());
+    auto* glows = presentation.findChild<SitePanel*>();
+    ASSERT_TRUE(glows);
+    EXPECT_EQ(glows->style(), SitePanelStyle::basic);
+    presentation.layout()->activate();
+    EXPECT_NE(siteLoginGrab(&presentation), first);
+}
+
+TEST(SitePageFrame, AnEmptyContentStillShowsTheBreadcrumbOnTheNearBlackBackground) {
+    ScopedWindow window(false, AppLocalizations::english());
+    auto* page = new SitePage(LocalizedText(TextId::signInTitle));
+    auto* bar = new QWidget();
+    bar->setFixedHeight(24);
+    page->setNavigationBar(bar);
+    page->setPageContent(new QWidget());
+    window.scope->setContent(page);
+    window.scope->resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    EXPECT_TRUE(bar->isVisible());
+    const QImage image = siteLoginGrab(page);
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() - 5), SitePageTheme::backgroundColor());
+}
+
+class AccountLoginPageTest : public ::testing::Test {
+protected:
+    void open(std::optional<QVariantMap> arguments, const AppLocalizations& texts = AppLocalizations::english()) {
+        window = std::make_unique<ScopedWindow>(true, texts);
+        page = new AccountLoginPage(std::move(arguments), account.services());
+        window->scope->setContent(page);
+        window->scope->resize(760, 720);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->scope));
+        login = page->loginWidget();
+    }
+    void typeInto(ExtendedTextField* field, const QString& text) {
+        QWidget* edit = field->findChild<QLineEdit*>();
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+    void pressSignIn() {
+        clickSiteWidget(login->signInButton());
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+    }
+
+    RecordingAccount account;
+    std::unique_ptr<ScopedWindow> window;
+    AccountLoginPage* page = nullptr;
+    AccountLoginWidget* login = nullptr;
+};
+
+TEST_F(AccountLoginPageTest, ARefusalShowsTheBackendMessageAsPlainTextAndKeepsTheTexts) {
+    open(std::nullopt);
+    account.refusal = QStringLiteral("<b>Invalid login credentials</b>");
+    typeInto(login->emailField(), QStringLiteral("a@b.c"));
+    typeInto(login->passwordField(), QStringLiteral("secret"));
+    pressSignIn();
+    ASSERT_TRUE(login->notice()->isVisible());
+    EXPECT_EQ(login->notice()->text(), QStringLiteral("<b>Invalid login credentials</b>"));
+    EXPECT_EQ(login->emailField()->text(), QStringLiteral("a@b.c"));
+    EXPECT_EQ(login->passwordField()->text(), QStringLiteral("secret"));
+    EXPECT_TRUE(account.calls.isEmpty()) << account.calls.join(", ").toStdString();
+}
+
+TEST_F(AccountLoginPageTest, TypingThePasswordAndPressingSignInCommitsIt) {
+    open(std::nullopt);
+    typeInto(login->emailField(), QStringLiteral("a@b.c"));
+    typeInto(login->passwordField(), QStringLiteral("secret"));
+    // No Enter: the press takes the focus from the field, which commits its text.
+    pressSignIn();
+    EXPECT_EQ(account.typedEmail, QStringLiteral("a@b.c"));
+    EXPECT_EQ(account.typedPassword, QStringLiteral("secret"));
+}
+
+TEST_F(AccountLoginPageTest, ASuccessRunsTheConnectedStepsAndFollowsOnlyAKnownRedirect) {
+    const struct {
+        const char* redirect;
+        const char* opened;
+    } cases[] = {{"/account/profile", "open /account/profile"}, {"/nowhere", "open /"}, {nullptr, "open /"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.redirect ? c.redirect : "none");
+        account.calls.clear();
+        account.signedInUser.reset();
+        open(c.redirect ? std::optional(QVariantMap{{QStringLiteral("redirect"), QString::fromLatin1(c.redirect)}})
+                        : std::nullopt);
+        pressSignIn();
+        EXPECT_EQ(account.calls, QStringList({QStringLiteral("analytics user-1"), QStringLiteral("close"),
+                                              QStringLiteral("app_user_login password"),
+                                              QString::fromLatin1(c.opened), QStringLiteral("notify")}));
+        EXPECT_FALSE(login->notice()->isVisible());
+    }
+}
+
+TEST_F(AccountLoginPageTest, AnAbsorbedFailureLeavingNoOneSignedInRunsNoStep) {
+    open(std::nullopt);
+    account.signInAs.clear();
+    auto services = std::make_shared<AccountServices>(*account.services());
+    services->connectWithPassword = [](QString, QString) -> QCoro::Task<void> { co_return; };
+    AccountLoginWidget form(services, {}, true);
+    QCoro::waitFor(form.onConnectWithPassword());
+    EXPECT_TRUE(account.calls.isEmpty());
+}
+
+TEST_F(AccountLoginPageTest, AProviderTileRunsNoStepBeforeTheConnectedEvent) {
+    open(std::nullopt);
+    ASSERT_EQ(login->providerButtons().size(), 4);
+    clickSiteWidget(login->providerButtons().at(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account.provider, AuthenticationProvider::google);
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("browser")}));
+    // A disconnection is not the session arriving.
+    account.events.post(AuthEvent{AuthEventType::disconnected});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("browser")}));
+    account.events.post(AuthEvent{AuthEventType::connected});
+    QTRY_VERIFY(account.calls.size() > 1);
+    QCoreApplication::processEvents();
+    // No user id was read for analytics: the provider's session had not set one.
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("browser"), QStringLiteral("close"),
+                                          QStringLiteral("app_user_login google"), QStringLiteral("open /"),
+                                          QStringLiteral("notify")}));
+}
+
+TEST(AccountLoginWidget, WithoutTheFormOnlyTheFourProviderTilesShow) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* form = new AccountLoginWidget(nullptr, {}, false);
+    window.scope->setContent(form);
+    window.show();
+    EXPECT_EQ(form->providerButtons().size(), 4);
+    EXPECT_FALSE(form->emailField());
+    EXPECT_FALSE(form->signInButton());
+    EXPECT_TRUE(form->findChildren<ExtendedTextField*>().isEmpty());
+    EXPECT_TRUE(form->findChildren<AccountLink*>().isEmpty());
+    const AuthenticationProvider order[] = {AuthenticationProvider::google, AuthenticationProvider::facebook,
+                                            AuthenticationProvider::discord, AuthenticationProvider::linkedin};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(form->providerButtons().at(i)->provider(), order[i]);
+    EXPECT_TRUE(SigninButton({}, AuthenticationProvider::apple).providerText().isEmpty());
+}
+
+TEST_F(AccountLoginPageTest, TheLinksOpenResetAndRegistration) {
+    open(std::nullopt);
+    clickSiteWidget(login->resetPasswordLink());
+    clickSiteWidget(login->registerLink());
+    EXPECT_EQ(account.calls,
+              QStringList({QStringLiteral("open /account/reset_password"), QStringLiteral("open /account/register")}));
+}
+
+TEST_F(AccountLoginPageTest, ScreenshotsShowEveryTextWhole) {
+    for (const bool dark : {true, false}) {
+        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+            open(std::nullopt, *texts);
+            ThemeBuilder::setDarkTheme(dark);
+            QTest::qWait(20);
+            for (TextView* text : page->findChildren<TextView*>()) {
+                if (!text->isVisible()) continue;
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+            }
+            for (AccountLink* link : page->findChildren<AccountLink*>())
+                EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
+            window->scope->grab().save(screenshotFolder() + QStringLiteral("/account_login_%1_%2.png")
+                                                                 .arg(dark ? "dark" : "light", texts->languageCode()));
+        }
+    }
+}
