@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/account/AccountServices.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -89,6 +91,8 @@ public:
         BrokersService* brokersService = nullptr;
         // Their ticker icons.
         TradingIconsService* icons = nullptr;
+        // What the account pages call beyond the navigation, which this view adds; none: nothing.
+        AccountServicesPtr account;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -564,7 +564,36 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .campaigns = &services_.get<MarketingService>().events(),
         .chartingSectionView = [this](const SectionContext&) { return makeChartingSection(); },
         .brokersService = &services_.get<BrokersService>(),
-        .icons = icons_.get()};
+        .icons = icons_.get(),
+        .account = makeAccountServices(*controller, repository, authentication)};
+}
+
+AccountServicesPtr ApplicationRoot::makeAccountServices(AppController& controller, RepositoryService& repository,
+                                                        AuthenticationService& authentication) {
+    auto account = std::make_shared<AccountServices>();
+    GA4Service& analytics = services_.get<GA4Service>();
+    account->connectWithPassword = [&controller](QString email, QString password) {
+        return controller.onConnectWithPassword(std::move(email), std::move(password));
+    };
+    account->connectWithSocial = [&controller](AuthenticationProvider provider) {
+        return controller.onConnectWithSocial(provider);
+    };
+    account->authEvents = &authentication.authEvents();
+    account->userId = [&repository] { return repository.getUserId(); };
+    account->setAnalyticsUserId = [&analytics](QString id) { analytics.createSession().userId = id; };
+    account->onUserLogin = [&analytics](QString method) -> QCoro::Task<void> {
+        Json parameters = Json::object();
+        parameters["method"] = method.toStdString();
+        co_await analytics.sendEvent(QStringLiteral("app_user_login"), std::move(parameters));
+    };
+    account->signUp = [&authentication](QString email, QString password) {
+        return authentication.signUp(std::move(email), std::move(password));
+    };
+    account->onUserRegistration = [&analytics]() -> QCoro::Task<void> {
+        co_await analytics.sendEvent(QStringLiteral("app_user_registration"), Json::object());
+    };
+    account->notify = [&controller] { controller.notify(); };
+    return account;
 }
 
 void ApplicationRoot::createController() {

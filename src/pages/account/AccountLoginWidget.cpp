@@ -1,5 +1,6 @@
 #include "pages/account/AccountLoginWidget.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -176,8 +177,14 @@ QCoro::Task<void> AccountLoginWidget::connectWithSocial(AuthenticationProvider p
         const QString method = accountLoginMethod(provider);
         socialConnected_ = services->authEvents->listen([self, services, method](const AuthEvent& event) {
             if (event.type != AuthEventType::connected || !self) return;
+            // Started from the event loop: this listener ends with the subscription it cancels.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [services, self, method] {
+                    launch(services, runConnectedSteps(services, self, method), QStringLiteral("Sign in"));
+                },
+                Qt::QueuedConnection);
             self->socialConnected_.cancel();
-            launch(services, runConnectedSteps(services, self, method), QStringLiteral("Sign in"));
         });
     }
     std::optional<QString> refusal;

@@ -26,6 +26,10 @@ struct AccountServices {
     std::function<void(QString userId)> setAnalyticsUserId;
     // Sends the login event with how the user signed in.
     std::function<QCoro::Task<void>(QString method)> onUserLogin;
+    // Creates an account at the backend.
+    std::function<QCoro::Task<void>(QString email, QString password)> signUp;
+    // Sends the registration event.
+    std::function<QCoro::Task<void>()> onUserRegistration;
     // Pops the root navigation back to its first route, closing the account pages.
     std::function<void()> closeAccountPages;
     // Tells the application its state changed.

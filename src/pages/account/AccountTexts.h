@@ -23,4 +23,13 @@ inline constexpr ThreeLanguageText withX{"With x.com", "Avec x.com", "Con x.com"
 inline constexpr ThreeLanguageText withLinkedIn{"With LinkedIn", "Avec LinkedIn", "Con LinkedIn"};
 inline constexpr ThreeLanguageText withFacebook{"With Facebook", "Avec Facebook", "Con Facebook"};
 
+inline constexpr ThreeLanguageText registerTitle{"Register", "Inscription", "Registro"};
+inline constexpr ThreeLanguageText createNewAccount{"Create your new account.", "Créez votre nouveau compte.",
+                                                    "Crea tu nueva cuenta."};
+inline constexpr ThreeLanguageText acceptTerms{"I accept the Terms of Service as well as the Privacy Policy",
+                                               "J'accepte les Conditions d'utilisation ainsi que la Politique de "
+                                               "confidentialité",
+                                               "Acepto los Términos del servicio y la Política de privacidad"};
+inline constexpr ThreeLanguageText createAccount{"Create Account", "Créer le compte", "Crear cuenta"};
+
 }  // namespace zt::AccountTexts

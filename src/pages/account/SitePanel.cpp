@@ -184,6 +184,8 @@ void SiteFormLayout::place() {
     int h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : size.height();
     h = std::min({h, height(), limitSize_ ? maximumPanelHeight : height()});
     h = std::max(h, std::min(panel_->minimumSizeHint().height(), height()));
+    w = std::clamp(w, std::min(panel_->minimumWidth(), width()), panel_->maximumWidth());
+    h = std::clamp(h, std::min(panel_->minimumHeight(), height()), panel_->maximumHeight());
     panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
 }
 

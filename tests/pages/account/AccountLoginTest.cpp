@@ -10,8 +10,13 @@
 #include "pages/account/AccountLink.h"
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountLoginWidget.h"
+#include "pages/account/AccountRegisterPage.h"
+#include "pages/account/AccountRegisterWidget.h"
 #include "pages/account/SigninButton.h"
 #include "pages/account/SitePanel.h"
+#include "pages/onboarding/OnboardingAccountSelectionPage.h"
+#include "pages/onboarding/OnboardingCreateAccountPage.h"
+#include "pages/onboarding/SelectableWidget.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
@@ -266,4 +271,119 @@ TEST_F(AccountLoginPageTest, ScreenshotsShowEveryTextWhole) {
                                                                  .arg(dark ? "dark" : "light", texts->languageCode()));
         }
     }
+}
+
+class AccountRegisterPageTest : public AccountLoginPageTest {
+protected:
+    void openRegister(const AppLocalizations& texts = AppLocalizations::english()) {
+        window = std::make_unique<ScopedWindow>(true, texts);
+        services = account.services();
+        auto* s = const_cast<AccountServices*>(services.get());
+        s->signUp = [this](QString email, QString password) -> QCoro::Task<void> {
+            account.typedEmail = email;
+            account.typedPassword = password;
+            if (account.refusal) throw ServerException(*account.refusal);
+            co_return;
+        };
+        s->onUserRegistration = [this]() -> QCoro::Task<void> {
+            account.calls << QStringLiteral("app_user_registration");
+            co_return;
+        };
+        registerPage = new AccountRegisterPage(services);
+        window->scope->setContent(registerPage);
+        window->scope->resize(760, 720);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->scope));
+        form = registerPage->form();
+    }
+    void pressCreate() {
+        clickSiteWidget(form->createButton());
+        QCoreApplication::processEvents();
+    }
+
+    AccountServicesPtr services;
+    AccountRegisterPage* registerPage = nullptr;
+    AccountRegisterWidget* form = nullptr;
+};
+
+TEST_F(AccountRegisterPageTest, TheSwitchGatesCreateAccount) {
+    openRegister();
+    EXPECT_FALSE(form->providers());
+    pressCreate();
+    EXPECT_TRUE(account.calls.isEmpty());
+    clickSiteWidget(form->termsSwitch());
+    ASSERT_TRUE(form->termsAccepted());
+    typeInto(form->emailField(), QStringLiteral("new@b.c"));
+    typeInto(form->passwordField(), QStringLiteral("pw1234"));
+    pressCreate();
+    EXPECT_EQ(account.typedEmail, QStringLiteral("new@b.c"));
+    EXPECT_EQ(account.typedPassword, QStringLiteral("pw1234"));
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("open /account/login"), QStringLiteral("app_user_registration")}));
+    account.calls.clear();
+    clickSiteWidget(form->termsSwitch());
+    pressCreate();
+    EXPECT_TRUE(account.calls.isEmpty());
+}
+
+TEST_F(AccountRegisterPageTest, ARefusalIsShownAndTheRegistrationEventStillGoesOut) {
+    openRegister();
+    account.refusal = QStringLiteral("<i>User already registered</i>");
+    clickSiteWidget(form->termsSwitch());
+    pressCreate();
+    EXPECT_EQ(form->notice()->text(), QStringLiteral("<i>User already registered</i>"));
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("app_user_registration")}));
+}
+
+TEST_F(AccountRegisterPageTest, ScreenshotsShowEveryTextWhole) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        openRegister(*texts);
+        QTest::qWait(20);
+        for (TextView* text : registerPage->findChildren<TextView*>()) {
+            if (!text->isVisible()) continue;
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        }
+        window->scope->grab().save(screenshotFolder() +
+                                   QStringLiteral("/account_register_%1.png").arg(texts->languageCode()));
+    }
+}
+
+TEST_F(AccountRegisterPageTest, TheOnboardingFormShowsProviderTilesAndOrAboveTheFields) {
+    window = std::make_unique<ScopedWindow>(true, AppLocalizations::french());
+    auto* onboarding = new OnboardingCreateAccountPage(account.services());
+    window->scope->setContent(onboarding);
+    window->scope->resize(900, 860);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->scope));
+    AccountRegisterWidget* onboardingForm = onboarding->form();
+    ASSERT_TRUE(onboardingForm->providers());
+    EXPECT_EQ(onboardingForm->providers()->providerButtons().size(), 4);
+    const int tilesBottom =
+        onboardingForm->providers()->mapTo(onboardingForm, QPoint(0, onboardingForm->providers()->height())).y();
+    EXPECT_LT(tilesBottom, onboardingForm->emailField()->mapTo(onboardingForm, QPoint()).y());
+    for (TextView* text : onboarding->findChildren<TextView*>()) {
+        if (text->isVisible()) EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+    }
+    window->scope->grab().save(screenshotFolder() + QStringLiteral("/onboarding_register_fr.png"));
+}
+
+TEST(OnboardingAccountSelection, TheTwoCardsToggleIndependently) {
+    ScopedWindow window(true, AppLocalizations::french());
+    auto* page = new OnboardingAccountSelectionPage();
+    window.scope->setContent(page);
+    window.scope->resize(600, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    SelectableWidget* create = page->createCard();
+    SelectableWidget* existing = page->existingCard();
+    EXPECT_EQ(create->title(), QStringLiteral("Create a new account"));
+    const QImage before = siteLoginGrab(create);
+    clickSiteWidget(create);
+    EXPECT_TRUE(create->isSelected());
+    EXPECT_FALSE(existing->isSelected());
+    // The border turns purple.
+    EXPECT_EQ(siteLoginGrab(create).pixelColor(SelectableWidget::cardWidth / 2, 3), QColor(0xFF6E62E5));
+    window.scope->grab().save(screenshotFolder() + QStringLiteral("/onboarding_selection_fr.png"));
+    clickSiteWidget(create);
+    EXPECT_FALSE(create->isSelected());
+    EXPECT_EQ(siteLoginGrab(create), before);
 }
