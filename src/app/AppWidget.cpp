@@ -96,6 +96,11 @@ void AppWidget::rebuild() {
         if (self && self->navigator_->count() > 0) self->navigator_->popUntil(self->navigator_->widget(0));
     };
     account->isKnownRoute = [](QString route) { return isAppRoute(route); };
+    account->replaceRoute = [self](QString route) {
+        if (!self) return;
+        self->navigator_->pop();
+        self->pushRoute(route);
+    };
     processor_ = std::make_shared<RouteGuardProcessor>(appRoutes(
         {deps_.isSignedIn, [self]() -> QWidget* { return self ? self->buildHome() : nullptr; }, std::move(account)}));
     navigator_->setRouteProcessor(processor_);

@@ -592,6 +592,19 @@ AccountServicesPtr ApplicationRoot::makeAccountServices(AppController& controlle
     account->onUserRegistration = [&analytics]() -> QCoro::Task<void> {
         co_await analytics.sendEvent(QStringLiteral("app_user_registration"), Json::object());
     };
+    account->resetPasswordForEmail = [&authentication](QString email) {
+        return authentication.resetPasswordForEmail(std::move(email));
+    };
+    account->exchangeCodeForSession = [&authentication](QString code) {
+        return authentication.exchangeCodeForSession(std::move(code));
+    };
+    account->isSignedIn = [&authentication] { return authentication.isSignedIn(); };
+    account->updateUserPassword = [&authentication](QString password) {
+        return authentication.updateUserPassword(std::move(password));
+    };
+    account->onUserResetPassword = [&analytics]() -> QCoro::Task<void> {
+        co_await analytics.sendEvent(QStringLiteral("app_user_reset_password"), Json::object());
+    };
     account->notify = [&controller] { controller.notify(); };
     return account;
 }

@@ -33,14 +33,15 @@ std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
              return new AccountLoginPage(settings.arguments, account);
          },
          signedOut, QLatin1String(profile)},
-        {QLatin1String(resetPassword), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(); },
+        {QLatin1String(resetPassword), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(account); },
          signedOut, QLatin1String(login)},
         {QLatin1String(updatePassword),
-         [home](const ResolvedRouteSettings& settings) -> QWidget* {
+         [home, account](const ResolvedRouteSettings& settings) -> QWidget* {
              if (!settings.arguments) return home ? home() : nullptr;
              const QVariant code = settings.arguments->value(QStringLiteral("code"));
              return new AccountUpdatePasswordPage(code.isValid() && !code.isNull() ? std::optional(code.toString())
-                                                                                 : std::nullopt);
+                                                                                 : std::nullopt,
+                                                 account);
          },
          {}, {}},
         {QLatin1String(registration), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(account); },

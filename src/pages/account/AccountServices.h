@@ -30,6 +30,15 @@ struct AccountServices {
     std::function<QCoro::Task<void>(QString email, QString password)> signUp;
     // Sends the registration event.
     std::function<QCoro::Task<void>()> onUserRegistration;
+    // The password recovery: the reset e-mail, the link's code turned into a session, the new
+    // password, and the reset-password event.
+    std::function<QCoro::Task<void>(QString email)> resetPasswordForEmail;
+    std::function<QCoro::Task<void>(QString code)> exchangeCodeForSession;
+    std::function<bool()> isSignedIn;
+    std::function<QCoro::Task<void>(QString password)> updateUserPassword;
+    std::function<QCoro::Task<void>()> onUserResetPassword;
+    // Replaces the current page with the route.
+    std::function<void(QString route)> replaceRoute;
     // Pops the root navigation back to its first route, closing the account pages.
     std::function<void()> closeAccountPages;
     // Tells the application its state changed.

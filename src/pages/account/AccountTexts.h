@@ -32,4 +32,20 @@ inline constexpr ThreeLanguageText acceptTerms{"I accept the Terms of Service as
                                                "Acepto los Términos del servicio y la Política de privacidad"};
 inline constexpr ThreeLanguageText createAccount{"Create Account", "Créer le compte", "Crear cuenta"};
 
+inline constexpr ThreeLanguageText enterEmailToReset{"Please, enter your email to reset your password.",
+                                                     "Veuillez saisir votre e-mail pour réinitialiser votre mot de passe.",
+                                                     "Por favor, introduce tu correo para restablecer tu contraseña."};
+inline constexpr ThreeLanguageText recoverPassword{"Recover Password", "Récupérer le mot de passe",
+                                                   "Recuperar contraseña"};
+inline constexpr ThreeLanguageText updatePassword{"Update password", "Modifier le mot de passe",
+                                                  "Actualizar contraseña"};
+inline constexpr ThreeLanguageText enterNewPassword{"Enter your password", "Saisissez votre mot de passe",
+                                                    "Introduce tu contraseña"};
+inline constexpr ThreeLanguageText confirmPassword{"Confirm your password", "Confirmez votre mot de passe",
+                                                   "Confirma tu contraseña"};
+inline constexpr ThreeLanguageText changePassword{"Change password", "Changer le mot de passe", "Cambiar contraseña"};
+inline constexpr ThreeLanguageText passwordsMustMatch{"Both password have to match",
+                                                      "Les deux mots de passe doivent être identiques",
+                                                      "Ambas contraseñas deben coincidir"};
+
 }  // namespace zt::AccountTexts

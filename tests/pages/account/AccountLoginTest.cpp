@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -11,6 +13,8 @@
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountLoginWidget.h"
 #include "pages/account/AccountRegisterPage.h"
+#include "pages/account/AccountResetPasswordPage.h"
+#include "pages/account/AccountUpdatePasswordPage.h"
 #include "pages/account/AccountRegisterWidget.h"
 #include "pages/account/SigninButton.h"
 #include "pages/account/SitePanel.h"
@@ -386,4 +390,112 @@ TEST(OnboardingAccountSelection, TheTwoCardsToggleIndependently) {
     clickSiteWidget(create);
     EXPECT_FALSE(create->isSelected());
     EXPECT_EQ(siteLoginGrab(create), before);
+}
+
+class AccountPasswordPagesTest : public AccountLoginPageTest {
+protected:
+    AccountServicesPtr recoveryServices() {
+        auto s = std::make_shared<AccountServices>(*account.services());
+        s->resetPasswordForEmail = [this](QString email) -> QCoro::Task<void> {
+            account.calls << QStringLiteral("reset ") + email;
+            if (account.refusal) throw ServerException(*account.refusal);
+            co_return;
+        };
+        s->onUserResetPassword = [this]() -> QCoro::Task<void> {
+            account.calls << QStringLiteral("app_user_reset_password");
+            co_return;
+        };
+        s->exchangeCodeForSession = [this](QString code) -> QCoro::Task<void> {
+            account.calls << QStringLiteral("exchange ") + code;
+            // Held until the test lets the backend answer.
+            if (holdExchange) co_await qCoro(&exchangeAnswer, &QTimer::timeout);
+            if (exchangeFails) throw std::runtime_error("invalid flow state");
+            account.signedInUser = QStringLiteral("user-1");
+            co_return;
+        };
+        s->isSignedIn = [this] { return account.signedInUser.has_value(); };
+        s->updateUserPassword = [this](QString password) -> QCoro::Task<void> {
+            account.calls << QStringLiteral("update ") + password;
+            co_return;
+        };
+        s->replaceRoute = [this](QString route) { account.calls << QStringLiteral("replace ") + route; };
+        return s;
+    }
+    template <class Page>
+    Page* show(Page* view) {
+        window = std::make_unique<ScopedWindow>(true, AppLocalizations::english());
+        window->scope->setContent(view);
+        window->scope->resize(700, 640);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->scope));
+        return view;
+    }
+    bool exchangeFails = false;
+    bool holdExchange = false;
+    QTimer exchangeAnswer;
+};
+
+TEST_F(AccountPasswordPagesTest, ResetSendsTheEmailOpensSignInAndSendsTheEventEvenAfterARefusal) {
+    auto* reset = show(new AccountResetPasswordPage(recoveryServices()));
+    typeInto(reset->emailField(), QStringLiteral("a@b.c"));
+    clickSiteWidget(reset->recoverButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("reset a@b.c"), QStringLiteral("open /account/login"),
+                                          QStringLiteral("app_user_reset_password")}));
+    account.calls.clear();
+    account.refusal = QStringLiteral("Unable to validate email address: invalid format");
+    clickSiteWidget(reset->recoverButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reset->notice()->text(), *account.refusal);
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("reset a@b.c"), QStringLiteral("app_user_reset_password")}));
+}
+
+TEST_F(AccountPasswordPagesTest, NoCodeOrAFailedExchangeLandsOnHome) {
+    struct Case {
+        const char* name;
+        std::optional<QString> code;
+        bool fails;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"no code", std::nullopt, false, {QStringLiteral("replace /")}},
+        {"failed exchange", QStringLiteral("c1"), true, {QStringLiteral("exchange c1"), QStringLiteral("replace /")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account.calls.clear();
+        exchangeFails = c.fails;
+        auto* update = show(new AccountUpdatePasswordPage(c.code, recoveryServices()));
+        QTRY_VERIFY(!account.calls.isEmpty() && account.calls.last().startsWith(QStringLiteral("replace")));
+        EXPECT_EQ(account.calls, c.calls);
+        EXPECT_FALSE(update->isReady());
+        EXPECT_FALSE(update->firstField()->isVisible());
+    }
+}
+
+TEST_F(AccountPasswordPagesTest, TheCodeIsExchangedBeforeTheFieldsShowAndOnlyMatchingEntriesAreSent) {
+    holdExchange = true;
+    exchangeAnswer.setSingleShot(true);
+    auto* update = show(new AccountUpdatePasswordPage(QStringLiteral("c1"), recoveryServices()));
+    QTRY_COMPARE(account.calls, QStringList({QStringLiteral("exchange c1")}));
+    EXPECT_FALSE(update->firstField()->isVisible());
+    exchangeAnswer.start(0);
+    QTRY_VERIFY(update->isReady());
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("exchange c1")}));
+    EXPECT_TRUE(update->firstField()->isVisible());
+    account.calls.clear();
+    typeInto(update->firstField(), QStringLiteral("NewPass"));
+    typeInto(update->secondField(), QStringLiteral("newpass"));
+    clickSiteWidget(update->changeButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(update->notice()->text(), QStringLiteral("Both password have to match"));
+    EXPECT_TRUE(account.calls.isEmpty());
+    update->secondField()->findChild<QLineEdit*>()->clear();
+    typeInto(update->secondField(), QStringLiteral("NewPass"));
+    clickSiteWidget(update->changeButton());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account.calls, QStringList({QStringLiteral("update NewPass"), QStringLiteral("open /account/login")}));
+    QTest::mouseMove(update->firstField());
+    QTest::qWait(300);
+    window->scope->grab().save(screenshotFolder() + QStringLiteral("/account_update_password_en.png"));
 }
