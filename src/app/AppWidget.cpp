@@ -88,8 +88,21 @@ bool AppWidget::pushRoute(const QString& name, const QVariant& arguments) {
 void AppWidget::rebuild() {
     ++rebuildCount_;
     QPointer<AppWidget> self(this);
+    auto account = std::make_shared<AccountServices>(deps_.account ? *deps_.account : AccountServices());
+    account->openRoute = [self](QString route) {
+        if (self) self->pushRoute(route);
+    };
+    account->closeAccountPages = [self] {
+        if (self && self->navigator_->count() > 0) self->navigator_->popUntil(self->navigator_->widget(0));
+    };
+    account->isKnownRoute = [](QString route) { return isAppRoute(route); };
+    account->replaceRoute = [self](QString route) {
+        if (!self) return;
+        self->navigator_->pop();
+        self->pushRoute(route);
+    };
     processor_ = std::make_shared<RouteGuardProcessor>(appRoutes(
-        {deps_.isSignedIn, [self]() -> QWidget* { return self ? self->buildHome() : nullptr; }}));
+        {deps_.isSignedIn, [self]() -> QWidget* { return self ? self->buildHome() : nullptr; }, std::move(account)}));
     navigator_->setRouteProcessor(processor_);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/account/AccountServices.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -104,6 +106,8 @@ public:
         std::shared_ptr<Clock> clock = nullptr;
         // What the campaign popups load their posts with.
         MarketingPostServices campaignPosts;
+        // What the account pages call beyond the navigation, which this view adds; none: nothing.
+        AccountServicesPtr account;
     };
 
     explicit AppWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -595,7 +595,8 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
         .dataAnalysis = &services_.get<DataAnalysisService>(),
         .assets = &services_.get<AssetsService>(),
         .clock = clock_,
-        .campaignPosts = campaignPostServices()};
+        .campaignPosts = campaignPostServices(),
+        .account = makeAccountServices(*controller, repository, authentication)};
 }
 
 MarketingPostServices ApplicationRoot::campaignPostServices() {
@@ -613,6 +614,40 @@ MarketingPostServices ApplicationRoot::campaignPostServices() {
         marketing.executeAction(action, context, properties);
     };
     return posts;
+}
+
+AccountServicesPtr ApplicationRoot::makeAccountServices(AppController& controller, RepositoryService& repository,
+                                                        AuthenticationService& authentication) {
+    auto account = std::make_shared<AccountServices>();
+    GA4Service& analytics = services_.get<GA4Service>();
+    ExperienceService& experience = services_.get<ExperienceService>();
+    account->connectWithPassword = [&controller](QString email, QString password) {
+        return controller.onConnectWithPassword(std::move(email), std::move(password));
+    };
+    account->connectWithSocial = [&controller](AuthenticationProvider provider) {
+        return controller.onConnectWithSocial(provider);
+    };
+    account->authEvents = &authentication.authEvents();
+    account->userId = [&repository] { return repository.getUserId(); };
+    account->setAnalyticsUserId = [&analytics](QString id) { analytics.setUserId(id); };
+    account->onUserLogin = [&experience](QString method) { return experience.onUserLogin(std::move(method)); };
+    account->signUp = [&authentication](QString email, QString password) {
+        return authentication.signUp(std::move(email), std::move(password));
+    };
+    account->onUserRegistration = [&experience] { return experience.onUserRegistration(); };
+    account->resetPasswordForEmail = [&authentication](QString email) {
+        return authentication.resetPasswordForEmail(std::move(email));
+    };
+    account->exchangeCodeForSession = [&authentication](QString code) {
+        return authentication.exchangeCodeForSession(std::move(code));
+    };
+    account->isSignedIn = [&authentication] { return authentication.isSignedIn(); };
+    account->updateUserPassword = [&authentication](QString password) {
+        return authentication.updateUserPassword(std::move(password));
+    };
+    account->onUserResetPassword = [&experience] { return experience.onUserResetPassword(); };
+    account->notify = [&controller] { controller.notify(); };
+    return account;
 }
 
 void ApplicationRoot::createController() {

@@ -194,6 +194,8 @@ private:
     QCoro::Task<void> whenServicesInitialized();
     void createController();
     AppWidget::Dependencies makeViewDependencies();
+    AccountServicesPtr makeAccountServices(AppController& controller, RepositoryService& repository,
+                                           AuthenticationService& authentication);
     QCoro::Task<void> showApplication();
 
     Options options_;

@@ -10,36 +10,48 @@
 
 namespace zt {
 
+bool isAppRoute(const QString& name) {
+    using namespace AppRoutePaths;
+    for (const char* path : {home, login, resetPassword, updatePassword, registration, profile, accountSelection,
+                             onboardingRegister})
+        if (name == QLatin1String(path)) return true;
+    return false;
+}
+
 std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
     using namespace AppRoutePaths;
     const auto signedIn = deps.isSignedIn;
     const std::function<bool()> signedOut = [signedIn] { return !(signedIn && signedIn()); };
     const std::function<bool()> isSignedIn = [signedIn] { return signedIn && signedIn(); };
     const auto home = deps.home;
+    const AccountServicesPtr account = deps.account;
     return {
         {QLatin1String(AppRoutePaths::home), [home](const ResolvedRouteSettings&) { return home ? home() : nullptr; },
          {}, {}},
         {QLatin1String(login),
-         [](const ResolvedRouteSettings& settings) -> QWidget* { return new AccountLoginPage(settings.arguments); },
+         [account](const ResolvedRouteSettings& settings) -> QWidget* {
+             return new AccountLoginPage(settings.arguments, account);
+         },
          signedOut, QLatin1String(profile)},
-        {QLatin1String(resetPassword), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(); },
+        {QLatin1String(resetPassword), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(account); },
          signedOut, QLatin1String(login)},
         {QLatin1String(updatePassword),
-         [home](const ResolvedRouteSettings& settings) -> QWidget* {
+         [home, account](const ResolvedRouteSettings& settings) -> QWidget* {
              if (!settings.arguments) return home ? home() : nullptr;
              const QVariant code = settings.arguments->value(QStringLiteral("code"));
              return new AccountUpdatePasswordPage(code.isValid() && !code.isNull() ? std::optional(code.toString())
-                                                                                 : std::nullopt);
+                                                                                 : std::nullopt,
+                                                 account);
          },
          {}, {}},
-        {QLatin1String(registration), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(); },
+        {QLatin1String(registration), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(account); },
          signedOut, QLatin1String(login)},
         {QLatin1String(profile), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountProfilePage(); },
          isSignedIn, QLatin1String(login)},
         {QLatin1String(accountSelection),
          [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingAccountSelectionPage(); }, {}, {}},
         {QLatin1String(onboardingRegister),
-         [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingCreateAccountPage(); }, {}, {}},
+         [account](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingCreateAccountPage(account); }, {}, {}},
     };
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/routes/RouteGuard.h"
+#include "pages/account/AccountServices.h"
 
 namespace zt {
 
@@ -23,10 +24,14 @@ struct AppRoutesDependencies {
     std::function<bool()> isSignedIn;
     // The workspace home (one page, kept for the whole run).
     std::function<QWidget*()> home;
+    // What the account pages call; none: the pages do nothing.
+    AccountServicesPtr account;
 };
 
 // The eight routes: the workspace home, the account pages (sign-in and registration while signed
 // out, the profile while signed in) and the onboarding pages.
 std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& dependencies);
+// Whether the name is one of these routes.
+bool isAppRoute(const QString& name);
 
 }  // namespace zt

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/drawing/ColorContrast.h"
+#include "pages/account/SitePanel.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
@@ -15,7 +16,7 @@ namespace zt {
 
 namespace {
 
-// The page's background in the colour of its panel level.
+// The page's near-black background.
 class PageFrame : public ThemedWidget {
 public:
     using ThemedWidget::ThemedWidget;
@@ -23,7 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), toQColor(ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).backgroundColor));
+        painter.fillRect(rect(), SitePageTheme::backgroundColor());
     }
 };
 
@@ -33,7 +34,7 @@ SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuild
     auto* frame = new PageFrame();
     frame_ = frame;
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(24, 16, 24, 24);
+    layout->setContentsMargins(20, 12, 20, 20);
     layout->setSpacing(16);
 
     QPointer<SitePage> self(this);
@@ -61,8 +62,19 @@ SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuild
     layout->addWidget(title_);
 
     body_ = new QWidget();
+    auto* bodyLayout = new QVBoxLayout(body_);
+    bodyLayout->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(body_, 1);
     setContent(new PanelTheme(PanelThemeLevel::level1, frame));
+}
+
+void SitePage::setPageContent(QWidget* content) {
+    if (content_) {
+        body_->layout()->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (content) body_->layout()->addWidget(content);
 }
 
 void SitePage::setNavigationBar(QWidget* bar) {

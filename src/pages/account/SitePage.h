@@ -18,6 +18,9 @@ public:
     TextView* titleView() const { return title_; }
     ClickableItem* backButton() const { return back_; }
     QWidget* body() const { return body_; }
+    // The page's own content, filling the body; the page takes it over.
+    void setPageContent(QWidget* content);
+    QWidget* pageContent() const { return content_; }
     // The breadcrumb above the page's own content; the page takes it over. None until set.
     void setNavigationBar(QWidget* bar);
     QWidget* navigationBar() const { return navigationBar_; }
@@ -31,6 +34,7 @@ private:
     ClickableItem* back_;
     QWidget* body_;
     QWidget* frame_ = nullptr;
+    QWidget* content_ = nullptr;
     QWidget* navigationBar_ = nullptr;
 };
 

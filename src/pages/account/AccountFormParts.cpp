@@ -1,0 +1,85 @@
+#include "pages/account/AccountFormParts.h"
+
+#include <QVBoxLayout>
+
+#include "pages/account/SitePanel.h"
+#include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/PanelTheme.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+
+namespace zt::AccountFormParts {
+
+QList<QWidget*> header(LocalizedText title, std::optional<LocalizedText> subtitle) {
+    QList<QWidget*> views;
+    auto* icon = new SiteAppIcon();
+    views << icon;
+    auto* heading = new TextView(std::move(title), [](const QWidget* widget) {
+        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
+    });
+    heading->setAlignment(Qt::AlignHCenter);
+    views << heading;
+    if (subtitle) {
+        auto* text = new TextView(std::move(*subtitle), [](const QWidget* widget) {
+            return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).normal.withSize(18);
+        });
+        text->setAlignment(Qt::AlignHCenter);
+        text->setWordWrap(true);
+        views << text;
+    }
+    return views;
+}
+
+ExtendedTextField* field(LocalizedText label, IconData icon, bool hidden, std::function<void(const QString&)> commit) {
+    ExtendedTextFieldOptions options;
+    options.suffixIcon = icon;
+    options.iconSize = 18;
+    options.obscureText = hidden;
+    options.onSubmitted = std::move(commit);
+    auto* result = new ExtendedTextField(std::nullopt, std::move(label), options);
+    result->setFixedHeight(32);
+    return result;
+}
+
+ClickableItem* accentButton(LocalizedText text, std::function<void()> onTap) {
+    ClickableItemOptions options;
+    options.text = std::move(text);
+    options.height = 36;
+    options.backgroundColor = colorFromArgb(SitePanel::seedColor);
+    options.onTap = [onTap = std::move(onTap)](QPointF) {
+        if (onTap) onTap();
+    };
+    auto* button = new ClickableItem(options);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+TextView* notice() {
+    auto* view = new TextView(LocalizedText(QString()), TextView::panelNormal());
+    view->setWordWrap(true);
+    view->hide();
+    return view;
+}
+
+void showNotice(TextView* notice, const QString& message) {
+    notice->setText(LocalizedText(message));
+    notice->show();
+}
+
+QWidget* panel(const QList<QWidget*>& views) {
+    auto* column = new QWidget();
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    for (QWidget* view : views) {
+        if (qobject_cast<SiteAppIcon*>(view)) layout->addWidget(view, 0, Qt::AlignHCenter);
+        else layout->addWidget(view);
+    }
+    layout->addStretch(1);
+    return new SiteFormLayout(new SitePanel(column, SitePanelStyle::auth));
+}
+
+}  // namespace zt::AccountFormParts
