@@ -51,20 +51,14 @@ QCoro::Task<> MetricsCompactDashboard::_loadMetrics(QPointer<MetricsCompactDashb
         self->rebuild();
         co_return;
     }
-    std::optional<MetricsLoadResult> result;
-    QString error;
-    try {
-        result = co_await loadTickerMetrics(*provider, ticker, timeframe);
-    } catch (const std::exception& e) {
-        error = metricsErrorText(e);
-    }
+    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(*provider, ticker, timeframe);
     // Closed, or overtaken by a later load: this one's results are dropped.
     if (!self || self->generation_ != generation) co_return;
     self->loading_ = false;
-    if (result) {
-        self->results_ = std::move(result);
+    if (outcome.result) {
+        self->results_ = std::move(outcome.result);
     } else {
-        self->error_ = error;
+        self->error_ = outcome.error;
     }
     self->rebuild();
 }

@@ -25,6 +25,17 @@ QString metricsErrorText(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
+QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
+                                                         InstrumentTimeframe timeframe) {
+    MetricsLoadOutcome outcome;
+    try {
+        outcome.result = co_await loadTickerMetrics(provider, std::move(ticker), timeframe);
+    } catch (const std::exception& e) {
+        outcome.error = metricsErrorText(e);
+    }
+    co_return outcome;
+}
+
 std::shared_ptr<MetricsSectionContext> findOrCreateMetricsSectionContext(UserContext& userContext) {
     const auto page = userContext.findPageContext<ChartPageContext>();
     if (!page) return std::make_shared<MetricsSectionContext>();

@@ -38,6 +38,16 @@ QCoro::Task<MetricsLoadResult> loadTickerMetrics(MetricsProvider& provider, Tick
 // The text a failed load shows after "Error: ".
 QString metricsErrorText(const std::exception& error);
 
+// One load's outcome: its results, or the text of its error.
+struct MetricsLoadOutcome {
+    std::optional<MetricsLoadResult> result;
+    QString error;
+};
+
+// loadTickerMetrics with its failure caught as the text a dashboard shows.
+QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
+                                                         InstrumentTimeframe timeframe);
+
 // The first metrics section of the chart page, made and appended when there is none (a detached
 // one when the user context has no chart page).
 std::shared_ptr<MetricsSectionContext> findOrCreateMetricsSectionContext(UserContext& userContext);
