@@ -93,6 +93,8 @@ public:
     std::function<std::shared_ptr<AbstractCandleStickIterator>(const Ticker&, InstrumentTimeframe)> makeIterator;
     // the symbol icon; none when unset
     std::optional<QImage> symbolIcon;
+    // the broker logo; a transparent square when unset
+    std::optional<QImage> brokerLogo;
 
     bool connected = false;
     bool handedOut = false;
@@ -115,6 +117,9 @@ public:
         return BasicBrokerConnector::createCandlesIterator(ticker, timeframe);
     }
     std::optional<QImage> getSymbolIcon(const Ticker&) override { return symbolIcon; }
+    QImage getBrokerIcon(int size = 16) override {
+        return brokerLogo ? brokerLogo->scaled(size, size) : BasicBrokerConnector::getBrokerIcon(size);
+    }
 
     QCoro::Task<bool> connect() override {
         record("connect+");

@@ -12,7 +12,9 @@
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
 #include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
+#include "services/brokers/BrokersService.h"
 #include "services/metrics/TechnicalDescriptions.h"
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalsRow.h"
 #include "services/metrics/presentation/MetricsList.h"
@@ -143,7 +145,13 @@ QCoro::Task<> MetricsDashboard::_loadMetrics(QPointer<MetricsDashboard> self, qu
     self->rebuild();
 }
 
+void MetricsDashboard::keepDroppedSeasonal() {
+    // The next seasonal chart moves from these lines to its own.
+    if (seasonal_) droppedSeasonal_ = seasonal_->chart()->lines();
+}
+
 void MetricsDashboard::clearParts() {
+    keepDroppedSeasonal();
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -194,7 +202,8 @@ QWidget* MetricsDashboard::buildLoaded() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     QPointer<MetricsDashboard> self(this);
-    title_ = new MetricsTitle(getTicker(), services_.icons, [self] {
+    BrokersServiceMarket* market = services_.brokers ? &services_.brokers->market() : nullptr;
+    title_ = new MetricsTitle(getTicker(), market, services_.icons, [self] {
         if (self) self->_showTickerSelector();
     });
     layout->addWidget(title_);
@@ -251,6 +260,7 @@ void MetricsDashboard::selectTab(int index) {
     groups_ = nullptr;
     signals_ = nullptr;
     lists_.clear();
+    keepDroppedSeasonal();
     seasonal_ = nullptr;
     pageMessage_ = nullptr;
     setMetricsScrollContent(pageScroll_, buildPage());
@@ -275,8 +285,10 @@ QWidget* MetricsDashboard::buildPage() {
         pageLayout_->addWidget(new TextView(MetricsViewTexts::seasonalAnalysis, dashboardHeadingStyle));
         seasonal_ = new SeasonalChartWidget(results_->seasonal, MetricsViewTexts::seasonal, 400, 4,
                                             CandleValueUnit::percentChange, services_.currentYear);
+        seasonal_->chart()->animateFrom(droppedSeasonal_);
         pageLayout_->addWidget(seasonal_);
     }
+    droppedSeasonal_.clear();
     pageLayout_->addStretch(1);
     return page_;
 }

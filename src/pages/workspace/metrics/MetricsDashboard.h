@@ -7,6 +7,7 @@
 #include "models/instruments/Instrument.h"
 #include "pages/workspace/metrics/MetricsSectionServices.h"
 #include "presentation/theming/ThemedWidget.h"
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/MetricsLoad.h"
 
 class QScrollArea;
@@ -79,6 +80,7 @@ private:
     static QCoro::Task<> showSelectorDialog(QPointer<MetricsDashboard> self);
     void rebuild();
     void clearParts();
+    void keepDroppedSeasonal();
     QWidget* buildLoaded();
     QWidget* buildTabBar();
     QWidget* buildPage();
@@ -93,6 +95,7 @@ private:
     std::optional<QString> error_;
     std::optional<MetricsLoadResult> results_;
     quint64 generation_ = 0;
+    std::vector<ChartLine> droppedSeasonal_;
     bool selecting_ = false;
     int tab_ = 0;
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,16 +20,106 @@ namespace zt {
 CompactLineChart::CompactLineChart(bool isPercent, std::vector<ChartLine> lines, QWidget* parent)
     : ThemedWidget(parent),
       isPercent_(isPercent),
-      lines_(std::move(lines)),
-      minY_(_calculateMinY(lines_)),
-      maxY_(_calculateMaxY(lines_)),
-      months_(new MonthTextWidget(this)) {
+      own_(frameOf(std::move(lines))),
+      months_(new MonthTextWidget(this)),
+      animation_(new QVariantAnimation(this)) {
+    setMouseTracking(true);
+    animation_->setDuration(changeDuration);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { onChangeProgress(value.toDouble()); });
+}
+
+CompactLineChart::~CompactLineChart() = default;
+
+CompactLineChart::Frame CompactLineChart::frameOf(std::vector<ChartLine> lines) {
+    Frame frame;
+    frame.minY = _calculateMinY(lines);
+    frame.maxY = _calculateMaxY(lines);
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (const ChartLine& line : lines_)
+    for (const ChartLine& line : lines)
         for (const QPointF& p : line.points) lo = std::min(lo, p.x()), hi = std::max(hi, p.x());
-    if (lo <= hi) minX_ = lo, maxX_ = hi;
-    setMouseTracking(true);
+    if (lo <= hi) frame.minX = lo, frame.maxX = hi;
+    frame.lines = std::move(lines);
+    return frame;
+}
+
+namespace {
+
+double chartLerp(double a, double b, double t) { return a + (b - a) * t; }
+
+QColor chartLerpColour(const QColor& a, const QColor& b, double t) {
+    if (a == b) return b;
+    return QColor::fromRgbF(static_cast<float>(chartLerp(a.redF(), b.redF(), t)),
+                            static_cast<float>(chartLerp(a.greenF(), b.greenF(), t)),
+                            static_cast<float>(chartLerp(a.blueF(), b.blueF(), t)),
+                            static_cast<float>(chartLerp(a.alphaF(), b.alphaF(), t)));
+}
+
+}  // namespace
+
+// Point i of line j moves from its old place to its new one; points and lines the old frame
+// lacks stand at their new place.
+CompactLineChart::Frame CompactLineChart::frameBetween(const Frame& from, const Frame& to, double t) {
+    Frame frame{{},
+                chartLerp(from.minX, to.minX, t),
+                chartLerp(from.maxX, to.maxX, t),
+                chartLerp(from.minY, to.minY, t),
+                chartLerp(from.maxY, to.maxY, t)};
+    frame.lines.reserve(to.lines.size());
+    for (std::size_t j = 0; j < to.lines.size(); ++j) {
+        const ChartLine& next = to.lines[j];
+        if (j >= from.lines.size()) {
+            frame.lines.push_back(next);
+            continue;
+        }
+        const ChartLine& before = from.lines[j];
+        ChartLine line{{}, chartLerpColour(before.color, next.color, t)};
+        line.points.reserve(next.points.size());
+        for (std::size_t i = 0; i < next.points.size(); ++i) {
+            if (i >= before.points.size()) {
+                line.points.push_back(next.points[i]);
+                continue;
+            }
+            line.points.emplace_back(chartLerp(before.points[i].x(), next.points[i].x(), t),
+                                     chartLerp(before.points[i].y(), next.points[i].y(), t));
+        }
+        frame.lines.push_back(std::move(line));
+    }
+    return frame;
+}
+
+void CompactLineChart::setLines(std::vector<ChartLine> lines) {
+    Frame from = drawn();
+    own_ = frameOf(std::move(lines));
+    startChange(std::move(from));
+}
+
+void CompactLineChart::animateFrom(const std::vector<ChartLine>& previous) {
+    startChange(frameOf(previous));
+}
+
+void CompactLineChart::startChange(Frame from) {
+    animation_->stop();
+    changing_.reset();
+    // Nothing drawn before, or nothing changes: the new picture at once.
+    if (!from.lines.empty() && from.lines != own_.lines) {
+        from_ = std::move(from);
+        changing_ = from_;
+        animation_->start();
+    }
+    update();
+}
+
+void CompactLineChart::onChangeProgress(double progress) {
+    if (progress >= 1.0) {
+        changing_.reset();  // the last frame is the chart's own picture, exactly
+    } else {
+        changing_ = frameBetween(from_, own_, progress);
+    }
+    update();
 }
 
 double CompactLineChart::_calculateMinY(const std::vector<ChartLine>& lines) {
@@ -55,10 +146,11 @@ QRectF CompactLineChart::plotRect() const {
 
 QPointF CompactLineChart::toPixel(const QPointF& value) const {
     const QRectF plot = plotRect();
-    const double xSpan = maxX_ - minX_;
-    const double ySpan = maxY_ - minY_;
-    const double x = xSpan > 0 ? (value.x() - minX_) / xSpan : 0.5;
-    const double y = ySpan > 0 ? (value.y() - minY_) / ySpan : 0.5;
+    const Frame& frame = drawn();
+    const double xSpan = frame.maxX - frame.minX;
+    const double ySpan = frame.maxY - frame.minY;
+    const double x = xSpan > 0 ? (value.x() - frame.minX) / xSpan : 0.5;
+    const double y = ySpan > 0 ? (value.y() - frame.minY) / ySpan : 0.5;
     return {plot.left() + x * plot.width(), plot.bottom() - y * plot.height()};
 }
 
@@ -69,10 +161,11 @@ QString CompactLineChart::axisLabel(double value) const {
 
 std::vector<CompactLineChart::TouchedPoint> CompactLineChart::touchedAt(double x) const {
     std::vector<TouchedPoint> out;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const std::vector<ChartLine>& lines = drawn().lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         std::optional<QPointF> best;
         double bestDistance = touchDistance;
-        for (const QPointF& p : lines_[i].points) {
+        for (const QPointF& p : lines[i].points) {
             if (std::isnan(p.y())) continue;
             const double distance = std::abs(toPixel(p).x() - x);
             if (distance <= bestDistance) best = p, bestDistance = distance;
@@ -123,6 +216,7 @@ void CompactLineChart::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const PanelThemeData& panel = ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level2);
     const QRectF plot = plotRect();
+    const Frame& frame = drawn();
     QColor grid = panel.normal.qcolor();
     grid.setAlpha(40);
     QFont labelFont = panel.normal.font();
@@ -130,14 +224,14 @@ void CompactLineChart::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont);
     const int steps = 4;
     for (int i = 0; i <= steps; ++i) {
-        const double value = minY_ + (maxY_ - minY_) * i / steps;
-        const double y = toPixel({minX_, value}).y();
+        const double value = frame.minY + (frame.maxY - frame.minY) * i / steps;
+        const double y = toPixel({frame.minX, value}).y();
         painter.setPen(QPen(grid, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(panel.normal.qcolor());
         painter.drawText(QRectF(0, y - 7, leftReserved - 4, 14), Qt::AlignRight | Qt::AlignVCenter, axisLabel(value));
     }
-    for (const ChartLine& unfiltered : lines_) {
+    for (const ChartLine& unfiltered : frame.lines) {
         ChartLine line{{}, unfiltered.color};
         for (const QPointF& p : unfiltered.points)
             if (!std::isnan(p.y())) line.points.push_back(p);
@@ -164,7 +258,7 @@ void CompactLineChart::paintEvent(QPaintEvent*) {
     const std::vector<TouchedPoint> touched = touchedAt(*touchX_);
     if (touched.empty()) return;
     for (const TouchedPoint& point : touched) {
-        const QColor colour = lines_[point.line].color;
+        const QColor colour = frame.lines[point.line].color;
         const QPointF at = toPixel(point.value);
         QColor dashed = colour;
         dashed.setAlphaF(0.3);
@@ -186,7 +280,7 @@ void CompactLineChart::paintEvent(QPaintEvent*) {
     QRectF box(0, 0, std::min(120.0, need.width() + 12), need.height() + 8);
     box.moveCenter(QPointF(*touchX_, plot.top() + box.height() / 2));
     box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width() - box.width())));
-    QColor background = lines_[touched.front().line].color;
+    QColor background = frame.lines[touched.front().line].color;
     background.setAlphaF(0.8);
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);

@@ -7,6 +7,7 @@
 #include "models/user_context/MetricsSectionContext.h"
 #include "presentation/theming/ThemeScope.h"
 #include "services/metrics/TechnicalDescriptions.h"
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalsRow.h"
 #include "services/metrics/presentation/MetricsViewTexts.h"
@@ -71,6 +72,8 @@ void MetricsCompactDashboard::_onOpenMetricsSection() {
 }
 
 void MetricsCompactDashboard::clearParts() {
+    // The next chart moves from these lines to its own.
+    if (seasonal_) droppedSeasonal_ = seasonal_->chart()->lines();
     if (content_) {
         content_->hide();
         content_->deleteLater();
@@ -109,7 +112,7 @@ QWidget* MetricsCompactDashboard::buildColumn() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
     QPointer<MetricsCompactDashboard> self(this);
-    title_ = new MetricsTitle(ticker_, deps_.icons, [self] {
+    title_ = new MetricsTitle(ticker_, deps_.market, deps_.icons, [self] {
         if (self) self->_onOpenMetricsSection();
     });
     layout->addWidget(title_);
@@ -123,8 +126,10 @@ QWidget* MetricsCompactDashboard::buildColumn() {
     if (!r.seasonal.empty()) {
         seasonal_ = new SeasonalChartWidget(r.seasonal, MetricsViewTexts::seasonal, 200, 4,
                                             CandleValueUnit::percentChange, deps_.currentYear);
+        seasonal_->chart()->animateFrom(droppedSeasonal_);
         layout->addWidget(seasonal_);
     }
+    droppedSeasonal_.clear();
     if (deps_.metrics) {
         signals_ = new GlobalSignalsRow(*deps_.metrics, ticker_, timeframe_, {});
         layout->addWidget(signals_);

@@ -7,6 +7,7 @@
 #include "models/candles/InstrumentTimeframe.h"
 #include "models/instruments/Ticker.h"
 #include "presentation/theming/ThemedWidget.h"
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/MetricsList.h"
 #include "services/metrics/presentation/MetricsLoad.h"
 #include "services/metrics/presentation/MetricsViewParts.h"
@@ -16,6 +17,7 @@ class QVBoxLayout;
 
 namespace zt {
 
+class BrokersServiceMarket;
 class GeneralMetricCard;
 class GlobalSignalsRow;
 class MetricsErrorView;
@@ -35,6 +37,8 @@ public:
         std::function<UserContext&()> userContext;
         // Shows the section of that id (SectionsController::showSection).
         std::function<void(const QString& sectionId)> showSection;
+        // The broker logo of the title; none: no logo.
+        BrokersServiceMarket* market = nullptr;
         TradingIconsService* icons = nullptr;
         MetricsVendorSite vendorSite;
         MetricsUrlOpener openUrl;
@@ -86,6 +90,7 @@ private:
     std::optional<QString> error_;
     std::optional<MetricsLoadResult> results_;
     quint64 generation_ = 0;
+    std::vector<ChartLine> droppedSeasonal_;
 
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;

@@ -13,6 +13,7 @@
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/ticker_icon/TickerIconView.h"
+#include "services/brokers/BrokersServiceMarket.h"
 #include "services/brokers/icons/TradingIconsService.h"
 #include "services/metrics/presentation/MetricsViewTexts.h"
 
@@ -76,6 +77,28 @@ private:
     IconData icon_;
 };
 
+// A still image drawn into a square, kept in proportion and centred.
+class MetricsLogoView : public QWidget {
+public:
+    MetricsLogoView(QImage image, int size) : image_(std::move(image)) {
+        setFixedSize(size, size);
+        setObjectName(QStringLiteral("brokerLogo"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRectF box(QPointF(), QSizeF(image_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio));
+        box.moveCenter(QRectF(rect()).center());
+        painter.drawImage(box, image_);
+    }
+
+private:
+    QImage image_;
+};
+
 TextStyle metricsPartsStyle(const QWidget* widget, bool heading) {
     const PanelThemeData& panel = ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level2);
     return heading ? panel.heading2.withWeight(700) : panel.normal;
@@ -130,12 +153,16 @@ void MetricsWarnSection::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), app.radius, app.radius);
 }
 
-MetricsTitle::MetricsTitle(const Ticker& ticker, TradingIconsService* icons, std::function<void()> onMore,
-                           QWidget* parent)
+MetricsTitle::MetricsTitle(const Ticker& ticker, BrokersServiceMarket* market, TradingIconsService* icons,
+                           std::function<void()> onMore, QWidget* parent)
     : ThemedWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
+    if (market && market->connectorOf(ticker.brokerId)) {
+        logo_ = new MetricsLogoView(market->getBrokerIcon(ticker), logoSize);
+        row->addWidget(logo_);
+    }
     if (icons) {
         if (TickerIconPtr icon = icons->getIcon(ticker)) row->addWidget(new TickerIconView(icon));
     }

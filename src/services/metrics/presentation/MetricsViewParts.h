@@ -11,6 +11,7 @@ class QScrollArea;
 
 namespace zt {
 
+class BrokersServiceMarket;
 class ClickableItem;
 class TextView;
 class TradingIconsService;
@@ -41,17 +42,23 @@ private:
     QWidget* link_;
 };
 
-// The ticker's icon and symbol in the title style, and the three dots that run onMore.
+// The broker's logo, the ticker's icon and symbol in the title style, and the three dots that
+// run onMore. No logo without a connector of the ticker's broker.
 class MetricsTitle : public ThemedWidget {
     Q_OBJECT
 public:
-    MetricsTitle(const Ticker& ticker, TradingIconsService* icons, std::function<void()> onMore,
-                 QWidget* parent = nullptr);
+    static constexpr int logoSize = 16;
+
+    MetricsTitle(const Ticker& ticker, BrokersServiceMarket* market, TradingIconsService* icons,
+                 std::function<void()> onMore, QWidget* parent = nullptr);
 
     QString symbolText() const;
     ClickableItem* moreButton() const { return more_; }
+    // The logo's view, or none.
+    QWidget* brokerLogo() const { return logo_; }
 
 private:
+    QWidget* logo_ = nullptr;
     TextView* symbol_;
     ClickableItem* more_;
 };

@@ -14,6 +14,7 @@
 #include "presentation/widgets/ticker_selector/MarketStandIn.h"
 #include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
 #include "presentation/widgets/ticker_selector/TickerSelectorPanel.h"
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/FakeMetricsProvider.h"
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalCard.h"
@@ -27,6 +28,7 @@
 #include "services/metrics/presentation/TechnicalIndicatorController.h"
 #include "services/metrics/presentation/TechnicalIndicatorSelector.h"
 
+#include <QAnimationDriver>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -215,6 +217,100 @@ TEST_F(MetricsSectionFixture, PickingAnotherTickerLoadsItOnce) {
     EXPECT_EQ(provider.callsOf("global").back()->ticker.symbol, "SOLUSDT");
 }
 
+QImage sectionLogo(const QColor& colour) {
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// The colour at the middle of the title's logo, as drawn.
+QColor drawnLogoColour(MetricsTitle* title) {
+    QWidget* logo = title->brokerLogo();
+    if (!logo) return {};
+    return logo->grab().toImage().pixelColor(logo->width() / 2, logo->height() / 2);
+}
+
+TEST_F(MetricsSectionFixture, TheTitleShowsTheLogoOfTheTickersBroker) {
+    market.binance->brokerLogo = sectionLogo(QColor(240, 185, 11));
+    market.coinbase->brokerLogo = sectionLogo(QColor(0, 82, 255));
+    stored(sectionBtc());
+    const InstrumentPtr coinbaseBtc = MarketStandIn::list(market.coinbase, "BTC-USD");
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* dashboard = new MetricsDashboard(services());
+    window.scope->setContent(dashboard);
+    window.scope->resize(1000, 900);
+    window.show();
+    answerSectionCalls(provider);
+    ASSERT_NE(dashboard->title(), nullptr);
+    ASSERT_NE(dashboard->title()->brokerLogo(), nullptr);
+    EXPECT_EQ(dashboard->title()->brokerLogo()->size(), QSize(16, 16));
+    EXPECT_EQ(drawnLogoColour(dashboard->title()), QColor(240, 185, 11));
+    // The logo stands first, left of the symbol.
+    EXPECT_LT(dashboard->title()->brokerLogo()->geometry().right(),
+              dashboard->title()->findChild<TextView*>()->geometry().left());
+
+    dashboard->_onSelectInstrument(coinbaseBtc);
+    answerSectionCalls(provider);
+    EXPECT_EQ(dashboard->title()->symbolText(), "BTC-USD");
+    EXPECT_EQ(drawnLogoColour(dashboard->title()), QColor(0, 82, 255));
+
+    // A symbol without a broker: no logo.
+    dashboard->setTicker(sectionBtc(QString()));
+    dashboard->reload();
+    answerSectionCalls(provider);
+    ASSERT_NE(dashboard->title(), nullptr);
+    EXPECT_EQ(dashboard->title()->brokerLogo(), nullptr);
+}
+
+// Qt's animations on a clock moved by hand: nothing moves until advanceBy.
+class SectionAnimationClock : public QAnimationDriver {
+public:
+    SectionAnimationClock() { install(); }
+    ~SectionAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void advanceBy(qint64 ms) {
+        now_ += ms;
+        advance();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+// A picked ticker's seasonal chart moves from the last one's; a tab change redraws at once.
+TEST_F(MetricsSectionFixture, TheSeasonalChartMovesToAPickedTickersYears) {
+    SectionAnimationClock clock;
+    provider.seasonal = [](const Ticker& ticker) {
+        return MetricsSamples::daily(QDate(2024, 6, 30), ticker.symbol.startsWith("SOL") ? 300 : 1095);
+    };
+    stored(sectionBtc());
+    const InstrumentPtr sol = MarketStandIn::list(market.binance, "SOLUSDT");
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* dashboard = new MetricsDashboard(services());
+    window.scope->setContent(dashboard);
+    window.scope->resize(1000, 900);
+    window.show();
+    answerSectionCalls(provider);
+    dashboard->selectTab(1);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    EXPECT_FALSE(dashboard->seasonal()->chart()->isChanging());
+    const std::size_t btcYears = dashboard->seasonal()->chart()->lines().size();
+
+    dashboard->_onSelectInstrument(sol);
+    answerSectionCalls(provider);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    CompactLineChart* chart = dashboard->seasonal()->chart();
+    EXPECT_NE(chart->lines().size(), btcYears);
+    EXPECT_TRUE(chart->isChanging());
+    clock.advanceBy(CompactLineChart::changeDuration + 10);
+    EXPECT_FALSE(chart->isChanging());
+
+    dashboard->selectTab(0);
+    dashboard->selectTab(1);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    EXPECT_FALSE(dashboard->seasonal()->chart()->isChanging());
+}
+
 TEST_F(MetricsSectionFixture, TabsEmptyPagesAndEmptySignals) {
     stored(sectionBtc());
     provider.seasonal = [](const Ticker&) { return std::vector<CandleStick>{}; };
@@ -259,6 +355,7 @@ TEST_F(MetricsSectionFixture, Screenshots) {
         section->ticker.setValue(sectionBtc());
         chart->sectionsContexts.push_back(section);
         DialogWindow w(look.dark, look.texts, QSize(1100, 1500));
+        market.binance->brokerLogo = sectionLogo(QColor(240, 185, 11));
         MetricsSectionServices s = services(&w.host);
         s.metrics = &local;
         s.userContext = [&user]() -> UserContext& { return user; };
@@ -285,6 +382,7 @@ TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
         MarketStandIn standIn;
         FakeMetricsProvider local;
         MetricsSamples::fill(local, look.texts);
+        standIn.binance->brokerLogo = sectionLogo(QColor(240, 185, 11));
         InstrumentPtr btcusdt = MarketStandIn::list(standIn.binance, "BTCUSDT");
         InstrumentPtr eth = MarketStandIn::list(standIn.binance, "ETHUSDT");
         auto charting = std::make_shared<ChartingSectionContext>();
@@ -311,6 +409,8 @@ TEST_F(MetricsSectionFixture, CompactDashboardUnderTheWatchList) {
         ASSERT_NE(compact, nullptr) << look.name;
         EXPECT_EQ(compact->ticker().symbol, "BTCUSDT");
         answerSectionCalls(local);
+        ASSERT_NE(compact->title(), nullptr);
+        EXPECT_EQ(drawnLogoColour(compact->title()), QColor(240, 185, 11));
         const std::size_t calls = local.calls.size();
         panel->redraw();  // the same ticker and timeframe
         settleEvents();

@@ -10,6 +10,8 @@
 #include "presentation/theming/ThemeManager.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QVariantAnimation>
 #include "presentation/theming/ApplicationTheme.h"
 #include <gtest/gtest.h>
 
@@ -201,6 +203,87 @@ TEST(CompactLineChart, RangeOfThePointsAndTouches) {
     EXPECT_TRUE(chart->tooltipLines(chart->toPixel({cardsLocalMs(2000, 3, 6), 0}).x()).isEmpty());
     CompactLineChart plain(false, lines);
     EXPECT_EQ(plain.axisLabel(-2.54), "-2.5");
+}
+
+// The rows of the pixel column x where the chart draws its green line.
+std::vector<int> chartRowsInGreen(const QImage& image, int x) {
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (pixel.green() > pixel.red() + 60 && pixel.green() > pixel.blue() + 60) rows.push_back(y);
+    }
+    return rows;
+}
+
+TEST(CompactLineChart, AChangeMovesThePointsOver150MsAndEndsOnTheNewPicture) {
+    const QColor green(0, 200, 0);
+    // A peak in the middle becomes a valley there; the range stays 0 to 10.
+    const std::vector<ChartLine> peak = {{{{0, 0}, {10, 10}, {20, 0}}, green}};
+    const std::vector<ChartLine> valley = {{{{0, 10}, {10, 0}, {20, 10}}, green}};
+    ScopedWindow window(true, cardsEnglish);
+    auto* content = new QWidget();
+    auto* row = new QHBoxLayout(content);
+    auto* chart = new CompactLineChart(false, peak);
+    auto* still = new CompactLineChart(false, valley);  // the new lines, never animated
+    for (CompactLineChart* c : {chart, still}) {
+        c->setFixedSize(300, 160);
+        row->addWidget(c);
+    }
+    window.scope->setContent(content);
+    window.scope->resize(700, 220);
+    window.show();
+    QApplication::processEvents();
+    const QImage before = chart->grab().toImage();
+    const int middle = qRound(chart->toPixel({10, 0}).x());
+    const QRectF plot = chart->plotRect();
+
+    chart->setLines(valley);
+    EXPECT_EQ(chart->lines(), valley);  // the chart's own lines at once
+    ASSERT_TRUE(chart->isChanging());
+    EXPECT_EQ(chart->changeAnimation()->duration(), 150);
+    chart->changeAnimation()->pause();
+    chart->changeAnimation()->setCurrentTime(0);
+    EXPECT_EQ(chart->grab().toImage(), before);
+
+    chart->changeAnimation()->setCurrentTime(75);
+    const std::vector<int> halfway = chartRowsInGreen(chart->grab().toImage(), middle);
+    ASSERT_FALSE(halfway.empty());
+    EXPECT_NEAR(halfway.front(), plot.center().y(), 2.5);
+
+    chart->changeAnimation()->setCurrentTime(150);
+    EXPECT_FALSE(chart->isChanging());
+    EXPECT_EQ(chart->grab().toImage(), still->grab().toImage());
+    const std::vector<int> after = chartRowsInGreen(chart->grab().toImage(), middle);
+    ASSERT_FALSE(after.empty());
+    EXPECT_NEAR(after.back(), plot.bottom(), 2.5);
+
+    // Nothing drawn before, or the same lines: the picture changes at once.
+    CompactLineChart empty(false, {});
+    empty.setLines(valley);
+    EXPECT_FALSE(empty.isChanging());
+    still->animateFrom(valley);
+    EXPECT_FALSE(still->isChanging());
+}
+
+// The ranges move too: new points beyond the old ones stand at their place.
+TEST(CompactLineChart, TheRangesMoveWithTheLines) {
+    ScopedWindow window(true, cardsEnglish);
+    auto* chart = new CompactLineChart(true, {{{{0, 0}, {10, 10}}, Qt::red}});
+    window.scope->setContent(chart);
+    window.show();
+    chart->setLines({{{{0, 0}, {10, 30}, {20, 50}}, Qt::red}, {{{0, -10}}, Qt::blue}});
+    chart->changeAnimation()->pause();
+    chart->changeAnimation()->setCurrentTime(75);
+    // Halfway from 0..10 to -10..50 up and from 0..10 to 0..20 across: the ranges are -5..30
+    // and 0..15, whose middle is (7.5, 12.5).
+    EXPECT_NEAR(chart->toPixel({7.5, 12.5}).y(), chart->plotRect().center().y(), 1e-6);
+    EXPECT_NEAR(chart->toPixel({7.5, 12.5}).x(), chart->plotRect().center().x(), 1e-6);
+    EXPECT_EQ(chart->minY(), -10);  // the chart's own range is the new one
+    EXPECT_EQ(chart->maxY(), 50);
+    chart->changeAnimation()->setCurrentTime(150);
+    EXPECT_FALSE(chart->isChanging());
+    EXPECT_NEAR(chart->toPixel({10, 20}).y(), chart->plotRect().center().y(), 1e-6);
+    EXPECT_NEAR(chart->toPixel({10, 20}).x(), chart->plotRect().center().x(), 1e-6);
 }
 
 TEST(SeasonalChartWidget, LegendOfTheYearsFromTheCurrentOne) {

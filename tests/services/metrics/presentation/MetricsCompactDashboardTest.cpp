@@ -1,3 +1,4 @@
+#include "services/metrics/presentation/CompactLineChart.h"
 #include "services/metrics/presentation/FakeMetricsProvider.h"
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalCard.h"
@@ -16,6 +17,8 @@
 
 #include <QScrollArea>
 #include <QTest>
+#include <QAnimationDriver>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 namespace zt::test {
@@ -162,6 +165,58 @@ TEST_F(MetricsCompactFixture, TheSameTickerWrittenWithASlashReloadsNothingAnothe
     answerCompactCalls(provider);
     EXPECT_EQ(dashboard.results()->technical->front().value(), 40 + int(TF::h1));
     EXPECT_EQ(provider.callsOf("global").back()->timeframe, TF::h1);
+}
+
+// Qt's animations on a clock moved by hand: nothing moves until advanceBy.
+class CompactAnimationClock : public QAnimationDriver {
+public:
+    CompactAnimationClock() { install(); }
+    ~CompactAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void advanceBy(qint64 ms) {
+        now_ += ms;
+        advance();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+// Another ticker's seasonal chart moves from the last one's lines; another timeframe of the
+// same ticker (the same daily candles) draws at once.
+TEST_F(MetricsCompactFixture, TheSeasonalChartMovesFromTheLastTickersLines) {
+    CompactAnimationClock clock;
+    provider.seasonal = [](const Ticker& ticker) {
+        return MetricsSamples::daily(QDate(2024, 6, 30), ticker.symbol.startsWith("ETH") ? 400 : 1095);
+    };
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("BTC/USD"), TF::d1, deps());
+    window.scope->setContent(dashboard);
+    window.scope->resize(380, 900);
+    window.show();
+    answerCompactCalls(provider);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    EXPECT_FALSE(dashboard->seasonal()->chart()->isChanging());  // the first chart draws at once
+    const std::vector<ChartLine> btc = dashboard->seasonal()->chart()->lines();
+
+    dashboard->setParameters(compactTicker("ETH/USD"), TF::d1);
+    answerCompactCalls(provider);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    CompactLineChart* chart = dashboard->seasonal()->chart();
+    ASSERT_TRUE(chart->isChanging());
+    EXPECT_NE(chart->lines(), btc);
+    // The first moment is the last ticker's picture: its highest point at the top edge.
+    EXPECT_NEAR(chart->toPixel({0, CompactLineChart::_calculateMaxY(btc)}).y(), chart->plotRect().top(), 1e-6);
+    clock.advanceBy(100);
+    EXPECT_TRUE(chart->isChanging());
+    clock.advanceBy(60);
+    EXPECT_FALSE(chart->isChanging());
+    EXPECT_NEAR(chart->toPixel({0, chart->maxY()}).y(), chart->plotRect().top(), 1e-6);
+
+    dashboard->setParameters(compactTicker("ETH/USD"), TF::h1);
+    answerCompactCalls(provider);
+    ASSERT_NE(dashboard->seasonal(), nullptr);
+    EXPECT_FALSE(dashboard->seasonal()->chart()->isChanging());
 }
 
 // h1 then h4 before the first load ends: the h4 results stand whichever load answers first.

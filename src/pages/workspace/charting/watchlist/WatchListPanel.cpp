@@ -231,6 +231,7 @@ void WatchListPanel::refreshMetrics() {
     deps.metrics = services_.metrics;
     deps.userContext = services_.userContext;
     deps.showSection = [sections = services_.sections](const QString& id) { sections->showSection(id); };
+    deps.market = services_.brokers ? &services_.brokers->market() : nullptr;
     deps.icons = services_.icons;
     deps.vendorSite = services_.vendorSite;
     deps.openUrl = services_.openUrl;
