@@ -30,7 +30,7 @@ struct AnalysisTimeline {
     static constexpr std::uint8_t winBit = 0x10;
     static constexpr std::uint8_t openingBit = 0x20;
 
-    std::vector<OrderPtr> orders;
+    std::shared_ptr<const std::vector<OrderPtr>> orders = std::make_shared<const std::vector<OrderPtr>>();
     std::shared_ptr<const std::vector<Transaction>> transactions;
     std::vector<AnalysisTradeRef> trades;
     std::vector<BigFloat> bigQuantities;

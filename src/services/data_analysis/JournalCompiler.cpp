@@ -28,6 +28,10 @@ struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
     std::vector<JournalLot> lots;
     std::size_t head = 0;
+    // The rate of the last exit's quote asset, asked once per asset.
+    QString quoteAsset;
+    double rate = 0;
+    bool rated = false;
 
     bool empty() const { return head == lots.size(); }
     JournalLot& front() { return lots[head]; }
@@ -120,10 +124,11 @@ double JournalCompiler::rateTo(const QString& from) {
     return rate;
 }
 
-void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
+void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr>> orders) {
     auto line = std::make_shared<AnalysisTimeline>();
-    line->orders = std::move(orders);
-    const std::size_t count = line->orders.size();
+    if (orders) line->orders = std::move(orders);
+    const std::vector<OrderPtr>& list = *line->orders;
+    const std::size_t count = list.size();
     // Room for the transactions that join the trades later: address space that no page backs
     // until written, so that they are merged in place.
     const std::size_t room = 2 * count + 1;
@@ -140,7 +145,7 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
 
     std::unordered_map<QString, JournalSymbolQueue> queues;
     for (std::uint32_t k = 0; k < count; ++k) {
-        const Order& order = *line->orders[k];
+        const Order& order = *list[k];
         if (order.status() != OrderStatus::filled) continue;
         JournalDecimal quantity = journalOrderQuantity(order);
         if (!quantity.isPositive()) continue;
@@ -152,7 +157,13 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
             queue.push({k, std::move(quantity), price});
             continue;
         }
-        const double rate = rateTo(order.ticker().quoteAsset);
+        const QString& quoteAsset = order.ticker().quoteAsset;
+        if (!queue.rated || queue.quoteAsset != quoteAsset) {
+            queue.rate = rateTo(quoteAsset);
+            queue.quoteAsset = quoteAsset;
+            queue.rated = true;
+        }
+        const double rate = queue.rate;
         const qint64 timeMs = epoch.toMs(order.updatedTime());
         while (quantity.isPositive() && !queue.empty()) {
             JournalLot& lot = queue.front();
@@ -193,7 +204,7 @@ void JournalCompiler::prepareUnrealized(const std::vector<PositionPtr>& position
 void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> transactions, qint64 nowMs) {
     std::shared_ptr<AnalysisTimeline> timeline = summary_.timeline();
     if (!timeline) {
-        prepareRealized({});
+        prepareRealized(nullptr);
         timeline = summary_.timeline();
     }
     AnalysisTimeline& line = *timeline;
@@ -214,7 +225,7 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
             continue;
         }
         entries.push_back({.timeMs = epoch.toMs(transaction.datetime),
-                           .value = transaction.amount.toDouble() * rateTo(transaction.amountCurrency),
+                           .value = JournalDecimal::toDouble(transaction.amount) * rateTo(transaction.amountCurrency),
                            .source = k,
                            .type = *type});
     }
