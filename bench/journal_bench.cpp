@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
 
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
 #include "services/data_analysis/DataAnalysisService.h"
@@ -24,9 +26,22 @@ int main(int argc, char** argv) {
 
     QElapsedTimer timer;
     DataAnalysisService service({std::make_shared<test::JournalOracleSources>(data), {}});
+    // Its processor time and the pages it touched for the first time, beside the elapsed time:
+    // on a loaded machine the elapsed time also holds the waits for a processor.
+    rusage usageBefore{};
+    getrusage(RUSAGE_SELF, &usageBefore);
+    timespec cpuBefore{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
     timer.start();
     auto pending = service.analyse();
     const double analysisSeconds = timer.nsecsElapsed() / 1e9;
+    timespec cpuAfter{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+    rusage usageAfter{};
+    getrusage(RUSAGE_SELF, &usageAfter);
+    const double analysisCpu =
+        static_cast<double>(cpuAfter.tv_sec - cpuBefore.tv_sec) + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1e9;
+    const long analysisFaults = usageAfter.ru_minflt - usageBefore.ru_minflt;
     double load[1] = {0};
     getloadavg(load, 1);
     if (!pending->isFinished() || pending->error()) {
@@ -40,11 +55,13 @@ int main(int argc, char** argv) {
     AnalysisSummary steps;
     steps.currency.code = "EUR";
     JournalCompiler compiler(steps, sources);
+    auto orders = std::make_shared<const std::vector<OrderPtr>>(data.orders);
+    auto transactions = std::make_shared<const std::vector<Transaction>>(data.transactions);
     timer.restart();
-    compiler.prepareRealized(data.orders);
+    compiler.prepareRealized(std::move(orders));
     const double pairingSeconds = timer.nsecsElapsed() / 1e9;
     timer.restart();
-    compiler.compile(std::make_shared<const std::vector<Transaction>>(data.transactions), data.nowMs);
+    compiler.compile(std::move(transactions), data.nowMs);
     const double compileSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("steps: pairing %.4f s, transactions and compile %.4f s\n", pairingSeconds, compileSeconds);
 
@@ -75,8 +92,8 @@ int main(int argc, char** argv) {
 
     std::printf("journal_bench: %zu orders, %zu transactions, %zu spots, %zu day buckets, load average %.2f\n",
                 data.orders.size(), data.transactions.size(), summary.spots().size(), buckets, load[0]);
-    std::printf("analysis: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", analysisSeconds, oracleAnalysis,
-                analysisSeconds / oracleAnalysis);
+    std::printf("analysis: ours %.4f s (processor %.4f s, %ld page faults), oracle %.4f s, ratio %.4f (target <= 0.1)\n",
+                analysisSeconds, analysisCpu, analysisFaults, oracleAnalysis, analysisSeconds / oracleAnalysis);
     std::printf("cumulated day chart: ours %.4f s, oracle %.4f s, ratio %.4f (target <= 0.1)\n", chartSeconds,
                 oracleChart, chartSeconds / oracleChart);
     if (oracle["chart"]["cumulatedPnl"].size() != buckets) std::printf("bucket counts differ\n");

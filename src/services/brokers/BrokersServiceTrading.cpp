@@ -86,7 +86,7 @@ QCoro::Task<std::vector<OrderPtr>> BrokersServiceTrading::fetchOrdersHistoric() 
     addAllUnique(orders, fetched);
     std::stable_sort(orders.begin(), orders.end(),
                      [](const OrderPtr& a, const OrderPtr& b) { return a->updatedTime() < b->updatedTime(); });
-    orders_ = orders;
+    orders_ = std::make_shared<const std::vector<OrderPtr>>(orders);
     co_return orders;
 }
 

@@ -60,7 +60,9 @@ public:
     void unsubscribeToTradingUpdates(StreamSubscription& subscription) { subscription.cancel(); }
     BroadcastStream<TradingEvent>& tradingEvents() { return tradingEvents_; }
 
-    const std::vector<OrderPtr>& orders() const { return orders_; }
+    const std::vector<OrderPtr>& orders() const { return *orders_; }
+    // The same list, shared: a later fetch replaces it and leaves this one as it is.
+    std::shared_ptr<const std::vector<OrderPtr>> sharedOrders() const { return orders_; }
     const std::vector<PositionPtr>& positions() const { return positions_; }
     // The tickers whose statistics keep the positions' prices live.
     std::vector<Ticker> subscribedTickers() const;
@@ -78,7 +80,7 @@ private:
     void onUpdateTickerStats(const InstrumentPtr& instrument);
 
     BrokersService* service_ = nullptr;
-    std::vector<OrderPtr> orders_;
+    std::shared_ptr<const std::vector<OrderPtr>> orders_ = std::make_shared<const std::vector<OrderPtr>>();
     std::vector<PositionPtr> positions_;
     BroadcastStream<TradingEvent> tradingEvents_;
     std::unordered_map<Ticker, StreamSubscription> tickerSubscriptions_;

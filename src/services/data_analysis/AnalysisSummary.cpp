@@ -107,10 +107,10 @@ AnalysisSpot AnalysisSummary::spotAt(std::size_t i) const {
     const double value = line.values[i];
     if (spot.type == AnalysisSpotType::trade) {
         const AnalysisTradeRef& trade = line.trades[line.sources[i]];
-        spot.orders = AnalysisSpotOrders(line.orders[trade.entry], line.orders[trade.exit]);
-        spot.matchedQuantity = trade.matchedScale < 0
-                                   ? line.bigQuantities[static_cast<std::size_t>(trade.matchedMantissa)]
-                                   : JournalDecimal::fromFixed64(trade.matchedMantissa, trade.matchedScale);
+        const int scale = line.tradeScales[line.sources[i]];
+        spot.orders = AnalysisSpotOrders((*line.orders)[trade.entry], (*line.orders)[trade.exit]);
+        spot.matchedQuantity = scale < 0 ? line.bigQuantities[static_cast<std::size_t>(trade.matchedMantissa)]
+                                         : JournalDecimal::fromFixed64(trade.matchedMantissa, scale);
         spot.time = spot.orders.back()->updatedTime();
         spot.PnL = value;
     } else {
@@ -338,7 +338,7 @@ std::vector<TickerSummary> AnalysisSummary::getTickersSummary(const OptionalTime
             return;
         }
         const AnalysisTradeRef& trade = line->trades[line->sources[i]];
-        TickerSummary& digest = digestOf(line->orders[trade.entry]->ticker().symbol);
+        TickerSummary& digest = digestOf((*line->orders)[trade.entry]->ticker().symbol);
         const bool win = (line->kinds[i] & AnalysisTimeline::winBit) != 0;
         (win ? digest.profit : digest.loss) += line->values[i];
         ++(win ? digest.wins : digest.losses);

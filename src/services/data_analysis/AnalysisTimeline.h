@@ -14,13 +14,12 @@
 namespace zt {
 
 // A realized trade of an analysis: its orders as places in the analysed order list and the
-// quantity they matched, an exact decimal mantissa × 10^-scale (a negative scale: the quantity
-// is bigQuantities[mantissa]).
+// quantity they matched, an exact decimal mantissa × 10^-scale, the scale kept beside it in
+// tradeScales (a negative scale: the quantity is bigQuantities[mantissa]).
 struct AnalysisTradeRef {
     std::int64_t matchedMantissa = 0;
     std::uint32_t entry = 0;
     std::uint32_t exit = 0;
-    std::int32_t matchedScale = 0;
 };
 
 // The time line of one analysis in columns: one entry per spot in time order, the first being
@@ -30,9 +29,10 @@ struct AnalysisTimeline {
     static constexpr std::uint8_t winBit = 0x10;
     static constexpr std::uint8_t openingBit = 0x20;
 
-    std::vector<OrderPtr> orders;
+    std::shared_ptr<const std::vector<OrderPtr>> orders = std::make_shared<const std::vector<OrderPtr>>();
     std::shared_ptr<const std::vector<Transaction>> transactions;
     std::vector<AnalysisTradeRef> trades;
+    std::vector<std::int8_t> tradeScales;
     std::vector<BigFloat> bigQuantities;
 
     std::vector<qint64> times;

@@ -19,9 +19,9 @@ public:
     QString userCurrency() const override;
     std::shared_ptr<const CurrencyAsset> findCurrency(const QString& code) const override;
     bool connected() const override;
-    std::vector<OrderPtr> orders() const override;
+    std::shared_ptr<const std::vector<OrderPtr>> orders() const override;
     std::vector<PositionPtr> positions() const override;
-    QCoro::Task<std::vector<Transaction>> transactions() override;
+    QCoro::Task<std::shared_ptr<const std::vector<Transaction>>> transactions() override;
     double rate(const QString& from, const QString& to) override;
 
 private:

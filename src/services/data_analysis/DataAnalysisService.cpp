@@ -13,8 +13,9 @@ QCoro::Task<> dataAnalysisFinish(std::shared_ptr<DataAnalysisSources> sources, s
                                  PendingAnalysisPtr pending) {
     AnalysisSummary& summary = *pending->summary();
     try {
-        std::vector<Transaction> received = co_await sources->transactions();
-        auto transactions = std::make_shared<const std::vector<Transaction>>(std::move(received));
+        QCoro::Task<std::shared_ptr<const std::vector<Transaction>>> receiving = sources->transactions();
+        std::shared_ptr<const std::vector<Transaction>> transactions = co_await receiving;
+        if (!transactions) transactions = std::make_shared<const std::vector<Transaction>>();
         JournalCompiler compiler(summary, *sources);
         compiler.compile(std::move(transactions), clock->nowMs());
         summary.status = AnalysisSummaryStatus::completed;

@@ -24,7 +24,12 @@ qint64 EpochMsCache::toMs(const QDateTime& time) {
     const QDate date = time.date();
     const qint64 localMs =
         (date.toJulianDay() - epochCacheEpochDay) * epochCacheDayMs + time.time().msecsSinceStartOfDay();
-    const qint64 offset = dayOffset(epochCacheFloorDiv(localMs, epochCacheDayMs));
+    const qint64 localDay = epochCacheFloorDiv(localMs, epochCacheDayMs);
+    if (localDay != lastDay_) {
+        lastOffset_ = dayOffset(localDay);
+        lastDay_ = localDay;
+    }
+    const qint64 offset = lastOffset_;
     return offset == noOffset ? time.toMSecsSinceEpoch() : localMs - offset;
 }
 

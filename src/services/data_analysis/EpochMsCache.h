@@ -22,6 +22,9 @@ private:
     static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
     std::unordered_map<qint64, qint64> offsets_;
     std::unordered_map<qint64, qint64> midnights_;
+    // The last day asked for: times mostly come in order, many to a day.
+    qint64 lastDay_ = noOffset;
+    qint64 lastOffset_ = noOffset;
 };
 
 }  // namespace zt

@@ -28,6 +28,10 @@ struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
     std::vector<JournalLot> lots;
     std::size_t head = 0;
+    // The rate of the last exit's quote asset, asked once per asset.
+    QString quoteAsset;
+    double rate = 0;
+    bool rated = false;
 
     bool empty() const { return head == lots.size(); }
     JournalLot& front() { return lots[head]; }
@@ -47,14 +51,6 @@ struct JournalSymbolQueue {
             head = 0;
         }
     }
-};
-
-// A transaction on its way into the time line.
-struct JournalTransactionEntry {
-    qint64 timeMs = 0;
-    double value = 0;
-    std::uint32_t source = 0;
-    AnalysisSpotType type = AnalysisSpotType::feeOrCommission;
 };
 
 // The filled base quantity, else quote ÷ price; read in place for an order without children.
@@ -120,10 +116,11 @@ double JournalCompiler::rateTo(const QString& from) {
     return rate;
 }
 
-void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
+void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr>> orders) {
     auto line = std::make_shared<AnalysisTimeline>();
-    line->orders = std::move(orders);
-    const std::size_t count = line->orders.size();
+    if (orders) line->orders = std::move(orders);
+    const std::vector<OrderPtr>& list = *line->orders;
+    const std::size_t count = list.size();
     // Room for the transactions that join the trades later: address space that no page backs
     // until written, so that they are merged in place.
     const std::size_t room = 2 * count + 1;
@@ -132,6 +129,7 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
     line->sources.reserve(room);
     line->values.reserve(room);
     line->trades.reserve(count);
+    line->tradeScales.reserve(count);
     EpochMsCache& epoch = line->epoch;
     line->times.push_back(epoch.toMs(JsonRead::smallestDateTime()));
     line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade) | AnalysisTimeline::openingBit);
@@ -140,7 +138,7 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
 
     std::unordered_map<QString, JournalSymbolQueue> queues;
     for (std::uint32_t k = 0; k < count; ++k) {
-        const Order& order = *line->orders[k];
+        const Order& order = *list[k];
         if (order.status() != OrderStatus::filled) continue;
         JournalDecimal quantity = journalOrderQuantity(order);
         if (!quantity.isPositive()) continue;
@@ -152,7 +150,13 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
             queue.push({k, std::move(quantity), price});
             continue;
         }
-        const double rate = rateTo(order.ticker().quoteAsset);
+        const QString& quoteAsset = order.ticker().quoteAsset;
+        if (!queue.rated || queue.quoteAsset != quoteAsset) {
+            queue.rate = rateTo(quoteAsset);
+            queue.quoteAsset = quoteAsset;
+            queue.rated = true;
+        }
+        const double rate = queue.rate;
         const qint64 timeMs = epoch.toMs(order.updatedTime());
         while (quantity.isPositive() && !queue.empty()) {
             JournalLot& lot = queue.front();
@@ -160,11 +164,9 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
             const JournalDecimal move = side == OrderSide::sell ? price - lot.price : lot.price - price;
             AnalysisTradeRef trade{.entry = lot.order, .exit = k};
             int scale = 0;
-            if (matched.toFixed64(trade.matchedMantissa, scale)) {
-                trade.matchedScale = scale;
-            } else {
+            if (!matched.toFixed64(trade.matchedMantissa, scale) || scale > INT8_MAX) {
                 trade.matchedMantissa = static_cast<std::int64_t>(line->bigQuantities.size());
-                trade.matchedScale = -1;
+                scale = -1;
                 line->bigQuantities.push_back(matched.toBigFloat());
             }
             line->times.push_back(timeMs);
@@ -172,6 +174,7 @@ void JournalCompiler::prepareRealized(std::vector<OrderPtr> orders) {
             line->sources.push_back(static_cast<std::uint32_t>(line->trades.size()));
             line->values.push_back(JournalDecimal::productToDouble(matched, move) * rate);
             line->trades.push_back(trade);
+            line->tradeScales.push_back(static_cast<std::int8_t>(scale));
             lot.remaining = lot.remaining - matched;
             quantity = quantity - matched;
             if (!lot.remaining.isPositive()) queue.popFront();
@@ -193,33 +196,36 @@ void JournalCompiler::prepareUnrealized(const std::vector<PositionPtr>& position
 void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> transactions, qint64 nowMs) {
     std::shared_ptr<AnalysisTimeline> timeline = summary_.timeline();
     if (!timeline) {
-        prepareRealized({});
+        prepareRealized(nullptr);
         timeline = summary_.timeline();
     }
     AnalysisTimeline& line = *timeline;
 
-    // The transactions first, which may fail on a currency: the time line is untouched then.
-    std::vector<JournalTransactionEntry> entries;
-    entries.reserve(transactions->size());
+    // The transactions' times and rates first, which may fail on a currency: the time line is
+    // untouched then. The rates are cached from here on.
+    const std::vector<Transaction>& list = *transactions;
+    std::vector<qint64> entryTimes(list.size());
+    std::vector<std::uint32_t> entries;
+    entries.reserve(list.size());
     EpochMsCache& epoch = line.epoch;
     bool tradeLogged = false;
-    for (std::uint32_t k = 0; k < transactions->size(); ++k) {
-        const Transaction& transaction = (*transactions)[k];
-        const std::optional<AnalysisSpotType> type = journalSpotType(transaction.type);
-        if (!type) {
+    for (std::uint32_t k = 0; k < list.size(); ++k) {
+        const Transaction& transaction = list[k];
+        if (!journalSpotType(transaction.type)) {
             if (!tradeLogged)
                 LogService::error(QStringLiteral("Transactions of type trade are not analysed"),
                                   QStringLiteral("journal analysis"));
             tradeLogged = true;
             continue;
         }
-        entries.push_back({.timeMs = epoch.toMs(transaction.datetime),
-                           .value = transaction.amount.toDouble() * rateTo(transaction.amountCurrency),
-                           .source = k,
-                           .type = *type});
+        rateTo(transaction.amountCurrency);
+        entryTimes[k] = epoch.toMs(transaction.datetime);
+        entries.push_back(k);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const JournalTransactionEntry& a, const JournalTransactionEntry& b) { return a.timeMs < b.timeMs; });
+    // By time, then by place in the list: the order a stable sort gives.
+    std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return entryTimes[a] != entryTimes[b] ? entryTimes[a] < entryTimes[b] : a < b;
+    });
 
     // Merged from the back, in place: a transaction goes after the trades of its instant.
     line.transactions = std::move(transactions);
@@ -232,18 +238,19 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     line.values.resize(total);
     for (std::size_t at = total; pending > 0;) {
         --at;
-        if (from > 0 && line.times[from - 1] > entries[pending - 1].timeMs) {
+        if (from > 0 && line.times[from - 1] > entryTimes[entries[pending - 1]]) {
             --from;
             line.times[at] = line.times[from];
             line.kinds[at] = line.kinds[from];
             line.sources[at] = line.sources[from];
             line.values[at] = line.values[from];
         } else {
-            const JournalTransactionEntry& entry = entries[--pending];
-            line.times[at] = entry.timeMs;
-            line.kinds[at] = static_cast<std::uint8_t>(entry.type);
-            line.sources[at] = entry.source;
-            line.values[at] = entry.value;
+            const std::uint32_t k = entries[--pending];
+            const Transaction& transaction = list[k];
+            line.times[at] = entryTimes[k];
+            line.kinds[at] = static_cast<std::uint8_t>(*journalSpotType(transaction.type));
+            line.sources[at] = k;
+            line.values[at] = JournalDecimal::toDouble(transaction.amount) * rateTo(transaction.amountCurrency);
         }
     }
     walkTotals(line, nowMs - 24LL * 3600 * 1000);

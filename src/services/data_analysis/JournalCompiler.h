@@ -16,7 +16,7 @@ public:
 
     // Pairs filled orders per symbol, first in first out by side, into the summary's time line:
     // one opening spot, then the trades.
-    void prepareRealized(std::vector<OrderPtr> orders);
+    void prepareRealized(std::shared_ptr<const std::vector<OrderPtr>> orders);
     void prepareUnrealized(const std::vector<PositionPtr>& positions);
     // Adds the transactions to the time line in time order (after trades of the same instant),
     // then sets wins, equity, directions and drawdowns, and numbers the spots.

@@ -111,6 +111,17 @@ double JournalDecimal::productToDouble(const JournalDecimal& a, const JournalDec
     return (a.toBigFloat() * b.toBigFloat()).toDouble();
 }
 
+double JournalDecimal::toDouble(const BigFloat& value) {
+    const JournalDecimal decimal(value);
+    constexpr __int128 exactLimit = static_cast<__int128>(1) << 53;
+    // Exact mantissa and power of ten: one rounding, as the text's conversion gives. A zero
+    // keeps its sign through the text.
+    if (decimal.fixed_ && decimal.mantissa_ != 0 && decimal.mantissa_ > -exactLimit && decimal.mantissa_ < exactLimit &&
+        decimal.scale_ <= 22)
+        return static_cast<double>(static_cast<std::int64_t>(decimal.mantissa_)) / journalPowerOfTen(decimal.scale_);
+    return value.toDouble();
+}
+
 BigFloat JournalDecimal::toBigFloat() const {
     if (!fixed_) return *big_;
     char text[64];

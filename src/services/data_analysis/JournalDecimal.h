@@ -20,6 +20,8 @@ public:
     // The exact product as BigFloat::toDouble gives it.
     static double productToDouble(const JournalDecimal& a, const JournalDecimal& b);
     BigFloat toBigFloat() const;
+    // BigFloat::toDouble, without its text for a short decimal.
+    static double toDouble(const BigFloat& value);
     // The value as mantissa × 10^-scale when the mantissa fits 64 bits.
     bool toFixed64(std::int64_t& mantissa, int& scale) const;
     static BigFloat fromFixed64(std::int64_t mantissa, int scale);

@@ -45,14 +45,16 @@ public:
         return currencies.value(code.trimmed().toUpper());
     }
     bool connected() const override { return isConnected; }
-    std::vector<OrderPtr> orders() const override { return orderList; }
+    std::shared_ptr<const std::vector<OrderPtr>> orders() const override {
+        return std::make_shared<const std::vector<OrderPtr>>(orderList);
+    }
     std::vector<PositionPtr> positions() const override { return positionList; }
-    QCoro::Task<std::vector<Transaction>> transactions() override {
+    QCoro::Task<std::shared_ptr<const std::vector<Transaction>>> transactions() override {
         const auto list = transactionList;
         const auto error = transactionsError;
         if (transactionsDelay.count() > 0) co_await clock_->sleep(transactionsDelay);
         if (error) throw ServerException(*error);
-        co_return list;
+        co_return std::make_shared<const std::vector<Transaction>>(list);
     }
     double rate(const QString& from, const QString& to) override {
         ++rateCalls;

@@ -111,20 +111,26 @@ struct JournalOracleData {
 // The data's account, answering at once.
 class JournalOracleSources final : public DataAnalysisSources {
 public:
-    explicit JournalOracleSources(const JournalOracleData& data) : data_(data) {
+    // The lists are shared as the broker service shares its last fetched ones.
+    explicit JournalOracleSources(const JournalOracleData& data)
+        : data_(data),
+          orders_(std::make_shared<const std::vector<OrderPtr>>(data.orders)),
+          transactions_(std::make_shared<const std::vector<Transaction>>(data.transactions)) {
         eur_->code = "EUR";
         eur_->symbol = "€";
     }
     QString userCurrency() const override { return "EUR"; }
     std::shared_ptr<const CurrencyAsset> findCurrency(const QString&) const override { return eur_; }
     bool connected() const override { return true; }
-    std::vector<OrderPtr> orders() const override { return data_.orders; }
+    std::shared_ptr<const std::vector<OrderPtr>> orders() const override { return orders_; }
     std::vector<PositionPtr> positions() const override { return {}; }
-    QCoro::Task<std::vector<Transaction>> transactions() override { co_return data_.transactions; }
+    QCoro::Task<std::shared_ptr<const std::vector<Transaction>>> transactions() override { co_return transactions_; }
     double rate(const QString& from, const QString&) override { return data_.rates.value(from, 1.0); }
 
 private:
     const JournalOracleData& data_;
+    std::shared_ptr<const std::vector<OrderPtr>> orders_;
+    std::shared_ptr<const std::vector<Transaction>> transactions_;
     std::shared_ptr<CurrencyAsset> eur_ = std::make_shared<CurrencyAsset>();
 };
 
