@@ -109,6 +109,7 @@ TableFigures runOurs() {
     summary->currency.symbol = QStringLiteral("$");
     auto controller = std::make_shared<ExtendedDataTableController>(QStringLiteral("DATE"), false,
                                                                     &AnalysisSpotCellBuilder::compare);
+    controller->setSortKeyBuilder(&AnalysisSpotCellBuilder::sortKey);
     controller->setColumns(AnalysisSpotCellBuilder::columns());
     auto* table = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(QStringLiteral("$")), controller,
                                         [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpot>().index); });

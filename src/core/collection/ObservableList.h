@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -194,10 +195,32 @@ public:
 
     void clear() { replaceAll({}); }
 
-    // Sorts in place by a "less than" test; announced as a reset.
+    // Sorts in place by a "less than" test, equal items in their order; announced as a reset.
     template <typename Less>
     void sort(Less&& less) {
-        std::sort(items_.begin(), items_.end(), std::forward<Less>(less));
+        std::stable_sort(items_.begin(), items_.end(), std::forward<Less>(less));
+        ++modificationCount_;
+        recordReset();
+    }
+
+    // Sorts in place by a key taken once from each item (`keyOf(item)`), the keys compared by a
+    // "less than" test; equal keys keep their items' order. Announced as a reset.
+    template <typename KeyOf, typename Less>
+    void sortByKey(KeyOf&& keyOf, Less&& less) {
+        using Key = std::decay_t<std::invoke_result_t<KeyOf&, const T&>>;
+        std::vector<std::pair<Key, std::size_t>> keyed;
+        keyed.reserve(items_.size());
+        for (std::size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(keyOf(items_[i]), i);
+        // The position breaks ties, so the unstable sort gives the stable order.
+        std::sort(keyed.begin(), keyed.end(), [&less](const auto& a, const auto& b) {
+            if (less(a.first, b.first)) return true;
+            if (less(b.first, a.first)) return false;
+            return a.second < b.second;
+        });
+        std::vector<T> sorted;
+        sorted.reserve(items_.size());
+        for (const auto& entry : keyed) sorted.push_back(std::move(items_[entry.second]));
+        items_ = std::move(sorted);
         ++modificationCount_;
         recordReset();
     }

@@ -145,14 +145,16 @@ std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
 
 int AnalysisSpotCellBuilder::compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
                                      const ExtDataRow& second) {
+    if (spotSortColumnCached(column) == SpotSortColumn::other) return 0;
+    return ExtSortKey::compare(sortKey(ascending, column, first), sortKey(ascending, column, second));
+}
+
+ExtSortKey AnalysisSpotCellBuilder::sortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row) {
     const SpotSortColumn sortColumn = spotSortColumnCached(column);
-    if (sortColumn == SpotSortColumn::other) return 0;
-    const AnalysisSpot& a = first.as<AnalysisSpot>();
-    const AnalysisSpot& b = second.as<AnalysisSpot>();
-    if (spotIsTextColumn(sortColumn))
-        return journalCompareTexts(spotTextKey(sortColumn, a, ascending), spotTextKey(sortColumn, b, ascending));
-    const double x = spotNumberKey(sortColumn, a, ascending), y = spotNumberKey(sortColumn, b, ascending);
-    return x < y ? -1 : (y < x ? 1 : 0);  // ±∞ equal to themselves
+    if (sortColumn == SpotSortColumn::other) return {};
+    const AnalysisSpot& spot = row.as<AnalysisSpot>();
+    if (spotIsTextColumn(sortColumn)) return {0, spotTextKey(sortColumn, spot, ascending)};
+    return {spotNumberKey(sortColumn, spot, ascending), {}};
 }
 
 ExtCellPtr AnalysisSpotCellBuilder::build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row,

@@ -2,6 +2,7 @@
 
 #include "l10n/ThreeLanguageText.h"
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
+#include "presentation/widgets/datatable/ExtendedDataTableController.h"
 #include "services/data_analysis/AnalysisSummary.h"
 
 #include <memory>
@@ -48,6 +49,8 @@ public:
     // The table's comparison: rows without a value in the column come after every row that
     // has one, in both directions.
     static int compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& first, const ExtDataRow& second);
+    // The row's key in that comparison, for sorts that take each row's key once.
+    static ExtSortKey sortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row);
 
 private:
     ExtCellPtr buildType(const QWidget* context, const AnalysisSpot& spot, const QColor& color) const;

@@ -40,6 +40,7 @@ GadgetJournalAnalysisSpots::GadgetJournalAnalysisSpots(EditableLayoutItemPtr ite
     loadStatus();
     controller_ = std::make_shared<ExtendedDataTableController>(AnalysisSpotColumns::date, false,
                                                                 &AnalysisSpotCellBuilder::compare);
+    controller_->setSortKeyBuilder(&AnalysisSpotCellBuilder::sortKey);
     std::vector<ExtDataColumnPtr> columns = AnalysisSpotCellBuilder::columns();
     journalFitColumnTitles(columns, this);
     // The date shows whole: the widest date and time of the default text style.

@@ -195,6 +195,8 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
         {"changed in place", [](auto& l) { l.markUpdated(0); }, "upd@0:1,", {1, 2, 3, 4, 5}},
         {"replace all", [](auto& l) { l.replaceAll({9, 8}); }, "reset@0:9,8,", {9, 8}},
         {"sort", [](auto& l) { l.sort(std::greater<int>()); }, "reset@0:5,4,3,2,1,", {5, 4, 3, 2, 1}},
+        {"sort by key", [](auto& l) { l.sortByKey([](int v) { return v % 2; }, std::less<int>()); },
+         "reset@0:2,4,1,3,5,", {2, 4, 1, 3, 5}},
         {"clear", [](auto& l) { l.clear(); }, "reset@0:", {}},
         {"empty insert and range: nothing", [](auto& l) { l.insertAll(1, {}); l.removeRange(2, 0); }, "", {1, 2, 3, 4, 5}},
     };
@@ -222,6 +224,44 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
         EXPECT_EQ(list.toList(), c.after);
         EXPECT_EQ(copy, c.after) << "replaying the changes gives the list";
         EXPECT_EQ(last, list.sequence());
+    }
+}
+
+TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndKeysAreTakenOncePerItem) {
+    // Enough items for the library's sort to partition (short ranges are sorted by insertion),
+    // most with equal keys; the tag is the item's place before the sort.
+    struct Item {
+        int key;
+        int tag;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < 200; ++i) items.push_back({(i * 7) % 3, i});
+    auto tagsStayInOrderPerKey = [](const ObservableList<Item>& list) {
+        for (std::size_t i = 1; i < list.length(); ++i) {
+            const Item& a = list[i - 1];
+            const Item& b = list[i];
+            if (a.key == b.key && a.tag > b.tag) return false;
+        }
+        return true;
+    };
+    for (const bool byKey : {false, true}) {
+        for (const bool descending : {false, true}) {
+            SCOPED_TRACE(std::string(byKey ? "by key" : "by test") + (descending ? ", descending" : ", ascending"));
+            ObservableList<Item> list;
+            list.replaceAll(items);
+            int keysTaken = 0;
+            auto less = [descending](int a, int b) { return descending ? a > b : a < b; };
+            if (byKey) {
+                list.sortByKey([&](const Item& item) { return ++keysTaken, item.key; }, less);
+                EXPECT_EQ(keysTaken, 200);
+            } else {
+                list.sort([&](const Item& a, const Item& b) { return less(a.key, b.key); });
+            }
+            EXPECT_EQ(list[0].key, descending ? 2 : 0);
+            EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                                       [&](const Item& a, const Item& b) { return less(a.key, b.key); }));
+            EXPECT_TRUE(tagsStayInOrderPerKey(list));
+        }
     }
 }
 

@@ -105,6 +105,45 @@ TEST(AnalysisSpotCellBuilderTest, PnlAndAmountSortsKeepRowsWithoutAValueLastInBo
     EXPECT_EQ(describe(sortedSpots(held, "HOLD", false)), (V{"T:1", "T:2", "deposit:1"}));
 }
 
+TEST(AnalysisSpotCellBuilderTest, KeyedSortsOrderAsTheComparisonAndKeepEqualRowsInTheirOrder) {
+    // 300 entries with many equal keys in every column, given in their index order.
+    const AnalysisSummaryPtr summary = journalTablesSummary();
+    std::vector<ExtDataRowPtr> rows;
+    for (const AnalysisSpot& spot : summary->spots())
+        if (spot.index >= 0) rows.push_back(ExtDataRow::of(spot));
+    auto indices = [](const ExtendedDataTableController& c) {
+        std::vector<int> out;
+        for (const ExtDataRowPtr& row : c.rows()) out.push_back(row->as<AnalysisSpot>().index);
+        return out;
+    };
+    for (const ExtDataColumnPtr& column : AnalysisSpotCellBuilder::columns()) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(column->id.toStdString() + (ascending ? " ascending" : " descending"));
+            ExtendedDataTableController compared(column->id, ascending, &AnalysisSpotCellBuilder::compare);
+            ExtendedDataTableController keyed(column->id, ascending, &AnalysisSpotCellBuilder::compare);
+            keyed.setSortKeyBuilder(&AnalysisSpotCellBuilder::sortKey);
+            for (ExtendedDataTableController* c : {&compared, &keyed}) {
+                c->setColumns(AnalysisSpotCellBuilder::columns());
+                c->setRows(rows);
+            }
+            EXPECT_EQ(indices(keyed), indices(compared));
+            const ExtDataColumn& sortColumn = *column;
+            int ties = 0;
+            for (std::size_t i = 1; i < keyed.rows().length(); ++i) {
+                const ExtDataRow& a = *keyed.rows()[i - 1];
+                const ExtDataRow& b = *keyed.rows()[i];
+                const int order = ascending ? AnalysisSpotCellBuilder::compare(true, sortColumn, a, b)
+                                            : AnalysisSpotCellBuilder::compare(false, sortColumn, b, a);
+                EXPECT_LE(order, 0) << "sorted at " << i;
+                if (order != 0) continue;
+                ++ties;
+                EXPECT_LT(a.as<AnalysisSpot>().index, b.as<AnalysisSpot>().index) << "equal rows keep their order at " << i;
+            }
+            if (column->id != "DATE") EXPECT_GT(ties, 0) << "the fixture has equal keys";
+        }
+    }
+}
+
 TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAndTextsAsTheyAre) {
     AnalysisSpotCellBuilder builder(QStringLiteral("$"));
     const QColor row(1, 2, 3);

@@ -4,6 +4,7 @@
 #include "presentation/gadgets/GadgetJournalProfitableTickers.h"
 
 #include "core/async/Completer.h"
+#include "presentation/gadgets/AnalysisSpotCellBuilder.h"
 #include "presentation/gadgets/GadgetBuilders.h"
 #include "presentation/gadgets/GadgetStateViews.h"
 #include "presentation/gadgets/GadgetTestSupport.h"
@@ -109,6 +110,40 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
     fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 4 * 86'400'000LL));
     ASSERT_EQ(gadget->controller()->rows().length(), 1u);
     EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpot>().symbol(), "BBB");
+}
+
+TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrderShown) {
+    // Forty trades a day apart, newest first at start; half win 10, half lose 10.
+    GadgetFixture fixture;
+    for (int i = 0; i < 40; ++i)
+        fixture.addTrade(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "100", i % 3 ? "110" : "90", 40 - i);
+    fixture.analyseNow();
+    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
+                                                  fixture.environment());
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    ASSERT_EQ(gadget->stateView(), StateView::content);
+    AnalysisSpotCellBuilder cells(QStringLiteral("$"));
+    const std::vector<QString> byDate = columnTexts(*gadget->controller(), cells, "SYMBOL");
+    ASSERT_EQ(byDate.size(), 40u);
+    ASSERT_EQ(byDate.front(), "T39");
+    // The symbols of the wins or of the losses, newest first.
+    auto inDateOrder = [&](bool win) {
+        std::vector<QString> out;
+        for (const QString& symbol : byDate)
+            if ((symbol.mid(1).toInt() % 3 != 0) == win) out.push_back(symbol);
+        return out;
+    };
+    const std::vector<QString> losses = inDateOrder(false), wins = inDateOrder(true);
+    // The table sorts descending by date at start: the first tap keeps the direction.
+    std::vector<QString> expected = wins;
+    expected.insert(expected.end(), losses.begin(), losses.end());
+    const ExtDataColumn& pnl = columnOf(*gadget->controller(), "PNL");
+    gadget->table()->headerTapped(pnl);
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), expected) << "wins, then losses, each newest first";
+    gadget->table()->headerTapped(pnl);
+    expected = losses;
+    expected.insert(expected.end(), wins.begin(), wins.end());
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), expected) << "losses, then wins, still newest first";
 }
 
 TEST(GadgetJournalAnalysisSpotsTest, StoredKindsRestartTheGadgetAndUnreadableOnesGiveAllSix) {

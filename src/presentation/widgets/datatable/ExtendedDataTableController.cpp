@@ -3,8 +3,19 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace zt {
+
+int ExtSortKey::compare(const ExtSortKey& a, const ExtSortKey& b) {
+    if (a.number < b.number) return -1;
+    if (b.number < a.number) return 1;
+    const bool aNan = std::isnan(a.number), bNan = std::isnan(b.number);
+    if (aNan != bNan) return aNan ? 1 : -1;
+    if (a.text.isEmpty() && b.text.isEmpty()) return 0;
+    const int order = a.text.compare(b.text);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
 
 ExtendedDataTableController::ExtendedDataTableController(QString sortColumnId, bool ascending,
                                                          ExtSortComparator onSort, QObject* parent)
@@ -241,7 +252,16 @@ bool ExtendedDataTableController::sortRows() {
     if (!remembered) selectedRowIndex_ = -1;
     // Without a matching column every pair compares equal: the order stays as it is.
     if (const ExtDataColumn* column = sortColumn()) {
-        rows_.sort([this, column](const ExtDataRowPtr& a, const ExtDataRowPtr& b) { return compare(*column, *a, *b) < 0; });
+        if (sortKey_) {
+            const bool ascending = ascending_;
+            rows_.sortByKey([&](const ExtDataRowPtr& row) { return sortKey_(ascending, *column, *row); },
+                            [ascending](const ExtSortKey& a, const ExtSortKey& b) {
+                                const int order = ExtSortKey::compare(a, b);
+                                return ascending ? order < 0 : order > 0;
+                            });
+        } else {
+            rows_.sort([this, column](const ExtDataRowPtr& a, const ExtDataRowPtr& b) { return compare(*column, *a, *b) < 0; });
+        }
     }
     if (remembered) selectedRowIndex_ = indexOfRow(remembered.get(), selectedRowIndex_);
     return true;

@@ -17,6 +17,18 @@ using ExtSortComparator = std::function<int(bool ascending, const ExtDataColumn&
 // the selected and the hovered row. Panels make one per table and keep it for their life;
 // every `changed` rebuilds the table. Rows changed in place (insertRows, removeRows,
 // replaceRow, rowChanged) reach the table through the rows' own events, without a rebuild.
+// A row's sort key for a column, in ascending sense: a number, then a text compared by
+// character codes. Taken once per row when the rows are sorted, so a sort of many rows reads
+// each row once; it must order rows as the comparator does.
+struct ExtSortKey {
+    double number = 0;
+    QString text;
+
+    // Negative, zero or positive. Not-a-number sorts after every number, equal to itself.
+    static int compare(const ExtSortKey& a, const ExtSortKey& b);
+};
+using ExtSortKeyBuilder = std::function<ExtSortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row)>;
+
 class ExtendedDataTableController : public QObject {
     Q_OBJECT
 public:
@@ -76,6 +88,9 @@ public:
 
     bool hasComparator() const { return static_cast<bool>(onSort_); }
     const ExtSortComparator& onSort() const { return onSort_; }
+    // With a key builder, whole sorts take each row's key once and order the rows by their keys;
+    // the comparator still places single rows.
+    void setSortKeyBuilder(ExtSortKeyBuilder builder) { sortKey_ = std::move(builder); }
 
     // The key of a row (set by the table from its row key builder); the selection follows it
     // when the rows are replaced.
@@ -112,6 +127,7 @@ private:
     int selectedRowIndex_ = -1;
     int hoveredRowIndex_ = -1;
     ExtSortComparator onSort_;
+    ExtSortKeyBuilder sortKey_;
     ExtRowKeyBuilder rowKey_;
 };
 

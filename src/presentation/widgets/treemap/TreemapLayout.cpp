@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
-#include <optional>
 
 namespace zt {
 
@@ -50,6 +48,7 @@ void treemapCloseRow(std::vector<TreemapCell>& cells, std::size_t first, std::si
 
 std::vector<TreemapCell> squarifiedTreemapLayout(const std::vector<double>& values, const QSizeF& size) {
     std::vector<TreemapCell> cells;
+    cells.reserve(values.size());
     double total = 0;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const double value = values[i];
@@ -58,35 +57,42 @@ std::vector<TreemapCell> squarifiedTreemapLayout(const std::vector<double>& valu
         total += value;
     }
     if (!(total > 0) || !std::isfinite(total)) return {};
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const TreemapCell& a, const TreemapCell& b) { return a.area > b.area; });
+    // Largest first, equal values in the caller's order: the index settles ties, so the sort
+    // needs no buffer to be stable.
+    std::sort(cells.begin(), cells.end(), [](const TreemapCell& a, const TreemapCell& b) {
+        return a.area > b.area || (a.area == b.area && a.index < b.index);
+    });
 
     const double fullArea = size.width() * size.height();
     TreemapFreeRect free{0, 0, size.width(), size.height()};
     std::size_t first = 0;
-    double rowArea = 0, firstArea = 0;
-    std::optional<double> worst;
+    double rowArea = 0, firstArea = 0, worst = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const double area = cells[i].area / total * fullArea;
         cells[i].area = area;
-        const double side = free.shorterSide();
-        const double thickness = (rowArea + area) / side;
-        const double rowFirst = i == first ? area : firstArea;
+        if (i == 0) {
+            // The first tile opens the first row.
+            const double side = free.shorterSide();
+            const double thickness = area / side;
+            firstArea = rowArea = area;
+            worst = treemapSideRatio(area / thickness, thickness);
+            continue;
+        }
+        // Tiles come largest first: the row's worst tile is its first or its newest.
+        const double thickness = (rowArea + area) / free.shorterSide();
         const double candidate =
-            std::max(treemapSideRatio(rowFirst / thickness, thickness), treemapSideRatio(area / thickness, thickness));
-        if (worst && (candidate >= *worst || std::isnan(candidate))) {
-            treemapCloseRow(cells, first, i, rowArea, free);
-            first = i;
-            rowArea = area;
-            firstArea = area;
-            const double newSide = free.shorterSide();
-            const double length = area / newSide;
-            worst = std::max(newSide / length, length / newSide);
-        } else {
-            if (i == first) firstArea = area;
+            std::max(treemapSideRatio(firstArea / thickness, thickness), treemapSideRatio(area / thickness, thickness));
+        if (candidate < worst) {
             rowArea += area;
             worst = candidate;
+            continue;
         }
+        treemapCloseRow(cells, first, i, rowArea, free);
+        first = i;
+        firstArea = rowArea = area;
+        const double newSide = free.shorterSide();
+        const double length = area / newSide;
+        worst = std::max(newSide / length, length / newSide);
     }
     treemapCloseRow(cells, first, cells.size(), rowArea, free);
     return cells;

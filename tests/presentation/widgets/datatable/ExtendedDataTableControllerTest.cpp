@@ -1,6 +1,7 @@
 #include "presentation/widgets/datatable/DataTableFixture.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace zt;
@@ -41,6 +42,57 @@ TEST(ExtendedDataTableController, DescendingPassesTheRowsSwappedSoComparatorsCom
     c.setSortColumnId("NOT_A_COLUMN");
     c.setRows(quotes({"B", "C", "A"}));
     EXPECT_EQ(symbolsOf(c), QStringList({"B", "C", "A"}));
+}
+
+TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceAndKeepEqualRowsInTheirOrder) {
+    // Sixty rows at three prices, their symbols in the order given, and one without a price.
+    std::vector<ExtDataRowPtr> rows;
+    for (int i = 0; i < 60; ++i) rows.push_back(quote(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), {}, 1 + (i * 7) % 3));
+    rows.insert(rows.begin() + 30, quote("NAN", {}, std::nan("")));
+    int comparisons = 0, keysTaken = 0;
+    auto c = std::make_shared<ExtendedDataTableController>(
+        "PRICE", true, [&](bool ascending, const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b) {
+            ++comparisons;
+            return compareQuotes(ascending, column, a, b);
+        });
+    c->setColumns(quoteColumns());
+    c->setSortKeyBuilder([&](bool, const ExtDataColumn& column, const ExtDataRow& row) {
+        ++keysTaken;
+        const Quote& q = row.as<Quote>();
+        return column.id == "PRICE" ? ExtSortKey{q.price, {}} : ExtSortKey{0, q.symbol};
+    });
+    auto shown = [&] {
+        std::vector<std::pair<double, QString>> out;
+        for (const auto& row : c->rows()) out.emplace_back(row->as<Quote>().price, row->as<Quote>().symbol);
+        return out;
+    };
+    // In each run of one price the symbols stay in their order before the sort.
+    auto equalsKeepOrder = [](const std::vector<std::pair<double, QString>>& rows) {
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            if (rows[i - 1].first == rows[i].first && rows[i - 1].second > rows[i].second) return false;
+        return true;
+    };
+    c->setRows(rows);
+    EXPECT_EQ(keysTaken, 61);
+    EXPECT_EQ(comparisons, 0) << "a whole sort compares keys, not rows";
+    auto ascending = shown();
+    EXPECT_EQ(ascending.front().first, 1);
+    EXPECT_EQ(ascending.back().second, "NAN") << "no number sorts after every number";
+    ascending.pop_back();
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end(), [](auto& a, auto& b) { return a.first < b.first; }));
+    EXPECT_TRUE(equalsKeepOrder(ascending));
+
+    c->setAscending(false);
+    c->sort();
+    auto descending = shown();
+    EXPECT_EQ(descending.front().second, "NAN");
+    descending.erase(descending.begin());
+    EXPECT_TRUE(std::is_sorted(descending.begin(), descending.end(), [](auto& a, auto& b) { return a.first > b.first; }));
+    EXPECT_TRUE(equalsKeepOrder(descending));
+
+    // Single rows still find their place by the comparator, after their equals.
+    EXPECT_EQ(c->sortedPosition(*quote("NEW", {}, 2)), 41u);
+    EXPECT_GT(comparisons, 0);
 }
 
 TEST(ExtendedDataTableController, SortKeepsTheSelectedRowAndNotifies) {
