@@ -12,7 +12,8 @@ class BrokersService;
 class UserContext;
 
 // The assets gadget's account over the broker service, the assets service and the user's
-// context. Connections and disconnections of the broker are announced as account changes.
+// context. Connections and disconnections of the broker, and another account chosen, are
+// announced as account changes.
 class BrokersJournalAccount final : public JournalAccountPort {
     Q_OBJECT
 public:

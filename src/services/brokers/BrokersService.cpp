@@ -43,11 +43,13 @@ QCoro::Task<> BrokersService::connectBroker(QString brokerId) {
     if (currentConnector_) {
         co_await currentConnector_->disconnect();
         currentConnector_ = nullptr;
+        forgetSelectedPortfolio();
     }
     BrokerConnector* connector = market_->connectorOf(brokerId);
     if (!connector) co_return;
     if (!co_await connector->connect()) co_return;
     currentConnector_ = connector;
+    forgetSelectedPortfolio();
     if (deps_.experience) co_await deps_.experience->onBrokerConnected();
     co_await restorePortfolio(*connector);
     co_await initializeConnectors();
@@ -63,7 +65,16 @@ QCoro::Task<> BrokersService::restorePortfolio(BrokerConnector& connector) {
     auto found = std::find_if(portfolios.begin(), portfolios.end(),
                               [&](const Portfolio& p) { return p.id == portfolioId; });
     // An account that no longer exists leaves the one the connector chose.
-    if (found != portfolios.end()) co_await connector.setPortfolio(*found);
+    if (found == portfolios.end()) co_return;
+    co_await connector.setPortfolio(*found);
+    if (currentConnector_ != &connector) co_return;
+    forgetSelectedPortfolio();
+    selectedPortfolioId_ = found->id;
+}
+
+void BrokersService::forgetSelectedPortfolio() {
+    selectedPortfolioId_.reset();
+    ++selections_;
 }
 
 QCoro::Task<> BrokersService::disconnectBroker() {
@@ -73,6 +84,7 @@ QCoro::Task<> BrokersService::disconnectBroker() {
     co_await connector->disconnect();
     if (deps_.experience) co_await deps_.experience->onBrokerDisconnected(connector->getBrokerId());
     currentConnector_ = nullptr;
+    forgetSelectedPortfolio();
     events_.post(BrokersServiceEventType::onDisconnected);
 }
 
@@ -94,24 +106,48 @@ QCoro::Task<std::vector<Portfolio>> BrokersService::getPortfolios() {
 }
 
 QCoro::Task<std::optional<Portfolio>> BrokersService::getPortfolio() {
-    if (!currentConnector_) co_return std::nullopt;
-    co_return co_await currentConnector_->getPortfolio();
+    BrokerConnector* connector = currentConnector_;
+    if (!connector) co_return std::nullopt;
+    const quint64 asked = selections_;
+    std::optional<Portfolio> portfolio = co_await connector->getPortfolio();
+    // Nothing was chosen meanwhile: the answer is the connector's selected account.
+    if (portfolio && asked == selections_ && currentConnector_ == connector) selectedPortfolioId_ = portfolio->id;
+    co_return portfolio;
 }
 
 QCoro::Task<> BrokersService::setPortfolio(Portfolio portfolio) {
     BrokerConnector* connector = currentConnector_;
     if (!connector) co_return;
+    const std::optional<QString> before = selectedPortfolioId_;
+    ++selections_;  // an account answered meanwhile may be this one already
     co_await connector->setPortfolio(portfolio);
+    rememberPortfolio(*connector, portfolio.id);
+    if (currentConnector_ != connector) co_return;
+    forgetSelectedPortfolio();
+    selectedPortfolioId_ = portfolio.id;
+    if (before == portfolio.id) co_return;
+    // The orders and positions on show belong to the account that was selected.
+    std::exception_ptr failure;
+    try {
+        co_await trading_.refreshOrdersAndPositions();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (currentConnector_ == connector) events_.post(BrokersServiceEventType::onPortfolioChanged);
+    if (failure) std::rethrow_exception(failure);
+}
+
+void BrokersService::rememberPortfolio(const BrokerConnector& connector, const QString& portfolioId) {
     const UserContextPtr context = userContext();
-    if (!context) co_return;
-    const QString brokerId = connector->getBrokerId();
+    if (!context) return;
+    const QString brokerId = connector.getBrokerId();
     BrokerContextPtr stored = context->findBrokerContext(brokerId);
     if (!stored) {
         stored = std::make_shared<BrokerContext>();
         context->brokersContexts.push_back(stored);
     }
     stored->brokerId = brokerId;
-    stored->portfolioId = portfolio.id;
+    stored->portfolioId = portfolioId;
 }
 
 void BrokersService::notifyConnected() {
@@ -141,6 +177,7 @@ std::optional<QString> BrokersService::canEditOrder(const Ticker& ticker) const 
 
 QCoro::Task<> BrokersService::shutdown() {
     auto guard = co_await connection_.lock();
+    forgetSelectedPortfolio();
     if (BrokerConnector* connector = std::exchange(currentConnector_, nullptr)) co_await connector->disconnect();
 }
 

@@ -19,7 +19,8 @@
 
 namespace zt {
 
-ZT_ENUM(BrokersServiceEventType, onConnected, onDisconnected)
+// onPortfolioChanged: the current broker's selected account is another one now.
+ZT_ENUM(BrokersServiceEventType, onConnected, onDisconnected, onPortfolioChanged)
 
 // The single entry to market data and trading. It holds the broker connectors in registration
 // order, at most one of which is current (the broker the user is connected to); its market side
@@ -79,7 +80,9 @@ public:
 
     QCoro::Task<std::vector<Portfolio>> getPortfolios();
     QCoro::Task<std::optional<Portfolio>> getPortfolio();
-    // Selects the account and remembers it in the workspace's broker context.
+    // Selects the account and remembers it in the workspace's broker context. When it is
+    // another account than the selected one, the orders and positions are fetched again and
+    // onPortfolioChanged follows, so that what listens reads the new account's.
     QCoro::Task<> setPortfolio(Portfolio portfolio);
 
     // Emits onConnected; the broker selection calls it after a successful connectBroker.
@@ -96,6 +99,10 @@ private:
     std::optional<QString> connectionProblem() const;
     UserContextPtr userContext() const;
     QCoro::Task<> restorePortfolio(BrokerConnector& connector);
+    // The current connector changed: its selected account is not known yet.
+    void forgetSelectedPortfolio();
+    // Writes the account into the workspace's broker context of the connector's broker.
+    void rememberPortfolio(const BrokerConnector& connector, const QString& portfolioId);
 
     Dependencies deps_;
     std::vector<std::unique_ptr<BrokerConnector>> connectors_;
@@ -104,6 +111,11 @@ private:
     BrokersServiceTrading trading_;
     BroadcastStream<BrokersServiceEventType> events_;
     AsyncMutex connection_;
+    // The id of the current connector's selected account as last seen here (chosen, restored
+    // or answered by getPortfolio); none when not known. selections_ counts the changes of
+    // connector and account, so that an answer asked for before one is not taken for news.
+    std::optional<QString> selectedPortfolioId_;
+    quint64 selections_ = 0;
 };
 
 }  // namespace zt

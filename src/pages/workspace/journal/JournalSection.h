@@ -37,8 +37,8 @@ public:
         DataAnalysisService* analysis = nullptr;
         // Where the default periods are counted from; none: the system clock.
         std::shared_ptr<Clock> clock{};
-        // A connection or disconnection of a broker starts a new analysis; none: only showing
-        // the section and resetting it do.
+        // A connection or disconnection of a broker, or another account chosen, starts a new
+        // analysis; none: only showing the section and resetting it do.
         BroadcastStream<BrokersServiceEventType>* brokerEvents = nullptr;
         // The tickers' icons of the entries table; none: no icons.
         BrokersServiceMarket* market = nullptr;

@@ -301,7 +301,9 @@ bool BrokersPanel::isLoading() const { return loading_ && failureMessage_.isEmpt
 QString BrokersPanel::failureText() const { return failureMessage_; }
 
 void BrokersPanel::onBrokersEvent(int type) {
-    if (static_cast<BrokersServiceEventType>(type) == BrokersServiceEventType::onConnected && currentConnector()) {
+    const auto event = static_cast<BrokersServiceEventType>(type);
+    // A connection, or another account chosen here or elsewhere: the accounts are read again.
+    if (event != BrokersServiceEventType::onDisconnected && currentConnector()) {
         loadPortfolios();
         return;
     }
@@ -354,12 +356,12 @@ void BrokersPanel::failLoad(int generation, const QString& message) {
 
 void BrokersPanel::chooseAccount(const Portfolio& account) {
     if (!services_.brokers) return;
-    launch(this, runChoose(QPointer<BrokersPanel>(this), services_.brokers, account), QStringLiteral("Choosing an account"));
+    launch(this, runChoose(services_.brokers, account), QStringLiteral("Choosing an account"));
 }
 
-QCoro::Task<> BrokersPanel::runChoose(QPointer<BrokersPanel> self, BrokersService* brokers, Portfolio account) {
+QCoro::Task<> BrokersPanel::runChoose(BrokersService* brokers, Portfolio account) {
+    // Another account is announced by the service, on which the panel reloads.
     co_await brokers->setPortfolio(std::move(account));
-    if (self) self->loadPortfolios();
 }
 
 void BrokersPanel::onDisconnect() {

@@ -96,7 +96,7 @@ private:
         std::vector<Portfolio> accounts;
     };
     static QCoro::Task<> runLoad(QPointer<BrokersPanel> self, BrokersService* brokers, int generation);
-    static QCoro::Task<> runChoose(QPointer<BrokersPanel> self, BrokersService* brokers, Portfolio account);
+    static QCoro::Task<> runChoose(BrokersService* brokers, Portfolio account);
     static QCoro::Task<> runDisconnect(QPointer<BrokersPanel> self, TradingPanelsServices services);
     void applyLoad(int generation, LoadResult result);
     void failLoad(int generation, const QString& message);
