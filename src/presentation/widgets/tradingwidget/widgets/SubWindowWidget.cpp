@@ -140,6 +140,11 @@ std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::pendingIndicatorRun() 
     return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, bars.first, bars.last + 1};
 }
 
+std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::indicatorRunOverView() {
+    if (!viewValid_ || !view_.hasBars || !isVisible()) return std::nullopt;
+    return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, view_.first, view_.last + 1};
+}
+
 void SubWindowWidget::ensureView(bool indicatorsRan) {
     if (!viewValid_) computeView(indicatorsRan);
 }
@@ -227,27 +232,19 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
 }
 
 void SubWindowWidget::paintDirty(const ChartPalette& palette) {
-    const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
-    QPainter target(&base_);
-    // Each part is painted whole into an image of its own, then copied over the picture.
-    for (const QRect& r : dirty_.intersected(rect())) {
-        QImage part((QSizeF(r.size()) * dpr).toSize(), QImage::Format_RGB32);
-        part.setDevicePixelRatio(dpr);
-        {
-            QPainter painter(&part);
-            painter.translate(-r.topLeft());
-            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-            if (layers) {
-                if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
-                if (isMain_) candleLayer_.paint(painter);
-                IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-                paintBorder(painter, palette);
-            }
+    {
+        // One pass clipped to the parts: each is painted whole, as a full paint paints it.
+        QPainter painter(&base_);
+        painter.setClipRegion(dirty_.intersected(rect()));
+        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+        if (layers) {
+            if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+            if (isMain_) candleLayer_.paint(painter);
+            IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+            paintBorder(painter, palette);
         }
-        target.drawImage(QPointF(r.topLeft()), part);
     }
-    target.end();
     baseValid_ = true;
     baseFresh_ = true;
     dirty_ = QRegion();
