@@ -232,19 +232,28 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
 }
 
 void SubWindowWidget::paintDirty(const ChartPalette& palette) {
+    const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
-    {
-        // One pass clipped to the parts: each is painted whole, as a full paint paints it.
-        QPainter painter(&base_);
-        painter.setClipRegion(dirty_.intersected(rect()));
-        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-        if (layers) {
-            if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
-            if (isMain_) candleLayer_.paint(painter);
-            IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-            paintBorder(painter, palette);
+    QPainter target(&base_);
+    // Each part is painted whole into an image of its own, then copied over the picture: the
+    // layers that lay a picture of their own over the canvas need a canvas no larger than it.
+    for (const QRect& r : dirty_.intersected(rect())) {
+        QImage part((QSizeF(r.size()) * dpr).toSize(), QImage::Format_RGB32);
+        part.setDevicePixelRatio(dpr);
+        {
+            QPainter painter(&part);
+            painter.translate(-r.topLeft());
+            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+            if (layers) {
+                if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+                if (isMain_) candleLayer_.paint(painter);
+                IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+                paintBorder(painter, palette);
+            }
         }
+        target.drawImage(QPointF(r.topLeft()), part);
     }
+    target.end();
     baseValid_ = true;
     baseFresh_ = true;
     dirty_ = QRegion();
