@@ -5,9 +5,11 @@
 // chart listens to, one frame every 16 ms, and prints the cost per update. Last, a live stream:
 // one update per turn of the event loop, 1 ms apart, for 5 s, on a one-minute chart of 10,000
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
-// process, less what the same loop costs without updates) and the repaints per second.
+// process, less what the same loop costs without updates, on the chart once settled; the interface
+// thread and the others apart) and the repaints per second.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
+//   chart_bench stream        (the live stream only)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -216,25 +218,48 @@ void liveUpdatesCost() {
                 bench.controller->candles->length());
 }
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+struct CpuMs {
+    double process = 0;  // every thread
+    double thread = 0;   // the calling (interface) thread
+};
+
+CpuMs cpuNow() {
+    timespec p{}, t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p);
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return {double(p.tv_sec) * 1e3 + double(p.tv_nsec) / 1e6, double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6};
 }
 
-// Runs the event loop for ms with a 1-ms timer calling tick; the process's processor time.
-double cpuOfTicking(int ms, const std::function<void()>& tick) {
+// Runs the event loop for ms with a 1-ms timer calling tick; the processor time it took.
+CpuMs cpuOfTicking(int ms, const std::function<void()>& tick) {
     QEventLoop loop;
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
     feed.setInterval(1);
     QObject::connect(&feed, &QTimer::timeout, tick);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    const double before = processCpuMs();
+    const CpuMs before = cpuNow();
     feed.start();
     loop.exec();
     feed.stop();
-    return processCpuMs() - before;
+    const CpuMs after = cpuNow();
+    return {after.process - before.process, after.thread - before.thread};
+}
+
+// Lets the chart finish its first runs and paints: the loop turns until no indicator run is
+// under way and the process has been quiet (under 5 % of one processor) for 200 ms, 10 s at most.
+void settle(const BenchChart& bench) {
+    const IndicatorsEngine& indicators = bench.view->desktopChart()->engines().indicators;
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 10'000) {
+        const CpuMs before = cpuNow();
+        QEventLoop wait;
+        QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        wait.exec();
+        if (!indicators.running() && cpuNow().process - before.process < 10) return;
+    }
+    std::printf("  (the chart did not settle within 10 s)\n");
 }
 
 void liveStreamCost() {
@@ -242,23 +267,25 @@ void liveStreamCost() {
     BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080),
                      {QString::fromLatin1(IndicatorVolume::indicatorKey),
                       QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")});
-    // The indicators' first runs and paints, not timed.
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    settle(bench);
     const auto& panes = bench.view->desktopChart()->subWindows();
     auto paints = [&panes] {
         int total = 0;
         for (const SubWindowWidget* pane : panes) total += pane->paintCount();
         return total;
     };
-    const double idleCpu = cpuOfTicking(1000, [] {}) * streamMs / 1000.0;
+    // What the same loop costs without updates, on the settled chart.
+    const CpuMs idleSecond = cpuOfTicking(1000, [] {});
+    const CpuMs idle{idleSecond.process * streamMs / 1000.0, idleSecond.thread * streamMs / 1000.0};
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
+    const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
     int sent = 0;
     QElapsedTimer wall;
     wall.start();
     // A busy pair: a new one-minute bar every 1,000 updates, the others merge into it.
-    const double cpu = cpuOfTicking(streamMs, [&] {
+    const CpuMs cpu = cpuOfTicking(streamMs, [&] {
         const qint64 time = newestDay + (sent / 1000 + 1) * minute + (sent % 1000) * 50;
         const double price = 100 + (sent % 17) * 0.25;
         bench.broker->live(
@@ -266,12 +293,17 @@ void liveStreamCost() {
         ++sent;
     });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double perUpdateUs = (cpu - idleCpu) * 1e3 / sent;
+    const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
+    const double interfaceUs = (cpu.thread - idle.thread) * 1e3 / sent;
+    const double othersUs = ((cpu.process - cpu.thread) - (idle.process - idle.thread)) * 1e3 / sent;
     std::printf("live stream: %d updates in %.2f s (one per turn, 1 ms apart), %zu panes, %zu bars, %d processor "
                 "threads\n",
                 sent, seconds, panes.size(), bench.controller->candles->length(), QThread::idealThreadCount());
-    std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms\n", cpu, idleCpu);
-    std::printf("  per update: %.2f us (target <= 50 us)\n", perUpdateUs);
+    std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms\n", cpu.process, idle.process);
+    std::printf("  per update: %.2f us (target <= 50 us): the interface thread %.2f us, the other threads (indicator "
+                "runs) %.2f us\n",
+                (cpu.process - idle.process) * 1e3 / sent, interfaceUs, othersUs);
+    std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
 }
@@ -283,6 +315,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ThemeBuilder::setDarkTheme(true);
     ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+    if (argc > 1 && QByteArray(argv[1]) == "stream") {
+        liveStreamCost();
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "live") {
         liveUpdatesCost();
         std::fflush(stdout);

@@ -68,6 +68,7 @@ TEST(PriceColumn, EdgeLabelsStayWholeInsideThePane) {
     constexpr double height = 400, width = 470;
     ChartPalette palette;
     palette.neutral = Qt::white;  // no grid lines in the picture
+    palette.level1Background = Qt::white;  // the panel the labels stand on
     palette.priceLabel.font.setPixelSize(12);
     palette.priceLabel.color = Qt::black;
     const double capHeight = QFontMetricsF(palette.priceLabel.font).capHeight();

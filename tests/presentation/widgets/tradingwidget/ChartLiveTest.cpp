@@ -133,26 +133,40 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     for (size_t p = 0; p < panes.size(); ++p)
         panes[p]->subWindowContext()->setPriceScales(scales[p].first, scales[p].second);
     f.view->desktopChart()->invalidate(InvalidationLevel::full);
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    // The rebuild's run and the repaint of its primitives come first.
+    ASSERT_TRUE(test::pumpUntil([&] { return engine.runsStarted() > 0 && !engine.running(); }));
+    for (int i = 0; i < 3; ++i) {
+        f.clock->advance(16ms);
+        QApplication::processEvents();
+    }
     std::vector<int> before;
     for (const SubWindowWidget* pane : panes) before.push_back(f.paints(pane));
     const int resets = f.view->state().model().engineResets();
+    const int runs = engine.runsStarted();
     const qint64 newest = f.data.series->first().time;
-    // 320 messages, 1 ms apart, one per turn: the newest bar moves, then a new day opens.
+    // 320 messages, 1 ms apart, one per turn: the newest bar moves, then a new day opens. A run
+    // of the indicators ends before the next message comes.
     constexpr int messages = 320;
     for (int i = 0; i < messages; ++i) {
         const qint64 time = i < 200 ? newest + i * 1000 : newest + test::dayMs + i * 1000;
         const double price = 100 + (i % 13) * 0.5;
         f.send(CandleStick{time, false, price, price + 0.25, price + 1, price - 1, 1.0});
         QApplication::processEvents();
+        ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
         f.clock->advance(1ms);
     }
     QApplication::processEvents();
     const int frames = messages / 16 + 1;
+    const int runsDuring = engine.runsStarted() - runs;
+    EXPECT_GE(runsDuring, 3);
     for (size_t p = 0; p < panes.size(); ++p) {
         const int paints = f.paints(panes[p]) - before[p];
         EXPECT_LE(paints, frames + 1) << "pane " << p;
         EXPECT_GE(paints, p == 0 ? frames - 2 : 3) << "pane " << p;
+        // An indicator pane waits for the run's primitives: one repaint per run, none as it starts
+        // (a new bar rebuilds every pane once).
+        if (p > 0) EXPECT_LE(paints, runsDuring + 1) << "pane " << p;
     }
     EXPECT_EQ(f.view->state().model().engineResets(), resets)
         << "live bars never set the engines up again (nor parse the indicators' declarations)";
@@ -164,7 +178,7 @@ TEST(ChartLive, AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
     LiveChart f;
     IndicatorsEngine& engine = f.view->state().indicatorsEngine;
     const SubWindowWidget& rsi = *f.panes().back();
-    ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return engine.runsStarted() > 0 && !engine.running(); }));
     f.clock->advance(200ms);
     const qint64 newest = f.data.series->first().time;
     auto update = [&](double close) { f.send(CandleStick{newest, false, 100, close, 120, 80, 1.0}); };

@@ -21,6 +21,17 @@ namespace {
 
 bool isDown(double open, double close) { return open > close; }
 
+// The part of the canvas that gets painted, in its coordinates (a live bar repaints a few strips
+// of the picture); none when the canvas is turned or scaled.
+std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
+    const QPaintDevice* device = canvas.device();
+    if (!device || canvas.worldTransform().type() > QTransform::TxTranslate) return std::nullopt;
+    const qreal dpr = device->devicePixelRatioF();
+    QRectF area = canvas.worldTransform().inverted().mapRect(QRectF(0, 0, device->width() / dpr, device->height() / dpr));
+    if (canvas.hasClipping()) area &= canvas.clipBoundingRect();
+    return area;
+}
+
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
     size_t k;
@@ -31,7 +42,7 @@ struct Placed {
 class Painter {
 public:
     Painter(QPainter& canvas, const CandleStickWidget& w, double width)
-        : canvas_(canvas), w_(w), s_(*w.subWindowSnapshot), width_(width) {}
+        : canvas_(canvas), w_(w), s_(*w.subWindowSnapshot), width_(width), area_(candlePaintedArea(canvas)) {}
 
     double y(double price) const { return s_.computeY(price); }
     double x(qint64 time) const { return s_.computeX(time); }
@@ -74,9 +85,20 @@ private:
 
     QColor colourOf(const CandleStick& c) const { return isDown(c.open, c.close) ? w_.palette.down : w_.palette.up; }
 
+    // Whether the candle's wick and body may touch the painted part.
+    bool touchesArea(const Placed& p) const {
+        if (!area_) return true;
+        constexpr double margin = 4;  // the open and close ticks, the pen
+        const double half = w_.candleWidth / 2 + margin;
+        const double top = y(p.candle->high), bottom = y(p.candle->low);
+        return p.x + half >= area_->left() && p.x - half <= area_->right() &&
+               std::max(top, bottom) + margin >= area_->top() && std::min(top, bottom) - margin <= area_->bottom();
+    }
+
     void paintEach(const std::vector<Placed>& placed, void (Painter::*one)(const Placed&)) {
         canvas_.setRenderHint(QPainter::Antialiasing, false);
-        for (const Placed& p : placed) (this->*one)(p);
+        for (const Placed& p : placed)
+            if (touchesArea(p)) (this->*one)(p);
     }
 
     // Wicks and bodies gathered per colour and drawn in two calls each.
@@ -88,7 +110,7 @@ private:
             bodies_.clear();
             for (const Placed& p : placed) {
                 const CandleStick& c = *p.candle;
-                if (isDown(c.open, c.close) != down) continue;
+                if (isDown(c.open, c.close) != down || !touchesArea(p)) continue;
                 const double yO = y(c.open), yC = y(c.close);
                 wicks_.emplace_back(QPointF(p.x, y(c.high)), QPointF(p.x, y(c.low)));
                 bodies_.emplace_back(QPointF(p.x - b / 2, std::min(yO, yC)), QPointF(p.x + b / 2, std::max(yO, yC)));
@@ -244,6 +266,7 @@ private:
     const CandleStickWidget& w_;
     const SubWindowSnapshot& s_;
     double width_;
+    std::optional<QRectF> area_;
 };
 
 }  // namespace
@@ -253,15 +276,20 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     if (list.isEmpty()) return;
     const CandleStick& c = list.first();
     const double y = widget.subWindowSnapshot->computeY(c.close);
+    // Only what touches the painted part of the canvas.
+    const std::optional<QRectF> area = candlePaintedArea(canvas);
+    if (area && (y + 10 < area->top() || y - 10 > area->bottom())) return;
     const QColor colour = isDown(c.open, c.close) ? widget.palette.down : widget.palette.up;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
     // 2 px on, 2 px off from the left edge to the last whole pixel, filled as plain rectangles:
     // a patterned pen costs a gradient span per pixel at every live update.
     std::vector<QRectF> dashes;
-    const double end = std::floor(width) + 1;
-    dashes.reserve(size_t(std::max(0.0, end / 4 + 1)));
-    for (double x = 0; x < end; x += 4) dashes.emplace_back(x, y - 0.5, std::min(2.0, end - x), 1);
+    const double end = area ? std::min(std::floor(width) + 1, std::floor(area->right()) + 4) : std::floor(width) + 1;
+    const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
+    const double last = std::floor(width) + 1;
+    dashes.reserve(size_t(std::max(0.0, (end - start) / 4 + 1)));
+    for (double x = start; x < end; x += 4) dashes.emplace_back(x, y - 0.5, std::min(2.0, last - x), 1);
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
     canvas.drawRects(dashes.data(), int(dashes.size()));

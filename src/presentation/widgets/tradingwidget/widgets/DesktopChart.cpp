@@ -115,7 +115,23 @@ std::vector<SubWindowWidget*> DesktopChart::indicatorPanes() const {
 }
 
 void DesktopChart::invalidateIndicatorPanes() {
-    for (SubWindowWidget* pane : indicatorPanes()) pane->invalidate(InvalidationLevel::full);
+    std::vector<IndicatorsEngine::PaneRun> runs;
+    std::vector<SubWindowWidget*> running;
+    for (SubWindowWidget* pane : indicatorPanes()) {
+        if (auto run = pane->indicatorRunOverView()) {
+            runs.push_back(*run);
+            running.push_back(pane);
+        } else {
+            pane->invalidate(InvalidationLevel::full);
+        }
+    }
+    if (runs.empty() || !controller_->candles) return;
+    IndicatorsEngine& indicators = engines_.indicators;
+    const int started = indicators.runsStarted();
+    indicators.executePanes(runs, *controller_->candles);
+    // An engine that runs in place has its primitives already.
+    if (indicators.runsStarted() != started && !indicators.running())
+        for (SubWindowWidget* pane : running) pane->showIndicatorResults();
 }
 
 void DesktopChart::showIndicatorResults() {

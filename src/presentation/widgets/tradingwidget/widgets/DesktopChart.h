@@ -64,7 +64,8 @@ public:
     void invalidate(InvalidationLevel level);
     // The newest bar changed in place: the main sub-window paints it and the last price again.
     void invalidateLastBar();
-    // The sub-windows that show indicators run them again and repaint.
+    // The sub-windows that show indicators run them again over the bars they show; each repaints
+    // when the run's primitives come, not before (one without a current view is built again).
     void invalidateIndicatorPanes();
     // A run ended: the sub-windows that show indicators repaint with its primitives, running
     // nothing unless a change of their own asks for it.

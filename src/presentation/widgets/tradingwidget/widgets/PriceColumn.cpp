@@ -51,6 +51,43 @@ void PriceColumn::paint(QPainter& canvas, const ChartPalette& palette) const {
     QColor grid = palette.neutral;
     grid.setAlphaF(grid.alphaF() * 0.05f);
     const double chartWidth = width - columnWidth;
+    for (int i = 0; i < rowCount; ++i) {
+        const double rowTop = layout.top + layout.rowHeight * i;
+        if (rowTop > height) break;
+        const double middle = rowTop + layout.rowHeight / 2;
+        if (middle < 0 || middle > height) continue;
+        canvas.fillRect(QRectF(0, std::floor(middle), chartWidth, 1), grid);
+    }
+    const qreal dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const QRectF column(chartWidth, 0, columnWidth, height);
+    if (canvas.hasClipping() && !canvas.clipBoundingRect().intersects(column)) {
+        // Nothing of the column is painted.
+    } else if (canvas.worldTransform().type() > QTransform::TxTranslate || chartWidth != std::floor(chartWidth)) {
+        // A canvas turned or scaled gets the texts themselves: a kept picture would blur.
+        paintLabels(canvas, layout, palette);
+    } else {
+        canvas.drawImage(QPointF(chartWidth, 0), labels(layout, palette, dpr));
+    }
+    canvas.restore();
+}
+
+const QImage& PriceColumn::labels(const PriceColumnLayout& layout, const ChartPalette& palette, qreal dpr) const {
+    LabelsKey key{layout, width, height, dpr, palette.priceLabel.font, palette.priceLabel.color,
+                  palette.level1Background};
+    if (key == labelsKey_ && !labels_.isNull()) return labels_;
+    labelsKey_ = key;
+    const QSize pixels = (QSizeF(columnWidth, std::max(1.0, height)) * dpr).toSize();
+    labels_ = QImage(pixels, QImage::Format_RGB32);
+    labels_.setDevicePixelRatio(dpr);
+    QPainter painter(&labels_);
+    painter.fillRect(QRectF(0, 0, columnWidth, height), palette.level1Background);
+    painter.translate(-(width - columnWidth), 0);
+    paintLabels(painter, layout, palette);
+    return labels_;
+}
+
+void PriceColumn::paintLabels(QPainter& canvas, const PriceColumnLayout& layout, const ChartPalette& palette) const {
+    const double chartWidth = width - columnWidth;
     const double textHeight = QFontMetricsF(palette.priceLabel.font).height();
     for (int i = 0; i < rowCount; ++i) {
         const double rowTop = layout.top + layout.rowHeight * i;
@@ -59,7 +96,6 @@ void PriceColumn::paint(QPainter& canvas, const ChartPalette& palette) const {
         // A row whose price lies outside the pane has no label: it would stand for a price
         // that is not where it is shown.
         if (middle < 0 || middle > height) continue;
-        canvas.fillRect(QRectF(0, std::floor(middle), chartWidth, 1), grid);
         const QString text = Formatter::formatPrice(layout.topPrice - layout.step * i);
         // Centred on its row, but never cut by the pane's top or bottom edge.
         const double textTop = std::max(0.0, std::min(height - textHeight,
@@ -67,7 +103,6 @@ void PriceColumn::paint(QPainter& canvas, const ChartPalette& palette) const {
         PainterHelper::drawTextOnBox(canvas, text, palette.priceLabel, TextHAlignValue::center, TextVAlignValue::middle,
                                      chartWidth, textTop, width, textTop + textHeight);
     }
-    canvas.restore();
 }
 
 }  // namespace zt

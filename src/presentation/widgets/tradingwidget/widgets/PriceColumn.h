@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <functional>
 
 #include "presentation/widgets/tradingwidget/utils/ChartPalette.h"
@@ -28,6 +29,8 @@ struct PriceColumnLayout {
 // inside the pane. A new range moves the labels smoothly to their new places over
 // 300 ms (the animation's progress is given from outside); a vertical drag on the column
 // rescales the sub-window's prices through onDrag (movement in pixels, positive downwards).
+// The labels are painted on the panel background once per place, size and style and kept as a
+// picture: a live bar repaints the column without laying its texts out again.
 class PriceColumn {
 public:
     static constexpr int rowCount = 20;
@@ -49,9 +52,27 @@ public:
     PriceColumnLayout current() const { return from_.towards(to_, progress_); }
     const PriceColumnLayout& target() const { return to_; }
 
+    // Paints over the panel background (the column's labels stand on it).
     void paint(QPainter& canvas, const ChartPalette& palette) const;
 
 private:
+    // What the kept labels were painted for.
+    struct LabelsKey {
+        PriceColumnLayout layout;
+        double width = 0;
+        double height = 0;
+        qreal dpr = 0;
+        QFont font;
+        QColor color;
+        QColor background;
+        bool operator==(const LabelsKey&) const = default;
+    };
+    void paintLabels(QPainter& canvas, const PriceColumnLayout& layout, const ChartPalette& palette) const;
+    const QImage& labels(const PriceColumnLayout& layout, const ChartPalette& palette, qreal dpr) const;
+
+    mutable QImage labels_;
+    mutable LabelsKey labelsKey_;
+
     PriceColumnLayout from_;
     PriceColumnLayout to_;
     double progress_ = 1;

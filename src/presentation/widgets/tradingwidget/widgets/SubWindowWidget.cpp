@@ -140,6 +140,11 @@ std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::pendingIndicatorRun() 
     return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, bars.first, bars.last + 1};
 }
 
+std::optional<IndicatorsEngine::PaneRun> SubWindowWidget::indicatorRunOverView() {
+    if (!viewValid_ || !view_.hasBars || !isVisible()) return std::nullopt;
+    return IndicatorsEngine::PaneRun{&snapshot_, context_->indicatorKey, view_.first, view_.last + 1};
+}
+
 void SubWindowWidget::ensureView(bool indicatorsRan) {
     if (!viewValid_) computeView(indicatorsRan);
 }
@@ -230,7 +235,8 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
     QPainter target(&base_);
-    // Each part is painted whole into an image of its own, then copied over the picture.
+    // Each part is painted whole into an image of its own, then copied over the picture: the
+    // layers that lay a picture of their own over the canvas need a canvas no larger than it.
     for (const QRect& r : dirty_.intersected(rect())) {
         QImage part((QSizeF(r.size()) * dpr).toSize(), QImage::Format_RGB32);
         part.setDevicePixelRatio(dpr);

@@ -56,6 +56,9 @@ public:
     // and it shows bars; the chart runs such runs of its sub-windows together, then has each
     // compute its view with `indicatorsRan`.
     std::optional<IndicatorsEngine::PaneRun> pendingIndicatorRun();
+    // A run of this sub-window's indicators over the bars its current view shows; none when it
+    // has no current view with bars or is hidden.
+    std::optional<IndicatorsEngine::PaneRun> indicatorRunOverView();
     // Computes the view again when a change asked for it.
     void ensureView(bool indicatorsRan = false);
 
