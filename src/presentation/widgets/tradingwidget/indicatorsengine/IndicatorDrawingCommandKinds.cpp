@@ -44,6 +44,13 @@ void mergeSpan(double from, double to, double x1, double y1, double x2, double y
     merge(extremes, std::min(y1, y2), std::max(y1, y2));
 }
 
+// Whether a box lies wholly outside the pane's chart area, which the canvas is clipped to: what
+// could not show is not laid out (a script may mark every pivot of the loaded history).
+bool outsideChartArea(const SubWindowSnapshot& snapshot, const QRectF& box) {
+    const double height = std::max(snapshot.maxHeight, snapshot.height);
+    return box.left() > snapshot.width || box.right() < 0 || box.top() > height || box.bottom() < 0;
+}
+
 std::vector<QPointF> convertPoints(const IndicatorPixelMapping& mapping, SDKCoordinatesType type,
                                    const std::vector<QPointF>& points) {
     if (type == SDKCoordinatesType::screen) return points;
@@ -306,8 +313,14 @@ void IndicatorDrawingCommandTextAt::convert(const IndicatorPixelMapping& mapping
     anchor_ = mapping.applyOffset(mapping.point(x, y), offset);
 }
 
-void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs& glyphs) const {
+void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot& snapshot, QPainter& canvas,
+                                          IndicatorGlyphs& glyphs) const {
     const int pixelSize = std::max(1, int(std::lround(textStyle.fontSize.value_or(14))));
+    // A bound on the text's box without laying it out: two font sizes a character, and two a line.
+    const double lines = double(text.count(QLatin1Char('\n')) + 1);
+    const QRectF bound(anchor_.x() - pixelSize, anchor_.y() - 2.0 * pixelSize * lines, 2.0 * pixelSize * double(text.size() + 1),
+                       2.0 * pixelSize * (lines + 1));
+    if (!std::isfinite(anchor_.x()) || !std::isfinite(anchor_.y()) || outsideChartArea(snapshot, bound)) return;
     const TextPaintStyle style{glyphs.font(QString(), pixelSize, textStyle.bold, textStyle.italic),
                                QColor::fromRgba(textStyle.color.value_or(0xff000000u))};
     // The text's line ends at the anchor: its baseline lies the font's descent above it.
@@ -332,8 +345,11 @@ void IndicatorDrawingCommandIcon::convert(const IndicatorPixelMapping& mapping) 
     centre_ = mapping.applyOffset(mapping.point(x, y), offset);
 }
 
-void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs& glyphs) const {
+void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const {
     if (codepoint <= 0 || codepoint > 0x10FFFF || !(iconStyle.size > 0)) return;
+    // The glyph may reach a little beyond its box.
+    const double reach = iconStyle.size / 2;
+    if (outsideChartArea(snapshot, box().adjusted(-reach, -reach, reach, reach))) return;
     const char32_t glyph = char32_t(codepoint);
     const QFont& font = glyphs.font(IconFonts::materialIconsFamily(), std::max(1, int(std::lround(iconStyle.size))));
     // The glyph's line starts at the box's top left corner.

@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +74,7 @@ struct LayerSetup {
 
 // A run of pieces over one canvas: onto the canvas itself, or into a layer of its own.
 struct Run {
+    IndicatorGlyphsShelf* shelf = nullptr;
     IndicatorLayerPainter::Canvas* target = nullptr;
     bool alongside = false;  // painted on a pool thread, not in turn here
     std::span<Piece> pieces;
@@ -96,13 +98,14 @@ struct Run {
 
     void paintPieces(QPainter& canvas) {
         const SubWindowSnapshot& snapshot = *target->snapshot;
-        IndicatorGlyphs glyphs;
+        std::unique_ptr<IndicatorGlyphs> glyphs = shelf->take();
         for (Piece& piece : pieces) {
             const auto start = std::chrono::steady_clock::now();
             for (const IndicatorDrawingCommandPtr& command : piece.commands)
-                if (command->indicatorKey == snapshot.indicatorKey) command->draw(snapshot, canvas, &glyphs);
+                if (command->indicatorKey == snapshot.indicatorKey) command->draw(snapshot, canvas, glyphs.get());
             piece.measured = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
+        shelf->giveBack(std::move(glyphs));
     }
 
     void layOver() const {
@@ -116,6 +119,35 @@ struct Run {
 };
 
 }  // namespace
+
+IndicatorGlyphsShelf::IndicatorGlyphsShelf() = default;
+IndicatorGlyphsShelf::~IndicatorGlyphsShelf() = default;
+
+std::unique_ptr<IndicatorGlyphs> IndicatorGlyphsShelf::take() {
+    const QString font = QGuiApplication::font().key();
+    std::lock_guard lock(mutex_);
+    if (font != font_) {
+        free_.clear();
+        font_ = font;
+    }
+    if (free_.empty()) return std::make_unique<IndicatorGlyphs>();
+    std::unique_ptr<IndicatorGlyphs> glyphs = std::move(free_.back());
+    free_.pop_back();
+    return glyphs;
+}
+
+void IndicatorGlyphsShelf::giveBack(std::unique_ptr<IndicatorGlyphs> glyphs) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(glyphs));
+}
+
+void IndicatorLayerPainter::paintInTurn(Canvas& canvas) {
+    std::vector<Piece> pieces = piecesOf(canvas, 0);
+    Run run{&glyphs_, &canvas, false, std::span(pieces), nullptr, {}};
+    run.paint();
+    for (Part& part : canvas.parts) part.measured = 0;
+    for (const Piece& piece : pieces) canvas.parts[piece.part].measured += piece.measured;
+}
 
 std::vector<size_t> IndicatorLayerPainter::runStarts(const std::vector<double>& costs, size_t runs) {
     std::vector<size_t> starts;
@@ -162,7 +194,7 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
         const std::vector<size_t> starts = runStarts(costs, most);
         for (size_t r = 0; r < starts.size(); ++r) {
             const size_t end = r + 1 < starts.size() ? starts[r + 1] : own.size();
-            runs.push_back({&c, alongside, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
+            runs.push_back({&glyphs_, &c, alongside, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
         }
     }
     // Layers are kept from one paint to the next (as many as the most a paint took), since a

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -11,7 +14,26 @@ class QThreadPool;
 
 namespace zt {
 
+class IndicatorGlyphs;
 class SubWindowSnapshot;
+
+// Sets of glyphs kept from paint to paint, one lent to each painting thread at a time: loading
+// a raw font reads the font file. All are made anew when the application's font changes.
+class IndicatorGlyphsShelf {
+public:
+    IndicatorGlyphsShelf();
+    ~IndicatorGlyphsShelf();
+    IndicatorGlyphsShelf(const IndicatorGlyphsShelf&) = delete;
+    IndicatorGlyphsShelf& operator=(const IndicatorGlyphsShelf&) = delete;
+
+    std::unique_ptr<IndicatorGlyphs> take();
+    void giveBack(std::unique_ptr<IndicatorGlyphs> glyphs);
+
+private:
+    std::mutex mutex_;
+    QString font_;  // the application's, when the sets were made
+    std::vector<std::unique_ptr<IndicatorGlyphs>> free_;
+};
 
 // Paints the primitives of several indicators side by side. Each canvas's parts (one per
 // indicator, in order) are cut into a few runs of neighbouring parts of about equal cost; the
@@ -41,11 +63,14 @@ public:
 
     // Paints every canvas; each part's `measured` is filled in.
     void paint(QThreadPool& pool, std::vector<Canvas>& canvases);
+    // Paints the canvas's parts in turn on the calling thread (any thread).
+    void paintInTurn(Canvas& canvas);
     // The first part of each run when `costs` are cut into at most `runs` runs of neighbours
     // of about equal total; parts of unknown (zero) cost count alike.
     static std::vector<size_t> runStarts(const std::vector<double>& costs, size_t runs);
 
 private:
+    IndicatorGlyphsShelf glyphs_;
     std::vector<QImage> spare_;  // the layers of the last paint, for the next one
 };
 

@@ -67,6 +67,26 @@ void lowerIndicatorScriptThread() {
 #endif
 }
 
+// A pane's time mapping as it was at a paint, for painting it again on another thread.
+class FrozenTimeMapping final : public ChartTimeMapping {
+public:
+    FrozenTimeMapping(qint64 left, double ratio) : left_(left), ratio_(ratio) {}
+    qint64 leftTime() const override { return left_; }
+    double pixelToTimeRatio() const override { return ratio_; }
+
+private:
+    qint64 left_;
+    double ratio_;
+};
+
+// A hash of the primitives' identities, in order.
+size_t indicatorCommandsFingerprint(const std::vector<IndicatorDrawingCommandPtr>& commands) {
+    size_t fingerprint = 0;
+    for (const IndicatorDrawingCommandPtr& command : commands)
+        fingerprint = fingerprint * 1000003u ^ std::hash<const void*>{}(command.get());
+    return fingerprint;
+}
+
 }  // namespace
 
 JsSyncLimits indicatorScriptLimits() {
@@ -281,13 +301,26 @@ void IndicatorsEngine::start() {
         finish(job);
         return;
     }
+    job->prepaints = prepaintsToMake();
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
-    runner_.start([this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
+    auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
         runInParallel(*pool, std::move(scripts));
+        if (!job->cancel->load()) prepaint(*job, *pool);
         // The receiver lives as long as the engine, which waits for this task as it goes.
         QMetaObject::invokeMethod(receiver, [this, job] { finish(job); }, Qt::QueuedConnection);
-    });
+    };
+    // The scripts' threads start once the frame that asked for the run is painted, so that they
+    // do not take the processor from it; a run cancelled meanwhile ends there.
+    QMetaObject::invokeMethod(
+        receiver,
+        [this, job, run = std::move(run)]() mutable {
+            if (job->cancel->load())
+                finish(job);
+            else
+                runner_.start(std::move(run));
+        },
+        Qt::QueuedConnection);
 }
 
 void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
@@ -298,8 +331,71 @@ void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
     if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
 }
 
+// The kept layers, to be painted with the run's primitives as they were last painted.
+std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() const {
+    std::vector<Prepaint> prepaints;
+    for (const auto& [pane, layer] : paneLayers_)
+        if (layer.painted) prepaints.push_back({pane, layer.key, layer.clip, {}, {}, false});
+    return prepaints;
+}
+
+// On the run's thread, once the scripts ended: each kept layer painted with what the run drew
+// for its pane, as the engine's thread would paint it there.
+void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
+    std::vector<std::function<void()>> paints;
+    for (Prepaint& p : job.prepaints) {
+        bool stopped = false;
+        for (const Job::Entry& entry : job.entries) {
+            if (entry.run.paneKey != p.pane || !entry.outcome.ran) continue;
+            stopped = stopped || entry.outcome.limitExceeded;
+            p.commands.insert(p.commands.end(), entry.outcome.commands.begin(), entry.outcome.commands.end());
+        }
+        if (stopped || p.commands.empty()) continue;  // its notice or its emptiness is painted as usual
+        paints.push_back([this, &p] {
+            const PaneLayerKey& key = p.key;
+            SubWindowSnapshot snapshot;
+            snapshot.controller = std::make_shared<FrozenTimeMapping>(key.mapping.leftTime, key.mapping.msPerPixel);
+            snapshot.low = key.mapping.low;
+            snapshot.pricePerPixel = key.mapping.pricePerPixel;
+            snapshot.height = key.mapping.height;
+            snapshot.width = key.mapping.width;
+            snapshot.candleWidth = key.candleWidth;
+            snapshot.maxHeight = key.maxHeight;
+            snapshot.indicatorKey = p.pane;
+            p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+            p.image.setDevicePixelRatio(key.ratio);
+            p.image.fill(Qt::transparent);
+            QPainter painter(&p.image);
+            painter.setRenderHints(QPainter::RenderHints(key.hints));
+            painter.setTransform(key.transform);
+            if (p.clip) painter.setClipPath(*p.clip);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
+            layerPainter_.paintInTurn(canvas);
+            p.painted = true;
+        });
+    }
+    runInParallel(pool, std::move(paints));
+}
+
+// The layers painted on the run's thread are kept where the pane holds just what they painted.
+void IndicatorsEngine::keepPrepaints(Job& job) {
+    for (Prepaint& p : job.prepaints) {
+        const auto found = drawingCommands_.find(p.pane);
+        if (!p.painted || found == drawingCommands_.end() || found->second != p.commands) continue;
+        PaneLayer& layer = paneLayers_[p.pane];
+        layer.key = p.key;
+        layer.key.generation = primitivesGeneration_;
+        layer.key.count = found->second.size();
+        layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
+        layer.image = std::move(p.image);
+        layer.clip = std::move(p.clip);
+        layer.painted = true;
+    }
+}
+
 // Files the run's primitives in place of the earlier ones, which are let go of on the pool.
-void IndicatorsEngine::apply(const Job& job) {
+void IndicatorsEngine::apply(Job& job) {
     clearPrimitives();
     std::set<std::optional<QString>> panes;
     for (const Job::Entry& entry : job.entries) {
@@ -308,6 +404,7 @@ void IndicatorsEngine::apply(const Job& job) {
     }
     for (const auto& [indicator, why] : stopped_) panes.insert(paneOf(*indicator));
     for (const std::optional<QString>& pane : panes) fileNotices(pane);
+    keepPrepaints(job);
 }
 
 void IndicatorsEngine::clearPrimitives() {
@@ -533,8 +630,7 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     const auto found = drawingCommands_.find(s.indicatorKey);
     if (found != drawingCommands_.end()) {
         key.count = found->second.size();
-        for (const IndicatorDrawingCommandPtr& command : found->second)
-            key.fingerprint = key.fingerprint * 1000003u ^ std::hash<const void*>{}(command.get());
+        key.fingerprint = indicatorCommandsFingerprint(found->second);
     }
     return key;
 }
@@ -567,7 +663,9 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                     auto painter = std::make_unique<QPainter>(&layer.image);
                     painter->setRenderHints(given.canvas->renderHints());
                     painter->setTransform(given.canvas->transform());
-                    if (given.canvas->hasClipping()) painter->setClipPath(given.canvas->clipPath());
+                    layer.clip.reset();
+                    if (given.canvas->hasClipping()) layer.clip = given.canvas->clipPath();
+                    if (layer.clip) painter->setClipPath(*layer.clip);
                     layer.painted = true;
                     keeping.emplace_back(&layer, given.canvas);
                     pane.canvas = painter.get();

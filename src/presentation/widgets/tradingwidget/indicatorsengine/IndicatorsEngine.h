@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QImage>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSize>
 #include <QThreadPool>
@@ -171,49 +172,6 @@ public:
     bool isStopped(const Indicator& indicator) const;
 
 private:
-    // The primitives of one lane within a pane's list: up to `end`.
-    struct Segment {
-        size_t end = 0;
-        std::weak_ptr<IndicatorLane> lane;
-    };
-    // One run of the lanes over the same candles.
-    struct Job {
-        // What one run of a lane for one pane left, taken on the thread it ran on.
-        struct Outcome {
-            std::vector<IndicatorDrawingCommandPtr> commands;
-            std::vector<IndicatorLane::Report> reports;
-            bool ran = false;
-            bool limitExceeded = false;
-            QString stopReason;
-        };
-        struct Entry {
-            std::shared_ptr<IndicatorLane> lane;
-            IndicatorLane::Run run;
-            Outcome outcome;
-        };
-        // The runs, in the chart's order of indicators; a lane may run for two panes.
-        std::vector<Entry> entries;
-        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-    };
-
-    CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
-    CandleSeries newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
-                            std::optional<qint64> replayTime) const;
-    void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
-    void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
-    void start();
-    void finish(const std::shared_ptr<Job>& job);
-    void apply(const Job& job);
-    void cancelRun();
-    void clearPrimitives();
-    static std::optional<QString> paneOf(const Indicator& indicator);
-    QString valuesSignature() const;
-    void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
-              const Job::Outcome& outcome);
-    void fileNotices(const std::optional<QString>& indicatorKey);
-    // Whether the indicator runs in the pane of that key (none: the main pane).
-    static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
-    void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     // What a pane's painted primitives depend on: the pane's numbers, the canvas and the
     // primitives themselves (by identity).
     struct PaneLayerKey {
@@ -236,8 +194,66 @@ private:
     struct PaneLayer {
         PaneLayerKey key;
         QImage image;
+        std::optional<QPainterPath> clip;  // of the canvas it was painted for
         bool painted = false;
     };
+    // A pane's kept layer painted again on the run's thread with the run's primitives, for the
+    // view it was last painted for: a live update then shows without painting on this thread.
+    struct Prepaint {
+        std::optional<QString> pane;
+        PaneLayerKey key;  // of the last paint; its primitives' part is set at filing
+        std::optional<QPainterPath> clip;
+        QImage image;
+        std::vector<IndicatorDrawingCommandPtr> commands;  // what it painted, in order
+        bool painted = false;
+    };
+    // The primitives of one lane within a pane's list: up to `end`.
+    struct Segment {
+        size_t end = 0;
+        std::weak_ptr<IndicatorLane> lane;
+    };
+    // One run of the lanes over the same candles.
+    struct Job {
+        // What one run of a lane for one pane left, taken on the thread it ran on.
+        struct Outcome {
+            std::vector<IndicatorDrawingCommandPtr> commands;
+            std::vector<IndicatorLane::Report> reports;
+            bool ran = false;
+            bool limitExceeded = false;
+            QString stopReason;
+        };
+        struct Entry {
+            std::shared_ptr<IndicatorLane> lane;
+            IndicatorLane::Run run;
+            Outcome outcome;
+        };
+        // The runs, in the chart's order of indicators; a lane may run for two panes.
+        std::vector<Entry> entries;
+        std::vector<Prepaint> prepaints;
+        std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    };
+
+    CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
+    CandleSeries newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
+                            std::optional<qint64> replayTime) const;
+    void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
+    void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
+    void start();
+    void finish(const std::shared_ptr<Job>& job);
+    void apply(Job& job);
+    std::vector<Prepaint> prepaintsToMake() const;
+    void prepaint(Job& job, QThreadPool& pool);
+    void keepPrepaints(Job& job);
+    void cancelRun();
+    void clearPrimitives();
+    static std::optional<QString> paneOf(const Indicator& indicator);
+    QString valuesSignature() const;
+    void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
+              const Job::Outcome& outcome);
+    void fileNotices(const std::optional<QString>& indicatorKey);
+    // Whether the indicator runs in the pane of that key (none: the main pane).
+    static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
+    void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     std::optional<PaneLayerKey> paneLayerKey(const PaneCanvas& pane) const;
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);

@@ -205,6 +205,40 @@ TEST(IndicatorDrawingCommand, AnIconIsCentredOnItsPoint) {
     EXPECT_EQ(icon.box(), QRectF(90, 190, 20, 20));
 }
 
+// Texts and icons wholly outside the chart area are not laid out (a script may mark every
+// pivot of the loaded history), but one that reaches into it from beyond an edge still shows.
+TEST(IndicatorDrawingCommand, MarksReachingIntoTheChartAreaFromBeyondItsEdgesShow) {
+    PaneNumbers numbers;
+    numbers.width = 300;  // the area ends at x 300; the picture is wider
+    const SubWindowSnapshot s = pane(numbers);
+    auto columnsInked = [](const QImage& image, int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (inked(image, x, y)) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        double anchorX;  // pixels
+        int from, to;    // the columns it must ink
+    };
+    for (const Case& c : {Case{"a text starting left of the area", -30, 0, 20}, Case{"a text within it", 100, 100, 130}}) {
+        IndicatorDrawingCommandTextAt text;
+        text.x = c.anchorX * 1000;
+        text.y = 100;
+        text.text = QStringLiteral("MMMMMMMMMM");
+        text.textStyle.fontSize = 14;
+        EXPECT_TRUE(columnsInked(paintOne(text, s), c.from, c.to)) << c.what;
+    }
+    for (const Case& c : {Case{"an icon centred left of the area", -4, 0, 5}, Case{"one centred right of it", 304, 295, 300}}) {
+        IndicatorDrawingCommandIcon icon;
+        icon.x = c.anchorX * 1000;
+        icon.y = 100;
+        icon.codepoint = 0xe5c5;
+        EXPECT_TRUE(columnsInked(paintOne(icon, s), c.from, c.to)) << c.what;
+    }
+}
+
 TEST(IndicatorDrawingCommand, PaintingAgainConvertsOnceUntilThePaneMoves) {
     IndicatorDrawingCommandPath path;
     path.paintStyle = {1, 0xff000000};

@@ -230,6 +230,48 @@ TEST(IndicatorsEngineInBackground, APaneKeptPaintedShowsWhatPaintingAnewShows) {
     showsAsFresh("after a range change");
 }
 
+// A live update's run paints the pane as it is shown on the run's threads: the chart takes the
+// finished picture, and it shows the new value as painting anew would.
+TEST(IndicatorsEngineInBackground, ALiveUpdateIsPaintedOffTheInterfaceThreadAndShownAsPaintingAnewShows) {
+    auto indicator = scriptIndicator(
+        "close", "drawHLine(candles[candles.length - 1].close, new Paint(0xffff0000, 3));\n"
+                 "drawTextAt(candles[0].time, candles[0].close, 'close ' + candles[candles.length - 1].close.toFixed(2));");
+    BackgroundHarness h({indicator});
+    auto candles = candleFixture(40);
+    test::PaneNumbers numbers;
+    numbers.low = 60;
+    numbers.pricePerPixel = 0.25;
+    numbers.leftTime = candles.back().time;
+    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
+    const SubWindowSnapshot view = pane(numbers);
+    auto paint = [&view](IndicatorsEngine& engine) {
+        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        engine.draw(painter, view);
+        return image;
+    };
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    paint(*h.engine);
+    paint(*h.engine);  // the chart's frames while nothing changes
+
+    candles[0].close = 80;  // a live tick
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    const auto commands = h.engine->getDrawingCommandsFor(std::nullopt);
+    ASSERT_EQ(commands.size(), 2u);
+    for (const auto& command : commands)
+        EXPECT_EQ(command->conversions(), 1) << "placed on the run's thread, before the chart paints";
+    const QImage shown = paint(*h.engine);
+    test::EngineHarness reference({indicator});
+    reference.initializeAll();
+    reference.run(candles, 0, 39, view);
+    EXPECT_LE(largestChannelDifference(shown, paint(*reference.engine)), 2);
+    // The new close, 80, lies at y 300 - (80 - 60) / 0.25 = 220, in red.
+    EXPECT_EQ(QColor(shown.pixel(200, 220)), QColor(Qt::red));
+}
+
 TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
     auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
     auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
