@@ -647,6 +647,19 @@ AccountServicesPtr ApplicationRoot::makeAccountServices(AppController& controlle
     };
     account->onUserResetPassword = [&experience] { return experience.onUserResetPassword(); };
     account->notify = [&controller] { controller.notify(); };
+    account->userAccount = [&authentication] { return authentication.userAccount(); };
+    account->updateUserDisplayName = [&authentication](QString name) {
+        return authentication.updateUserDisplayName(std::move(name));
+    };
+    account->updateUserEmail = [&authentication](QString email) {
+        return authentication.updateUserEmail(std::move(email));
+    };
+    account->deleteAvatar = [&authentication] { return authentication.deleteAvatar(); };
+    account->avatars = avatars_.get();
+    account->userContext = [&repository] { return &repository.userContext(); };
+    CurrenciesService& currencies = services_.get<AssetsService>().currenciesService();
+    account->currencies = [&currencies] { return currencies.currencies(); };
+    account->findCurrency = [&currencies](QString code) { return currencies.findCurrency(code); };
     return account;
 }
 

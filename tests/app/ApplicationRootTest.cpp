@@ -26,7 +26,14 @@
 #include "app/window/QtDesktopWindow.h"
 #include "presentation/widgets/LoadingOverlay.h"
 #include "pages/account/AccountLoginPage.h"
+#include "pages/account/AccountLoginWidget.h"
 #include "pages/account/AccountProfilePage.h"
+#include "pages/account/AccountProfileParts.h"
+#include "pages/account/AccountRegisterPage.h"
+#include "pages/account/AccountResetPasswordPage.h"
+#include "pages/account/AccountUpdatePasswordPage.h"
+#include "pages/onboarding/OnboardingAccountSelectionPage.h"
+#include "pages/onboarding/OnboardingCreateAccountPage.h"
 #include "pages/navigation/NavigationButton.h"
 #include "pages/navigation/NavigationStackObserver.h"
 #include "pages/navigation/PageNavigationWidget.h"
@@ -935,4 +942,103 @@ TEST_F(StartFixture, TheWorkspaceFrameSwitchesSectionsOpensPagesAndShowsTheHover
     clock->advance(20ms);
     QApplication::processEvents();
     EXPECT_FALSE(wrapper->panel());
+}
+
+namespace {
+
+// Types into the form's field and presses Enter, which commits the text.
+void typeAndCommit(ExtendedTextField* field, const QString& text) {
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+}
+
+}  // namespace
+
+// The main window's account routes open their pages, a sign-in through the form follows its
+// "redirect" only to a route of the table, and the reset e-mail's code leads to the profile.
+TEST_F(StartFixture, TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOfTheTable) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    AppNavigator* navigator = view->navigator();
+    auto& auth = app.services().get<AuthenticationService>();
+    auto open = [&](const char* route, const QVariant& arguments = {}) -> QWidget* {
+        navigator->popUntil(navigator->widget(0));
+        EXPECT_TRUE(view->pushRoute(QLatin1String(route), arguments)) << route;
+        QApplication::processEvents();
+        return navigator->currentWidget();
+    };
+    const QStringList home{QStringLiteral("/")};
+
+    EXPECT_TRUE(qobject_cast<AccountLoginPage*>(open("/account/login")));
+    EXPECT_TRUE(qobject_cast<AccountRegisterPage*>(open("/account/register")));
+    EXPECT_TRUE(qobject_cast<AccountResetPasswordPage*>(open("/account/reset_password")));
+    EXPECT_TRUE(qobject_cast<OnboardingAccountSelectionPage*>(open("/onboarding/account_selection")));
+    EXPECT_TRUE(qobject_cast<OnboardingCreateAccountPage*>(open("/onboarding/register")));
+    // Signed out, the profile is the sign-in page.
+    EXPECT_TRUE(qobject_cast<AccountLoginPage*>(open("/account/profile")));
+    EXPECT_EQ(navigator->currentRouteName(), "/account/login");
+    // Without arguments the update route is the home; a code that does not exchange lands there.
+    open("/account/update_password");
+    EXPECT_EQ(navigator->routeNames(), home);
+    EXPECT_TRUE(qobject_cast<AccountUpdatePasswordPage*>(
+        open("/account/update_password", QVariantMap{{QStringLiteral("code"), QStringLiteral("no-such-code")}})));
+    ASSERT_TRUE(pumpUntil([&] { return navigator->routeNames() == home; }));
+
+    // A sign-in through the form, with a redirect.
+    auto signIn = [&](const QString& redirect) {
+        auto* login = qobject_cast<AccountLoginPage*>(
+            open("/account/login", QVariantMap{{QStringLiteral("redirect"), redirect}}));
+        ASSERT_TRUE(login);
+        typeAndCommit(login->loginWidget()->emailField(), QLatin1String(BackendStandIn::email));
+        typeAndCommit(login->loginWidget()->passwordField(), QLatin1String(BackendStandIn::password));
+        click(login->loginWidget()->signInButton());
+        ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn() && navigator->indexOf(login) < 0; }));
+        QApplication::processEvents();
+    };
+    signIn(QStringLiteral("/nowhere"));
+    EXPECT_EQ(navigator->routeNames(), home);
+    run(auth.signOut());
+    signIn(QStringLiteral("/account/profile"));
+    EXPECT_EQ(navigator->routeNames(), (QStringList{"/", "/account/profile"}));
+    auto* profile = qobject_cast<AccountProfilePage*>(navigator->currentWidget());
+    ASSERT_TRUE(profile);
+    saveScreenshot(view, QStringLiteral("app_profile_page_en.png"));
+
+    // The profile's currency is the stored user context's.
+    click(profile->currencyDropdown());
+    ASSERT_TRUE(profile->currencyMenu());
+    ASSERT_EQ(profile->currencyMenu()->count(), 1);
+    profile->currencyMenu()->choose(0);
+    EXPECT_EQ(repository().userContext().currency, "EUR");
+    // A new display name reaches the backend and the rebuilt banner.
+    click(profile->editNameButton());
+    ExtendedDialog* dialog = openDialogOver(view);
+    ASSERT_TRUE(dialog);
+    auto* content = dialog->findChild<TextFieldDialogContent*>();
+    content->field()->lineEdit()->selectAll();
+    QTest::keyClicks(content->field()->lineEdit(), QStringLiteral("Trader Joe"));
+    click(content->confirmButton());
+    ASSERT_TRUE(pumpUntil([&] { return profile->displayNameView()->text() == "Trader Joe"; }));
+    EXPECT_EQ(auth.userAccount()->displayName(), "Trader Joe");
+    run(auth.signOut());
+
+    // The reset e-mail, then its code exchanged for a session, then the new password: the profile.
+    auto* reset = qobject_cast<AccountResetPasswordPage*>(open("/account/reset_password"));
+    ASSERT_TRUE(reset);
+    typeAndCommit(reset->emailField(), QLatin1String(BackendStandIn::email));
+    click(reset->recoverButton());
+    ASSERT_TRUE(pumpUntil([&] { return navigator->currentRouteName() == "/account/login"; }));
+    const QString code = standIn.lastCode(QLatin1String(BackendStandIn::email));
+    ASSERT_FALSE(code.isEmpty());
+    auto* update = qobject_cast<AccountUpdatePasswordPage*>(
+        open("/account/update_password", QVariantMap{{QStringLiteral("code"), code}}));
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(pumpUntil([&] { return update->isReady(); }));
+    typeAndCommit(update->firstField(), QStringLiteral("battery staple"));
+    typeAndCommit(update->secondField(), QStringLiteral("battery staple"));
+    click(update->changeButton());
+    ASSERT_TRUE(pumpUntil([&] { return navigator->currentRouteName() == "/account/profile"; }));
+    EXPECT_TRUE(qobject_cast<AccountProfilePage*>(navigator->currentWidget()));
 }

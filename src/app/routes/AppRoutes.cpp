@@ -46,7 +46,7 @@ std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
          {}, {}},
         {QLatin1String(registration), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(account); },
          signedOut, QLatin1String(login)},
-        {QLatin1String(profile), [](const ResolvedRouteSettings&) -> QWidget* { return new AccountProfilePage(); },
+        {QLatin1String(profile), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountProfilePage(account); },
          isSignedIn, QLatin1String(login)},
         {QLatin1String(accountSelection),
          [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingAccountSelectionPage(); }, {}, {}},

@@ -15,9 +15,10 @@ AccountLink::AccountLink(LocalizedText text, std::function<void()> onTap, QWidge
 }
 
 QFont AccountLink::linkFont() const {
-    QFont font = ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).normal.font();
-    font.setUnderline(true);
-    return font;
+    // Resolved as the painter resolves it: a style without a family takes the view's.
+    QFont link = ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).normal.font().resolve(font());
+    link.setUnderline(true);
+    return link;
 }
 
 QSize AccountLink::sizeHint() const {

@@ -2,14 +2,10 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QVBoxLayout>
 
+#include "pages/account/AccountFormParts.h"
 #include "pages/account/AccountLoginWidget.h"
 #include "pages/account/AccountTexts.h"
-#include "pages/account/SitePanel.h"
-#include "presentation/theming/ApplicationTheme.h"
-#include "presentation/theming/PanelTheme.h"
-#include "presentation/widgets/TextView.h"
 
 namespace zt {
 
@@ -31,27 +27,11 @@ AccountLoginPage::AccountLoginPage(std::optional<QVariantMap> arguments, Account
         services->openRoute(route);
     };
 
-    auto* column = new QWidget();
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addStretch(1);
-    layout->addWidget(new SiteAppIcon(), 0, Qt::AlignHCenter);
-    auto* hello = new TextView(LocalizedText(AccountTexts::helloAgain), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
-    });
-    hello->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(hello);
-    auto* welcome = new TextView(LocalizedText(AccountTexts::welcomeBack), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading2;
-    });
-    welcome->setAlignment(Qt::AlignHCenter);
-    welcome->setWordWrap(true);
-    layout->addWidget(welcome);
+    QList<QWidget*> views = AccountFormParts::header(AccountTexts::helloAgain, LocalizedText(AccountTexts::welcomeBack),
+                                                     AccountFormParts::SubtitleStyle::heading2);
     login_ = new AccountLoginWidget(services, onConnected, true);
-    layout->addWidget(login_);
-    layout->addStretch(1);
-    setPageContent(new SiteFormLayout(new SitePanel(column, SitePanelStyle::auth)));
+    views << login_;
+    setPageContent(AccountFormParts::panel(views));
 }
 
 }  // namespace zt

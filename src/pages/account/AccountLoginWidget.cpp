@@ -8,12 +8,12 @@
 #include "core/async/Launch.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
+#include "pages/account/AccountFormParts.h"
 #include "pages/account/AccountLink.h"
 #include "pages/account/AccountTexts.h"
 #include "pages/account/SigninButton.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
-#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -22,8 +22,6 @@ namespace zt {
 
 namespace {
 
-constexpr IconData accountLoginAtIcon{0xE0E6};   // alternate_email
-constexpr IconData accountLoginEyeIcon{0xE8F4};  // visibility
 constexpr int accountLoginNoticeMs = 4000;
 
 }  // namespace
@@ -76,42 +74,19 @@ AccountLoginWidget::AccountLoginWidget(AccountServicesPtr services, std::functio
     layout->addLayout(tiles);
     if (showForm) buildForm(layout);
 
-    notice_ = new TextView(LocalizedText(QString()), TextView::panelNormal());
-    notice_->setWordWrap(true);
-    notice_->hide();
+    notice_ = AccountFormParts::notice();
     layout->addWidget(notice_);
     layout->addStretch(1);
 }
 
 void AccountLoginWidget::buildForm(QVBoxLayout* layout) {
-    auto* separator = new QHBoxLayout();
-    separator->addWidget(new Divider(), 1);
-    auto* orText = new TextView(LocalizedText(AccountTexts::orSeparator), [](const QWidget* widget) {
-        const Color accent = ApplicationTheme::panelOf(widget, PanelThemeLevel::accent).backgroundColor;
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).normal.withColor(accent).withWeight(500);
-    });
-    separator->addWidget(orText);
-    separator->addWidget(new Divider(), 1);
-    layout->addLayout(separator);
-
-    ExtendedTextFieldOptions emailOptions;
-    emailOptions.suffixIcon = accountLoginAtIcon;
-    emailOptions.iconSize = 16;
-    emailOptions.autofocus = true;
-    emailOptions.onSubmitted = [this](const QString& text) { email_ = text; };
-    emailField_ = new ExtendedTextField(std::nullopt, LocalizedText(AccountTexts::enterEmail), emailOptions);
-    emailField_->setFixedHeight(32);
+    layout->addWidget(AccountFormParts::orSeparator());
+    const AccountFormParts::CredentialFields fields = AccountFormParts::credentialFields(
+        16, true, [this](const QString& text) { email_ = text; }, [this](const QString& text) { password_ = text; });
+    emailField_ = fields.email;
+    passwordField_ = fields.password;
     layout->addWidget(emailField_);
-
-    ExtendedTextFieldOptions passwordOptions;
-    passwordOptions.suffixIcon = accountLoginEyeIcon;
-    passwordOptions.iconSize = 16;
-    passwordOptions.obscureText = true;
-    passwordOptions.onSubmitted = [this](const QString& text) { password_ = text; };
-    passwordField_ = new ExtendedTextField(std::nullopt, LocalizedText(AccountTexts::enterPassword), passwordOptions);
-    passwordField_->setFixedHeight(32);
     layout->addWidget(passwordField_);
-    setTabOrder(emailField_, passwordField_);
 
     AccountServicesPtr services = services_;
     resetLink_ = new AccountLink(LocalizedText(AccountTexts::resetPassword), [services] {
@@ -141,8 +116,7 @@ void AccountLoginWidget::buildForm(QVBoxLayout* layout) {
 }
 
 void AccountLoginWidget::showNotice(const QString& message) {
-    notice_->setText(LocalizedText(message));
-    notice_->show();
+    AccountFormParts::showNotice(notice_, message);
     QPointer<TextView> notice(notice_);
     QTimer::singleShot(accountLoginNoticeMs, notice_, [notice, message] {
         if (notice && notice->text() == message) notice->hide();

@@ -7,13 +7,13 @@
 
 #include "core/async/Launch.h"
 #include "core/result/ServerException.h"
+#include "pages/account/AccountFormParts.h"
 #include "pages/account/AccountLoginWidget.h"
 #include "pages/account/AccountTexts.h"
 #include "pages/account/SitePanel.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/widgets/DisableWidget.h"
-#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -22,8 +22,6 @@ namespace zt {
 
 namespace {
 
-constexpr IconData accountRegisterAtIcon{0xE0E6};
-constexpr IconData accountRegisterEyeIcon{0xE8F4};
 
 }  // namespace
 
@@ -52,56 +50,23 @@ AccountRegisterWidget::AccountRegisterWidget(AccountServicesPtr services, bool s
       onSubmitted_(std::move(onSubmitted)) {
     setMinimumWidth(minimumFormWidth);
     setMaximumSize(maximumFormWidth, maximumFormHeight);
-    auto* column = new QWidget();
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
-    layout->addStretch(1);
-    layout->addWidget(new SiteAppIcon(), 0, Qt::AlignHCenter);
-    auto* title = new TextView(LocalizedText(AccountTexts::registerTitle), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
-    });
-    title->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(title);
-    auto* subtitle = new TextView(LocalizedText(AccountTexts::createNewAccount), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading2;
-    });
-    subtitle->setAlignment(Qt::AlignHCenter);
-    subtitle->setWordWrap(true);
-    layout->addWidget(subtitle);
-
+    QList<QWidget*> views = AccountFormParts::header(AccountTexts::registerTitle,
+                                                     LocalizedText(AccountTexts::createNewAccount),
+                                                     AccountFormParts::SubtitleStyle::heading2);
     if (showProviders) {
         // Its connected callback adds nothing: the tiles run the whole sign-in themselves.
         providers_ = new AccountLoginWidget(services_, [] {}, false);
-        layout->addWidget(providers_);
-        auto* separator = new QHBoxLayout();
-        separator->addWidget(new Divider(), 1);
-        separator->addWidget(new TextView(LocalizedText(AccountTexts::orSeparator), [](const QWidget* widget) {
-            const Color accent = ApplicationTheme::panelOf(widget, PanelThemeLevel::accent).backgroundColor;
-            return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).normal.withColor(accent).withWeight(500);
-        }));
-        separator->addWidget(new Divider(), 1);
-        layout->addLayout(separator);
+        views << providers_ << AccountFormParts::orSeparator();
     }
+    const AccountFormParts::CredentialFields fields = AccountFormParts::credentialFields(
+        18, false, [this](const QString& text) { email_ = text; }, [this](const QString& text) { password_ = text; });
+    emailField_ = fields.email;
+    passwordField_ = fields.password;
+    views << emailField_ << passwordField_;
 
-    ExtendedTextFieldOptions emailOptions;
-    emailOptions.suffixIcon = accountRegisterAtIcon;
-    emailOptions.iconSize = 18;
-    emailOptions.onSubmitted = [this](const QString& text) { email_ = text; };
-    emailField_ = new ExtendedTextField(std::nullopt, LocalizedText(AccountTexts::enterEmail), emailOptions);
-    emailField_->setFixedHeight(32);
-    layout->addWidget(emailField_);
-    ExtendedTextFieldOptions passwordOptions;
-    passwordOptions.suffixIcon = accountRegisterEyeIcon;
-    passwordOptions.iconSize = 18;
-    passwordOptions.obscureText = true;
-    passwordOptions.onSubmitted = [this](const QString& text) { password_ = text; };
-    passwordField_ = new ExtendedTextField(std::nullopt, LocalizedText(AccountTexts::enterPassword), passwordOptions);
-    passwordField_->setFixedHeight(32);
-    layout->addWidget(passwordField_);
-    setTabOrder(emailField_, passwordField_);
-
-    auto* termsRow = new QHBoxLayout();
+    auto* terms = new QWidget();
+    auto* termsRow = new QHBoxLayout(terms);
+    termsRow->setContentsMargins(0, 0, 0, 0);
     terms_ = new AccountTermsSwitch();
     termsRow->addWidget(terms_, 0, Qt::AlignTop);
     auto* termsText = new TextView(LocalizedText(AccountTexts::acceptTerms), TextView::panelNormal());
@@ -109,7 +74,7 @@ AccountRegisterWidget::AccountRegisterWidget(AccountServicesPtr services, bool s
     termsText->setFixedWidth(200);
     termsRow->addWidget(termsText);
     termsRow->addStretch(1);
-    layout->addLayout(termsRow);
+    views << terms;
 
     QPointer<AccountRegisterWidget> self(this);
     ClickableItemOptions create;
@@ -123,18 +88,15 @@ AccountRegisterWidget::AccountRegisterWidget(AccountServicesPtr services, bool s
     create_->setFocusPolicy(Qt::StrongFocus);
     create_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     gate_ = new DisableWidget(true, create_);
-    layout->addWidget(gate_);
+    views << gate_;
     connect(terms_, &QAbstractButton::toggled, this, [this](bool on) { gate_->setDisabled(!on); });
 
-    notice_ = new TextView(LocalizedText(QString()), TextView::panelNormal());
-    notice_->setWordWrap(true);
-    notice_->hide();
-    layout->addWidget(notice_);
-    layout->addStretch(1);
+    notice_ = AccountFormParts::notice();
+    views << notice_;
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new SitePanel(column, SitePanelStyle::auth));
+    outer->addWidget(new SitePanel(AccountFormParts::column(views), SitePanelStyle::auth));
 }
 
 bool AccountRegisterWidget::termsAccepted() const { return terms_->isChecked(); }
@@ -151,8 +113,7 @@ QCoro::Task<void> AccountRegisterWidget::onSubmit() {
     }
     if (refusal) {
         if (self) {
-            self->notice_->setText(LocalizedText(*refusal));
-            self->notice_->show();
+            AccountFormParts::showNotice(self->notice_, *refusal);
         }
     } else if (onSubmitted) {
         onSubmitted();

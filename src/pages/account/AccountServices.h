@@ -5,12 +5,19 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
 #include "core/stream/BroadcastStream.h"
 #include "models/user/UserAccount.h"
 #include "services/backend/AuthEvent.h"
 
+class QWidget;
+
 namespace zt {
+
+class AvatarSourcePort;
+class CurrencyAsset;
+class UserContext;
 
 // What the account pages call outside themselves. Every call may be missing (a page then does
 // nothing for it); refusals of the backend arrive as ServerException.
@@ -47,6 +54,19 @@ struct AccountServices {
     std::function<void(QString route)> openRoute;
     // Whether the route table holds this route.
     std::function<bool(QString route)> isKnownRoute;
+
+    // The profile: the signed-in account and its changes, its picture, and the user's currency.
+    std::function<std::optional<UserAccount>()> userAccount;
+    std::function<QCoro::Task<void>(QString name)> updateUserDisplayName;
+    std::function<QCoro::Task<void>(QString email)> updateUserEmail;
+    std::function<QCoro::Task<void>()> deleteAvatar;
+    AvatarSourcePort* avatars = nullptr;
+    std::function<UserContext*()> userContext;
+    std::function<std::vector<std::shared_ptr<const CurrencyAsset>>()> currencies;
+    std::function<std::shared_ptr<const CurrencyAsset>(QString code)> findCurrency;
+    // Asks for a file matching the name filter; none when cancelled. None set: the platform's
+    // file-open dialog.
+    std::function<std::optional<QString>(QWidget* parent, QString filter)> chooseFile;
 };
 
 using AccountServicesPtr = std::shared_ptr<const AccountServices>;

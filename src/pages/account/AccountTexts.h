@@ -48,4 +48,16 @@ inline constexpr ThreeLanguageText passwordsMustMatch{"Both password have to mat
                                                       "Les deux mots de passe doivent être identiques",
                                                       "Ambas contraseñas deben coincidir"};
 
+inline constexpr ThreeLanguageText changeDisplayName{"Change your display name", "Modifier votre nom d'affichage",
+                                                     "Cambia tu nombre visible"};
+inline constexpr ThreeLanguageText enterDisplayName{"Enter your display name", "Saisissez votre nom d'affichage",
+                                                    "Introduce tu nombre visible"};
+inline constexpr ThreeLanguageText changeEmail{"Change your email", "Modifier votre e-mail", "Cambia tu correo"};
+inline constexpr ThreeLanguageText enterYourEmail{"Enter your email", "Saisissez votre e-mail", "Introduce tu correo"};
+inline constexpr ThreeLanguageText changeYourPassword{"Change your password", "Modifier votre mot de passe",
+                                                      "Cambia tu contraseña"};
+inline constexpr ThreeLanguageText lastSignInAt{"Last sign in at : ", "Dernière connexion le : ",
+                                                "Último inicio de sesión el : "};
+inline constexpr ThreeLanguageText currency{"Currency", "Devise", "Moneda"};
+
 }  // namespace zt::AccountTexts

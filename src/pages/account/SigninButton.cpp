@@ -23,6 +23,8 @@ const ThreeLanguageText* signinButtonText(AuthenticationProvider provider) {
     }
 }
 
+}  // namespace
+
 // Our own provider marks: the provider's initial on its brand colour.
 void paintSigninLogo(QPainter& painter, AuthenticationProvider provider, const QRectF& box) {
     QColor colour;
@@ -45,8 +47,6 @@ void paintSigninLogo(QPainter& painter, AuthenticationProvider provider, const Q
     painter.setPen(Qt::white);
     painter.drawText(box, Qt::AlignCenter, letter);
 }
-
-}  // namespace
 
 SigninButton::SigninButton(std::function<void()> onTap, AuthenticationProvider provider, QWidget* parent)
     : ThemedWidget(parent), onTap_(std::move(onTap)), provider_(provider) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QPainter;
 #include <functional>
 
 #include "models/user/UserAccount.h"
@@ -38,5 +40,9 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
 };
+
+// Our own provider marks: the provider's initial on its brand colour; nothing for a provider
+// without a logo.
+void paintSigninLogo(QPainter& painter, AuthenticationProvider provider, const QRectF& box);
 
 }  // namespace zt

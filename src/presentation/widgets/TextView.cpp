@@ -43,7 +43,8 @@ void TextView::setWordWrap(bool wrap) {
 }
 
 QSize TextView::sizeHint() const {
-    const QFontMetricsF metrics(style().font());
+    // Measured in the font the painter will use: a style without a family takes the view's.
+    const QFontMetricsF metrics(style().font().resolve(font()));
     const double w = metrics.horizontalAdvance(text());
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(std::max(metrics.height(), style().lineHeightPx())))};
 }
@@ -54,7 +55,7 @@ QSize TextView::minimumSizeHint() const {
 }
 
 int TextView::heightForWidth(int width) const {
-    const QFontMetricsF metrics(style().font());
+    const QFontMetricsF metrics(style().font().resolve(font()));
     return static_cast<int>(std::ceil(metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text()).height()));
 }
 

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "pages/account/AccountLink.h"
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountProfilePage.h"
 #include "pages/account/AccountRegisterPage.h"
@@ -82,5 +83,66 @@ TEST(SitePages, TheHoveredBackReads) {
             << back->currentBackground().name().toStdString();
         back->grab().save(screenshotFolder() + QStringLiteral("/site_page_back_hovered_%1.png")
                                                    .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    }
+}
+
+namespace {
+
+// Whether the view shows its text whole: a wrapped text has the height of its lines, any other
+// text or button the width (and height) it asks for.
+void expectSiteTextsWhole(QWidget* page) {
+    for (TextView* text : page->findChildren<TextView*>()) {
+        if (!text->isVisible() || text->text().isEmpty()) continue;
+        if (text->hasHeightForWidth()) {
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        } else {
+            EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString();
+        }
+        EXPECT_GE(text->height(), text->minimumSizeHint().height()) << text->text().toStdString();
+    }
+    for (ClickableItem* item : page->findChildren<ClickableItem*>()) {
+        if (!item->isVisible()) continue;
+        EXPECT_GE(item->width(), item->sizeHint().width()) << item->text().toStdString();
+        EXPECT_GE(item->height(), item->sizeHint().height()) << item->text().toStdString();
+    }
+    for (AccountLink* link : page->findChildren<AccountLink*>()) {
+        if (link->isVisible()) EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
+    }
+}
+
+}  // namespace
+
+// Every page at a common window size, in dark and light, in English and French.
+TEST(SitePages, ScreenshotsOfEveryPageShowEveryTextWhole) {
+    auto services = std::make_shared<AccountServices>();
+    services->exchangeCodeForSession = [](QString) -> QCoro::Task<void> { co_return; };
+    services->isSignedIn = [] { return true; };
+    const std::pair<const char*, std::function<SitePage*()>> pages[] = {
+        {"login", [services] { return new AccountLoginPage(std::nullopt, services); }},
+        {"register", [services] { return new AccountRegisterPage(services); }},
+        {"reset_password", [services] { return new AccountResetPasswordPage(services); }},
+        {"update_password", [services] { return new AccountUpdatePasswordPage(QStringLiteral("c1"), services); }},
+        {"profile", [services] { return new AccountProfilePage(services); }},
+        {"account_selection", [] { return new OnboardingAccountSelectionPage(); }},
+        {"create_account", [services] { return new OnboardingCreateAccountPage(services); }},
+    };
+    for (const bool dark : {true, false}) {
+        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+            for (const auto& [name, make] : pages) {
+                SCOPED_TRACE(std::string(name) + (dark ? " dark " : " light ") + texts->languageCode().toStdString());
+                ScopedWindow window(dark, *texts);
+                SitePage* page = make();
+                window.scope->setContent(page);
+                window.scope->resize(1000, 820);
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+                if (auto* update = qobject_cast<AccountUpdatePasswordPage*>(page)) QTRY_VERIFY(update->isReady());
+                QTest::qWait(20);
+                expectSiteTextsWhole(page);
+                window.scope->grab().save(screenshotFolder() + QStringLiteral("/site_%1_%2_%3.png")
+                                                                   .arg(QLatin1String(name), dark ? "dark" : "light",
+                                                                        texts->languageCode()));
+            }
+        }
     }
 }

@@ -116,7 +116,9 @@ std::vector<ClickableItem::Part> ClickableItem::parts() const {
     } else if (options_.content) {
         out.push_back({Part::content, static_cast<double>(options_.content->sizeHint().width())});
     } else if (!text().isEmpty()) {
-        out.push_back({Part::content, QFontMetricsF(currentTextStyle().font()).horizontalAdvance(text())});
+        // Measured in the font the painter will use: a style without a family takes the view's.
+        out.push_back({Part::content,
+                       QFontMetricsF(currentTextStyle().font().resolve(font())).horizontalAdvance(text())});
     }
     if (options_.type == ClickableItemType::dropdown) out.push_back({Part::dropdown, dropdownIconSize});
     if (options_.expand) out.push_back({Part::filler, 0});
