@@ -1,6 +1,7 @@
 #include "services/data_analysis/JournalCompiler.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numeric>
 #include <unordered_map>
@@ -10,6 +11,11 @@
 #include "core/result/ServerException.h"
 #include "services/data_analysis/EpochMsCache.h"
 #include "services/data_analysis/JournalDecimal.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace zt {
 
@@ -52,6 +58,24 @@ struct JournalSymbolQueue {
         }
     }
 };
+
+// Asks for the pages of a column's first `count` places in one call: fresh memory then costs no
+// fault per page. Best effort; the pages are written soon after.
+template <typename T>
+void journalPrefault(const std::vector<T>& column, std::size_t count) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    count = std::min(count, column.capacity());
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    if (count == 0 || page == 0 || (page & (page - 1)) != 0) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(column.data());
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(page - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)column;
+    (void)count;
+#endif
+}
 
 // The filled base quantity, else quote ÷ price; read in place for an order without children.
 JournalDecimal journalOrderQuantity(const Order& order) {
@@ -130,6 +154,13 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     line->values.reserve(room);
     line->trades.reserve(count);
     line->tradeScales.reserve(count);
+    // About one trade per order: their places are written next.
+    journalPrefault(line->times, count + 1);
+    journalPrefault(line->kinds, count + 1);
+    journalPrefault(line->sources, count + 1);
+    journalPrefault(line->values, count + 1);
+    journalPrefault(line->trades, count);
+    journalPrefault(line->tradeScales, count);
     EpochMsCache& epoch = line->epoch;
     line->times.push_back(epoch.toMs(JsonRead::smallestDateTime()));
     line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade) | AnalysisTimeline::openingBit);
@@ -232,6 +263,14 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     std::size_t from = line.size();
     std::size_t pending = entries.size();
     const std::size_t total = from + pending;
+    line.times.reserve(total);
+    line.kinds.reserve(total);
+    line.sources.reserve(total);
+    line.values.reserve(total);
+    journalPrefault(line.times, total);
+    journalPrefault(line.kinds, total);
+    journalPrefault(line.sources, total);
+    journalPrefault(line.values, total);
     line.times.resize(total);
     line.kinds.resize(total);
     line.sources.resize(total);
@@ -264,6 +303,10 @@ void JournalCompiler::walkTotals(AnalysisTimeline& line, qint64 cutoffMs) {
     double cumulated = 0, peak = 0;
     int wins = 0, losses = 0;
     const std::size_t total = line.size();
+    for (auto* column : {&line.equity, &line.drawdownAbsolute, &line.drawdownRelative}) {
+        column->reserve(total);
+        journalPrefault(*column, total);
+    }
     line.equity.assign(total, 0);
     line.drawdownAbsolute.assign(total, 0);
     line.drawdownRelative.assign(total, 0);
