@@ -152,6 +152,57 @@ TEST_F(BrokersServiceTest, SetPortfolioRemembersTheAccountInOneBrokerContext) {
     EXPECT_EQ(alpaca->selected->id, "1");
 }
 
+TEST_F(BrokersServiceTest, AnotherAccountRefreshesTradingThenIsAnnouncedOnce) {
+    alpaca->portfolios = {account("1"), account("2")};
+    connect("Alpaca");
+    ASSERT_EQ(await(service->getPortfolio())->id, "1");
+    const int fetched = alpaca->fetchOrdersCalls;
+    // What the listeners read when the change reaches them.
+    std::vector<std::size_t> ordersSeen;
+    StreamSubscription reading = service->events().listen(
+        [this, &ordersSeen](BrokersServiceEventType) { ordersSeen.push_back(service->trading().orders().size()); });
+
+    await(service->setPortfolio(account("1")));  // the selected one: nothing to tell
+    deliver();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(alpaca->fetchOrdersCalls, fetched);
+
+    const Ticker aapl = tickerOf("Alpaca", "AAPL");
+    alpaca->ordersToFetch = {test::order(aapl, OrderStatus::filled, 1000), test::order(aapl, OrderStatus::working, 2000)};
+    await(service->setPortfolio(account("2")));
+    EXPECT_EQ(alpaca->fetchOrdersCalls, fetched + 1);
+    EXPECT_EQ(alpaca->fetchPositionsCalls, 2);
+    deliver();
+    EXPECT_EQ(events, std::vector{BrokersServiceEventType::onPortfolioChanged});
+    EXPECT_EQ(ordersSeen, std::vector<std::size_t>{2}) << "the new account's orders are in place first";
+
+    await(service->setPortfolio(account("2")));  // the same account again
+    deliver();
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(alpaca->fetchOrdersCalls, fetched + 1);
+
+    // After a reconnection the account is learnt anew: choosing the restored one tells nothing.
+    await(service->disconnectBroker());
+    connect("Alpaca");
+    EXPECT_EQ(alpaca->selected->id, "2");
+    await(service->setPortfolio(account("2")));
+    deliver();
+    EXPECT_EQ(events, (std::vector{BrokersServiceEventType::onPortfolioChanged, BrokersServiceEventType::onDisconnected}));
+}
+
+TEST_F(BrokersServiceTest, AFailedRefreshAfterAnotherAccountStillAnnouncesItAndReachesTheCaller) {
+    alpaca->portfolios = {account("1"), account("2")};
+    connect("Alpaca");
+    alpaca->fetchError = "orders unavailable";
+    auto choosing = test::startTask(service->setPortfolio(account("2")));
+    ASSERT_TRUE(test::pumpUntil([&] { return choosing->done; }));
+    EXPECT_THROW(choosing->get(), ServerException);
+    EXPECT_EQ(alpaca->selected->id, "2");
+    EXPECT_EQ(userContext->brokersContexts.at(0)->portfolioId, "2");
+    deliver();
+    EXPECT_EQ(events, std::vector{BrokersServiceEventType::onPortfolioChanged});
+}
+
 TEST_F(BrokersServiceTest, InitializeAddsEachListOnceAndLogsAFailingConnector) {
     test::TempSupportFolder folder;
     binance->list("BTCUSDT");

@@ -21,6 +21,7 @@
 #include "presentation/widgets/editable_layout/EditableLayout.h"
 #include "presentation/widgets/editable_layout/EditableLayoutController.h"
 #include "presentation/widgets/editable_layout/EditableLayoutTestSupport.h"
+#include "services/brokers/BrokersTestSupport.h"
 #include "support/AsyncTestSupport.h"
 
 using namespace zt;
@@ -315,6 +316,68 @@ TEST(JournalSection, ABrokerConnectingOrLeavingStartsANewAnalysisWhileShown) {
     EXPECT_EQ(section->analysisCount(), analyses + 1) << "a hidden section analyses when shown again";
     section->show();
     EXPECT_EQ(section->analysisCount(), analyses + 2);
+}
+
+TEST(JournalSection, AnotherAccountStartsOneAnalysisThatSupersedesTheRunningOne) {
+    GadgetFixture engine;
+    engine.addTrade(QStringLiteral("AAPL"), QStringLiteral("100"), QStringLiteral("110"), 3);
+    engine.addTrade(QStringLiteral("MSFT"), QStringLiteral("200"), QStringLiteral("190"), 2);
+    engine.sources->transactionsDelay = std::chrono::seconds(5);
+    BrokersService brokers{{}};
+    auto alpaca = std::make_unique<FakeConnector>(QStringLiteral("Alpaca"));
+    alpaca->portfolios = {Portfolio{.name = "Paper", .id = "PA1"}, Portfolio{.name = "Live", .id = "LV1"}};
+    const std::vector<Portfolio> accounts = alpaca->portfolios;
+    brokers.addConnector(std::move(alpaca));
+    brokers.setup();
+    await(brokers.connectBroker(QStringLiteral("Alpaca")));
+    ASSERT_EQ(await(brokers.getPortfolio())->id, "PA1");
+
+    DialogWindow window(true, AppLocalizations::english(), QSize(800, 400));
+    UserContext user;
+    user.pagesContexts.push_back(std::make_shared<ChartPageContext>());
+    auto tradesTile = gadgetAt(6, 0, 0);
+    ASSERT_TRUE(tradesTile->parameter && tradesTile->parameter->endsWith(QStringLiteral("trades_count")));
+    auto journal = std::make_shared<JournalSectionContext>();
+    journal->id = QStringLiteral("journal-1");
+    journal->layoutItems = {tradesTile};
+    user.findPageContext<ChartPageContext>()->sectionsContexts.push_back(journal);
+    auto* section = new JournalSection(QStringLiteral("journal-1"), {[&user]() -> UserContext& { return user; },
+                                                                      window.host, &engine.analysis, engine.clock,
+                                                                      &brokers.events()});
+    window.window.scope->setContent(section);
+    QApplication::processEvents();
+    const int analyses = section->analysisCount();
+    const PendingAnalysisPtr running = engine.analysis.pendingAnalysis();
+    ASSERT_FALSE(running->isFinished());
+
+    // The live account has one more trade; its analysis ends before the running one.
+    engine.addTrade(QStringLiteral("TSLA"), QStringLiteral("50"), QStringLiteral("60"), 1);
+    engine.sources->transactionsDelay = std::chrono::seconds(1);
+    await(brokers.setPortfolio(accounts[1]));
+    ASSERT_TRUE(pumpUntil([&] { return section->analysisCount() == analyses + 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(section->analysisCount(), analyses + 1) << "one analysis per change";
+    while (!running->isFinished() && engine.clock->advanceToNextSleep()) QApplication::processEvents();
+    QApplication::processEvents();
+    auto tiles = section->findChildren<GadgetJournalMetric*>();
+    ASSERT_EQ(tiles.size(), 1);
+    ASSERT_TRUE(tiles.front()->tile());
+    EXPECT_EQ(tiles.front()->tile()->face().value, QStringLiteral("3")) << "the earlier analysis, ending last, is not shown";
+
+    // The same account again: nothing; another one while hidden: at the next show.
+    await(brokers.setPortfolio(accounts[1]));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(section->analysisCount(), analyses + 1);
+    section->hide();
+    await(brokers.setPortfolio(accounts[0]));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(section->analysisCount(), analyses + 1);
+    section->show();
+    EXPECT_EQ(section->analysisCount(), analyses + 2);
+    while (!engine.analysis.pendingAnalysis()->isFinished() && engine.clock->advanceToNextSleep())
+        QApplication::processEvents();
 }
 
 TEST(JournalSection, GadgetsFollowTheAnalysisStates) {

@@ -65,6 +65,14 @@ TEST(BrokersPanel, ChoosingAnAccountSwitchesTheBrokerAndLoadsOnce) {
     panel->update();
     TradingPanelsFixture::settle();
     EXPECT_EQ(panel->loadsStarted(), 2);
+
+    // An account chosen elsewhere shows here too; the same one again reloads nothing.
+    test::await(f.brokers.setPortfolio(panel->accounts()[0]));
+    ASSERT_TRUE(test::pumpUntil([&] { return panel->selectedAccount() && panel->selectedAccount()->id == "1"; }));
+    EXPECT_EQ(test::shownTexts(panel, {"ASSET"}), std::vector<QStringList>{{"BTC"}});
+    test::await(f.brokers.setPortfolio(panel->accounts()[0]));
+    TradingPanelsFixture::settle();
+    EXPECT_EQ(panel->loadsStarted(), 3);
 }
 
 TEST(BrokersPanel, DisconnectPostsOneTimeframeChangeAndShowsTheCards) {
