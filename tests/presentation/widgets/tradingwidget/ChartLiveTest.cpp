@@ -249,5 +249,28 @@ TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {
     live.save(test::screenshotFolder() + QStringLiteral("/chart_live_last_bar.png"));
 }
 
+// The strips a live bar repaints hold only the candles that touch them.
+TEST(ChartLive, ANewestBarUpdateRepaintsInPartWhatAWholeRepaintShowsForTheCandleTypes) {
+    for (const ChartingType type :
+         {ChartingType::japanese_candlestick, ChartingType::ohlc, ChartingType::oc, ChartingType::hl}) {
+        test::ChartViewFixture f(true, AppLocalizations::english(), type);
+        const CandleStick newest = f.data.series->first();
+        const double low = f.main().view().low, high = f.main().view().high;
+        const double close = low + (high - low) * 0.3;
+        const int basePaints = f.main().basePaintCount();
+        CandleNotificationEvent event;
+        event.key.instrument = f.data.chart->currentInstrument();
+        event.key.timeframe = InstrumentTimeframe::d1;
+        event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                                 std::min(newest.low, close), 1.0};
+        f.data.broker->live(event);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        const QImage live = f.grab();
+        ASSERT_EQ(f.main().basePaintCount(), basePaints + 1) << int(type);
+        f.view->desktopChart()->invalidate(InvalidationLevel::light);
+        EXPECT_EQ(live, f.grab()) << "chart type " << int(type);
+    }
+}
+
 }  // namespace
 }  // namespace zt
