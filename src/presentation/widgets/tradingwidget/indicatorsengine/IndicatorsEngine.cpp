@@ -310,17 +310,7 @@ void IndicatorsEngine::start() {
         // The receiver lives as long as the engine, which waits for this task as it goes.
         QMetaObject::invokeMethod(receiver, [this, job] { finish(job); }, Qt::QueuedConnection);
     };
-    // The scripts' threads start once the frame that asked for the run is painted, so that they
-    // do not take the processor from it; a run cancelled meanwhile ends there.
-    QMetaObject::invokeMethod(
-        receiver,
-        [this, job, run = std::move(run)]() mutable {
-            if (job->cancel->load())
-                finish(job);
-            else
-                runner_.start(std::move(run));
-        },
-        Qt::QueuedConnection);
+    runner_.start(std::move(run));
 }
 
 void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
