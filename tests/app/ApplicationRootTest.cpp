@@ -982,8 +982,9 @@ TEST_F(StartFixture, TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOf
     // Without arguments the update route is the home; a code that does not exchange lands there.
     open("/account/update_password");
     EXPECT_EQ(navigator->routeNames(), home);
-    EXPECT_TRUE(qobject_cast<AccountUpdatePasswordPage*>(
-        open("/account/update_password", QVariantMap{{QStringLiteral("code"), QStringLiteral("no-such-code")}})));
+    ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/update_password"),
+                                QVariantMap{{QStringLiteral("code"), QStringLiteral("no-such-code")}}));
+    EXPECT_TRUE(qobject_cast<AccountUpdatePasswordPage*>(navigator->currentWidget()));
     ASSERT_TRUE(pumpUntil([&] { return navigator->routeNames() == home; }));
 
     // A sign-in through the form, with a redirect.
@@ -1008,9 +1009,14 @@ TEST_F(StartFixture, TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOf
 
     // The profile's currency is the stored user context's.
     click(profile->currencyDropdown());
-    ASSERT_TRUE(profile->currencyMenu());
-    ASSERT_EQ(profile->currencyMenu()->count(), 1);
-    profile->currencyMenu()->choose(0);
+    CurrencyMenu* menu = profile->currencyMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(repository().userContext().currency, "USD");
+    int euro = -1;
+    for (int i = 0; i < menu->count(); ++i)
+        if (menu->currency(i)->code == "EUR") euro = i;
+    ASSERT_GE(euro, 0);
+    menu->choose(euro);
     EXPECT_EQ(repository().userContext().currency, "EUR");
     // A new display name reaches the backend and the rebuilt banner.
     click(profile->editNameButton());
