@@ -14,6 +14,7 @@
 #include "pages/account/SitePage.h"
 #include "pages/navigation/NavigationStackObserver.h"
 #include "pages/navigation/PageNavigationWidget.h"
+#include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/PageWidget.h"
 #include "pages/workspace/SectionsSelectorWidget.h"
 #include "presentation/ports/AppControllerPort.h"
@@ -31,6 +32,12 @@
 namespace zt {
 
 namespace {
+
+// The side bar's journal entry as the target of the tour's journal step; none without a tour.
+std::function<QWidget*(QWidget*)> journalTourTarget(FeaturesTourService* tour) {
+    if (!tour) return {};
+    return [tour](QWidget* view) { return tour->build(FeaturesTourServiceStep::journal_access, view); };
+}
 
 // The account load, then the workspace's "loaded" event, the stored language and the analytics
 // user.
@@ -211,6 +218,7 @@ void AppWidget::showSectionArea() {
         .dataAnalysis = deps_.dataAnalysis,
         .assets = deps_.assets,
         .campaignPosts = deps_.campaignPosts,
+        .wrapJournalEntry = journalTourTarget(deps_.tour),
     });
     sectionSlot_->layout()->addWidget(sections_);
 }

@@ -200,7 +200,7 @@ void ApplicationRoot::registerServices() {
     services_.registerSingleton(std::move(backend.remote));
     GA4Service& analytics = services_.registerSingleton(makeAnalytics(vault));
     brokerReport_->connect(services_.registerSingleton(makeExperience(analytics, auth, repository)));
-    services_.registerSingleton(std::make_unique<FeaturesTourService>());
+    services_.registerSingleton(std::make_unique<FeaturesTourService>([this] { return chartingSection(); }));
     services_.registerSingleton(std::make_unique<OnboardingService>());
     MarketingService& marketing = services_.registerSingleton(std::make_unique<MarketingService>(
         MarketingService::Dependencies{*settings_, clock_, [&auth] { return auth.isSignedIn(); },

@@ -100,6 +100,20 @@ namespace zt {
     X(allIcons)                   \
     X(feedback)                   \
     X(featuresTour)               \
+    X(tourConnectUserTitle)      \
+    X(tourConnectUserText)       \
+    X(tourAddTickerTitle)        \
+    X(tourAddTickerText)         \
+    X(tourConnectBrokerTitle)    \
+    X(tourConnectBrokerText)     \
+    X(tourToolingTitle)          \
+    X(tourToolingText)           \
+    X(tourCreateOrderTitle)      \
+    X(tourCreateOrderText)       \
+    X(tourJournalTitle)          \
+    X(tourJournalText)           \
+    X(tourIndicatorsTitle)       \
+    X(tourIndicatorsText)        \
     X(saveAs)                     \
     X(reset)                      \
     X(provideLayoutName)          \

@@ -58,6 +58,11 @@
 #include "models/addin/AddInsRepository.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
+#include "pages/onboarding/FeaturesTourCard.h"
+#include "pages/workspace/charting/ChartingSection.h"
+#include "presentation/widgets/showcaseview/ShowCaseWidget.h"
+#include "presentation/widgets/showcaseview/Showcase.h"
+#include "presentation/widgets/showcaseview/ShowcaseOverlay.h"
 #include "presentation/widgets/tradingwidget/ChartViewFixture.h"
 #include "presentation/l10n/i10nService.h"
 #include "services/application/ApplicationService.h"
@@ -764,6 +769,87 @@ TEST_F(StartFixture, ChoicesMadeInTheToolbarSurviveARestart) {
     EXPECT_EQ(toolbar->languageItem()->text(), "fr");
     EXPECT_EQ(toolbar->themeItem()->options().leftIcon, Icons::lightMode);
     EXPECT_EQ(toolbar->colorSchemeBoxColor(), toQColor(themeSchemeColor(ThemeScheme::blue)));
+}
+
+// The features tour over the real workspace, in French: the cards speak the workspace's language
+// though they lie in the window's top layer, step 1 brings the watch list's tab to the front, and
+// step 6 is the side bar's journal entry.
+TEST_F(StartFixture, TheFeaturesTourWalksTheWorkspaceInTheActiveLanguage) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->toolbar()->languageItem()->openDropdown()->choose(1);
+    view->resize(1280, 800);
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    const auto settle = [] {
+        for (int i = 0; i < 8; ++i) QApplication::processEvents();
+    };
+    settle();
+    auto* section = view->findChild<ChartingSection*>();
+    ASSERT_TRUE(section && section->isVisible());
+    DockingController& docking = section->controller();
+    const auto watchListTabs = docking.findDockingTabsWithItem(DockingId("watch_list"));
+    ASSERT_TRUE(watchListTabs);
+    docking.selectDockingTabs(watchListTabs, 1);
+    settle();
+
+    auto* tour = view->findChild<ShowCaseWidget*>();
+    ASSERT_TRUE(tour);
+    FeaturesTourService& service = app.services().get<FeaturesTourService>();
+    const auto activeStep = [&]() -> std::optional<FeaturesTourServiceStep> {
+        const auto key = tour->activeKey();
+        if (!key) return std::nullopt;
+        return static_cast<FeaturesTourServiceStep>(service.stepKeys().indexOf(*key));
+    };
+    const auto shownStep = [&]() -> Showcase* {
+        const auto key = tour->activeKey();
+        return key ? tour->findShownStep(*key) : nullptr;
+    };
+    const auto card = [&]() -> FeaturesTourCard* {
+        Showcase* step = shownStep();
+        return step ? qobject_cast<FeaturesTourCard*>(step->options().content) : nullptr;
+    };
+    const auto tapNext = [&] {
+        FeaturesTourCard* shown = card();
+        ASSERT_TRUE(shown);
+        click(shown->nextItem(), shown->nextItem()->rect().center());
+        settle();
+    };
+
+    view->toolbar()->helpItem()->openDropdown()->choose(1);
+    settle();
+    ASSERT_EQ(activeStep(), FeaturesTourServiceStep::connect_user);
+    ASSERT_TRUE(card());
+    EXPECT_EQ(card()->titleLabel()->text(), QStringLiteral("Connectez-vous et lib\u00e9rez votre potentiel de trading"));
+    EXPECT_TRUE(card()->textLabel()->text().startsWith(QStringLiteral("Faites le premier pas")));
+    EXPECT_EQ(card()->nextItem()->text(), QStringLiteral("Suivant"));
+    EXPECT_TRUE(card()->picture()->isLoaded());
+    saveScreenshot(view, QStringLiteral("app_features_tour_card1_dark_fr.png"));
+
+    tapNext();
+    EXPECT_EQ(docking.findDockingTabsWithItem(DockingId("watch_list"))->selectedIndex(), 0);
+    ASSERT_EQ(activeStep(), FeaturesTourServiceStep::charting_add_ticker);
+    ASSERT_TRUE(shownStep());
+    EXPECT_TRUE(shownStep()->overlay()->isVisible());
+
+    // On through the trading steps (each on screen, or passed over) to the journal entry.
+    for (int i = 0; i < 4 && activeStep() != FeaturesTourServiceStep::journal_access; ++i) tapNext();
+    ASSERT_EQ(activeStep(), FeaturesTourServiceStep::journal_access);
+    ASSERT_TRUE(shownStep());
+    SideBar* bar = view->sectionArea()->sideBar();
+    EXPECT_EQ(shownStep()->target(), bar->itemView(QLatin1String(SectionsSelectorWidget::journalGroupId)));
+    EXPECT_TRUE(shownStep()->overlay()->isVisible());
+
+    tapNext();
+    ASSERT_EQ(activeStep(), FeaturesTourServiceStep::indicators);
+    ASSERT_TRUE(card());
+    EXPECT_EQ(card()->titleLabel()->text(), QStringLiteral("Indicateurs"));
+    EXPECT_EQ(card()->nextItem()->text(), QStringLiteral("Termin\u00e9"));
+    saveScreenshot(view, QStringLiteral("app_features_tour_card7_dark_fr.png"));
+    tapNext();
+    EXPECT_FALSE(tour->isRunning());
 }
 
 TEST_F(StartFixture, AStoredLocaleTheApplicationLacksOpensInEnglishWithoutQuestion) {

@@ -102,6 +102,36 @@ const CatalogueEntry enEntries[] = {
     {TextId::allIcons, "All Icons"},
     {TextId::feedback, "Feedback"},
     {TextId::featuresTour, "Features tour"},
+    {TextId::tourConnectUserTitle, "Connect & Unlock Your Trading Potential"},
+    {TextId::tourConnectUserText,
+     "Take the first step towards a seamless trading experience. Log in or create an account to access "
+     "powerful tools, tailored insights, and the full potential of the platform. Your journey starts "
+     "here\u2014connect now and dive into the markets with confidence!"},
+    {TextId::tourAddTickerTitle, "Add Tickers/Symbols"},
+    {TextId::tourAddTickerText,
+     "Open the window to add or manage your tickers and symbols for personalized market tracking."},
+    {TextId::tourConnectBrokerTitle, "Connect to Your Broker & Start Trading"},
+    {TextId::tourConnectBrokerText,
+     "Link your broker account to unlock full trading capabilities. Analyze market trends, follow tickers, and "
+     "execute trades seamlessly. This essential step allows you to access real-time data and start making "
+     "informed trading decisions."},
+    {TextId::tourToolingTitle, "Technical Analysis Toolbox"},
+    {TextId::tourToolingText,
+     "Explore a wide range of technical analysis tools to enhance your trading strategies. From drawing "
+     "trendlines to volume profile and more, this section provides everything you need to analyze market "
+     "movements effectively."},
+    {TextId::tourCreateOrderTitle, "Order Creation"},
+    {TextId::tourCreateOrderText,
+     "Easily create and manage trading orders with precision. Choose from market, limit, or stop orders, and "
+     "customize your parameters to execute trades aligned with your strategy."},
+    {TextId::tourJournalTitle, "Trading Journal Access"},
+    {TextId::tourJournalText,
+     "Track and analyze your trading performance effortlessly. Access your detailed trading journal to review "
+     "past trades, identify patterns, and refine your strategies."},
+    {TextId::tourIndicatorsTitle, "Indicators"},
+    {TextId::tourIndicatorsText,
+     "Enhance your analysis with a wide range of customizable indicators. Visualize trends, identify "
+     "opportunities, and make data-driven trading decisions."},
     {TextId::saveAs, "Save as..."},
     {TextId::reset, "Reset..."},
     {TextId::provideLayoutName, "Please, provide a name for your layout"},

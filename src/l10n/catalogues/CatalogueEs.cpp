@@ -103,6 +103,37 @@ const CatalogueEntry esEntries[] = {
     {TextId::allIcons, "Todos los iconos"},
     {TextId::feedback, "Opinión del usuario"},
     {TextId::featuresTour, "Tour de funciones"},
+    {TextId::tourConnectUserTitle, "Con\u00e9ctate y libera tu potencial de trading"},
+    {TextId::tourConnectUserText,
+     "Da el primer paso hacia una experiencia de trading fluida. Inicia sesi\u00f3n o crea una cuenta para "
+     "acceder a herramientas potentes, an\u00e1lisis personalizados y todo el potencial de la plataforma. Tu "
+     "recorrido empieza aqu\u00ed: \u00a1con\u00e9ctate ahora y entra en los mercados con confianza!"},
+    {TextId::tourAddTickerTitle, "A\u00f1adir tickers/s\u00edmbolos"},
+    {TextId::tourAddTickerText,
+     "Abre la ventana para a\u00f1adir o gestionar tus tickers y s\u00edmbolos y seguir el mercado a tu medida."},
+    {TextId::tourConnectBrokerTitle, "Conecta tu br\u00f3ker y empieza a operar"},
+    {TextId::tourConnectBrokerText,
+     "Vincula tu cuenta de br\u00f3ker para desbloquear todas las funciones de trading. Analiza las tendencias "
+     "del mercado, sigue tickers y ejecuta operaciones sin complicaciones. Este paso esencial te da acceso a "
+     "datos en tiempo real para tomar decisiones de trading informadas."},
+    {TextId::tourToolingTitle, "Caja de herramientas de an\u00e1lisis t\u00e9cnico"},
+    {TextId::tourToolingText,
+     "Explora una amplia gama de herramientas de an\u00e1lisis t\u00e9cnico para mejorar tus estrategias de "
+     "trading. Desde trazar l\u00edneas de tendencia hasta el perfil de volumen y m\u00e1s, esta secci\u00f3n "
+     "ofrece todo lo que necesitas para analizar con eficacia los movimientos del mercado."},
+    {TextId::tourCreateOrderTitle, "Creaci\u00f3n de \u00f3rdenes"},
+    {TextId::tourCreateOrderText,
+     "Crea y gestiona \u00f3rdenes de trading con precisi\u00f3n y facilidad. Elige entre \u00f3rdenes de "
+     "mercado, limitadas o stop, y ajusta tus par\u00e1metros para ejecutar operaciones acordes con tu "
+     "estrategia."},
+    {TextId::tourJournalTitle, "Acceso al diario de trading"},
+    {TextId::tourJournalText,
+     "Sigue y analiza tu rendimiento de trading sin esfuerzo. Accede a tu diario de trading detallado para "
+     "revisar operaciones pasadas, identificar patrones y perfeccionar tus estrategias."},
+    {TextId::tourIndicatorsTitle, "Indicadores"},
+    {TextId::tourIndicatorsText,
+     "Mejora tu an\u00e1lisis con una amplia variedad de indicadores personalizables. Visualiza tendencias, "
+     "identifica oportunidades y toma decisiones de trading basadas en datos."},
     {TextId::saveAs, "Guardar como..."},
     {TextId::reset, "Restablecer..."},
     {TextId::provideLayoutName, "Por favor, proporciona un nombre para tu disposición"},

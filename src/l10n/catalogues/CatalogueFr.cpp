@@ -105,6 +105,42 @@ const CatalogueEntry frEntries[] = {
     {TextId::allIcons, "Toutes les icônes"},
     {TextId::feedback, "Retour d'expérience"},
     {TextId::featuresTour, "Tour des fonctionnalités"},
+    {TextId::tourConnectUserTitle, "Connectez-vous et lib\u00e9rez votre potentiel de trading"},
+    {TextId::tourConnectUserText,
+     "Faites le premier pas vers une exp\u00e9rience de trading fluide. Connectez-vous ou cr\u00e9ez un compte "
+     "pour acc\u00e9der \u00e0 des outils puissants, \u00e0 des analyses personnalis\u00e9es et \u00e0 tout le "
+     "potentiel de la plateforme. Votre parcours commence ici\u00a0: connectez-vous maintenant et plongez dans "
+     "les march\u00e9s en toute confiance\u00a0!"},
+    {TextId::tourAddTickerTitle, "Ajouter des tickers/symboles"},
+    {TextId::tourAddTickerText,
+     "Ouvrez la fen\u00eatre pour ajouter ou g\u00e9rer vos tickers et symboles et suivre les march\u00e9s qui "
+     "vous int\u00e9ressent."},
+    {TextId::tourConnectBrokerTitle, "Connectez votre courtier et commencez \u00e0 trader"},
+    {TextId::tourConnectBrokerText,
+     "Liez votre compte de courtage pour profiter de toutes les fonctions de trading. Analysez les tendances "
+     "du march\u00e9, suivez des tickers et passez vos ordres en toute fluidit\u00e9. Cette \u00e9tape "
+     "essentielle vous donne acc\u00e8s aux donn\u00e9es en temps r\u00e9el pour prendre des d\u00e9cisions de "
+     "trading \u00e9clair\u00e9es."},
+    {TextId::tourToolingTitle, "Bo\u00eete \u00e0 outils d\u2019analyse technique"},
+    {TextId::tourToolingText,
+     "Explorez un large \u00e9ventail d\u2019outils d\u2019analyse technique pour affiner vos strat\u00e9gies "
+     "de trading. Des lignes de tendance au profil de volume et bien plus, cette section offre tout ce "
+     "qu\u2019il faut pour analyser efficacement les mouvements du march\u00e9."},
+    {TextId::tourCreateOrderTitle, "Cr\u00e9ation d\u2019ordres"},
+    {TextId::tourCreateOrderText,
+     "Cr\u00e9ez et g\u00e9rez facilement vos ordres avec pr\u00e9cision. Choisissez des ordres au "
+     "march\u00e9, \u00e0 cours limit\u00e9 ou stop, et ajustez vos param\u00e8tres pour ex\u00e9cuter des "
+     "transactions conformes \u00e0 votre strat\u00e9gie."},
+    {TextId::tourJournalTitle, "Acc\u00e8s au journal de trading"},
+    {TextId::tourJournalText,
+     "Suivez et analysez vos performances de trading sans effort. Ouvrez votre journal de trading "
+     "d\u00e9taill\u00e9 pour revoir vos transactions pass\u00e9es, rep\u00e9rer des tendances et affiner vos "
+     "strat\u00e9gies."},
+    {TextId::tourIndicatorsTitle, "Indicateurs"},
+    {TextId::tourIndicatorsText,
+     "Enrichissez votre analyse gr\u00e2ce \u00e0 un large choix d\u2019indicateurs personnalisables. "
+     "Visualisez les tendances, rep\u00e9rez les opportunit\u00e9s et prenez des d\u00e9cisions de trading "
+     "fond\u00e9es sur les donn\u00e9es."},
     {TextId::saveAs, "Enregistrer sous..."},
     {TextId::reset, "Réinitialiser..."},
     {TextId::provideLayoutName, "Veuillez fournir un nom pour votre agencement"},

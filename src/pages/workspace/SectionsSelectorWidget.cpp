@@ -178,6 +178,7 @@ std::vector<SideBarItem> SectionsSelectorWidget::buildSideBarItems() {
     };
     journals.canAddChildren = true;
     journals.initiallyExpanded = true;
+    journals.wrapView = deps_.wrapJournalEntry;
     if (const auto page = deps_.userContext().findPageContext<ChartPageContext>()) {
         for (const SectionContextPtr& section : page->sectionsContexts) {
             if (!section || section->type != QLatin1String("journal_section")) continue;

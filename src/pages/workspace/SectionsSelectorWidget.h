@@ -80,6 +80,8 @@ public:
         AssetsService* assets = nullptr;
         // What the campaign popups load their posts with.
         MarketingPostServices campaignPosts{};
+        // Wraps the side bar's journal entry (the features tour's journal step); none: as it is.
+        std::function<QWidget*(QWidget* view)> wrapJournalEntry{};
     };
 
     explicit SectionsSelectorWidget(Dependencies dependencies, QWidget* parent = nullptr);

@@ -71,6 +71,12 @@ Showcase* ShowCaseWidget::findStep(const QString& key) const {
     return nullptr;
 }
 
+Showcase* ShowCaseWidget::findShownStep(const QString& key) const {
+    for (const QPointer<Showcase>& step : steps_)
+        if (step && step->key() == key && step->isTargetShown()) return step;
+    return nullptr;
+}
+
 void ShowCaseWidget::registerStep(Showcase* step) {
     std::erase_if(steps_, [](const QPointer<Showcase>& s) { return s.isNull(); });
     steps_.emplace_back(step);

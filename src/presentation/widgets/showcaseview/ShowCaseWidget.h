@@ -52,6 +52,8 @@ public:
 
     // The shown step of that key, or none.
     Showcase* findStep(const QString& key) const;
+    // A step of that key whose target is on screen, or none.
+    Showcase* findShownStep(const QString& key) const;
     void registerStep(Showcase* step);
 
 signals:

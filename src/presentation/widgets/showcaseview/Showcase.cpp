@@ -27,6 +27,8 @@ Showcase::~Showcase() {
 
 ShowcaseOverlay* Showcase::overlay() const { return overlay_.data(); }
 
+bool Showcase::isTargetShown() const { return options_.child && options_.child->isVisible(); }
+
 bool Showcase::event(QEvent* event) {
     if (event->type() == QEvent::Show) attach();
     return QWidget::event(event);

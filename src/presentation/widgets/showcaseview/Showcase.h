@@ -46,6 +46,8 @@ public:
     const QString& key() const { return options_.key; }
     const ShowcaseOptions& options() const { return options_; }
     QWidget* target() const { return options_.child; }
+    // Whether the target is on screen (a target in a hidden tab or page is not).
+    bool isTargetShown() const;
     bool isActive() const { return active_; }
     bool isTooltipDismissed() const { return tooltipDismissed_; }
     // The step's overlay; none until the step has been shown under a tour.

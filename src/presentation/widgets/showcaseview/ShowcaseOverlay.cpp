@@ -33,13 +33,24 @@ void ShowcaseOverlay::setActive(bool active) {
         hide();
         return;
     }
-    refresh();
-    show();
-    raise();
+    followTarget();
     // Layouts settle after this frame: take the target's place again then.
     QTimer::singleShot(0, this, [this] {
         if (active_) refresh();
     });
+}
+
+void ShowcaseOverlay::followTarget() {
+    // A target that is not on screen (a hidden tab, a page behind another) has no place to show.
+    if (!step_ || !step_->isTargetShown()) {
+        hide();
+        return;
+    }
+    refresh();
+    if (!isVisible()) {
+        show();
+        raise();
+    }
 }
 
 void ShowcaseOverlay::refresh() {
@@ -61,7 +72,11 @@ bool ShowcaseOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (!active_) return false;
     const QEvent::Type type = event->type();
     const bool moved = type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide;
-    if (moved && (watched == parentWidget() || (step_ && watched == step_->target()))) {
+    if (moved && step_ && watched == step_->target()) {
+        followTarget();
+        return false;
+    }
+    if (moved && watched == parentWidget()) {
         refresh();
         return false;
     }

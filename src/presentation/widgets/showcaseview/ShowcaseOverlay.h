@@ -12,7 +12,7 @@ class Showcase;
 class ToolTipWidget;
 
 // The overlay entry of one tour step, a layer over the whole window kept for the step's life.
-// It shows nothing while the step is not active. For the active step, bottom first: the grey
+// It shows nothing while the step is not active or its target is not on screen. For the active step, bottom first: the grey
 // layer with the rounded hole over the target (a tap on it moves on), the target's tap area
 // (the hole: the tap reaches the target and also moves on), and the tooltip.
 class ShowcaseOverlay : public QWidget {
@@ -25,6 +25,8 @@ public:
     bool isActive() const { return active_; }
     // Takes the target's place again and lays out the hole and the tooltip.
     void refresh();
+    // Shown over a target on screen, hidden while the target is not.
+    void followTarget();
 
     // The target's rectangle in the layer's coordinates (empty at the origin when the target
     // is not laid out), its padded tap area, the clip of the grey layer.

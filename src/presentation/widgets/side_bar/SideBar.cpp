@@ -377,9 +377,9 @@ void SideBar::buildRecursiveItems(const std::vector<SideBarItem>& items, int dep
             }
             auto* wrapper = new SideBarOverlayWrapper(std::move(wrap));
             wrapper->setObjectName(QStringLiteral("sideBarOverlay:") + id);
-            column.addWidget(wrapper);
+            column.addWidget(item.wrapView ? item.wrapView(wrapper) : wrapper);
         } else {
-            column.addWidget(view);
+            column.addWidget(item.wrapView ? item.wrapView(view) : view);
         }
         if (expanded_ && group && open) column.addWidget(buildItemWithHierarchyLines(item, depth));
     }
@@ -414,7 +414,7 @@ QWidget* SideBar::buildItemWithHierarchyLines(const SideBarItem& group, int dept
             },
         });
         view->setObjectName(QStringLiteral("sideBarItem:") + id);
-        layout->addWidget(view);
+        layout->addWidget(child.wrapView ? child.wrapView(view) : view);
     }
     return children;
 }

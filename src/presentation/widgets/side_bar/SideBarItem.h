@@ -7,6 +7,8 @@
 
 #include "presentation/widgets/Icons.h"
 
+class QWidget;
+
 namespace zt {
 
 // One node of the side bar's tree; an item with children is a group. Built anew by the owner
@@ -25,6 +27,9 @@ struct SideBarItem {
     bool isEditable = false;
     bool isDeletable = false;
     bool initiallyExpanded = false;
+    // Wraps the item's view where the bar places it (as a guided tour's target, say); none: the
+    // view as it is.
+    std::function<QWidget*(QWidget* view)> wrapView{};
 
     bool isGroup() const { return !children.empty(); }
     bool hasIcon() const { return icon || inactiveIcon; }
