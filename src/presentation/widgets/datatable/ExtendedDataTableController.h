@@ -13,10 +13,6 @@ namespace zt {
 using ExtSortComparator = std::function<int(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
                                             const ExtDataRow& second)>;
 
-// The state of one ExtendedDataTable: its columns, its rows, the sort column and direction,
-// the selected and the hovered row. Panels make one per table and keep it for their life;
-// every `changed` rebuilds the table. Rows changed in place (insertRows, removeRows,
-// replaceRow, rowChanged) reach the table through the rows' own events, without a rebuild.
 // A row's sort key for a column, in ascending sense: a number, then a text compared by
 // character codes. Taken once per row when the rows are sorted, so a sort of many rows reads
 // each row once; it must order rows as the comparator does.
@@ -29,6 +25,10 @@ struct ExtSortKey {
 };
 using ExtSortKeyBuilder = std::function<ExtSortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row)>;
 
+// The state of one ExtendedDataTable: its columns, its rows, the sort column and direction,
+// the selected and the hovered row. Panels make one per table and keep it for their life;
+// every `changed` rebuilds the table. Rows changed in place (insertRows, removeRows,
+// replaceRow, rowChanged) reach the table through the rows' own events, without a rebuild.
 class ExtendedDataTableController : public QObject {
     Q_OBJECT
 public:

@@ -82,7 +82,7 @@ std::vector<TreemapCell> squarifiedTreemapLayout(const std::vector<double>& valu
         const double thickness = (rowArea + area) / free.shorterSide();
         const double candidate =
             std::max(treemapSideRatio(firstArea / thickness, thickness), treemapSideRatio(area / thickness, thickness));
-        if (candidate < worst) {
+        if (!(candidate >= worst) && !std::isnan(candidate)) {
             rowArea += area;
             worst = candidate;
             continue;
