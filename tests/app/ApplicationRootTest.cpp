@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWebSocketServer>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QTest>
 
 #include "app/AppController.h"
