@@ -136,6 +136,8 @@ ApplicationRoot::ApplicationRoot(Options options, QObject* parent)
       addIns_(std::make_unique<AddInsRepository>()) {}
 
 ApplicationRoot::~ApplicationRoot() {
+    // A request still in flight may end after the services are gone: it finds no reporter.
+    if (httpReporter_) *httpReporter_ = nullptr;
     if (view_) delete view_.data();
 }
 
@@ -178,7 +180,11 @@ void ApplicationRoot::registerServices() {
         services_.registerSingleton(std::make_unique<NetworkService>(options_.connectivity, clock_));
     SmartHttpClient::Options http;
     http.clock = clock_;
-    http.reporter = [&network]() -> HttpHealthReporter* { return &network; };
+    httpReporter_ = std::make_shared<HttpHealthReporter*>(&network);
+    http.reporter = [slot = std::weak_ptr<HttpHealthReporter*>(httpReporter_)]() -> HttpHealthReporter* {
+        const auto reporter = slot.lock();
+        return reporter ? *reporter : nullptr;
+    };
     httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
     Backend backend = makeBackend(vault);
     BrokersService& brokers = services_.registerSingleton(makeBrokers());

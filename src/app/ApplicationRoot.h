@@ -24,6 +24,7 @@ namespace zt {
 class AddInsRepository;
 class ChartCommandsPort;
 class ChartingPanelFactory;
+class HttpHealthReporter;
 class ChartTradingPort;
 class ChartingSectionGlobalState;
 class DockingLayoutHolders;
@@ -206,6 +207,8 @@ private:
     std::unique_ptr<RootWindowKey> appKey_;
     std::unique_ptr<AddInsRepository> addIns_;
     std::unique_ptr<SmartHttpClientFactory> httpClients_;
+    // What the HTTP clients report to: the network service, cleared when this root goes.
+    std::shared_ptr<HttpHealthReporter*> httpReporter_;
     std::shared_ptr<NoticeBoard> notices_ = std::make_shared<NoticeBoard>();
     std::shared_ptr<UpdaterProxy> updater_;
     // The links through which the brokers reach the services made after them; they outlive

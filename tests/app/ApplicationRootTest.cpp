@@ -321,6 +321,13 @@ TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {
     EXPECT_EQ(app.httpClients().options().clock, clock);
 }
 
+// A request that ends after the application closed (a socket failing late) finds no reporter.
+TEST_F(StartFixture, ARequestEndingAfterTheApplicationClosedFindsNoReporter) {
+    const HttpHealthReporterLookup reporter = start().httpClients().options().reporter;
+    stop();
+    EXPECT_EQ(reporter(), nullptr);
+}
+
 TEST_F(StartFixture, AnUnusableBackendIsLoggedAndStartUpGoesOn) {
     setBackend(QStringLiteral("ftp://127.0.0.1/"));
     driveClock = true;
@@ -1043,8 +1050,8 @@ void typeAndCommit(ExtendedTextField* field, const QString& text) {
 
 // The main window's account routes open their pages, a sign-in through the form follows its
 // "redirect" only to a route of the table, and the reset e-mail's code leads to the profile.
-// Passes alone; crashes when run after TheWorkspaceFrameSwitchesSectionsOpensPagesAndShowsTheHoverPanel (under study).
-TEST_F(StartFixture, DISABLED_TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOfTheTable) {
+// Runs after tests whose requests were still in flight when their application closed.
+TEST_F(StartFixture, TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOfTheTable) {
     ApplicationRoot& app = start();
     waitForWorkspace();
     AppWidget* view = app.view();
