@@ -1,4 +1,5 @@
 #include "models/user_context/ChartingSectionContext.h"
+#include "support/ManualAnimationClock.h"
 #include "pages/workspace/SectionsController.h"
 #include "pages/workspace/charting/watchlist/WatchListPanel.h"
 #include "pages/workspace/metrics/MetricsDashboard.h"
@@ -262,24 +263,9 @@ TEST_F(MetricsSectionFixture, TheTitleShowsTheLogoOfTheTickersBroker) {
     EXPECT_EQ(dashboard->title()->brokerLogo(), nullptr);
 }
 
-// Qt's animations on a clock moved by hand: nothing moves until advanceBy.
-class SectionAnimationClock : public QAnimationDriver {
-public:
-    SectionAnimationClock() { install(); }
-    ~SectionAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return now_; }
-    void advanceBy(qint64 ms) {
-        now_ += ms;
-        advance();
-    }
-
-private:
-    qint64 now_ = 0;
-};
-
 // A picked ticker's seasonal chart moves from the last one's; a tab change redraws at once.
 TEST_F(MetricsSectionFixture, TheSeasonalChartMovesToAPickedTickersYears) {
-    SectionAnimationClock clock;
+    test::ManualAnimationClock clock;
     provider.seasonal = [](const Ticker& ticker) {
         return MetricsSamples::daily(QDate(2024, 6, 30), ticker.symbol.startsWith("SOL") ? 300 : 1095);
     };

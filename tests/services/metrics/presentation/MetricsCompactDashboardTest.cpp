@@ -1,4 +1,5 @@
 #include "services/metrics/presentation/CompactLineChart.h"
+#include "support/ManualAnimationClock.h"
 #include "services/metrics/presentation/FakeMetricsProvider.h"
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalCard.h"
@@ -167,25 +168,10 @@ TEST_F(MetricsCompactFixture, TheSameTickerWrittenWithASlashReloadsNothingAnothe
     EXPECT_EQ(provider.callsOf("global").back()->timeframe, TF::h1);
 }
 
-// Qt's animations on a clock moved by hand: nothing moves until advanceBy.
-class CompactAnimationClock : public QAnimationDriver {
-public:
-    CompactAnimationClock() { install(); }
-    ~CompactAnimationClock() override { uninstall(); }
-    qint64 elapsed() const override { return now_; }
-    void advanceBy(qint64 ms) {
-        now_ += ms;
-        advance();
-    }
-
-private:
-    qint64 now_ = 0;
-};
-
 // Another ticker's seasonal chart moves from the last one's lines; another timeframe of the
 // same ticker (the same daily candles) draws at once.
 TEST_F(MetricsCompactFixture, TheSeasonalChartMovesFromTheLastTickersLines) {
-    CompactAnimationClock clock;
+    test::ManualAnimationClock clock;
     provider.seasonal = [](const Ticker& ticker) {
         return MetricsSamples::daily(QDate(2024, 6, 30), ticker.symbol.startsWith("ETH") ? 400 : 1095);
     };
