@@ -14,12 +14,16 @@
 
 namespace zt::AccountFormParts {
 
-QList<QWidget*> header(LocalizedText title, std::optional<LocalizedText> subtitle, SubtitleStyle style) {
+QList<QWidget*> header(LocalizedText title, std::optional<LocalizedText> subtitle, SubtitleStyle style,
+                       TitleStyle titleStyle) {
     QList<QWidget*> views;
     auto* icon = new SiteAppIcon();
     views << icon;
-    auto* heading = new TextView(std::move(title), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
+    auto* heading = new TextView(std::move(title), [titleStyle](const QWidget* widget) {
+        TextStyle style = ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
+        if (titleStyle == TitleStyle::heading1) return style;
+        style.family = QStringLiteral("Bebas Neue");
+        return style.withSize(36).withWeight(700);
     });
     heading->setAlignment(Qt::AlignHCenter);
     views << heading;

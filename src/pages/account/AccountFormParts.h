@@ -24,8 +24,12 @@ inline constexpr IconData eyeIcon{0xE8F4};  // visibility
 enum class SubtitleStyle { heading2, large };
 
 // The application icon, then the title in heading1 and, when given, the subtitle centred.
+// How a header's title is written: in heading1, or as the password pages' display title
+// (Bebas Neue 36, bold).
+enum class TitleStyle { heading1, display };
+
 QList<QWidget*> header(LocalizedText title, std::optional<LocalizedText> subtitle = std::nullopt,
-                       SubtitleStyle style = SubtitleStyle::large);
+                       SubtitleStyle style = SubtitleStyle::large, TitleStyle titleStyle = TitleStyle::heading1);
 // A 32-high field that commits its text on Enter or loss of focus.
 ExtendedTextField* field(LocalizedText label, IconData icon, bool hidden, std::function<void(const QString&)> commit,
                          int iconSize = 18, bool autofocus = false);

@@ -15,7 +15,9 @@ namespace zt {
 AccountResetPasswordPage::AccountResetPasswordPage(AccountServicesPtr services, QWidget* parent)
     : SitePage(LocalizedText(TextId::resetPasswordTitle), parent),
       services_(services ? std::move(services) : std::make_shared<AccountServices>()) {
-    QList<QWidget*> views = AccountFormParts::header(AccountTexts::helloAgain, LocalizedText(AccountTexts::enterEmailToReset));
+    QList<QWidget*> views = AccountFormParts::header(AccountTexts::helloAgain, LocalizedText(AccountTexts::enterEmailToReset),
+                                                     AccountFormParts::SubtitleStyle::large,
+                                                     AccountFormParts::TitleStyle::display);
     email_ = AccountFormParts::field(AccountTexts::enterEmail, IconData{0xE0E6}, false,
                                      [this](const QString& text) { committedEmail_ = text; });
     QPointer<AccountResetPasswordPage> self(this);

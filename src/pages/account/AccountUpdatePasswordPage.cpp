@@ -23,7 +23,9 @@ AccountUpdatePasswordPage::AccountUpdatePasswordPage(std::optional<QString> code
                                                      QWidget* parent)
     : SitePage(LocalizedText(TextId::updatePasswordTitle), parent), code_(std::move(code)),
       services_(services ? std::move(services) : std::make_shared<AccountServices>()) {
-    QList<QWidget*> views = AccountFormParts::header(AccountTexts::updatePassword);
+    QList<QWidget*> views = AccountFormParts::header(AccountTexts::updatePassword, std::nullopt,
+                                                     AccountFormParts::SubtitleStyle::large,
+                                                     AccountFormParts::TitleStyle::display);
     first_ = AccountFormParts::field(AccountTexts::enterNewPassword, updatePasswordEyeIcon, true,
                                      [this](const QString& text) { firstPassword_ = text; });
     second_ = AccountFormParts::field(AccountTexts::confirmPassword, updatePasswordEyeIcon, true,

@@ -450,6 +450,28 @@ TEST_F(AccountPasswordPagesTest, ResetSendsTheEmailOpensSignInAndSendsTheEventEv
     EXPECT_EQ(account.calls, QStringList({QStringLiteral("reset a@b.c"), QStringLiteral("app_user_reset_password")}));
 }
 
+// The password pages' titles are display titles: Bebas Neue 36, bold, drawn whole.
+TEST_F(AccountPasswordPagesTest, TheTitlesAreWrittenInTheDisplayFace) {
+    auto titleOf = [](QWidget* page, const QString& text) -> TextView* {
+        for (TextView* view : page->findChildren<TextView*>())
+            if (view->text() == text) return view;
+        return nullptr;
+    };
+    auto* reset = show(new AccountResetPasswordPage(recoveryServices()));
+    TextView* resetTitle = titleOf(reset, QStringLiteral("Hello Again!"));
+    ASSERT_NE(resetTitle, nullptr);
+    EXPECT_EQ(resetTitle->style().family, QStringLiteral("Bebas Neue"));
+    EXPECT_EQ(resetTitle->style().size, 36);
+    EXPECT_EQ(resetTitle->style().weight, 700);
+    const QFontMetrics metrics(resetTitle->style().font());
+    EXPECT_GE(resetTitle->width(), metrics.horizontalAdvance(resetTitle->text()));
+    auto* update = show(new AccountUpdatePasswordPage(QString(), recoveryServices()));
+    TextView* updateTitle = titleOf(update, QStringLiteral("Update password"));
+    ASSERT_NE(updateTitle, nullptr);
+    EXPECT_EQ(updateTitle->style().family, QStringLiteral("Bebas Neue"));
+    EXPECT_EQ(updateTitle->style().size, 36);
+}
+
 TEST_F(AccountPasswordPagesTest, NoCodeOrAFailedExchangeLandsOnHome) {
     struct Case {
         const char* name;
