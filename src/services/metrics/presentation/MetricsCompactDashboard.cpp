@@ -52,7 +52,8 @@ QCoro::Task<> MetricsCompactDashboard::_loadMetrics(QPointer<MetricsCompactDashb
         self->rebuild();
         co_return;
     }
-    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(*provider, ticker, timeframe);
+    const TaskOwner requester(self);
+    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(*provider, ticker, timeframe, requester);
     // Closed, or overtaken by a later load: this one's results are dropped.
     if (!self || self->generation_ != generation) co_return;
     self->loading_ = false;

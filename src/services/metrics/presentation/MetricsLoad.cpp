@@ -11,11 +11,14 @@
 namespace zt {
 
 QCoro::Task<MetricsLoadResult> loadTickerMetrics(MetricsProvider& provider, Ticker ticker,
-                                                 InstrumentTimeframe timeframe) {
+                                                 InstrumentTimeframe timeframe, TaskOwner requester) {
     MetricsLoadResult result;
     result.technical = co_await provider.getTechnicalMetrics(ticker, timeframe);
+    if (!requester.isAlive()) co_return result;
     result.general = co_await provider.getGeneralMetrics(ticker);
+    if (!requester.isAlive()) co_return result;
     result.performance = co_await provider.getPerformanceMetrics(ticker);
+    if (!requester.isAlive()) co_return result;
     result.seasonal = co_await provider.getSeasonalCandles(ticker);
     co_return result;
 }
@@ -26,10 +29,10 @@ QString metricsErrorText(const std::exception& error) {
 }
 
 QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
-                                                         InstrumentTimeframe timeframe) {
+                                                         InstrumentTimeframe timeframe, TaskOwner requester) {
     MetricsLoadOutcome outcome;
     try {
-        outcome.result = co_await loadTickerMetrics(provider, std::move(ticker), timeframe);
+        outcome.result = co_await loadTickerMetrics(provider, std::move(ticker), timeframe, std::move(requester));
     } catch (const std::exception& e) {
         outcome.error = metricsErrorText(e);
     }

@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/async/Launch.h"
 #include "models/candles/CandleStick.h"
 #include "models/candles/InstrumentTimeframe.h"
 #include "models/instruments/Ticker.h"
@@ -31,9 +32,10 @@ struct MetricsLoadResult {
 inline bool isMetricsTickerSet(const Ticker& ticker) { return !ticker.brokerId.isEmpty() || !ticker.symbol.isEmpty(); }
 
 // The technical metrics of the timeframe, then the general metrics, the performance figures and
-// the seasonal candles, one request after the other.
+// the seasonal candles, one request after the other. Once the requester is gone the load stops
+// asking (the provider may be gone with it) and gives what it has.
 QCoro::Task<MetricsLoadResult> loadTickerMetrics(MetricsProvider& provider, Ticker ticker,
-                                                 InstrumentTimeframe timeframe);
+                                                 InstrumentTimeframe timeframe, TaskOwner requester);
 
 // The text a failed load shows after "Error: ".
 QString metricsErrorText(const std::exception& error);
@@ -46,7 +48,7 @@ struct MetricsLoadOutcome {
 
 // loadTickerMetrics with its failure caught as the text a dashboard shows.
 QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
-                                                         InstrumentTimeframe timeframe);
+                                                         InstrumentTimeframe timeframe, TaskOwner requester);
 
 // The first metrics section of the chart page, made and appended when there is none (a detached
 // one when the user context has no chart page).

@@ -119,6 +119,21 @@ TEST_F(MetricsCompactFixture, LoadsTheFourRequestsOneAfterTheOtherThenShowsTheCo
     EXPECT_EQ(cards[0]->gaugeText(), "35.00%");
 }
 
+// A dashboard closed while a request is out asks nothing more: the service may be gone with it.
+TEST_F(MetricsCompactFixture, AClosedDashboardsLoadAsksNothingMore) {
+    {
+        ScopedWindow window(true, AppLocalizations::english());
+        auto* dashboard = new MetricsCompactDashboard(compactTicker("BTC/USD"), TF::h1, deps());
+        window.scope->setContent(dashboard);
+        window.show();
+        ASSERT_EQ(provider.calls.size(), 1u);
+    }
+    FakeMetricsProvider::release(provider.calls[0]);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(provider.calls.size(), 1u);
+}
+
 TEST_F(MetricsCompactFixture, NoTickerMakesNoRequestAndShowsNothing) {
     ScopedWindow window(true, AppLocalizations::english());
     auto* dashboard = new MetricsCompactDashboard(Ticker::invalidTicker(), TF::d1, deps());
