@@ -11,6 +11,10 @@
 // by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms.
 // Frames are timed without the panes' own clearing. Run it as it is and under `taskset -c 0,1`;
 // `indicators_bench live` measures the live chart only.
+//
+// `indicators_bench runs`: the processor time, all threads, that one live run costs (the newest
+// candle changed, the run, its filing and the frame that shows it) for volume and RSI over
+// 10,000 candles, as the chart's live stream runs them, and for the fourteen built-ins.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -132,9 +136,10 @@ struct LiveChart {
     // What the chart's series tells of its candles: a live update of the newest one moves it.
     IndicatorsEngine::CandlesKey candlesKey;
 
-    LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys)
+    LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys,
+              int loaded = kLoaded)
         : panes(std::move(paneKeys)) {
-        candles = makeCandles(kLoaded, 11, 1'600'000'000'000, qint64(kBarMs));
+        candles = makeCandles(loaded, 11, 1'600'000'000'000, qint64(kBarMs));
         IndicatorsEngine::Dependencies deps;
         deps.catalogue = [catalogue] { return catalogue; };
         deps.debugPrint = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
@@ -275,6 +280,41 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
                 median(frameCpu));
 }
 
+// The processor time of every thread of the process per live run: the newest candle moves, the
+// run ends and its frame is painted; every `opening`th update opens a new bar instead.
+void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const char* what) {
+    std::vector<std::optional<QString>> panes = {std::nullopt};
+    for (const IndicatorPtr& i : indicators)
+        if (i->needOwnSpace) panes.push_back(i->key);
+    LiveChart chart(indicators, panes, loaded);
+    chart.frame();
+    chart.pumpUntilFinished(1);
+    chart.frame();
+    constexpr int kUpdates = 60, kOpening = 20;
+    const double start = processCpuMs();
+    const double startThread = threadCpuMs();
+    for (int update = 1; update <= kUpdates; ++update) {
+        if (update % kOpening == 0) {
+            CandleStick next = chart.candles.front();
+            next.time += qint64(LiveChart::kBarMs);
+            next.open = next.close;
+            chart.candles.insert(chart.candles.begin(), next);
+            ++chart.candlesKey.revision.newerBars;
+        } else {
+            chart.candles[0].close *= 1.0002;
+            ++chart.candlesKey.revision.newestBar;
+        }
+        const int target = chart.finished + 1;
+        chart.frame();
+        chart.pumpUntilFinished(target);
+        chart.frame();
+    }
+    const double all = (processCpuMs() - start) / kUpdates, own = (threadCpuMs() - startThread) / kUpdates;
+    std::printf("live run of %s over %d candles: %.3f ms of processor time (the interface thread %.3f, the others "
+                "%.3f)\n",
+                what, loaded, all, own, all - own);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -296,6 +336,15 @@ int main(int argc, char** argv) {
     std::vector<std::optional<QString>> panes = {std::nullopt};
     for (const IndicatorPtr& i : catalogue)
         if (i->needOwnSpace) panes.push_back(i->key);
+    if (argc > 1 && QByteArray(argv[1]) == "runs") {
+        std::vector<IndicatorPtr> volumeAndRsi;
+        for (const IndicatorPtr& i : catalogue)
+            if (i->key == QLatin1String(IndicatorVolume::indicatorKey) || i->key == QLatin1String("b1861b27-cea4-4cd5-b3bc-0c440538a5d7"))
+                volumeAndRsi.push_back(i);
+        benchRunCost(volumeAndRsi, 10'000, "volume and RSI");
+        if (argc < 3 || QByteArray(argv[2]) != "two") benchRunCost(catalogue, 20'000, "the 14 built-ins");
+        return 0;
+    }
     // `indicators_bench live`: the live chart only.
     if (argc > 1 && QByteArray(argv[1]) == "live") {
         benchLiveChart(catalogue, panes);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 struct JSContext;
 
@@ -25,7 +27,18 @@ struct NativeLimitChecks {
     bool (*reserve)(JSContext* ctx, std::size_t bytes);  // false at the limit
     void (*release)(JSContext* ctx, std::size_t bytes);
 };
-// The checks must outlive the context.
-void installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
+
+// The candles that `keep(bars, from, prototype)` made, read-only objects held in an array that
+// no script can reach, and their numbers: `fresh()` hands out a new array of them, and a helper
+// given candles reads the numbers of each element that is the kept candle of its index from
+// here instead of from the object. `keep` keeps the first `from` candles and makes the others
+// from `bars` (six numbers per bar).
+struct KeptSeriesCandles {
+    std::vector<const void*> objects;  // the kept candles' objects, in order
+    std::vector<double> bars;          // six numbers each
+};
+
+// The checks must outlive the context, and the kept candles' state returned must outlive it too.
+std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
 
 }  // namespace zt

@@ -17,16 +17,21 @@ constexpr const char* kKeptCandlesGlobal = "__keptCandles";
 
 // The candles are kept read-only, so that what one run's script does to them never reaches the
 // next; each run gets a fresh array of them. A change of the newest bars makes those bars anew.
+// The native helpers keep them where no script reaches, and read the numbers of a kept candle
+// without asking its object.
 constexpr const char* kKeptCandlesScript =
     "var __keptCandles = (function (native, fromSeries) {\n"
+    "  if (native && native.keep && native.fresh) {\n"
+    "    return {\n"
+    "      keep: function (bars, from) { native.keep(bars, from, Candle.prototype); },\n"
+    "      fresh: function () { return native.fresh(); }\n"
+    "    };\n"
+    "  }\n"
     "  var kept = [];\n"
-    "  var make = function (bars) {\n"
-    "    return (native && native.candles(bars, Candle.prototype)) || fromSeries(bars).map(Object.freeze);\n"
-    "  };\n"
     "  return {\n"
     "    keep: function (bars, from) {\n"
     "      kept.length = from;\n"
-    "      var made = make(bars);\n"
+    "      var made = fromSeries(bars).map(Object.freeze);\n"
     "      for (var i = 0; i < made.length; i++) kept.push(made[i]);\n"
     "    },\n"
     "    fresh: function () { return kept.slice(); }\n"
