@@ -51,8 +51,8 @@ constexpr std::array<Entry, 16> kFunctions = {{{"sma", 2, Sma},
 
 // What each function holds: the engine's own Float64Array constructor and prototype, whatever
 // a script later does to the global of that name, the limit checks, the kept candles (an array
-// no script can reach), what is known of them, and the engine's own Array.prototype.slice.
-enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, Slice, DataCount };
+// no script can reach) and what is known of them.
+enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, DataCount };
 
 // Six numbers per candle: time, open, close, high, low, volume.
 constexpr size_t kBarValues = 6;
@@ -433,6 +433,27 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
     return JS_UNDEFINED;
 }
 
+// A new array of the kept candles. Appended in order, each element takes the engine's quick way
+// of adding to the end of an array.
+JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
+    const KeptSeriesCandles& kept = keptOf(data);
+    JSValue array = JS_NewArray(ctx);
+    if (JS_IsException(array)) return array;
+    for (size_t i = 0; i < kept.objects.size(); ++i) {
+        if (i % kCheckStride == 0 && working.interrupted()) {
+            JS_FreeValue(ctx, array);
+            return JS_ThrowInternalError(ctx, "interrupted");
+        }
+        // The kept array holds the object: it is alive.
+        JSValue candle = JS_DupValue(ctx, JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i])));
+        if (JS_SetPropertyUint32(ctx, array, uint32_t(i), candle) < 0) {
+            JS_FreeValue(ctx, array);
+            return JS_EXCEPTION;
+        }
+    }
+    return array;
+}
+
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
     if (argc < 1 && function != Fresh) return JS_UNDEFINED;
@@ -444,7 +465,7 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
     if (function == Candles) return argc > 1 ? readOnlyCandles(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
     if (function == Keep) return keepCandles(ctx, argc, argv, data, working);
     if (function == DirectionColors) return directionColors(ctx, argc, argv, data, working);
-    if (function == Fresh) return JS_Call(ctx, data[Slice], data[KeptArray], 0, nullptr);
+    if (function == Fresh) return freshCandles(ctx, data, working);
 
     const auto values = float64Values(ctx, argv[0], data[Prototype]);
     const auto period = argc > 1 ? periodOf(argv[1]) : std::nullopt;
@@ -513,17 +534,12 @@ std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const 
     data[LimitChecks] = JS_MKPTR(JS_TAG_NULL, const_cast<NativeLimitChecks*>(checks));
     data[KeptArray] = JS_NewArray(ctx);
     data[KeptState] = JS_MKPTR(JS_TAG_NULL, kept.get());
-    JSValue arrayConstructor = JS_GetPropertyStr(ctx, global, "Array");
-    JSValue arrayPrototype = JS_GetPropertyStr(ctx, arrayConstructor, "prototype");
-    data[Slice] = JS_GetPropertyStr(ctx, arrayPrototype, "slice");
-    JS_FreeValue(ctx, arrayPrototype);
-    JS_FreeValue(ctx, arrayConstructor);
     JSValue object = JS_NewObject(ctx);
     for (const Entry& entry : kFunctions)
         JS_SetPropertyStr(ctx, object, entry.name,
                           JS_NewCFunctionData(ctx, call, entry.length, int(entry.function), DataCount, data));
     JS_SetPropertyStr(ctx, global, kSeriesFunctionsGlobal, object);
-    for (Data owned : {Constructor, Prototype, KeptArray, Slice}) JS_FreeValue(ctx, data[owned]);
+    for (Data owned : {Constructor, Prototype, KeptArray}) JS_FreeValue(ctx, data[owned]);
     JS_FreeValue(ctx, global);
     return kept;
 }
