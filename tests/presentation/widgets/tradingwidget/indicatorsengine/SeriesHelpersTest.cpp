@@ -116,7 +116,13 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
         for (const char* name : {"'open'", "'high'", "'low'", "'close'", "'hl2'", "'hlc3'", "'ohlc4'", "'volume'", "'time'"})
             expectSame(QStringLiteral("source"), QStringLiteral("kept, %1").arg(QLatin1String(name)));
         expectSame(QStringLiteral("trueRange"), QStringLiteral("kept"));
-        expectSame(QStringLiteral("plotPoints"), QStringLiteral("kept, source(kept, 'close')"));
+        nativeDrawn_.clear();
+        scriptDrawn_.clear();
+        const QString plot = QStringLiteral("plot(kept, source(kept, 'close'), new Paint(1, 2))");
+        ASSERT_FALSE(native_->evaluate(plot).isError);
+        ASSERT_FALSE(script_->evaluate(plot).isError);
+        ASSERT_EQ(nativeDrawn_.size(), 1u);
+        EXPECT_EQ(nativeDrawn_, scriptDrawn_);
     };
     expectAllSame();
     expectSame(QStringLiteral("directionColors"), QStringLiteral("kept, 7, 9"));
