@@ -247,13 +247,15 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     // Live updates of the newest candle: what the interface thread is held for by the request
     // (the build the update asks for), by the filing of the results and by the frame that
     // shows them; and the time from the update until that frame is painted.
-    std::vector<double> shown, requests, filings, frames, frameCpu;
+    std::vector<double> shown, requests, requestCpu, filings, frames, frameCpu;
     for (int update = 0; update < 15; ++update) {
         chart.candles[0].close *= 1.0002;
         ++chart.candlesKey.revision.newestBar;
         const int target = chart.finished + 1;
         const auto start = std::chrono::steady_clock::now();
+        const double requestStart = threadCpuMs();
         requests.push_back(chart.frame());  // the run starts in the background
+        requestCpu.push_back(threadCpuMs() - requestStart);
         filings.push_back(chart.pumpUntilFinished(target));
         const double cpu = threadCpuMs();
         frames.push_back(chart.frame());
@@ -271,13 +273,16 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
                 ranWhileScrolling ? "  (scripts ran: a fault)" : "");
     std::printf("live update: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n",
                 median(shown), worst(shown), median(shown) / 100.0);
-    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio to 4 ms: %.2f "
-                "(target <= 1)\n",
-                typicalBlock, longestBlock, typicalBlock / 4.0);
+    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio of the most to 4 ms: "
+                "%.2f (target <= 1)\n",
+                typicalBlock, longestBlock, longestBlock / 4.0);
     std::printf("    the request %.2f ms median (%.2f worst), the filing %.2f (%.2f), the frame that shows it %.2f (%.2f; "
                 "%.2f ms of processor time)\n",
                 median(requests), worst(requests), median(filings), worst(filings), median(frames), worst(frames),
                 median(frameCpu));
+    // The clock counts the time other processes took the processor too: the thread's own time.
+    std::printf("    the interface thread's own processor time at most: the request %.2f ms, the frame %.2f ms\n",
+                worst(requestCpu), worst(frameCpu));
 }
 
 // The processor time of every thread of the process per live run: the newest candle moves, the
