@@ -207,7 +207,7 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
             break;
         }
         if (!JS_IsObject(candle)) outcome = Read::NotCandles;
-        if (i < keptCount && JS_VALUE_GET_PTR(candle) == kept.objects[i]) {
+        if (i < keptCount && JS_IsObject(candle) && JS_VALUE_GET_PTR(candle) == kept.objects[i]) {
             const double* bar = kept.bars.data() + i * kBarValues;
             for (size_t f = 0; f < offsets.size(); ++f) columns[f].push_back(bar[offsets[f]]);
             JS_FreeValue(ctx, candle);
@@ -403,17 +403,23 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
 
 // keep(bars, from, prototype): the first `from` kept candles stay, the others are made anew
 // from the bars. The kept array and what is known of it change together, candle by candle, so
-// that they agree whatever stops the making.
+// that they agree whatever stops the making. Arguments it cannot take leave no candle kept and
+// raise an error.
 JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data, Working& working) {
     if (argc < 3) return JS_UNDEFINED;
     const auto bars = float64Values(ctx, argv[0], data[Prototype]);
     const auto from = numberOf(argv[1]);
     KeptSeriesCandles& kept = keptOf(data);
-    if (!bars || !JS_IsObject(argv[2]) || !from || !(*from >= 0) || *from > double(kept.objects.size()) ||
-        std::trunc(*from) != *from)
-        return JS_UNDEFINED;
-    const auto keep = size_t(*from);
     JSValueConst array = data[KeptArray];
+    if (!bars || !JS_IsObject(argv[2]) || !from || !(*from >= 0) || *from > double(kept.objects.size()) ||
+        std::trunc(*from) != *from) {
+        // Nothing stale is handed out after a refusal: the next keep starts from none.
+        if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt32(ctx, 0)) < 0) return JS_EXCEPTION;
+        kept.objects.clear();
+        kept.bars.clear();
+        return JS_ThrowTypeError(ctx, "the candles could not be kept");
+    }
+    const auto keep = size_t(*from);
     if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt64(ctx, int64_t(keep))) < 0) return JS_EXCEPTION;
     kept.objects.resize(keep);
     kept.bars.resize(keep * kBarValues);

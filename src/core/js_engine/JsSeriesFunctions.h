@@ -13,8 +13,10 @@ inline constexpr const char* kSeriesFunctionsGlobal = "__seriesNative";
 
 // Defines the global object `__seriesNative` with the series helpers of the indicator scripts
 // done natively: sma, wma, ema, rma, sum, highest, lowest, rsi (values, period), stdev (values,
-// period, mean), source (candles, name), trueRange (candles) and plotPoints (candles, values),
-// the flat time and value pairs of the values that are finite.
+// period, mean), source (candles, name), trueRange (candles), plotPoints (candles, values),
+// the flat time and value pairs of the values that are finite, and directionColors (candles,
+// up, down), the up colour for each candle that closed at or above its open, else the down
+// colour (kept candles only); besides, candles (bars, prototype), keep and fresh (below).
 //
 // Each takes its series as Float64Arrays and its candles as an array of objects with number
 // fields, with a whole period of at least 1, and returns a new Float64Array with the numbers

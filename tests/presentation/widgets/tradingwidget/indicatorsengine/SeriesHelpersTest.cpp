@@ -141,6 +141,9 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
         "[after.length, after[49] === before[49], after[50] === before[50], after[50].close === before[50].close,"
         " Object.isFrozen(after[50]) || !Object.isExtensible(after[50])].join()"));
     EXPECT_EQ(kept.text, QStringLiteral("60,true,false,true,true"));
+    // What it cannot keep (a plain array) is an error, and no earlier candle is handed out stale.
+    EXPECT_TRUE(native_->evaluate(QStringLiteral("__seriesNative.keep([1, 2, 3, 4, 5, 6], 60, Candle.prototype)")).isError);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
 }
 
 TEST_F(SeriesHelpers, PlotSendsTheScriptFormsPoints) {
