@@ -92,6 +92,9 @@ SectionsSelectorWidget::~SectionsSelectorWidget() {
     stopNetworkListening();
     campaignSubscription_.cancel();
     if (deps_.sections) deps_.sections->onActivateSection = nullptr;
+    // The side bars (the shown one and one a new theme replaced) read the controller as they go.
+    if (sectionArea_) qDeleteAll(sectionArea_->findChildren<SideBar*>(Qt::FindDirectChildrenOnly));
+    sideBar_ = nullptr;
 }
 
 void SectionsSelectorWidget::buildBody() {
@@ -119,7 +122,7 @@ void SectionsSelectorWidget::remakeSideBar() {
     SideBar* old = sideBar_;
     sideBar_ = new SideBar(*sideBarController_, sideBarTheme(this), sideBarConfig(), deps_.clock);
     sideBar_->setObjectName(QStringLiteral("sectionsSideBar"));
-    row->replaceWidget(old, sideBar_);
+    delete row->replaceWidget(old, sideBar_);  // the old bar's layout item is ours to free
     old->hide();
     old->deleteLater();
     rebuildSideBar();

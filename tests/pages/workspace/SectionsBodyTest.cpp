@@ -357,6 +357,22 @@ TEST_F(SectionsBodyFixture, ACampaignWaitsForTheExpandedBarAndItsCloseRemovesIt)
     EXPECT_TRUE(bar().bottomWidgets().isEmpty());
 }
 
+TEST_F(SectionsBodyFixture, ClosingRightAfterANewThemeFreesTheCampaignWithTheBars) {
+    open();
+    load();
+    campaigns.post(MarketingCampaignEvent{MarketingDefaultCampaigns::createDefaultRegistrationCampaign(QDateTime::currentDateTime())});
+    settle();
+    ASSERT_EQ(bar().bottomWidgets().size(), 1);
+    const QPointer<QWidget> campaign = bar().bottomWidgets().first();
+    // A new theme makes a new bar; the old one is deleted on a later loop turn, which never comes.
+    ThemeBuilder::setDarkTheme(false);
+    ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+    window->scope->setTheme(ThemeBuilder::root());
+    dialogs.reset();
+    window.reset();
+    EXPECT_TRUE(campaign.isNull());
+}
+
 TEST_F(SectionsBodyFixture, AnUnknownTypeShowsTheInvalidSectionText) {
     auto odd = std::make_shared<SectionContext>();
     odd->type = QStringLiteral("odd_section");

@@ -18,6 +18,7 @@
 #include "services/metrics/presentation/GeneralMetricCard.h"
 #include "services/metrics/presentation/GlobalSignalsRow.h"
 #include "services/metrics/presentation/MetricsList.h"
+#include "services/metrics/presentation/MetricsViewParts.h"
 #include "services/metrics/presentation/MetricsViewTexts.h"
 #include "services/metrics/presentation/PerformanceWidget.h"
 #include "services/metrics/presentation/SeasonalChartWidget.h"
@@ -38,11 +39,16 @@ TextStyle dashboardHeadingStyle(const QWidget* widget) {
 }  // namespace
 
 MetricsDashboard::MetricsDashboard(MetricsSectionServices services, QWidget* parent)
-    : ThemedWidget(parent), services_(std::move(services)) {
+    : ThemedWidget(parent),
+      services_(std::move(services)),
+      load_(QStringLiteral("Loading the metrics"),
+            {[this] { return MetricsLoadState::Request{getTicker(), controller_->timeframe(), services_.metrics}; },
+             [this] { rebuild(); },
+             [this](const MetricsLoadResult& results) { controller_->setTechnicalMetrics(*results.technical); }}) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(16, 16, 16, 16);
     makeController();
-    startLoad();
+    load_.start();
 }
 
 MetricsDashboard::~MetricsDashboard() = default;
@@ -54,10 +60,10 @@ void MetricsDashboard::makeController() {
     controller_ = std::make_unique<TechnicalIndicatorController>(language);
     controllerLanguage_ = language.languageCode();
     controller_->setTimeframe(timeframe);
-    if (results_ && results_->technical) controller_->setTechnicalMetrics(*results_->technical);
+    if (results() && results()->technical) controller_->setTechnicalMetrics(*results()->technical);
     QPointer<MetricsDashboard> self(this);
     connect(controller_.get(), &TechnicalIndicatorController::timeframeChanged, this, [self] {
-        if (self) self->startLoad();
+        if (self) self->load_.start();
     });
     connect(controller_.get(), &TechnicalIndicatorController::groupsChanged, this, [self] {
         if (self) self->rebuildGroups();
@@ -85,7 +91,7 @@ void MetricsDashboard::setTicker(const Ticker& ticker) {
 }
 
 void MetricsDashboard::reload() {
-    if (!selecting_) startLoad();
+    if (!selecting_) load_.start();
 }
 
 void MetricsDashboard::_onSelectInstrument(const InstrumentPtr& instrument) {
@@ -93,7 +99,7 @@ void MetricsDashboard::_onSelectInstrument(const InstrumentPtr& instrument) {
     selecting_ = true;
     setTicker(instrument->ticker());
     selecting_ = false;
-    startLoad();
+    load_.start();
 }
 
 void MetricsDashboard::_showTickerSelector() {
@@ -114,38 +120,6 @@ QCoro::Task<> MetricsDashboard::showSelectorDialog(QPointer<MetricsDashboard> se
     co_await showExtendedDialog(*self->services_.host, selector, options);
 }
 
-void MetricsDashboard::startLoad() {
-    ++generation_;
-    launch(this, _loadMetrics(QPointer<MetricsDashboard>(this), generation_), QStringLiteral("Loading the metrics"));
-}
-
-QCoro::Task<> MetricsDashboard::_loadMetrics(QPointer<MetricsDashboard> self, quint64 generation) {
-    // The ticker and the timeframe are read once: a later change starts a load of its own.
-    const Ticker ticker = self->getTicker();
-    const InstrumentTimeframe timeframe = self->controller_->timeframe();
-    MetricsProvider* provider = self->services_.metrics;
-    self->loading_ = true;
-    self->error_.reset();
-    self->rebuild();
-    if (!isMetricsTickerSet(ticker) || !provider) {
-        self->loading_ = false;
-        self->rebuild();
-        co_return;
-    }
-    const TaskOwner requester(self);
-    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(*provider, ticker, timeframe, requester);
-    // Closed, or overtaken by a later load: this one's results are dropped.
-    if (!self || self->generation_ != generation) co_return;
-    self->loading_ = false;
-    if (outcome.result) {
-        self->results_ = std::move(outcome.result);
-        self->controller_->setTechnicalMetrics(*self->results_->technical);
-    } else {
-        self->error_ = outcome.error;
-    }
-    self->rebuild();
-}
-
 void MetricsDashboard::keepDroppedSeasonal() {
     // The next seasonal chart moves from these lines to its own.
     if (seasonal_) droppedSeasonal_ = seasonal_->chart()->lines();
@@ -153,11 +127,7 @@ void MetricsDashboard::keepDroppedSeasonal() {
 
 void MetricsDashboard::clearParts() {
     keepDroppedSeasonal();
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = nullptr;
+    discardMetricsView(content_);
     title_ = nullptr;
     general_ = nullptr;
     tabs_.clear();
@@ -178,18 +148,10 @@ void MetricsDashboard::clearParts() {
 
 void MetricsDashboard::rebuild() {
     clearParts();
-    if (loading_) {
-        content_ = makeMetricsBusyView();
-    } else if (error_) {
-        QPointer<MetricsDashboard> self(this);
-        content_ = errorView_ = new MetricsErrorView(*error_, [self] {
-            if (self) self->retry();
-        });
-    } else if (!isMetricsTickerSet(getTicker()) || !results_) {
-        content_ = new QWidget();
-    } else {
-        content_ = buildLoaded();
-    }
+    const MetricsLoadState::View view =
+        load_.makeView(isMetricsTickerSet(getTicker()), [this] { return buildLoaded(); });
+    content_ = view.content;
+    errorView_ = view.errorView;
     layout_->addWidget(content_);
 }
 
@@ -208,7 +170,7 @@ QWidget* MetricsDashboard::buildLoaded() {
         if (self) self->_showTickerSelector();
     });
     layout->addWidget(title_);
-    general_ = new GeneralMetricCard(results_->general ? *results_->general : std::vector<GeneralMetric>{}, 300, 120);
+    general_ = new GeneralMetricCard(results()->general ? *results()->general : std::vector<GeneralMetric>{}, 300, 120);
     layout->addWidget(general_);
     layout->addWidget(buildTabBar());
     pageScroll_ = makeMetricsScrollArea(buildPage(), Qt::Vertical);
@@ -273,18 +235,18 @@ QWidget* MetricsDashboard::buildPage() {
     pageLayout_->setContentsMargins(0, 0, 0, 0);
     pageLayout_->setSpacing(12);
     if (tab_ == 0) {
-        if (!results_->technical) {
+        if (!results()->technical) {
             pageMessage_ = makeMetricsCentredText(MetricsViewTexts::noTechnicalData);
             pageLayout_->addWidget(pageMessage_, 1);
         } else {
             pageLayout_->addWidget(buildMainMetrics());
         }
-    } else if (results_->seasonal.empty()) {
+    } else if (results()->seasonal.empty()) {
         pageMessage_ = makeMetricsCentredText(MetricsViewTexts::noSeasonalData);
         pageLayout_->addWidget(pageMessage_, 1);
     } else {
         pageLayout_->addWidget(new TextView(MetricsViewTexts::seasonalAnalysis, dashboardHeadingStyle));
-        seasonal_ = new SeasonalChartWidget(results_->seasonal, MetricsViewTexts::seasonal, 400, 4,
+        seasonal_ = new SeasonalChartWidget(results()->seasonal, MetricsViewTexts::seasonal, 400, 4,
                                             CandleValueUnit::percentChange, services_.currentYear);
         seasonal_->chart()->animateFrom(droppedSeasonal_);
         pageLayout_->addWidget(seasonal_);
@@ -299,8 +261,8 @@ QWidget* MetricsDashboard::buildMainMetrics() {
     auto* column = new QVBoxLayout(main);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    if (results_->performance) {
-        performance_ = new PerformanceWidget(*results_->performance, PerformanceAlignment::start);
+    if (results()->performance) {
+        performance_ = new PerformanceWidget(*results()->performance, PerformanceAlignment::start);
         column->addWidget(performance_);
     }
     column->addWidget(new TextView(MetricsViewTexts::technicalIndicators, dashboardHeadingStyle));
@@ -320,7 +282,7 @@ MetricDescriptionSource MetricsDashboard::descriptions() const {
 }
 
 void MetricsDashboard::rebuildGroups() {
-    if (!groupsLayout_ || !results_) return;
+    if (!groupsLayout_ || !results()) return;
     if (groups_) {
         groups_->hide();
         groups_->deleteLater();

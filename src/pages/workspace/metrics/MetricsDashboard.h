@@ -44,17 +44,17 @@ public:
 
     // The parent's rebuild with a new configuration: a load.
     void reload();
-    void retry() { startLoad(); }
+    void retry() { load_.start(); }
     void _showTickerSelector();
     void _onSelectInstrument(const InstrumentPtr& instrument);
     void selectTab(int index);
 
     TechnicalIndicatorController& controller() const { return *controller_; }
-    bool isLoading() const { return loading_; }
-    const std::optional<QString>& errorText() const { return error_; }
-    const std::optional<MetricsLoadResult>& results() const { return results_; }
+    bool isLoading() const { return load_.isLoading(); }
+    const std::optional<QString>& errorText() const { return load_.errorText(); }
+    const std::optional<MetricsLoadResult>& results() const { return load_.results(); }
     int tabIndex() const { return tab_; }
-    int loadCount() const { return static_cast<int>(generation_); }
+    int loadCount() const { return load_.loadCount(); }
 
     // The parts shown now (none when not shown).
     QWidget* content() const { return content_; }
@@ -75,8 +75,6 @@ protected:
 
 private:
     void makeController();
-    void startLoad();
-    static QCoro::Task<> _loadMetrics(QPointer<MetricsDashboard> self, quint64 generation);
     static QCoro::Task<> showSelectorDialog(QPointer<MetricsDashboard> self);
     void rebuild();
     void clearParts();
@@ -91,10 +89,7 @@ private:
     MetricsSectionServices services_;
     std::unique_ptr<TechnicalIndicatorController> controller_;
     QString controllerLanguage_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<MetricsLoadResult> results_;
-    quint64 generation_ = 0;
+    MetricsLoadState load_;
     std::vector<ChartLine> droppedSeasonal_;
     bool selecting_ = false;
     int tab_ = 0;

@@ -18,52 +18,25 @@ namespace zt {
 
 MetricsCompactDashboard::MetricsCompactDashboard(Ticker ticker, InstrumentTimeframe timeframe,
                                                  Dependencies dependencies, QWidget* parent)
-    : ThemedWidget(parent), ticker_(std::move(ticker)), timeframe_(timeframe), deps_(std::move(dependencies)) {
+    : ThemedWidget(parent),
+      ticker_(std::move(ticker)),
+      timeframe_(timeframe),
+      deps_(std::move(dependencies)),
+      load_(QStringLiteral("Loading the compact metrics"),
+            {[this] { return MetricsLoadState::Request{ticker_, timeframe_, deps_.metrics}; }, [this] { rebuild(); }, {}}) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    startLoad();
+    load_.start();
 }
 
 void MetricsCompactDashboard::setParameters(Ticker ticker, InstrumentTimeframe timeframe) {
     if (ticker == ticker_ && timeframe == timeframe_) return;
     ticker_ = std::move(ticker);
     timeframe_ = timeframe;
-    startLoad();
+    load_.start();
 }
 
-void MetricsCompactDashboard::retry() { startLoad(); }
-
-void MetricsCompactDashboard::startLoad() {
-    ++generation_;
-    launch(this, _loadMetrics(QPointer<MetricsCompactDashboard>(this), generation_),
-           QStringLiteral("Loading the compact metrics"));
-}
-
-QCoro::Task<> MetricsCompactDashboard::_loadMetrics(QPointer<MetricsCompactDashboard> self, quint64 generation) {
-    // The ticker and timeframe are read once: a later change starts a load of its own.
-    const Ticker ticker = self->ticker_;
-    const InstrumentTimeframe timeframe = self->timeframe_;
-    MetricsProvider* provider = self->deps_.metrics;
-    self->loading_ = true;
-    self->error_.reset();
-    self->rebuild();
-    if (!isMetricsTickerSet(ticker) || !provider) {
-        self->loading_ = false;
-        self->rebuild();
-        co_return;
-    }
-    const TaskOwner requester(self);
-    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(*provider, ticker, timeframe, requester);
-    // Closed, or overtaken by a later load: this one's results are dropped.
-    if (!self || self->generation_ != generation) co_return;
-    self->loading_ = false;
-    if (outcome.result) {
-        self->results_ = std::move(outcome.result);
-    } else {
-        self->error_ = outcome.error;
-    }
-    self->rebuild();
-}
+void MetricsCompactDashboard::retry() { load_.start(); }
 
 void MetricsCompactDashboard::_onOpenMetricsSection() {
     if (!deps_.userContext) return;
@@ -75,11 +48,7 @@ void MetricsCompactDashboard::_onOpenMetricsSection() {
 void MetricsCompactDashboard::clearParts() {
     // The next chart moves from these lines to its own.
     if (seasonal_) droppedSeasonal_ = seasonal_->chart()->lines();
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = nullptr;
+    discardMetricsView(content_);
     title_ = nullptr;
     general_ = nullptr;
     performance_ = nullptr;
@@ -92,18 +61,9 @@ void MetricsCompactDashboard::clearParts() {
 
 void MetricsCompactDashboard::rebuild() {
     clearParts();
-    if (loading_) {
-        content_ = makeMetricsBusyView();
-    } else if (error_) {
-        QPointer<MetricsCompactDashboard> self(this);
-        content_ = errorView_ = new MetricsErrorView(*error_, [self] {
-            if (self) self->retry();
-        });
-    } else if (!isMetricsTickerSet(ticker_) || !results_) {
-        content_ = new QWidget();  // no ticker, or nothing to load from
-    } else {
-        content_ = buildColumn();
-    }
+    const MetricsLoadState::View view = load_.makeView(isMetricsTickerSet(ticker_), [this] { return buildColumn(); });
+    content_ = view.content;
+    errorView_ = view.errorView;
     layout_->addWidget(content_);
 }
 
@@ -117,7 +77,7 @@ QWidget* MetricsCompactDashboard::buildColumn() {
         if (self) self->_onOpenMetricsSection();
     });
     layout->addWidget(title_);
-    const MetricsLoadResult& r = *results_;
+    const MetricsLoadResult& r = *load_.results();
     general_ = new GeneralMetricCard(r.general ? *r.general : std::vector<GeneralMetric>{}, 300, 120);
     layout->addWidget(general_);
     if (r.performance) {

@@ -60,10 +60,10 @@ public:
     void _onOpenMetricsSection();
     void retry();
 
-    bool isLoading() const { return loading_; }
-    const std::optional<QString>& errorText() const { return error_; }
-    const std::optional<MetricsLoadResult>& results() const { return results_; }
-    int loadCount() const { return static_cast<int>(generation_); }
+    bool isLoading() const { return load_.isLoading(); }
+    const std::optional<QString>& errorText() const { return load_.errorText(); }
+    const std::optional<MetricsLoadResult>& results() const { return load_.results(); }
+    int loadCount() const { return load_.loadCount(); }
 
     // The parts shown now (none when not shown).
     MetricsTitle* title() const { return title_; }
@@ -77,8 +77,6 @@ public:
     QWidget* content() const { return content_; }
 
 private:
-    void startLoad();
-    static QCoro::Task<> _loadMetrics(QPointer<MetricsCompactDashboard> self, quint64 generation);
     void rebuild();
     QWidget* buildColumn();
     void clearParts();
@@ -86,10 +84,7 @@ private:
     Ticker ticker_;
     InstrumentTimeframe timeframe_;
     Dependencies deps_;
-    bool loading_ = true;
-    std::optional<QString> error_;
-    std::optional<MetricsLoadResult> results_;
-    quint64 generation_ = 0;
+    MetricsLoadState load_;
     std::vector<ChartLine> droppedSeasonal_;
 
     QVBoxLayout* layout_;

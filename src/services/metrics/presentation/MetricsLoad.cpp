@@ -7,6 +7,7 @@
 #include "models/user_context/MetricsSectionContext.h"
 #include "models/user_context/PageContext.h"
 #include "models/user_context/UserContext.h"
+#include "services/metrics/presentation/MetricsViewParts.h"
 
 namespace zt {
 
@@ -37,6 +38,60 @@ QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provid
         outcome.error = metricsErrorText(e);
     }
     co_return outcome;
+}
+
+MetricsLoadState::MetricsLoadState(QString label, Callbacks callbacks) : data_(std::make_shared<Data>()) {
+    data_->label = std::move(label);
+    data_->callbacks = std::move(callbacks);
+}
+
+void MetricsLoadState::start(const std::shared_ptr<Data>& data) {
+    const quint64 generation = ++data->generation;
+    const Request request = data->callbacks.request();
+    data->loading = true;
+    data->error.reset();
+    data->callbacks.changed();
+    if (!isMetricsTickerSet(request.ticker) || !request.provider) {
+        data->loading = false;
+        data->callbacks.changed();
+        return;
+    }
+    launch(std::weak_ptr<Data>(data), run(data, *request.provider, request.ticker, request.timeframe, generation),
+           data->label);
+}
+
+QCoro::Task<> MetricsLoadState::run(std::weak_ptr<Data> weak, MetricsProvider& provider, Ticker ticker,
+                                    InstrumentTimeframe timeframe, quint64 generation) {
+    const TaskOwner requester(weak);
+    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(provider, std::move(ticker), timeframe, requester);
+    // Gone, or overtaken by a later load: this one's outcome is dropped.
+    const std::shared_ptr<Data> data = weak.lock();
+    if (!data || data->generation != generation) co_return;
+    data->loading = false;
+    if (outcome.result) {
+        data->results = std::move(outcome.result);
+        if (data->callbacks.loaded) data->callbacks.loaded(*data->results);
+    } else {
+        data->error = outcome.error;
+    }
+    data->callbacks.changed();
+}
+
+MetricsLoadState::View MetricsLoadState::makeView(bool tickerSet, const std::function<QWidget*()>& buildLoaded) const {
+    View view;
+    if (data_->loading) {
+        view.content = makeMetricsBusyView();
+    } else if (data_->error) {
+        const std::weak_ptr<Data> weak = data_;
+        view.content = view.errorView = new MetricsErrorView(*data_->error, [weak] {
+            if (const auto data = weak.lock()) start(data);
+        });
+    } else if (!tickerSet || !data_->results) {
+        view.content = new QWidget();
+    } else {
+        view.content = buildLoaded();
+    }
+    return view;
 }
 
 std::shared_ptr<MetricsSectionContext> findOrCreateMetricsSectionContext(UserContext& userContext) {

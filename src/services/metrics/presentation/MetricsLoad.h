@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,8 +16,11 @@
 #include "services/metrics/MetricModel.h"
 #include "services/metrics/MetricsProvider.h"
 
+class QWidget;
+
 namespace zt {
 
+class MetricsErrorView;
 class MetricsSectionContext;
 class UserContext;
 
@@ -49,6 +53,62 @@ struct MetricsLoadOutcome {
 // loadTickerMetrics with its failure caught as the text a dashboard shows.
 QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
                                                          InstrumentTimeframe timeframe, TaskOwner requester);
+
+// What a metrics dashboard shows of its loads: busy, the error of the latest load, or its
+// results (kept while the next load runs). A load reads its request once; only the latest
+// load's outcome is kept, and once the state is gone its load asks nothing more.
+class MetricsLoadState {
+public:
+    struct Request {
+        Ticker ticker;
+        InstrumentTimeframe timeframe = InstrumentTimeframe::d1;
+        MetricsProvider* provider = nullptr;
+    };
+    struct Callbacks {
+        // What the next load asks for: the dashboard's ticker and timeframe now.
+        std::function<Request()> request;
+        // The state changed: the dashboard shows it again.
+        std::function<void()> changed;
+        // A load's results arrived; called before `changed`.
+        std::function<void(const MetricsLoadResult&)> loaded;
+    };
+    struct View {
+        QWidget* content = nullptr;
+        MetricsErrorView* errorView = nullptr;
+    };
+
+    MetricsLoadState(QString label, Callbacks callbacks);
+    MetricsLoadState(const MetricsLoadState&) = delete;
+    MetricsLoadState& operator=(const MetricsLoadState&) = delete;
+
+    // A load of the request; with no ticker set or no provider, nothing to show.
+    void start() { start(data_); }
+
+    bool isLoading() const { return data_->loading; }
+    const std::optional<QString>& errorText() const { return data_->error; }
+    const std::optional<MetricsLoadResult>& results() const { return data_->results; }
+    int loadCount() const { return static_cast<int>(data_->generation); }
+
+    // The view of the state: busy, the error with its retry, an empty widget (no ticker set or
+    // no results), or what `buildLoaded` makes of the results.
+    View makeView(bool tickerSet, const std::function<QWidget*()>& buildLoaded) const;
+
+private:
+    struct Data {
+        QString label;
+        Callbacks callbacks;
+        bool loading = true;
+        std::optional<QString> error;
+        std::optional<MetricsLoadResult> results;
+        quint64 generation = 0;
+    };
+
+    static void start(const std::shared_ptr<Data>& data);
+    static QCoro::Task<> run(std::weak_ptr<Data> weak, MetricsProvider& provider, Ticker ticker,
+                             InstrumentTimeframe timeframe, quint64 generation);
+
+    std::shared_ptr<Data> data_;
+};
 
 // The first metrics section of the chart page, made and appended when there is none (a detached
 // one when the user context has no chart page).

@@ -243,6 +243,13 @@ QWidget* makeMetricsBusyView() {
     return holder;
 }
 
+void discardMetricsView(QWidget*& view) {
+    if (!view) return;
+    view->hide();
+    view->deleteLater();
+    view = nullptr;
+}
+
 QWidget* makeMetricsCentredText(const LocalizedText& text) {
     auto* view = new TextView(text, TextView::panelNormal());
     view->setAlignment(Qt::AlignCenter);

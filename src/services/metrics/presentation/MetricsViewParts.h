@@ -87,6 +87,8 @@ QScrollArea* makeMetricsScrollArea(QWidget* content, Qt::Orientation orientation
 void setMetricsScrollContent(QScrollArea* scroll, QWidget* content);
 // The busy indicator of size 50, centred.
 QWidget* makeMetricsBusyView();
+// Hides the view, deletes it once its events are handled and clears the pointer.
+void discardMetricsView(QWidget*& view);
 // A centred text in the panel's normal style.
 QWidget* makeMetricsCentredText(const class LocalizedText& text);
 

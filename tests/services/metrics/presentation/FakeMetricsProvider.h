@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <functional>
 #include <memory>
@@ -27,6 +28,17 @@ public:
     std::vector<std::shared_ptr<Call>> calls;
     // Answer at once instead of waiting.
     bool autoRelease = false;
+
+    FakeMetricsProvider() = default;
+    FakeMetricsProvider(const FakeMetricsProvider&) = delete;
+    FakeMetricsProvider& operator=(const FakeMetricsProvider&) = delete;
+    // As the real service, it leaves no request waiting: what is still open fails, and its
+    // waiters run to their end while the provider is still here.
+    ~FakeMetricsProvider() override {
+        const std::vector<std::shared_ptr<Call>> open = pending();
+        for (const auto& call : open) fail(call, QStringLiteral("The metrics service closed"));
+        if (!open.empty()) QCoreApplication::processEvents();
+    }
 
     std::function<std::vector<TechnicalMetric>(const Ticker&, InstrumentTimeframe)> technical;
     std::function<std::vector<GeneralMetric>(const Ticker&)> general;
