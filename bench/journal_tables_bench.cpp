@@ -112,7 +112,7 @@ TableFigures runOurs() {
     controller->setSortKeyBuilder(&AnalysisSpotCellBuilder::sortKey);
     controller->setColumns(AnalysisSpotCellBuilder::columns());
     auto* table = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(QStringLiteral("$")), controller,
-                                        [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpot>().index); });
+                                        [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpotRow>().spot().index); });
     scope.setContent(table);
     scope.resize(1200, 600);
     scope.show();
@@ -124,7 +124,7 @@ TableFigures runOurs() {
     f.fill = timeMs([&] {
         std::vector<ExtDataRowPtr> rows;
         rows.reserve(spots.size());
-        for (AnalysisSpot& spot : spots) rows.push_back(ExtDataRow::of(std::move(spot)));
+        for (AnalysisSpot& spot : spots) rows.push_back(ExtDataRow::of(AnalysisSpotRow(std::move(spot))));
         controller->setRows(std::move(rows));
         QApplication::processEvents();
         list->repaint();

@@ -1,6 +1,7 @@
 #include "presentation/gadgets/GadgetJournalAnalysisSpots.h"
 
 #include "presentation/gadgets/AnalysisSpotCellBuilder.h"
+#include "presentation/gadgets/AnalysisSpotRow.h"
 #include "presentation/gadgets/JournalGadgetSettings.h"
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
@@ -21,13 +22,6 @@ namespace {
 const std::vector<AnalysisSpotType>& spotsToolbarKinds() {
     static const std::vector<AnalysisSpotType> kinds = journalAllSpotTypes();
     return kinds;
-}
-
-const AnalysisSpotTypes& spotsEveryType() {
-    static const AnalysisSpotTypes all{AnalysisSpotType::trade,   AnalysisSpotType::feeOrCommission,
-                                       AnalysisSpotType::withdraw, AnalysisSpotType::deposit,
-                                       AnalysisSpotType::dividend, AnalysisSpotType::exchange};
-    return all;
 }
 
 }  // namespace
@@ -88,17 +82,24 @@ void GadgetJournalAnalysisSpots::showToggles() {
 }
 
 void GadgetJournalAnalysisSpots::rebuildRows() {
-    spots_.clear();
     std::vector<ExtDataRowPtr> rows;
-    if (const AnalysisSummary* current = summary(); current && !visibleKinds_.empty()) {
-        const std::vector<AnalysisSpotType>& kinds = visibleKinds_;
-        spots_ = current->findSpotsBetween(fromValue(), toValue(), spotsEveryType(), [&kinds](const AnalysisSpot& spot) {
-            return std::find(kinds.begin(), kinds.end(), spot.type) != kinds.end();
-        });
-        rows.reserve(spots_.size());
-        // The opening spot (index -1) is never a row.
-        for (const AnalysisSpot& spot : spots_)
-            if (spot.index >= 0) rows.push_back(ExtDataRow::of(spot));
+    const std::shared_ptr<const AnalysisSummary> current = sharedSummary();
+    if (current != rowsSummary_ || (current && rowOf_.size() != current->spotCount())) {
+        rowsSummary_ = current;
+        rowOf_.assign(current ? current->spotCount() : 0, nullptr);
+    }
+    if (current && !visibleKinds_.empty()) {
+        AnalysisSpotTypes kinds;
+        for (AnalysisSpotType kind : visibleKinds_) kinds = kinds.with(kind);
+        // Counted spots only: the opening spot is never a row. A spot keeps its row from one
+        // period to the next.
+        const std::vector<std::size_t> found = current->countedIndicesBetween(fromValue(), toValue(), kinds);
+        rows.reserve(found.size());
+        for (std::size_t at : found) {
+            ExtDataRowPtr& row = rowOf_[at];
+            if (!row) row = ExtDataRow::of(AnalysisSpotRow(current, at));
+            rows.push_back(row);
+        }
     }
     controller_->setRows(std::move(rows));
 }
@@ -110,7 +111,7 @@ QWidget* GadgetJournalAnalysisSpots::buildAnalysisContent() {
     const QString symbol = current ? current->currency.symbol : QString();
     table_ = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(symbol, environment().market, &appLocalizationsOf(this)),
                                    controller_,
-                                   [](const ExtDataRow& row) { return QString::number(row.as<AnalysisSpot>().index); });
+                                   [](const ExtDataRow& row) { return QString::number(row.as<AnalysisSpotRow>().spot().index); });
     return table_;
 }
 

@@ -2,7 +2,7 @@
 
 #include "presentation/gadgets/GadgetStateDataAnalysisSupport.h"
 #include "services/data_analysis/AnalysisEnums.h"
-#include "services/data_analysis/AnalysisSpot.h"
+#include "services/data_analysis/AnalysisSummary.h"
 
 #include <QPointer>
 
@@ -30,7 +30,6 @@ public:
     ~GadgetJournalAnalysisSpots() override;
 
     const std::vector<AnalysisSpotType>& visibleKinds() const { return visibleKinds_; }
-    const std::vector<AnalysisSpot>& spots() const { return spots_; }
     ExtendedDataTable* table() const { return table_; }
     const std::shared_ptr<ExtendedDataTableController>& controller() const { return controller_; }
     const std::vector<ClickableItem*>& toggles() const { return toggles_; }
@@ -48,7 +47,9 @@ private:
     void showToggles();
 
     std::vector<AnalysisSpotType> visibleKinds_;
-    std::vector<AnalysisSpot> spots_;
+    // The rows made so far for the summary shown, by the spot's place in it.
+    std::shared_ptr<const AnalysisSummary> rowsSummary_;
+    std::vector<ExtDataRowPtr> rowOf_;
     std::shared_ptr<ExtendedDataTableController> controller_;
     QPointer<ExtendedDataTable> table_;
     std::vector<ClickableItem*> toggles_;

@@ -90,7 +90,7 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
               R"({"visibleSpotsTypes":"trade,dividend,feeOrCommission,deposit,withdraw,exchange"})");
     // Two trades, newest first; the opening spot is never a row.
     ASSERT_EQ(gadget->controller()->rows().length(), 2u);
-    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpot>().symbol(), "BBB");
+    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpotRow>().spot().symbol(), "BBB");
     EXPECT_EQ(gadget->table()->header() != nullptr, true);
 
     // "Trades" off: no rows, and its button is no longer toggled; on again: at the end.
@@ -109,7 +109,7 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
     for (ClickableItem* toggle : gadget->toggles()) QTest::mouseClick(toggle, Qt::LeftButton);
     fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 4 * 86'400'000LL));
     ASSERT_EQ(gadget->controller()->rows().length(), 1u);
-    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpot>().symbol(), "BBB");
+    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpotRow>().spot().symbol(), "BBB");
 }
 
 TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrderShown) {
