@@ -124,7 +124,7 @@ TableFigures runOurs() {
     f.fill = timeMs([&] {
         std::vector<ExtDataRowPtr> rows;
         rows.reserve(spots.size());
-        for (AnalysisSpot& spot : spots) rows.push_back(ExtDataRow::of(AnalysisSpotRow(std::move(spot))));
+        for (AnalysisSpot& spot : spots) rows.push_back(AnalysisSpotRows::rowOf(std::move(spot)));
         controller->setRows(std::move(rows));
         QApplication::processEvents();
         list->repaint();

@@ -204,13 +204,19 @@ public:
     }
 
     // Sorts in place by a key taken once from each item (`keyOf(item)`), the keys compared by a
-    // "less than" test; equal keys keep their items' order. Announced as a reset.
+    // "less than" test; equal keys keep their items' order. Announced as a reset, unless the
+    // items were in order already: then nothing changes and nothing is announced.
     template <typename KeyOf, typename Less>
     void sortByKey(KeyOf&& keyOf, Less&& less) {
         using Key = std::decay_t<std::invoke_result_t<KeyOf&, const T&>>;
         std::vector<std::pair<Key, std::size_t>> keyed;
         keyed.reserve(items_.size());
-        for (std::size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(keyOf(items_[i]), i);
+        bool inOrder = true;
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            keyed.emplace_back(keyOf(items_[i]), i);
+            inOrder = inOrder && (i == 0 || !less(keyed[i].first, keyed[i - 1].first));
+        }
+        if (inOrder) return;
         // The position breaks ties, so the unstable sort gives the stable order.
         std::sort(keyed.begin(), keyed.end(), [&less](const auto& a, const auto& b) {
             if (less(a.first, b.first)) return true;

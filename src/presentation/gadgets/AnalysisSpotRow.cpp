@@ -4,14 +4,43 @@
 
 namespace zt {
 
-AnalysisSpotRow::AnalysisSpotRow(std::shared_ptr<const AnalysisSummary> summary, std::size_t at)
-    : summary_(std::move(summary)), at_(at), timeMs_(summary_->timeMsAt(at)) {}
-
-AnalysisSpotRow::AnalysisSpotRow(AnalysisSpot spot) : timeMs_(spot.time.toMSecsSinceEpoch()), spot_(std::move(spot)) {}
-
 const AnalysisSpot& AnalysisSpotRow::spot() const {
-    if (!spot_) spot_ = summary_->spotAt(at_);
-    return *spot_;
+    return entry_->block->spotAt(static_cast<std::size_t>(entry_ - entry_->block->entries_.data()));
+}
+
+qint64 AnalysisSpotRow::timeMs() const {
+    return entry_->block->timeMsAt(static_cast<std::size_t>(entry_ - entry_->block->entries_.data()));
+}
+
+AnalysisSpotRows::AnalysisSpotRows(std::shared_ptr<const AnalysisSummary> summary)
+    : summary_(std::move(summary)), entries_(summary_ ? summary_->spotCount() : 0), rows_(entries_.size()) {
+    for (AnalysisSpotRow::Entry& entry : entries_) entry.block = this;
+}
+
+ExtDataRowPtr AnalysisSpotRows::rowOf(AnalysisSpot spot) {
+    auto block = std::make_shared<AnalysisSpotRows>(nullptr);
+    block->own_.push_back(std::move(spot));
+    block->entries_.resize(1);
+    block->entries_[0].block = block.get();
+    block->rows_.resize(1);
+    return row(block, 0);
+}
+
+ExtDataRowPtr AnalysisSpotRows::row(const std::shared_ptr<AnalysisSpotRows>& rows, std::size_t at) {
+    ExtDataRow& row = rows->rows_.at(at);
+    if (!row.data.has_value()) row.data = AnalysisSpotRow(&rows->entries_[at]);
+    return ExtDataRowPtr(rows, &row);
+}
+
+const AnalysisSpot& AnalysisSpotRows::spotAt(std::size_t at) const {
+    if (!summary_) return own_[at];
+    const AnalysisSpotRow::Entry& entry = entries_[at];
+    if (!entry.spot) entry.spot = std::make_unique<AnalysisSpot>(summary_->spotAt(at));
+    return *entry.spot;
+}
+
+qint64 AnalysisSpotRows::timeMsAt(std::size_t at) const {
+    return summary_ ? summary_->timeMsAt(at) : own_[at].time.toMSecsSinceEpoch();
 }
 
 }  // namespace zt

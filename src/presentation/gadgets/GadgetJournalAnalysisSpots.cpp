@@ -83,25 +83,36 @@ void GadgetJournalAnalysisSpots::showToggles() {
 
 void GadgetJournalAnalysisSpots::rebuildRows() {
     std::vector<ExtDataRowPtr> rows;
-    const std::shared_ptr<const AnalysisSummary> current = sharedSummary();
-    if (current != rowsSummary_ || (current && rowOf_.size() != current->spotCount())) {
-        rowsSummary_ = current;
-        rowOf_.assign(current ? current->spotCount() : 0, nullptr);
-    }
-    if (current && !visibleKinds_.empty()) {
+    std::shared_ptr<const AnalysisSummary> current = sharedSummary();
+    if (!current) rowsBlock_.reset();
+    else if (!rowsBlock_ || rowsBlock_->summary() != current || rowsBlock_->size() != current->spotCount())
+        rowsBlock_ = std::make_shared<AnalysisSpotRows>(std::move(current));
+    if (rowsBlock_ && !visibleKinds_.empty()) {
         AnalysisSpotTypes kinds;
         for (AnalysisSpotType kind : visibleKinds_) kinds = kinds.with(kind);
-        // Counted spots only: the opening spot is never a row. A spot keeps its row from one
-        // period to the next.
-        const std::vector<std::size_t> found = current->countedIndicesBetween(fromValue(), toValue(), kinds);
+        // Counted spots only: the opening spot is never a row.
+        const std::vector<std::size_t> found =
+            rowsBlock_->summary()->countedIndicesBetween(fromValue(), toValue(), kinds);
         rows.reserve(found.size());
-        for (std::size_t at : found) {
-            ExtDataRowPtr& row = rowOf_[at];
-            if (!row) row = ExtDataRow::of(AnalysisSpotRow(current, at));
-            rows.push_back(row);
-        }
+        for (std::size_t at : inDisplayOrder(found)) rows.push_back(AnalysisSpotRows::row(rowsBlock_, at));
     }
     controller_->setRows(std::move(rows));
+}
+
+std::vector<std::size_t> GadgetJournalAnalysisSpots::inDisplayOrder(const std::vector<std::size_t>& found) const {
+    if (controller_->sortColumnId() != AnalysisSpotColumns::date || controller_->ascending()) return found;
+    // Newest first; entries of one time keep their order, as the table's sort keeps it.
+    const AnalysisSummary& summary = *rowsBlock_->summary();
+    std::vector<std::size_t> ordered;
+    ordered.reserve(found.size());
+    for (std::size_t end = found.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && summary.timeMsAt(found[start - 1]) == summary.timeMsAt(found[end - 1])) --start;
+        ordered.insert(ordered.end(), found.begin() + static_cast<std::ptrdiff_t>(start),
+                       found.begin() + static_cast<std::ptrdiff_t>(end));
+        end = start;
+    }
+    return ordered;
 }
 
 QWidget* GadgetJournalAnalysisSpots::buildAnalysisContent() {

@@ -15,6 +15,7 @@ namespace zt {
 class ClickableItem;
 class ExtendedDataTable;
 class ExtendedDataTableController;
+class AnalysisSpotRows;
 
 // The journal's table: one row per trade, fee, withdrawal, deposit, dividend or exchange of the
 // period, with six toggles choosing the kinds shown. The kinds are kept in the item's settings
@@ -44,12 +45,13 @@ private:
     void loadStatus();
     void updateStatus();
     void rebuildRows();
+    // The places found, in time order, put in the table's order when it sorts by date.
+    std::vector<std::size_t> inDisplayOrder(const std::vector<std::size_t>& found) const;
     void showToggles();
 
     std::vector<AnalysisSpotType> visibleKinds_;
-    // The rows made so far for the summary shown, by the spot's place in it.
-    std::shared_ptr<const AnalysisSummary> rowsSummary_;
-    std::vector<ExtDataRowPtr> rowOf_;
+    // The rows of the summary shown.
+    std::shared_ptr<AnalysisSpotRows> rowsBlock_;
     std::shared_ptr<ExtendedDataTableController> controller_;
     QPointer<ExtendedDataTable> table_;
     std::vector<ClickableItem*> toggles_;

@@ -197,6 +197,8 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
         {"sort", [](auto& l) { l.sort(std::greater<int>()); }, "reset@0:5,4,3,2,1,", {5, 4, 3, 2, 1}},
         {"sort by key", [](auto& l) { l.sortByKey([](int v) { return v % 2; }, std::less<int>()); },
          "reset@0:2,4,1,3,5,", {2, 4, 1, 3, 5}},
+        {"sort by key of items in order: nothing", [](auto& l) { l.sortByKey([](int v) { return v / 2; }, std::less<int>()); },
+         "", {1, 2, 3, 4, 5}},
         {"clear", [](auto& l) { l.clear(); }, "reset@0:", {}},
         {"empty insert and range: nothing", [](auto& l) { l.insertAll(1, {}); l.removeRange(2, 0); }, "", {1, 2, 3, 4, 5}},
     };

@@ -33,12 +33,14 @@ std::vector<Row> sortedRows(const std::vector<Row>& rows, const QString& column,
 }
 
 std::vector<AnalysisSpot> sortedSpots(const std::vector<AnalysisSpot>& spots, const QString& column, bool ascending) {
-    std::vector<AnalysisSpotRow> rows;
-    for (const AnalysisSpot& spot : spots) rows.emplace_back(spot);
+    ExtendedDataTableController controller(column, ascending, &AnalysisSpotCellBuilder::compare);
+    controller.setColumns(AnalysisSpotCellBuilder::columns());
+    std::vector<ExtDataRowPtr> rows;
+    for (const AnalysisSpot& spot : spots) rows.push_back(AnalysisSpotRows::rowOf(spot));
+    controller.setRows(std::move(rows));
     std::vector<AnalysisSpot> out;
-    for (const AnalysisSpotRow& row :
-         sortedRows(rows, column, ascending, &AnalysisSpotCellBuilder::compare, AnalysisSpotCellBuilder::columns()))
-        out.push_back(row.spot());
+    for (std::size_t i = 0; i < controller.rows().length(); ++i)
+        out.push_back(controller.rows()[i]->as<AnalysisSpotRow>().spot());
     return out;
 }
 
@@ -116,7 +118,7 @@ TEST(AnalysisSpotCellBuilderTest, KeyedSortsOrderAsTheComparisonAndKeepEqualRows
     const AnalysisSummaryPtr summary = journalTablesSummary();
     std::vector<ExtDataRowPtr> rows;
     for (const AnalysisSpot& spot : summary->spots())
-        if (spot.index >= 0) rows.push_back(ExtDataRow::of(AnalysisSpotRow(spot)));
+        if (spot.index >= 0) rows.push_back(AnalysisSpotRows::rowOf(spot));
     auto indices = [](const ExtendedDataTableController& c) {
         std::vector<int> out;
         for (const ExtDataRowPtr& row : c.rows()) out.push_back(row->as<AnalysisSpotRow>().spot().index);
@@ -154,7 +156,7 @@ TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAnd
     AnalysisSpotCellBuilder builder(QStringLiteral("$"));
     const QColor row(1, 2, 3);
     auto cell = [&](const AnalysisSpot& spot, const QString& column) {
-        return cellOf(builder, column, *ExtDataRow::of(AnalysisSpotRow(spot)), row);
+        return cellOf(builder, column, *AnalysisSpotRows::rowOf(spot), row);
     };
     const CellProbe exchange = cell(journalTransfer(SpotKind::exchange, -25), "AMOUNT");
     EXPECT_EQ(exchange.text, "$ -25");
