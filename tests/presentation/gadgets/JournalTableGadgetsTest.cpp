@@ -9,6 +9,7 @@
 #include "presentation/gadgets/GadgetStateViews.h"
 #include "presentation/gadgets/GadgetTestSupport.h"
 #include "presentation/gadgets/JournalAccountPort.h"
+#include "presentation/gadgets/JournalQueryCache.h"
 #include "presentation/gadgets/TickerDistributionCellBuilder.h"
 #include "core/result/ServerException.h"
 #include "presentation/gadgets/JournalAssetsRing.h"
@@ -110,6 +111,54 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
     fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 4 * 86'400'000LL));
     ASSERT_EQ(gadget->controller()->rows().length(), 1u);
     EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpotRow>().spot().symbol(), "BBB");
+}
+
+TEST(GadgetJournalAnalysisSpotsTest, APeriodChangeKeepsTheRowsOfTheEntriesThatStayNewestFirst) {
+    GadgetFixture fixture;
+    fixture.addTrade("AAA", "100", "110", 5);
+    fixture.addTrade("BBB", "100", "90", 2);
+    fixture.addTrade("CCC", "100", "95", 2);  // closed at the same instant as BBB
+    fixture.addTrade("DDD", "100", "101", 1);
+    fixture.analyseNow();
+    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
+                                                  fixture.environment());
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    ASSERT_EQ(gadget->stateView(), StateView::content);
+    AnalysisSpotCellBuilder cells(QStringLiteral("$"));
+    // Newest first; entries of one instant keep the time line's order, as a stable sort keeps it.
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"DDD", "BBB", "CCC", "AAA"}));
+    std::vector<const ExtDataRow*> before;
+    for (const ExtDataRowPtr& row : gadget->controller()->rows()) before.push_back(row.get());
+
+    fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 3 * 86'400'000LL));
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"DDD", "BBB", "CCC"}));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gadget->controller()->rows()[i].get(), before[i]) << "the same row at " << i;
+
+    // Oldest first after a tap on the date's header: the order of the time line.
+    gadget->table()->headerTapped(columnOf(*gadget->controller(), "DATE"));
+    fixture.section->from.setValue(std::nullopt);
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"AAA", "BBB", "CCC", "DDD"}));
+}
+
+TEST(JournalQueryCacheTest, AnswersForItsSummaryAndPeriodOnly) {
+    GadgetFixture fixture;
+    fixture.addTrade("AAA", "100", "110", 5);
+    fixture.addTrade("BBB", "100", "90", 1);
+    fixture.analyseNow();
+    JournalQueryCache cache;
+    const std::shared_ptr<const AnalysisSummary> first = fixture.analysis.currentSummary();
+    EXPECT_EQ(cache.tickersSummary(first, std::nullopt, std::nullopt).size(), 2u);
+    const QDateTime twoDaysAgo = QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 2 * 86'400'000LL);
+    const std::vector<TickerSummary> recent = cache.tickersSummary(first, twoDaysAgo, std::nullopt);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].symbol, "BBB");
+    EXPECT_EQ(cache.tickersSummary(first, twoDaysAgo.toUTC(), std::nullopt).size(), 1u) << "the same instant";
+    EXPECT_EQ(cache.tickersSummary(first, twoDaysAgo, twoDaysAgo).size(), 0u) << "another end";
+
+    // A new analysis over the same period: its own digest.
+    fixture.addTrade("CCC", "100", "120", 1);
+    fixture.analyseNow();
+    EXPECT_EQ(cache.tickersSummary(fixture.analysis.currentSummary(), twoDaysAgo, std::nullopt).size(), 2u);
 }
 
 TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrderShown) {
