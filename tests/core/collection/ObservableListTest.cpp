@@ -229,7 +229,7 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
     }
 }
 
-TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndKeysAreTakenOncePerItem) {
+TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndTakeEachKeyOnceToSort) {
     // Enough items for the library's sort to partition (short ranges are sorted by insertion),
     // most with equal keys; the tag is the item's place before the sort.
     struct Item {
@@ -255,7 +255,8 @@ TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndKeysAreTakenOncePerItem) 
             auto less = [descending](int a, int b) { return descending ? a > b : a < b; };
             if (byKey) {
                 list.sortByKey([&](const Item& item) { return ++keysTaken, item.key; }, less);
-                EXPECT_EQ(keysTaken, 200);
+                // Once to sort, and before that up to the first item out of order.
+                EXPECT_LE(keysTaken, 200 + 4);
             } else {
                 list.sort([&](const Item& a, const Item& b) { return less(a.key, b.key); });
             }

@@ -19,6 +19,7 @@
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "presentation/widgets/treemap/ExtTreemap.h"
+#include "services/data_analysis/JournalOracleFixture.h"
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -159,6 +160,43 @@ TEST(JournalQueryCacheTest, AnswersForItsSummaryAndPeriodOnly) {
     fixture.addTrade("CCC", "100", "120", 1);
     fixture.analyseNow();
     EXPECT_EQ(cache.tickersSummary(fixture.analysis.currentSummary(), twoDaysAgo, std::nullopt).size(), 2u);
+}
+
+TEST(JournalQueryCacheTest, GivesTheSummarysDigestOfEveryPeriod) {
+    // A random account: trades of twelve symbols, dividends among the transactions.
+    const JournalOracleData data = JournalOracleData::random({.orders = 3000, .symbols = 12, .transactionsPerKind = 150,
+                                                              .spanDays = 120});
+    auto clock = std::make_shared<FakeClock>(data.nowMs);
+    DataAnalysisService service({std::make_shared<JournalOracleSources>(data), clock});
+    auto pending = service.analyse();
+    while (!pending->isFinished()) QCoreApplication::processEvents();
+    const std::shared_ptr<const AnalysisSummary> summary = service.currentSummary();
+    ASSERT_GT(summary->spotCount(), 1000u);
+    auto at = [&](std::size_t i) { return QDateTime::fromMSecsSinceEpoch(summary->timeMsAt(i)); };
+    const std::size_t n = summary->spotCount();
+    // Unbounded sides, bounds on an entry's own instant (outside at the start, inside at the end),
+    // a period without entries, and bounds before and after everything.
+    const std::vector<std::pair<OptionalTime, OptionalTime>> periods = {
+        {std::nullopt, std::nullopt}, {at(n / 3), std::nullopt}, {std::nullopt, at(n / 2)},
+        {at(n / 4), at(3 * n / 4)},   {at(10), at(10)},           {at(n - 1).addDays(1), std::nullopt},
+        {at(1).addDays(-400), at(n - 1).addDays(400)}};
+    JournalQueryCache cache;
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+        SCOPED_TRACE(p);
+        const auto& [from, to] = periods[p];
+        const std::vector<TickerSummary> expected = summary->getTickersSummary(from, to);
+        const std::vector<TickerSummary> digest = cache.tickersSummary(summary, from, to);
+        ASSERT_EQ(digest.size(), expected.size());
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            EXPECT_EQ(digest[i].symbol, expected[i].symbol);
+            EXPECT_EQ(digest[i].dividends, expected[i].dividends);
+            EXPECT_EQ(digest[i].profit, expected[i].profit);
+            EXPECT_EQ(digest[i].loss, expected[i].loss);
+            EXPECT_EQ(digest[i].wins, expected[i].wins);
+            EXPECT_EQ(digest[i].losses, expected[i].losses);
+            EXPECT_EQ(digest[i].share, expected[i].share);
+        }
+    }
 }
 
 TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrderShown) {
