@@ -122,10 +122,7 @@ TableFigures runOurs() {
     TableFigures f;
     std::vector<AnalysisSpot> spots = makeSpots();
     f.fill = timeMs([&] {
-        std::vector<ExtDataRowPtr> rows;
-        rows.reserve(spots.size());
-        for (AnalysisSpot& spot : spots) rows.push_back(AnalysisSpotRows::rowOf(std::move(spot)));
-        controller->setRows(std::move(rows));
+        controller->setRows(AnalysisSpotRows::rowsOf(std::move(spots)));
         QApplication::processEvents();
         list->repaint();
     });

@@ -17,13 +17,22 @@ AnalysisSpotRows::AnalysisSpotRows(std::shared_ptr<const AnalysisSummary> summar
     for (AnalysisSpotRow::Entry& entry : entries_) entry.block = this;
 }
 
-ExtDataRowPtr AnalysisSpotRows::rowOf(AnalysisSpot spot) {
+std::vector<ExtDataRowPtr> AnalysisSpotRows::rowsOf(std::vector<AnalysisSpot> spots) {
     auto block = std::make_shared<AnalysisSpotRows>(nullptr);
-    block->own_.push_back(std::move(spot));
-    block->entries_.resize(1);
-    block->entries_[0].block = block.get();
-    block->rows_.resize(1);
-    return row(block, 0);
+    block->own_ = std::move(spots);
+    block->entries_.resize(block->own_.size());
+    for (AnalysisSpotRow::Entry& entry : block->entries_) entry.block = block.get();
+    block->rows_.resize(block->own_.size());
+    std::vector<ExtDataRowPtr> rows;
+    rows.reserve(block->own_.size());
+    for (std::size_t i = 0; i < block->own_.size(); ++i) rows.push_back(row(block, i));
+    return rows;
+}
+
+ExtDataRowPtr AnalysisSpotRows::rowOf(AnalysisSpot spot) {
+    std::vector<AnalysisSpot> one;
+    one.push_back(std::move(spot));
+    return rowsOf(std::move(one)).front();
 }
 
 ExtDataRowPtr AnalysisSpotRows::row(const std::shared_ptr<AnalysisSpotRows>& rows, std::size_t at) {

@@ -40,7 +40,8 @@ public:
     explicit AnalysisSpotRows(std::shared_ptr<const AnalysisSummary> summary);
     AnalysisSpotRows(const AnalysisSpotRows&) = delete;
     AnalysisSpotRows& operator=(const AnalysisSpotRows&) = delete;
-    // A row of a spot of its own, in a block of one.
+    // Rows of spots of their own, in one block.
+    static std::vector<ExtDataRowPtr> rowsOf(std::vector<AnalysisSpot> spots);
     static ExtDataRowPtr rowOf(AnalysisSpot spot);
     // The row of the summary's spot at the place.
     static ExtDataRowPtr row(const std::shared_ptr<AnalysisSpotRows>& rows, std::size_t at);
@@ -54,7 +55,7 @@ private:
     qint64 timeMsAt(std::size_t at) const;
 
     std::shared_ptr<const AnalysisSummary> summary_;
-    // The spot of a block of one.
+    // The spots of a block of spots of their own.
     std::vector<AnalysisSpot> own_;
     std::vector<AnalysisSpotRow::Entry> entries_;
     // Empty until asked for.

@@ -35,9 +35,7 @@ std::vector<Row> sortedRows(const std::vector<Row>& rows, const QString& column,
 std::vector<AnalysisSpot> sortedSpots(const std::vector<AnalysisSpot>& spots, const QString& column, bool ascending) {
     ExtendedDataTableController controller(column, ascending, &AnalysisSpotCellBuilder::compare);
     controller.setColumns(AnalysisSpotCellBuilder::columns());
-    std::vector<ExtDataRowPtr> rows;
-    for (const AnalysisSpot& spot : spots) rows.push_back(AnalysisSpotRows::rowOf(spot));
-    controller.setRows(std::move(rows));
+    controller.setRows(AnalysisSpotRows::rowsOf(spots));
     std::vector<AnalysisSpot> out;
     for (std::size_t i = 0; i < controller.rows().length(); ++i)
         out.push_back(controller.rows()[i]->as<AnalysisSpotRow>().spot());
