@@ -217,6 +217,15 @@ std::vector<AnalysisSpot> AnalysisSummary::findSpotsBetween(const OptionalTime& 
     return found;
 }
 
+std::vector<std::size_t> AnalysisSummary::countedIndicesBetween(const OptionalTime& from, const OptionalTime& to,
+                                                                AnalysisSpotTypes types) const {
+    std::vector<std::size_t> found;
+    const auto range = rangeOf(from, to);
+    found.reserve(range.second - range.first);
+    forCountedIn(range, types, [&found](std::size_t i) { found.push_back(i); });
+    return found;
+}
+
 AnalysisSpot AnalysisSummary::findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const {
     std::size_t i = rangeOf(std::nullopt, time).second;
     while (i > 0) {

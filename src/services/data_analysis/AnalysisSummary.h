@@ -68,6 +68,9 @@ public:
     std::vector<AnalysisSpot> findSpotsBetween(const OptionalTime& from, const OptionalTime& to,
                                                AnalysisSpotTypes types, const Condition& condition = {}) const;
     AnalysisSpot findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const;
+    // The places of the counted spots of the range whose type is among types, in time order.
+    std::vector<std::size_t> countedIndicesBetween(const OptionalTime& from, const OptionalTime& to,
+                                                   AnalysisSpotTypes types) const;
     double value(const OptionalTime& time, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     double sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     // Adds the metric values of the counted spots of the range, in order, to total and their
