@@ -26,7 +26,7 @@ AnalysisSummary::AnalysisSummary(std::shared_ptr<const Clock> clock)
 void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
     timeline_.reset();
     spotsMade_ = false;
-    std::vector<qint64> times(spots.size());
+    AnalysisColumn<qint64> times(spots.size());
     std::vector<std::size_t> order(spots.size());
     EpochMsCache epoch;
     bool sorted = true;
@@ -177,7 +177,7 @@ std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOf(const OptionalTime&
 
 std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOfMs(std::optional<qint64> fromMs,
                                                                std::optional<qint64> toMs) const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     std::size_t first = 0;
     std::size_t last = all.size();
     if (fromMs) first = std::upper_bound(all.begin(), all.end(), *fromMs) - all.begin();
@@ -296,14 +296,14 @@ double AnalysisSummary::aggregate(const OptionalTime& from, const OptionalTime& 
 }
 
 QDateTime AnalysisSummary::startAt() const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!summaryIsMinOrMax(all[i])) return timeAt(i);
     return now();
 }
 
 QDateTime AnalysisSummary::endAt() const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     for (std::size_t i = all.size(); i > 0; --i)
         if (!summaryIsMinOrMax(all[i - 1])) return timeAt(i - 1);
     return now();

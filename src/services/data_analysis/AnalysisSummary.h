@@ -94,7 +94,7 @@ private:
     // Index range [first, last) of the spots in (from, to].
     std::pair<std::size_t, std::size_t> rangeOf(const OptionalTime& from, const OptionalTime& to) const;
     std::pair<std::size_t, std::size_t> rangeOfMs(std::optional<qint64> fromMs, std::optional<qint64> toMs) const;
-    const std::vector<qint64>& times() const { return timeline_ ? timeline_->times : times_; }
+    const AnalysisColumn<qint64>& times() const { return timeline_ ? timeline_->times : times_; }
     // Calls visit(i) for the counted spots of the range whose type is among types.
     template <typename F>
     void forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types, F&& visit) const;
@@ -112,7 +112,7 @@ private:
     mutable std::vector<AnalysisSpot> spots_;
     mutable bool spotsMade_ = false;
     // The spots' times without a time line.
-    std::vector<qint64> times_;
+    AnalysisColumn<qint64> times_;
 };
 
 using AnalysisSummaryPtr = std::shared_ptr<AnalysisSummary>;

@@ -61,15 +61,15 @@ struct JournalSymbolQueue {
 
 // Asks for the pages of a column's first `count` places in one call: fresh memory then costs no
 // fault per page. Best effort; the pages are written soon after.
-template <typename T>
-void journalPrefault(const std::vector<T>& column, std::size_t count) {
+template <typename Column>
+void journalPrefault(const Column& column, std::size_t count) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     count = std::min(count, column.capacity());
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (count == 0 || page == 0 || (page & (page - 1)) != 0) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(column.data());
     const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(page - 1);
+    const std::uintptr_t last = (begin + count * sizeof(typename Column::value_type)) & ~(page - 1);
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
     (void)column;
@@ -148,6 +148,9 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     // Room for the transactions that join the trades later: address space that no page backs
     // until written, so that they are merged in place.
     const std::size_t room = 2 * count + 1;
+    // One block for the columns: those of the spots, the trades', and the compiled totals'.
+    line->arena->reserve(room * (sizeof(qint64) + sizeof(std::uint8_t) + sizeof(std::uint32_t) + 4 * sizeof(double)) +
+                         count * (sizeof(AnalysisTradeRef) + sizeof(std::int8_t)) + 16 * 64);
     line->times.reserve(room);
     line->kinds.reserve(room);
     line->sources.reserve(room);
@@ -235,8 +238,9 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     // The transactions' times and rates first, which may fail on a currency: the time line is
     // untouched then. The rates are cached from here on.
     const std::vector<Transaction>& list = *transactions;
-    std::vector<qint64> entryTimes(list.size());
-    std::vector<std::uint32_t> entries;
+    AnalysisColumn<qint64> entryTimes = line.column<qint64>();
+    entryTimes.resize(list.size());
+    AnalysisColumn<std::uint32_t> entries = line.column<std::uint32_t>();
     entries.reserve(list.size());
     EpochMsCache& epoch = line.epoch;
     bool tradeLogged = false;
