@@ -61,6 +61,16 @@ struct AnalysisTimeline {
     // The analysis's conversions of local date-times, shared by its steps.
     EpochMsCache epoch;
 
+    // Keeps the first `spots` spots and no trade: a pairing starting over.
+    void truncate(std::size_t spots) {
+        times.resize(spots);
+        kinds.resize(spots);
+        sources.resize(spots);
+        values.resize(spots);
+        trades.clear();
+        tradeScales.clear();
+        bigQuantities.clear();
+    }
     bool compiled() const { return !equity.empty() || times.empty(); }
     std::size_t size() const { return times.size(); }
     AnalysisSpotType typeAt(std::size_t i) const { return static_cast<AnalysisSpotType>(kinds[i] & typeMask); }

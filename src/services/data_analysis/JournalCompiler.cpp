@@ -1,8 +1,9 @@
 #include "services/data_analysis/JournalCompiler.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -23,16 +24,18 @@ namespace {
 
 // An open lot: what remains of a filled order (its place in the order list) not yet closed by
 // the other side.
+template <typename Number>
 struct JournalLot {
+    Number remaining;
+    Number price;
     std::uint32_t order = 0;
-    JournalDecimal remaining;
-    JournalDecimal price;
 };
 
 // The open lots of one symbol, oldest first from `head` on.
+template <typename Number>
 struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
-    std::vector<JournalLot> lots;
+    std::vector<JournalLot<Number>> lots;
     std::size_t head = 0;
     // The rate of the last exit's quote asset, asked once per asset.
     QString quoteAsset;
@@ -40,10 +43,14 @@ struct JournalSymbolQueue {
     bool rated = false;
 
     bool empty() const { return head == lots.size(); }
-    JournalLot& front() { return lots[head]; }
-    void push(JournalLot lot) {
+    JournalLot<Number>& front() { return lots[head]; }
+    void push(JournalLot<Number> lot) {
         if (empty()) {
             lots.clear();
+            head = 0;
+        } else if (head >= 16 && head * 2 >= lots.size() && lots.size() == lots.capacity()) {
+            // Closed lots make room before the list grows.
+            lots.erase(lots.begin(), lots.begin() + static_cast<std::ptrdiff_t>(head));
             head = 0;
         }
         lots.push_back(std::move(lot));
@@ -52,10 +59,24 @@ struct JournalSymbolQueue {
         if (++head == lots.size()) {
             lots.clear();
             head = 0;
-        } else if (head >= 64 && head * 2 >= lots.size()) {
-            lots.erase(lots.begin(), lots.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
         }
+    }
+};
+
+// A symbol's text as a key: a short hash of its characters, compared in full.
+struct JournalSymbolHash {
+    std::size_t operator()(const QString& symbol) const noexcept {
+        std::uint64_t hash = 1469598103934665603ULL;
+        const QChar* chars = symbol.constData();
+        for (qsizetype i = 0, n = symbol.size(); i < n; ++i) hash = (hash ^ chars[i].unicode()) * 1099511628211ULL;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+struct JournalSymbolEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.size() == b.size() &&
+               std::memcmp(a.constData(), b.constData(), static_cast<std::size_t>(a.size()) * sizeof(QChar)) == 0;
     }
 };
 
@@ -78,20 +99,22 @@ void journalPrefault(const Column& column, std::size_t count) {
 }
 
 // The filled base quantity, else quote ÷ price; read in place for an order without children.
-JournalDecimal journalOrderQuantity(const Order& order) {
+template <typename Number>
+Number journalOrderQuantity(const Order& order) {
     if (order.isParent()) {
         const BigFloat base = order.filledBaseQty();
-        if (base > BigFloat::zero()) return JournalDecimal(base);
-        return JournalDecimal(order.filledQuoteQty() / order.filledAvgPrice());
+        if (base > BigFloat::zero()) return Number::of(base);
+        return Number::quotient(Number::of(order.filledQuoteQty()), Number::of(order.filledAvgPrice()));
     }
     const OrderData& stored = order.data();
-    JournalDecimal base(stored.filledBaseQty);
+    const Number base = Number::of(stored.filledBaseQty);
     if (base.isPositive()) return base;
-    return JournalDecimal(stored.filledQuoteQty / stored.filledAvgPrice);
+    return Number::quotient(Number::of(stored.filledQuoteQty), Number::of(stored.filledAvgPrice));
 }
 
-JournalDecimal journalOrderPrice(const Order& order) {
-    return order.isParent() ? JournalDecimal(order.filledAvgPrice()) : JournalDecimal(order.data().filledAvgPrice);
+template <typename Number>
+Number journalOrderPrice(const Order& order) {
+    return Number::of(order.isParent() ? order.filledAvgPrice() : order.data().filledAvgPrice);
 }
 
 AnalysisDirection journalDirection(double difference) {
@@ -140,6 +163,61 @@ double JournalCompiler::rateTo(const QString& from) {
     return rate;
 }
 
+template <typename Number>
+void JournalCompiler::pairOrders(AnalysisTimeline& line) {
+    const std::vector<OrderPtr>& list = *line.orders;
+    const std::size_t count = list.size();
+    EpochMsCache& epoch = line.epoch;
+    std::unordered_map<QString, JournalSymbolQueue<Number>, JournalSymbolHash, JournalSymbolEqual> queues;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const Order& order = *list[k];
+        if (order.status() != OrderStatus::filled) continue;
+        Number quantity = journalOrderQuantity<Number>(order);
+        if (!quantity.isPositive()) continue;
+        JournalSymbolQueue<Number>& queue = queues[order.ticker().symbol];
+        const OrderSide side = order.side();
+        const Number price = journalOrderPrice<Number>(order);
+        if (queue.empty() || queue.side == side) {
+            queue.side = side;
+            queue.push({quantity, price, k});
+            continue;
+        }
+        const QString& quoteAsset = order.ticker().quoteAsset;
+        if (!queue.rated || queue.quoteAsset != quoteAsset) {
+            queue.rate = rateTo(quoteAsset);
+            queue.quoteAsset = quoteAsset;
+            queue.rated = true;
+        }
+        const double rate = queue.rate;
+        const qint64 timeMs = epoch.toMs(order.updatedTime());
+        while (quantity.isPositive() && !queue.empty()) {
+            JournalLot<Number>& lot = queue.front();
+            const Number matched = Number::min(quantity, lot.remaining);
+            const Number move = side == OrderSide::sell ? price - lot.price : lot.price - price;
+            AnalysisTradeRef trade{.entry = lot.order, .exit = k};
+            int scale = 0;
+            if (!matched.toFixed64(trade.matchedMantissa, scale) || scale > INT8_MAX) {
+                trade.matchedMantissa = static_cast<std::int64_t>(line.bigQuantities.size());
+                scale = -1;
+                line.bigQuantities.push_back(matched.toBigFloat());
+            }
+            line.times.push_back(timeMs);
+            line.kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade));
+            line.sources.push_back(static_cast<std::uint32_t>(line.trades.size()));
+            line.values.push_back(Number::productToDouble(matched, move) * rate);
+            line.trades.push_back(trade);
+            line.tradeScales.push_back(static_cast<std::int8_t>(scale));
+            lot.remaining = lot.remaining - matched;
+            quantity = quantity - matched;
+            if (!lot.remaining.isPositive()) queue.popFront();
+        }
+        if (quantity.isPositive()) {
+            queue.side = side;
+            queue.push({quantity, price, k});
+        }
+    }
+}
+
 void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr>> orders) {
     auto line = std::make_shared<AnalysisTimeline>();
     if (orders) line->orders = std::move(orders);
@@ -170,53 +248,12 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     line->sources.push_back(0);
     line->values.push_back(0);
 
-    std::unordered_map<QString, JournalSymbolQueue> queues;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const Order& order = *list[k];
-        if (order.status() != OrderStatus::filled) continue;
-        JournalDecimal quantity = journalOrderQuantity(order);
-        if (!quantity.isPositive()) continue;
-        JournalSymbolQueue& queue = queues[order.ticker().symbol];
-        const OrderSide side = order.side();
-        const JournalDecimal price = journalOrderPrice(order);
-        if (queue.empty() || queue.side == side) {
-            queue.side = side;
-            queue.push({k, std::move(quantity), price});
-            continue;
-        }
-        const QString& quoteAsset = order.ticker().quoteAsset;
-        if (!queue.rated || queue.quoteAsset != quoteAsset) {
-            queue.rate = rateTo(quoteAsset);
-            queue.quoteAsset = quoteAsset;
-            queue.rated = true;
-        }
-        const double rate = queue.rate;
-        const qint64 timeMs = epoch.toMs(order.updatedTime());
-        while (quantity.isPositive() && !queue.empty()) {
-            JournalLot& lot = queue.front();
-            const JournalDecimal matched = JournalDecimal::min(quantity, lot.remaining);
-            const JournalDecimal move = side == OrderSide::sell ? price - lot.price : lot.price - price;
-            AnalysisTradeRef trade{.entry = lot.order, .exit = k};
-            int scale = 0;
-            if (!matched.toFixed64(trade.matchedMantissa, scale) || scale > INT8_MAX) {
-                trade.matchedMantissa = static_cast<std::int64_t>(line->bigQuantities.size());
-                scale = -1;
-                line->bigQuantities.push_back(matched.toBigFloat());
-            }
-            line->times.push_back(timeMs);
-            line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade));
-            line->sources.push_back(static_cast<std::uint32_t>(line->trades.size()));
-            line->values.push_back(JournalDecimal::productToDouble(matched, move) * rate);
-            line->trades.push_back(trade);
-            line->tradeScales.push_back(static_cast<std::int8_t>(scale));
-            lot.remaining = lot.remaining - matched;
-            quantity = quantity - matched;
-            if (!lot.remaining.isPositive()) queue.popFront();
-        }
-        if (quantity.isPositive()) {
-            queue.side = side;
-            queue.push({k, std::move(quantity), price});
-        }
+    try {
+        pairOrders<JournalDecimal>(*line);
+    } catch (const JournalDecimalOverflow&) {
+        // Values beyond 128 bits: the pairing again, in BigFloat.
+        line->truncate(1);
+        pairOrders<JournalExactDecimal>(*line);
     }
     journalSortTrades(*line);
     summary_.setTimeline(std::move(line));
