@@ -34,8 +34,10 @@ struct JournalLot {
 // The open lots of one symbol, oldest first from `head` on.
 template <typename Number>
 struct JournalSymbolQueue {
+    explicit JournalSymbolQueue(AnalysisArena* arena) : lots(AnalysisArenaAllocator<JournalLot<Number>>(arena)) {}
+
     OrderSide side = OrderSide::buy;
-    std::vector<JournalLot<Number>> lots;
+    AnalysisColumn<JournalLot<Number>> lots;
     std::size_t head = 0;
     // The rate of the last exit's quote asset, asked once per asset.
     QString quoteAsset;
@@ -112,6 +114,20 @@ Number journalOrderQuantity(const Order& order) {
     return Number::quotient(Number::of(stored.filledQuoteQty), Number::of(stored.filledAvgPrice));
 }
 
+// Asks for the cache lines of the fields the pairing reads: the orders are large and apart, and
+// reading them one after the other would wait for memory at every one.
+void journalPrefetchOrder(const Order& order) {
+    const OrderData& data = order.data();
+    __builtin_prefetch(&data.ticker.symbol);
+    __builtin_prefetch(&data.ticker.quoteAsset);
+    __builtin_prefetch(&data.filledBaseQty);
+    __builtin_prefetch(&data.filledQuoteQty);
+    __builtin_prefetch(&data.filledAvgPrice);
+    __builtin_prefetch(&data.status);
+    __builtin_prefetch(&data.updatedTime);
+    __builtin_prefetch(&data.stopLoss);
+}
+
 template <typename Number>
 Number journalOrderPrice(const Order& order) {
     return Number::of(order.isParent() ? order.filledAvgPrice() : order.data().filledAvgPrice);
@@ -132,6 +148,18 @@ std::optional<AnalysisSpotType> journalSpotType(TransactionType type) {
     }
     return std::nullopt;
 }
+
+// A transaction's spot before it joins the time line.
+struct JournalEntry {
+    qint64 time = 0;
+    double value = 0;
+    std::uint32_t source = 0;
+    std::uint8_t kind = 0;
+
+    bool operator<(const JournalEntry& other) const {
+        return time != other.time ? time < other.time : source < other.source;
+    }
+};
 
 // Orders the trades (after the opening spot) by time, stably, when they are not in order already.
 void journalSortTrades(AnalysisTimeline& line) {
@@ -168,13 +196,21 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
     const std::vector<OrderPtr>& list = *line.orders;
     const std::size_t count = list.size();
     EpochMsCache& epoch = line.epoch;
+    // The open lots live as long as the pairing, in fresh memory of their own.
+    AnalysisArena lotsArena;
+    lotsArena.reserve(std::max<std::size_t>(count, 1024) * sizeof(JournalLot<Number>) / 4);
     std::unordered_map<QString, JournalSymbolQueue<Number>, JournalSymbolHash, JournalSymbolEqual> queues;
+    constexpr std::size_t ahead = 12;
+    for (std::size_t k = 0; k < std::min(ahead, count); ++k) journalPrefetchOrder(*list[k]);
     for (std::uint32_t k = 0; k < count; ++k) {
+        if (k + ahead < count) journalPrefetchOrder(*list[k + ahead]);
+        // The symbol's characters, once its order's fields have come.
+        if (k + ahead / 2 < count) __builtin_prefetch(list[k + ahead / 2]->data().ticker.symbol.constData());
         const Order& order = *list[k];
         if (order.status() != OrderStatus::filled) continue;
         Number quantity = journalOrderQuantity<Number>(order);
         if (!quantity.isPositive()) continue;
-        JournalSymbolQueue<Number>& queue = queues[order.ticker().symbol];
+        JournalSymbolQueue<Number>& queue = queues.try_emplace(order.ticker().symbol, &lotsArena).first->second;
         const OrderSide side = order.side();
         const Number price = journalOrderPrice<Number>(order);
         if (queue.empty() || queue.side == side) {
@@ -275,29 +311,27 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     // The transactions' times and rates first, which may fail on a currency: the time line is
     // untouched then. The rates are cached from here on.
     const std::vector<Transaction>& list = *transactions;
-    AnalysisColumn<qint64> entryTimes = line.column<qint64>();
-    entryTimes.resize(list.size());
-    AnalysisColumn<std::uint32_t> entries = line.column<std::uint32_t>();
+    AnalysisColumn<JournalEntry> entries = line.column<JournalEntry>();
     entries.reserve(list.size());
     EpochMsCache& epoch = line.epoch;
     bool tradeLogged = false;
     for (std::uint32_t k = 0; k < list.size(); ++k) {
         const Transaction& transaction = list[k];
-        if (!journalSpotType(transaction.type)) {
+        const std::optional<AnalysisSpotType> type = journalSpotType(transaction.type);
+        if (!type) {
             if (!tradeLogged)
                 LogService::error(QStringLiteral("Transactions of type trade are not analysed"),
                                   QStringLiteral("journal analysis"));
             tradeLogged = true;
             continue;
         }
-        rateTo(transaction.amountCurrency);
-        entryTimes[k] = epoch.toMs(transaction.datetime);
-        entries.push_back(k);
+        const double rate = rateTo(transaction.amountCurrency);
+        entries.push_back({epoch.toMs(transaction.datetime), JournalDecimal::toDouble(transaction.amount) * rate, k,
+                           static_cast<std::uint8_t>(*type)});
     }
     // By time, then by place in the list: the order a stable sort gives.
-    std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return entryTimes[a] != entryTimes[b] ? entryTimes[a] < entryTimes[b] : a < b;
-    });
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(entries.begin(), entries.end());
 
     // Merged from the back, in place: a transaction goes after the trades of its instant.
     line.transactions = std::move(transactions);
@@ -318,19 +352,18 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     line.values.resize(total);
     for (std::size_t at = total; pending > 0;) {
         --at;
-        if (from > 0 && line.times[from - 1] > entryTimes[entries[pending - 1]]) {
+        if (from > 0 && line.times[from - 1] > entries[pending - 1].time) {
             --from;
             line.times[at] = line.times[from];
             line.kinds[at] = line.kinds[from];
             line.sources[at] = line.sources[from];
             line.values[at] = line.values[from];
         } else {
-            const std::uint32_t k = entries[--pending];
-            const Transaction& transaction = list[k];
-            line.times[at] = entryTimes[k];
-            line.kinds[at] = static_cast<std::uint8_t>(*journalSpotType(transaction.type));
-            line.sources[at] = k;
-            line.values[at] = JournalDecimal::toDouble(transaction.amount) * rateTo(transaction.amountCurrency);
+            const JournalEntry& entry = entries[--pending];
+            line.times[at] = entry.time;
+            line.kinds[at] = entry.kind;
+            line.sources[at] = entry.source;
+            line.values[at] = entry.value;
         }
     }
     walkTotals(line, nowMs - 24LL * 3600 * 1000);
