@@ -32,6 +32,16 @@ std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
     return area;
 }
 
+// The last-price dashes' pattern: 2 px of the colour, 2 px clear, repeated from x = 0.
+QBrush dashBrush(const QColor& colour) {
+    QImage pattern(4, 1, QImage::Format_ARGB32_Premultiplied);
+    pattern.fill(Qt::transparent);
+    const QRgb pixel = colour.rgba64().premultiplied().toArgb32();
+    pattern.setPixel(0, 0, pixel);
+    pattern.setPixel(1, 0, pixel);
+    return QBrush(pattern);
+}
+
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
     size_t k;
@@ -282,25 +292,28 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     const QColor colour = isDown(c.open, c.close) ? widget.palette.down : widget.palette.up;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    // 2 px on, 2 px off from the left edge to the last whole pixel, filled as plain rectangles:
-    // a patterned pen costs a gradient span per pixel at every live update.
-    std::vector<QRectF> dashes;
-    const double end = area ? std::min(std::floor(width) + 1, std::floor(area->right()) + 4) : std::floor(width) + 1;
-    const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
+    // 2 px on, 2 px off from the left edge to the last whole pixel: one strip filled with a
+    // pattern fixed to the canvas (a patterned pen costs a gradient span per pixel).
     const double last = std::floor(width) + 1;
-    dashes.reserve(size_t(std::max(0.0, (end - start) / 4 + 1)));
-    for (double x = start; x < end; x += 4) dashes.emplace_back(x, y - 0.5, std::min(2.0, last - x), 1);
+    const double end = area ? std::min(last, std::floor(area->right()) + 4) : last;
+    const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
+    if (start < end) {
+        const double lastDash = start + std::ceil((end - start) / 4 - 1) * 4;
+        canvas.fillRect(QRectF(start, y - 0.5, std::min(lastDash + 2, last) - start, 1), dashBrush(colour));
+    }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
-    canvas.drawRects(dashes.data(), int(dashes.size()));
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
-    TextPaintStyle style = widget.palette.defaultText;
-    style.color = Qt::white;
-    PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
-                                 TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+    if (!area || area->right() >= width - 10) {
+        // The arrow and the label over the price column.
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+        canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
+        TextPaintStyle style = widget.palette.defaultText;
+        style.color = Qt::white;
+        PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
+                                     TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+    }
     canvas.restore();
 }
 

@@ -283,7 +283,7 @@ void SubWindowWidget::paintOverlay(QPainter& painter) {
     if (isMain_) OrdersEngineWidget(*chart_.engines().orders, snapshot_).paint(painter);
 }
 
-void SubWindowWidget::paintEvent(QPaintEvent*) {
+void SubWindowWidget::paintEvent(QPaintEvent* event) {
     ++paintCount_;
     chart_.prepareSubWindows();
     ensureView();
@@ -294,7 +294,13 @@ void SubWindowWidget::paintEvent(QPaintEvent*) {
     baseFresh_ = false;
     level_ = InvalidationLevel::none;
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), base_);
+    // Only what the repaint asked for is copied: a live bar asks for a few strips.
+    const qreal dpr = base_.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        painter.setClipRect(r);
+        painter.drawImage(QPointF(r.topLeft()), base_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
+    painter.setClipping(false);
     paintOverlay(painter);
 }
 
