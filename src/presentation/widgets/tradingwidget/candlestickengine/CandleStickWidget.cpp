@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
@@ -281,7 +282,7 @@ private:
 
 }  // namespace
 
-void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width) {
+void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
     const CandleStickList& list = *widget.candles;
     if (list.isEmpty()) return;
     const CandleStick& c = list.first();
@@ -311,15 +312,24 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
         canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
         TextPaintStyle style = widget.palette.defaultText;
         style.color = Qt::white;
-        PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
-                                     TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+        const QString text = Formatter::formatPrice(c.close);
+        if (texts) {
+            // Where drawTextOnBox places it: left in the box, its middle rounded down the page.
+            const double top = y - 8 + std::ceil((16 - QFontMetricsF(style.font, canvas.device()).height()) / 2);
+            canvas.setFont(style.font);
+            canvas.setPen(style.color);
+            canvas.drawStaticText(QPointF(width + 10, top), texts->layout(text, style.font));
+        } else {
+            PainterHelper::drawTextOnBox(canvas, text, style, TextHAlignValue::left, TextVAlignValue::middle,
+                                         width + 10, y - 8, width + 25, y + 8);
+        }
     }
     canvas.restore();
 }
 
-void paint(QPainter& canvas, const CandleStickWidget& widget, double width) {
+void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
-    paintLastPrice(canvas, widget, width);
+    paintLastPrice(canvas, widget, width, texts);
     canvas.save();
     canvas.setClipRect(QRectF(0, 0, width, 99999));
     Painter(canvas, widget, width).run();
@@ -327,6 +337,23 @@ void paint(QPainter& canvas, const CandleStickWidget& widget, double width) {
 }
 
 }  // namespace CandleStickRenderer
+
+const QStaticText& LastPriceTexts::layout(const QString& text, const QFont& font) {
+    if (font != font_) {
+        font_ = font;
+        texts_.clear();
+    }
+    const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const auto& kept) { return kept.first == text; });
+    if (found != texts_.end()) {
+        std::rotate(found, found + 1, texts_.end());
+        return texts_.back().second;
+    }
+    if (texts_.size() >= capacity) texts_.erase(texts_.begin());
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    texts_.emplace_back(text, std::move(laidOut));
+    return texts_.back().second;
+}
 
 CandleStickRenderObject::Mapping CandleStickRenderObject::mappingOf(const SubWindowSnapshot& s) {
     return {s.low, s.pricePerPixel, s.height, s.maxHeight, s.leftTime(), s.pixelToTimeRatio()};
@@ -354,7 +381,7 @@ bool CandleStickRenderObject::update(const CandleStickWidget& widget, double wid
 }
 
 void CandleStickRenderObject::paint(QPainter& painter) {
-    CandleStickRenderer::paint(painter, widget_, width_);
+    CandleStickRenderer::paint(painter, widget_, width_, &texts_);
     if (widget_.candles && !widget_.candles->isEmpty()) {
         close_ = widget_.candles->first().close;
         length_ = widget_.candles->length();
