@@ -1,11 +1,12 @@
 #include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -59,7 +60,12 @@ public:
     double x(qint64 time) const { return s_.computeX(time); }
 
     void run() {
-        const std::vector<Placed> placed = visibleCandles();
+        // Types that paint each candle on its own need only those across the painted part.
+        const bool eachOnItsOwn = w_.chartType == ChartingType::japanese_candlestick ||
+                                  w_.chartType == ChartingType::hollow_candlestick ||
+                                  w_.chartType == ChartingType::ohlc || w_.chartType == ChartingType::oc ||
+                                  w_.chartType == ChartingType::hl;
+        const std::vector<Placed> placed = visibleCandles(eachOnItsOwn);
         switch (w_.chartType) {
         case ChartingType::japanese_candlestick: japanese(placed); break;
         case ChartingType::hollow_candlestick: paintEach(placed, &Painter::hollow); break;
@@ -78,14 +84,36 @@ public:
 
 private:
     // The candles of the visible slots, from the right edge leftwards; fillers and candles
-    // after the replay time are left out.
-    std::vector<Placed> visibleCandles() const {
+    // after the replay time are left out. Within the painted part across only when asked.
+    std::vector<Placed> visibleCandles(bool acrossPaintedPart) const {
         std::vector<Placed> out;
         const CandleStickList& list = *w_.candles;
         const qint64 n = static_cast<qint64>(list.length());
-        for (qint64 slot = 0; (slot + 1) * w_.candleWidth < width_; ++slot) {
-            const qint64 k = w_.index + slot;
-            if (k < 0 || k >= n) continue;
+        qint64 slotCount = 0;
+        while ((slotCount + 1) * w_.candleWidth < width_) ++slotCount;
+        qint64 from = std::max<qint64>(w_.index, 0);
+        qint64 to = std::min<qint64>(w_.index + slotCount, n);  // one past the oldest
+        if (acrossPaintedPart && area_ && from < to) {
+            // Older candles stand further left: the candles whose column may touch the part
+            // form one run of list positions.
+            const double half = w_.candleWidth / 2 + 4;
+            auto xAt = [&](qint64 k) { return x(list[static_cast<size_t>(k)].time); };
+            qint64 lo = from, hi = to;
+            while (lo < hi) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (xAt(mid) - half > area_->right()) lo = mid + 1;
+                else hi = mid;
+            }
+            from = lo;
+            hi = to;
+            while (lo < hi) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (xAt(mid) + half >= area_->left()) lo = mid + 1;
+                else hi = mid;
+            }
+            to = lo;
+        }
+        for (qint64 k = from; k < to; ++k) {
             const CandleStick& c = list[static_cast<size_t>(k)];
             if (c.isFiller) continue;
             if (w_.replayCurrentTime && c.time > *w_.replayCurrentTime) continue;
@@ -312,16 +340,15 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
         canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
         TextPaintStyle style = widget.palette.defaultText;
         style.color = Qt::white;
-        const QString text = Formatter::formatPrice(c.close);
         if (texts) {
             // Where drawTextOnBox places it: left in the box, its middle rounded down the page.
-            const double top = y - 8 + std::ceil((16 - QFontMetricsF(style.font, canvas.device()).height()) / 2);
+            const double top = y - 8 + std::ceil((16 - texts->lineHeight(style.font, canvas.device())) / 2);
             canvas.setFont(style.font);
             canvas.setPen(style.color);
-            canvas.drawStaticText(QPointF(width + 10, top), texts->layout(text, style.font));
+            canvas.drawStaticText(QPointF(width + 10, top), texts->layout(c.close, style.font));
         } else {
-            PainterHelper::drawTextOnBox(canvas, text, style, TextHAlignValue::left, TextVAlignValue::middle,
-                                         width + 10, y - 8, width + 25, y + 8);
+            PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
+                                         TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
         }
     }
     canvas.restore();
@@ -338,21 +365,36 @@ void paint(QPainter& canvas, const CandleStickWidget& widget, double width, Last
 
 }  // namespace CandleStickRenderer
 
-const QStaticText& LastPriceTexts::layout(const QString& text, const QFont& font) {
-    if (font != font_) {
-        font_ = font;
-        texts_.clear();
-    }
-    const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const auto& kept) { return kept.first == text; });
+void LastPriceTexts::useFont(const QFont& font) {
+    if (font == font_) return;
+    font_ = font;
+    texts_.clear();
+    lineHeight_.reset();
+}
+
+const QStaticText& LastPriceTexts::layout(double price, const QFont& font) {
+    useFont(font);
+    // The same bits, the same text (a negative zero or a not-a-number included).
+    const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const auto& kept) {
+        return std::bit_cast<quint64>(kept.first) == std::bit_cast<quint64>(price);
+    });
     if (found != texts_.end()) {
         std::rotate(found, found + 1, texts_.end());
         return texts_.back().second;
     }
     if (texts_.size() >= capacity) texts_.erase(texts_.begin());
-    QStaticText laidOut(text);
+    QStaticText laidOut(Formatter::formatPrice(price));
     laidOut.setTextFormat(Qt::PlainText);
-    texts_.emplace_back(text, std::move(laidOut));
+    texts_.emplace_back(price, std::move(laidOut));
     return texts_.back().second;
+}
+
+double LastPriceTexts::lineHeight(const QFont& font, const QPaintDevice* device) {
+    useFont(font);
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (!lineHeight_ || lineHeight_->first != dpi)
+        lineHeight_ = std::pair(dpi, device ? QFontMetricsF(font, device).height() : QFontMetricsF(font).height());
+    return lineHeight_->second;
 }
 
 CandleStickRenderObject::Mapping CandleStickRenderObject::mappingOf(const SubWindowSnapshot& s) {

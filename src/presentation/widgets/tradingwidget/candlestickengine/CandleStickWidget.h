@@ -15,6 +15,7 @@
 #include "presentation/widgets/tradingwidget/utils/ChartPalette.h"
 
 class QPainter;
+class QPaintDevice;
 
 namespace zt {
 
@@ -43,12 +44,17 @@ struct CandleStickWidget {
 class LastPriceTexts {
 public:
     static constexpr size_t capacity = 64;
-    // The text laid out in the font, kept among the most recent.
-    const QStaticText& layout(const QString& text, const QFont& font);
+    // The price's text laid out in the font, kept among the most recent.
+    const QStaticText& layout(double price, const QFont& font);
+    // The font's line height on a device of that vertical resolution.
+    double lineHeight(const QFont& font, const QPaintDevice* device);
 
 private:
+    void useFont(const QFont& font);
+
     QFont font_;
-    std::vector<std::pair<QString, QStaticText>> texts_;  // the most recently used last
+    std::vector<std::pair<double, QStaticText>> texts_;  // the most recently used last
+    std::optional<std::pair<int, double>> lineHeight_;   // for a vertical resolution
 };
 
 // Paints the candle layer: the last-price line of the newest candle with its label over the
