@@ -64,7 +64,7 @@ std::vector<TickerSummary> JournalQueryCache::digestOf(const AnalysisSummary& su
     const AnalysisTimeline* line = summary.timeline().get();
     if (!line || column_.symbolOf.size() != line->size()) return summary.getTickersSummary(from, to);
     // The entries of (from, to], as the summary's queries find them.
-    const std::vector<qint64>& times = line->times;
+    const auto& times = line->times;
     const auto first = from ? std::upper_bound(times.begin(), times.end(), from->toMSecsSinceEpoch()) : times.begin();
     auto last = to ? std::upper_bound(times.begin(), times.end(), to->toMSecsSinceEpoch()) : times.end();
     last = std::max(first, last);
