@@ -287,7 +287,7 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
 
 // The processor time of every thread of the process per live run: the newest candle moves, the
 // run ends and its frame is painted; every `opening`th update opens a new bar instead.
-void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const char* what) {
+void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const char* what, int updates = 60) {
     std::vector<std::optional<QString>> panes = {std::nullopt};
     for (const IndicatorPtr& i : indicators)
         if (i->needOwnSpace) panes.push_back(i->key);
@@ -295,7 +295,8 @@ void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const
     chart.frame();
     chart.pumpUntilFinished(1);
     chart.frame();
-    constexpr int kUpdates = 60, kOpening = 20;
+    const int kUpdates = updates;
+    constexpr int kOpening = 20;
     const double start = processCpuMs();
     const double startThread = threadCpuMs();
     for (int update = 1; update <= kUpdates; ++update) {
@@ -346,7 +347,8 @@ int main(int argc, char** argv) {
         for (const IndicatorPtr& i : catalogue)
             if (i->key == QLatin1String(IndicatorVolume::indicatorKey) || i->key == QLatin1String("b1861b27-cea4-4cd5-b3bc-0c440538a5d7"))
                 volumeAndRsi.push_back(i);
-        benchRunCost(volumeAndRsi, 10'000, "volume and RSI");
+        // `runs two N`: volume and RSI alone, over N updates (for a profile of the live runs alone).
+        benchRunCost(volumeAndRsi, 10'000, "volume and RSI", argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 60);
         if (argc < 3 || QByteArray(argv[2]) != "two") benchRunCost(catalogue, 20'000, "the 14 built-ins");
         return 0;
     }

@@ -266,16 +266,15 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, n, out);
     if (JS_IsException(array)) return array;
-    for (size_t i = 0; i < n; ++i) {
-        if (name == "hl2")
-            out[i] = (c[0][i] + c[1][i]) / 2;
-        else if (name == "hlc3")
-            out[i] = (c[0][i] + c[1][i] + c[2][i]) / 3;
-        else if (name == "ohlc4")
-            out[i] = (c[0][i] + c[1][i] + c[2][i] + c[3][i]) / 4;
-        else
-            out[i] = c[0][i];
-    }
+    // The columns read say which price it is.
+    if (c.size() == 2)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i]) / 2;
+    else if (c.size() == 3)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i] + c[2][i]) / 3;
+    else if (c.size() == 4)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i] + c[2][i] + c[3][i]) / 4;
+    else
+        std::copy(c[0].begin(), c[0].end(), out.begin());
     return array;
 }
 

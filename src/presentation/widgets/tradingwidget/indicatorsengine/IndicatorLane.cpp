@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -41,13 +42,20 @@ constexpr const char* kKeptCandlesScript =
 // Six numbers per candle.
 constexpr size_t kLaneValuesPerCandle = 6;
 
+// Candles compared at once before the one that differs is looked for among them.
+constexpr size_t kLaneCompareBlock = 512;
+
 // How many whole candles at the start of both series are the same, bit for bit.
 size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>& b) {
     const size_t n = std::min(a.size(), b.size()) / kLaneValuesPerCandle;
+    auto sameRange = [&](size_t from, size_t count) {
+        return std::memcmp(a.data() + from * kLaneValuesPerCandle, b.data() + from * kLaneValuesPerCandle,
+                           count * kLaneValuesPerCandle * sizeof(double)) == 0;
+    };
     size_t same = 0;
-    while (same < n && std::memcmp(a.data() + same * kLaneValuesPerCandle, b.data() + same * kLaneValuesPerCandle,
-                                   kLaneValuesPerCandle * sizeof(double)) == 0)
-        ++same;
+    while (same < n && sameRange(same, std::min(kLaneCompareBlock, n - same)))
+        same += std::min(kLaneCompareBlock, n - same);
+    while (same < n && sameRange(same, 1)) ++same;
     return same;
 }
 
