@@ -22,46 +22,75 @@ namespace zt {
 
 namespace {
 
+constexpr std::uint32_t journalNoLot = UINT32_MAX;
+// Open lots at once that an account's pairing is given room for before its pool grows.
+constexpr std::size_t journalLotsReserved = 4096;
+
 // An open lot: what remains of a filled order (its place in the order list) not yet closed by
-// the other side.
+// the other side; `next` is the symbol's next lot, or the next free place in the pool.
 template <typename Number>
 struct JournalLot {
     Number remaining;
     Number price;
     std::uint32_t order = 0;
+    std::uint32_t next = journalNoLot;
 };
 
-// The open lots of one symbol, oldest first from `head` on.
+// The open lots of every symbol in one list; a closed lot's place is taken by the next one.
 template <typename Number>
-struct JournalSymbolQueue {
-    explicit JournalSymbolQueue(AnalysisArena* arena) : lots(AnalysisArenaAllocator<JournalLot<Number>>(arena)) {}
+class JournalLotPool {
+public:
+    JournalLotPool(AnalysisArena* arena, std::size_t room) : lots_(AnalysisArenaAllocator<JournalLot<Number>>(arena)) {
+        lots_.reserve(room);
+    }
 
+    JournalLot<Number>& operator[](std::uint32_t place) { return lots_[place]; }
+    std::uint32_t add(const JournalLot<Number>& lot) {
+        std::uint32_t place = free_;
+        if (place == journalNoLot) {
+            place = static_cast<std::uint32_t>(lots_.size());
+            lots_.push_back(lot);
+        } else {
+            free_ = lots_[place].next;
+            lots_[place] = lot;
+        }
+        lots_[place].next = journalNoLot;
+        return place;
+    }
+    void release(std::uint32_t place) {
+        lots_[place].next = free_;
+        free_ = place;
+    }
+
+private:
+    AnalysisColumn<JournalLot<Number>> lots_;
+    std::uint32_t free_ = journalNoLot;
+};
+
+// The open lots of one symbol, oldest first, all of one side.
+struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
-    AnalysisColumn<JournalLot<Number>> lots;
-    std::size_t head = 0;
+    std::uint32_t head = journalNoLot;
+    std::uint32_t tail = journalNoLot;
     // The rate of the last exit's quote asset, asked once per asset.
     QString quoteAsset;
     double rate = 0;
     bool rated = false;
 
-    bool empty() const { return head == lots.size(); }
-    JournalLot<Number>& front() { return lots[head]; }
-    void push(JournalLot<Number> lot) {
-        if (empty()) {
-            lots.clear();
-            head = 0;
-        } else if (head >= 16 && head * 2 >= lots.size() && lots.size() == lots.capacity()) {
-            // Closed lots make room before the list grows.
-            lots.erase(lots.begin(), lots.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
-        }
-        lots.push_back(std::move(lot));
+    bool empty() const { return head == journalNoLot; }
+    template <typename Number>
+    void push(JournalLotPool<Number>& pool, const JournalLot<Number>& lot) {
+        const std::uint32_t place = pool.add(lot);
+        if (tail == journalNoLot) head = place;
+        else pool[tail].next = place;
+        tail = place;
     }
-    void popFront() {
-        if (++head == lots.size()) {
-            lots.clear();
-            head = 0;
-        }
+    template <typename Number>
+    void popFront(JournalLotPool<Number>& pool) {
+        const std::uint32_t place = head;
+        head = pool[place].next;
+        if (head == journalNoLot) tail = journalNoLot;
+        pool.release(place);
     }
 };
 
@@ -196,10 +225,10 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
     const std::vector<OrderPtr>& list = *line.orders;
     const std::size_t count = list.size();
     EpochMsCache& epoch = line.epoch;
-    // The open lots live as long as the pairing, in fresh memory of their own.
-    AnalysisArena lotsArena;
-    lotsArena.reserve(std::max<std::size_t>(count, 1024) * sizeof(JournalLot<Number>) / 4);
-    std::unordered_map<QString, JournalSymbolQueue<Number>, JournalSymbolHash, JournalSymbolEqual> queues;
+    // The open lots, after the columns in the arena: their room is given back when the pairing ends
+    // and serves the compiled columns next.
+    JournalLotPool<Number> pool(line.arena.get(), std::min(count, journalLotsReserved));
+    std::unordered_map<QString, JournalSymbolQueue, JournalSymbolHash, JournalSymbolEqual> queues;
     constexpr std::size_t ahead = 12;
     for (std::size_t k = 0; k < std::min(ahead, count); ++k) journalPrefetchOrder(*list[k]);
     for (std::uint32_t k = 0; k < count; ++k) {
@@ -210,12 +239,12 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
         if (order.status() != OrderStatus::filled) continue;
         Number quantity = journalOrderQuantity<Number>(order);
         if (!quantity.isPositive()) continue;
-        JournalSymbolQueue<Number>& queue = queues.try_emplace(order.ticker().symbol, &lotsArena).first->second;
+        JournalSymbolQueue& queue = queues[order.ticker().symbol];
         const OrderSide side = order.side();
         const Number price = journalOrderPrice<Number>(order);
         if (queue.empty() || queue.side == side) {
             queue.side = side;
-            queue.push({quantity, price, k});
+            queue.push(pool, {quantity, price, k});
             continue;
         }
         const QString& quoteAsset = order.ticker().quoteAsset;
@@ -227,7 +256,7 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
         const double rate = queue.rate;
         const qint64 timeMs = epoch.toMs(order.updatedTime());
         while (quantity.isPositive() && !queue.empty()) {
-            JournalLot<Number>& lot = queue.front();
+            JournalLot<Number>& lot = pool[queue.head];
             const Number matched = Number::min(quantity, lot.remaining);
             const Number move = side == OrderSide::sell ? price - lot.price : lot.price - price;
             AnalysisTradeRef trade{.entry = lot.order, .exit = k};
@@ -245,11 +274,11 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
             line.tradeScales.push_back(static_cast<std::int8_t>(scale));
             lot.remaining = lot.remaining - matched;
             quantity = quantity - matched;
-            if (!lot.remaining.isPositive()) queue.popFront();
+            if (!lot.remaining.isPositive()) queue.popFront(pool);
         }
         if (quantity.isPositive()) {
             queue.side = side;
-            queue.push({quantity, price, k});
+            queue.push(pool, {quantity, price, k});
         }
     }
 }
@@ -264,7 +293,8 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     const std::size_t room = 2 * count + 1;
     // One block for the columns: those of the spots, the trades', and the compiled totals'.
     line->arena->reserve(room * (sizeof(qint64) + sizeof(std::uint8_t) + sizeof(std::uint32_t) + 4 * sizeof(double)) +
-                         count * (sizeof(AnalysisTradeRef) + sizeof(std::int8_t)) + 16 * 64);
+                         count * (sizeof(AnalysisTradeRef) + sizeof(std::int8_t)) +
+                         std::min(count, journalLotsReserved) * sizeof(JournalLot<JournalExactDecimal>) + 16 * 64);
     line->times.reserve(room);
     line->kinds.reserve(room);
     line->sources.reserve(room);

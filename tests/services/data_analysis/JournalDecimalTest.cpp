@@ -18,6 +18,27 @@ auto journalTry(F&& operation) -> std::optional<decltype(operation())> {
     }
 }
 
+// A pairing decimal's answers for the values a and b, against BigFloat's.
+template <typename Number>
+void journalCheckDecimals(const BigFloat& a, const BigFloat& b, const Number& da, const Number& db) {
+    EXPECT_EQ(Number::productToDouble(da, db), (a * b).toDouble());
+    EXPECT_EQ(da < db, a < b);
+    EXPECT_EQ(db < da, b < a);
+    EXPECT_EQ(Number::min(da, db).toBigFloat(), BigFloat::min(a, b));
+    EXPECT_EQ(da.isPositive(), a > BigFloat::zero());
+    EXPECT_EQ(da.toBigFloat().toString(), a.toString());
+    if (const auto difference = journalTry([&] { return (da - db) - db; }))
+        EXPECT_EQ(difference->toBigFloat(), a - b - b);
+    else
+        EXPECT_FALSE((std::is_same_v<Number, JournalExactDecimal>));
+    EXPECT_FALSE((da - da).isPositive());
+    if (b.value().isZero()) return;
+    if (const auto quotient = journalTry([&] { return Number::quotient(da, db); }))
+        EXPECT_EQ(quotient->toBigFloat().toString(), (a / b).toString());
+    else
+        EXPECT_FALSE((std::is_same_v<Number, JournalExactDecimal>));
+}
+
 }  // namespace
 
 // The pairing's decimals give what BigFloat gives: within 128 bits, and beyond them where the
@@ -51,31 +72,11 @@ TEST(JournalDecimalTest, GivesTheResultsOfBigFloat) {
         SCOPED_TRACE(std::string(c.a) + " and " + c.b);
         const BigFloat a = BigFloat::parse(c.a);
         const BigFloat b = BigFloat::parse(c.b);
-        const auto check = [&](const auto& da, const auto& db) {
-            using Number = std::decay_t<decltype(da)>;
-            EXPECT_EQ(Number::productToDouble(da, db), (a * b).toDouble());
-            EXPECT_EQ(da < db, a < b);
-            EXPECT_EQ(db < da, b < a);
-            EXPECT_EQ(Number::min(da, db).toBigFloat(), BigFloat::min(a, b));
-            EXPECT_EQ(da.isPositive(), a > BigFloat::zero());
-            EXPECT_EQ(da.toBigFloat().toString(), a.toString());
-            if (const auto difference = journalTry([&] { return (da - db) - db; }))
-                EXPECT_EQ(difference->toBigFloat(), a - b - b);
-            else
-                EXPECT_FALSE((std::is_same_v<Number, JournalExactDecimal>));
-            EXPECT_FALSE((da - da).isPositive());
-            if (!b.value().isZero()) {
-                if (const auto quotient = journalTry([&] { return Number::quotient(da, db); }))
-                    EXPECT_EQ(quotient->toBigFloat().toString(), (a / b).toString());
-                else
-                    EXPECT_FALSE((std::is_same_v<Number, JournalExactDecimal>));
-            }
-        };
-        check(JournalExactDecimal::of(a), JournalExactDecimal::of(b));
+        journalCheckDecimals(a, b, JournalExactDecimal::of(a), JournalExactDecimal::of(b));
         const auto da = journalTry([&] { return JournalDecimal::of(a); });
         const auto db = journalTry([&] { return JournalDecimal::of(b); });
         ASSERT_EQ(da && db, c.fits);
-        if (c.fits) check(*da, *db);
+        if (c.fits) journalCheckDecimals(a, b, *da, *db);
     }
     // A division by zero is left to BigFloat, which raises its own error.
     EXPECT_THROW(JournalDecimal::quotient(JournalDecimal::of(BigFloat::one()), JournalDecimal::of(BigFloat::zero())),
