@@ -174,6 +174,19 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
 }
 
+TEST(ChartLive, PanesTakenOutGoWithTheChartThatClosesBeforeTheirDeferredDelete) {
+    auto f = std::make_unique<LiveChart>();
+    const QPointer<SubWindowWidget> old = f->panes().back();
+    // One pane fewer: the chart takes its panes out and makes new ones.
+    f->data.chart->subWindowsContext.pop_back();
+    f->view->desktopChart()->invalidate(InvalidationLevel::full);
+    ASSERT_TRUE(old);
+    ASSERT_EQ(f->panes().size(), 2u);
+    // Closed before the loop deletes the old panes: they must not outlive the chart they read.
+    f.reset();
+    EXPECT_TRUE(old.isNull());
+}
+
 TEST(ChartLive, AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
     LiveChart f;
     IndicatorsEngine& engine = f.view->state().indicatorsEngine;

@@ -79,6 +79,7 @@ DesktopChart::DesktopChart(std::shared_ptr<TradingWidgetController> controller, 
 DesktopChart::~DesktopChart() {
     engines_.drawing.repaint = nullptr;
     engines_.drawing.repaintGlobal = nullptr;
+    for (const QPointer<SubWindowWidget>& pane : leaving_) delete pane.data();
 }
 
 void DesktopChart::resizeEvent(QResizeEvent* event) {
@@ -197,7 +198,9 @@ void DesktopChart::syncSubWindows() {
         pane->hide();
         pane->setParent(nullptr);
         pane->deleteLater();
+        leaving_.emplace_back(pane);
     }
+    std::erase_if(leaving_, [](const QPointer<SubWindowWidget>& pane) { return pane.isNull(); });
     subWindows_.clear();
     contexts_ = contexts;
     for (size_t i = 0; i < contexts.size(); ++i) {

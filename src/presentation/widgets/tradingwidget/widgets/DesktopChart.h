@@ -112,6 +112,8 @@ private:
     TimeRowWidget* timeRow_ = nullptr;
     DrawingEngineGlobalWidget* globalLayer_ = nullptr;
     std::vector<SubWindowWidget*> subWindows_;
+    // Panes taken out, waiting for their deferred delete: they read the chart, so they go with it.
+    std::vector<QPointer<SubWindowWidget>> leaving_;
     std::vector<SubWindowContextPtr> contexts_;
     bool timeMappingDirty_ = true;
 };
