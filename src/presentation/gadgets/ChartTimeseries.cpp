@@ -89,7 +89,7 @@ void ChartTimeseries::setUpChart() {
     chart_->addAxis(axisY_, Qt::AlignLeft);
     if (options_.type == ChartTimeseriesType::lines) {
         line_ = new QLineSeries();
-        base_ = new QLineSeries();
+        base_ = new QLineSeries(chart_);  // the area does not own its lower line; the chart does
         area_ = new QAreaSeries(line_, base_);
         chart_->addSeries(area_);
         chart_->addSeries(line_);
@@ -107,7 +107,10 @@ void ChartTimeseries::setUpChart() {
         bars_->attachAxis(axisX_);
         bars_->attachAxis(axisY_);
     }
+    // The view lets go of the chart it was made with: that one is ours to delete.
+    QChart* made = chart();
     setChart(chart_);
+    delete made;
     applyTheme();
 }
 
