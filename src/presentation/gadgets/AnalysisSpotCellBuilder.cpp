@@ -43,23 +43,13 @@ SpotSortColumn spotSortColumnOf(const QString& id) {
         {&I::entryPrice, SpotSortColumn::entryPrice}, {&I::exitPrice, SpotSortColumn::exitPrice},
         {&I::entryTotal, SpotSortColumn::entryTotal}, {&I::exitTotal, SpotSortColumn::exitTotal},
         {&I::hold, SpotSortColumn::hold},         {&I::notes, SpotSortColumn::notes}};
+    // A sort asks for one column once per row: the table's ids share the texts above, so their
+    // characters are rarely compared.
+    for (const auto& [text, column] : ids)
+        if (text->constData() == id.constData()) return column;
     for (const auto& [text, column] : ids)
         if (*text == id) return column;
     return SpotSortColumn::other;
-}
-
-// The column of the last column looked up: a sort asks for one column many times over. Tables
-// sort on the interface thread only.
-SpotSortColumn spotSortColumnCached(const ExtDataColumn& column) {
-    static const ExtDataColumn* lastColumn = nullptr;
-    static QString lastId;
-    static SpotSortColumn lastSortColumn = SpotSortColumn::other;
-    if (&column != lastColumn || column.id.size() != lastId.size() || column.id != lastId) {
-        lastColumn = &column;
-        lastId = column.id;
-        lastSortColumn = spotSortColumnOf(column.id);
-    }
-    return lastSortColumn;
 }
 
 bool spotIsTextColumn(SpotSortColumn column) {
@@ -147,12 +137,12 @@ std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
 
 int AnalysisSpotCellBuilder::compare(bool ascending, const ExtDataColumn& column, const ExtDataRow& first,
                                      const ExtDataRow& second) {
-    if (spotSortColumnCached(column) == SpotSortColumn::other) return 0;
+    if (spotSortColumnOf(column.id) == SpotSortColumn::other) return 0;
     return ExtSortKey::compare(sortKey(ascending, column, first), sortKey(ascending, column, second));
 }
 
 ExtSortKey AnalysisSpotCellBuilder::sortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row) {
-    const SpotSortColumn sortColumn = spotSortColumnCached(column);
+    const SpotSortColumn sortColumn = spotSortColumnOf(column.id);
     if (sortColumn == SpotSortColumn::other) return {};
     const AnalysisSpotRow& spotRow = row.as<AnalysisSpotRow>();
     if (spotIsTextColumn(sortColumn)) return {0, spotTextKey(sortColumn, spotRow.spot(), ascending)};
