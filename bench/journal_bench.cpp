@@ -81,11 +81,18 @@ int main(int argc, char** argv) {
     const double compileSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("steps: pairing %.4f s, transactions and compile %.4f s\n", pairingSeconds, compileSeconds);
 
-    timer.restart();
-    const ChartDatas chart = ChartTimeSeriesGenerator().getLines(
-        summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum, AnalysisDatesRange{DateTimeUnit::day, {}, {}},
-        ChartTimeseriesCalculationType::cumulated, ChartTimeSeriesStyle{});
-    const double chartSeconds = timer.nsecsElapsed() / 1e9;
+    // The chart takes about a millisecond: the median of five runs, as the oracle takes its own.
+    ChartDatas chart;
+    std::vector<double> chartRuns;
+    for (int run = 0; run < 5; ++run) {
+        timer.restart();
+        chart = ChartTimeSeriesGenerator().getLines(summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum,
+                                                    AnalysisDatesRange{DateTimeUnit::day, {}, {}},
+                                                    ChartTimeseriesCalculationType::cumulated, ChartTimeSeriesStyle{});
+        chartRuns.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::sort(chartRuns.begin(), chartRuns.end());
+    const double chartSeconds = chartRuns[chartRuns.size() / 2];
 
     nlohmann::json fixture = data.toOracleJson();
     fixture["chart"] = {{"from", summary.startAt().toMSecsSinceEpoch()},

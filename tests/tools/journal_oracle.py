@@ -220,16 +220,22 @@ def main():
     times = [s["time"] for s in spots]
     periods = [period_figures(spots, times, start, end) for start, end in fixture.get("periods", [])]
     analysed = timing.perf_counter()
-    chart = day_chart(spots, times, fixture["chart"]["from"], fixture["chart"]["to"],
-                      fixture["chart"].get("only") == "cumulated") if "chart" in fixture else None
-    charted = timing.perf_counter()
+    analysis_seconds = analysed - began
+    # The chart is quick: the median of five runs, as the bench takes its own.
+    chart, chart_runs = None, []
+    for _ in range(5 if "chart" in fixture else 0):
+        drawn = timing.perf_counter()
+        chart = day_chart(spots, times, fixture["chart"]["from"], fixture["chart"]["to"],
+                          fixture["chart"].get("only") == "cumulated")
+        chart_runs.append(timing.perf_counter() - drawn)
+    chart_seconds = sorted(chart_runs)[len(chart_runs) // 2] if chart_runs else 0.0
     counted = [s for s in spots if not s.get("opening")]
     json.dump({
         "spots": [{"type": s["type"], "time": s["time"], "pnl": s["pnl"], "equity": s["equity"], "ddAbs": s["ddAbs"],
                    "ddRel": s["ddRel"], "win": s["win"]} for s in counted],
         "periods": periods,
         "chart": chart,
-        "seconds": {"analysis": analysed - began, "chart": charted - analysed},
+        "seconds": {"analysis": analysis_seconds, "chart": chart_seconds},
     }, sys.stdout)
 
 
