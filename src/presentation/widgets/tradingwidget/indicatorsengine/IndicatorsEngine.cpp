@@ -428,8 +428,17 @@ void IndicatorsEngine::apply(Job& job) {
     for (const auto& [pane, commands] : drawingCommands_)
         if (!panes.count(pane) && !commands.empty()) changed.insert(pane);
     clearPanes(changed);
-    for (const Job::Entry& entry : job.entries)
-        if (entry.outcome.ran && changed.count(entry.run.paneKey)) file(entry.run.paneKey, entry.lane, entry.outcome);
+    // What the runs drew again for the panes that keep theirs is let go of on the pool too.
+    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
+    for (Job::Entry& entry : job.entries) {
+        if (!entry.outcome.ran) continue;
+        if (changed.count(entry.run.paneKey))
+            file(entry.run.paneKey, entry.lane, entry.outcome);
+        else
+            std::move(entry.outcome.commands.begin(), entry.outcome.commands.end(), std::back_inserter(*retired));
+        entry.outcome.commands.clear();
+    }
+    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
     for (const std::optional<QString>& pane : panes)
         if (changed.count(pane)) fileNotices(pane);
     paneSignatures_ = std::move(signatures);
