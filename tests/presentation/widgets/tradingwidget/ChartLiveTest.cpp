@@ -226,6 +226,51 @@ TEST(ChartLive, AFinishedIndicatorRunIsShownAndAsksForNoRunItself) {
     ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
 }
 
+TEST(ChartLive, ARunThatDrawsWhatAPaneShowsLeavesThatPaneUnpaintedAndAChangedPaneShowsItsNewValues) {
+    LiveChart f;
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    const auto panes = f.panes();
+    ASSERT_EQ(panes.size(), 3u);
+    SubWindowWidget& volume = *panes[1];
+    SubWindowWidget& rsi = *panes[2];
+    // Fixed scales: a fitted one animates its moves on real time.
+    volume.subWindowContext()->setPriceScales(0, 20);
+    rsi.subWindowContext()->setPriceScales(0, 100);
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+    const qint64 newest = f.data.series->first().time;
+    auto settle = [&] {
+        for (int i = 0; i < 8; ++i) {
+            f.clock->advance(100ms);
+            QApplication::processEvents();
+            ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+        }
+    };
+    // A newest bar that rises well above the last close, with the same volume: the volume pane
+    // draws the same bars again.
+    f.send(CandleStick{newest, false, 100, 150, 180, 80, 1.0});
+    settle();
+    const QImage volumeBefore = volume.grab().toImage();
+    const QImage rsiBefore = rsi.grab().toImage();
+    const int volumePaints = volume.paintCount();
+    const int rsiPaints = rsi.paintCount();
+    const int runs = engine.runsStarted();
+    f.send(CandleStick{newest, false, 100, 170, 180, 80, 1.0});
+    settle();
+    ASSERT_GT(engine.runsStarted(), runs);
+    EXPECT_EQ(volume.paintCount(), volumePaints) << "the volume pane's drawings did not change";
+    EXPECT_GT(rsi.paintCount(), rsiPaints);
+    const QImage volumeShown = volume.grab().toImage();
+    const QImage rsiShown = rsi.grab().toImage();
+    EXPECT_EQ(volumeShown, volumeBefore);
+    EXPECT_NE(rsiShown, rsiBefore) << "the RSI follows the close";
+    // What each pane shows is what a whole rebuild from the same primitives paints.
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+    settle();
+    EXPECT_EQ(engine.runsStarted(), runs + 1) << "a rebuild over the same candles runs nothing";
+    EXPECT_EQ(volume.grab().toImage(), volumeShown);
+    EXPECT_EQ(rsi.grab().toImage(), rsiShown);
+}
+
 TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {
     test::ChartViewFixture f;
     const SubWindowSnapshot& s = f.snapshot();

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/js_engine/JSFactory.h"
@@ -59,6 +62,44 @@ size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>
     return same;
 }
 
+// A hash of a message's payload, its structure and values bit for bit (packed lists by their bytes).
+size_t laneMessageHash(const Json& value, size_t seed) {
+    auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+    mix(size_t(value.type()));
+    switch (value.type()) {
+    case Json::value_t::object:
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            mix(std::hash<std::string>{}(it.key()));
+            seed = laneMessageHash(it.value(), seed);
+        }
+        break;
+    case Json::value_t::array:
+        mix(value.size());
+        for (const Json& element : value) seed = laneMessageHash(element, seed);
+        break;
+    case Json::value_t::string: mix(std::hash<std::string>{}(value.get_ref<const std::string&>())); break;
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        mix(size_t(bytes.subtype()));
+        mix(std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        break;
+    }
+    case Json::value_t::boolean: mix(size_t(value.get<bool>())); break;
+    case Json::value_t::number_integer: mix(std::hash<std::int64_t>{}(value.get<std::int64_t>())); break;
+    case Json::value_t::number_unsigned: mix(std::hash<std::uint64_t>{}(value.get<std::uint64_t>())); break;
+    case Json::value_t::number_float: {
+        const double number = value.get<double>();
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &number, sizeof bits);
+        mix(std::hash<std::uint64_t>{}(bits));
+        break;
+    }
+    default: break;
+    }
+    return seed;
+}
+
 }  // namespace
 
 IndicatorLane::IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QString coreScript)
@@ -77,6 +118,7 @@ IndicatorLane::~IndicatorLane() = default;
 void IndicatorLane::run(const Run& run) {
     const auto start = std::chrono::steady_clock::now();
     commands_.clear();
+    drawn_ = 0;
     printed_ = 0;
     primitivesCut_ = false;
     numberErrors_.clear();
@@ -167,6 +209,7 @@ Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
         command->indicatorKey = paneKey_;
         command->ownSpace = indicator_->needOwnSpace;
         commands_.push_back(std::move(command));
+        drawn_ = laneMessageHash(payload, drawn_ ^ std::hash<QString>{}(channel));
     }
     return nullptr;
 }

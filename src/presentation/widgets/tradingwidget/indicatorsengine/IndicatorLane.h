@@ -62,6 +62,9 @@ public:
     // What the last run drew, printed and logged, handed over once.
     std::vector<IndicatorDrawingCommandPtr> takeCommands();
     std::vector<Report> takeReports();
+    // A hash of what the last run drew (the messages of the primitives it filed, in order):
+    // equal hashes, equal drawings.
+    size_t drawnFingerprint() const { return drawn_; }
     // Whether the last run was cancelled: it then drew, printed and logged nothing.
     bool cancelled() const { return cancelled_; }
     // Whether the last run was stopped by the time or memory limit, and why.
@@ -90,6 +93,7 @@ private:
     CandleSeries candles_;  // what the runtime's `candles` were made of
     std::optional<QString> paneKey_;
     std::vector<IndicatorDrawingCommandPtr> commands_;
+    size_t drawn_ = 0;  // the fingerprint of commands_
     std::vector<Report> reports_;
     size_t printed_ = 0;                 // lines of this run, printed or not
     bool primitivesCut_ = false;         // this run sent more than the primitives kept

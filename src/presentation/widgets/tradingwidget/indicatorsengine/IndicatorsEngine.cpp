@@ -296,7 +296,8 @@ void IndicatorsEngine::start() {
                 IndicatorLane& lane = *entry->lane;
                 lane.run(entry->run);
                 if (lane.cancelled()) return;
-                entry->outcome = {lane.takeCommands(), lane.takeReports(), true, lane.limitExceeded(), lane.stopReason()};
+                entry->outcome = {lane.takeCommands(), lane.takeReports(), lane.drawnFingerprint(), true,
+                                  lane.limitExceeded(), lane.stopReason()};
                 if (lane.limitExceeded()) return;  // it runs no more
             }
         });
@@ -336,7 +337,11 @@ void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
 std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
     std::vector<Prepaint> prepaints;
     for (auto& [pane, layer] : paneLayers_)
-        if (layer.painted) prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, false});
+        if (layer.painted) {
+            std::optional<size_t> keptRuns;
+            if (const auto kept = paneSignatures_.find(pane); kept != paneSignatures_.end()) keptRuns = kept->second.runs;
+            prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, keptRuns, false});
+        }
     return prepaints;
 }
 
@@ -345,6 +350,7 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
 void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
     std::vector<std::function<void()>> paints;
     for (Prepaint& p : job.prepaints) {
+        if (p.keptRuns && *p.keptRuns == runsSignature(job, p.pane)) continue;  // the pane keeps its primitives
         bool stopped = false;
         for (const Job::Entry& entry : job.entries) {
             if (entry.run.paneKey != p.pane || !entry.outcome.ran) continue;
@@ -385,10 +391,15 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
         const auto found = drawingCommands_.find(p.pane);
-        if (!p.painted || found == drawingCommands_.end() || found->second != p.commands) continue;
+        if (!p.painted || found == drawingCommands_.end() || found->second != p.commands) {
+            // Its memory waits for the next run.
+            const auto layer = paneLayers_.find(p.pane);
+            if (layer != paneLayers_.end() && layer->second.spare.isNull()) layer->second.spare = std::move(p.image);
+            continue;
+        }
         PaneLayer& layer = paneLayers_[p.pane];
         layer.key = p.key;
-        layer.key.generation = primitivesGeneration_;
+        layer.key.generation = primitivesRevision(p.pane);
         layer.key.count = found->second.size();
         layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
         layer.spare = std::exchange(layer.image, std::move(p.image));
@@ -397,27 +408,92 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
     }
 }
 
-// Files the run's primitives in place of the earlier ones, which are let go of on the pool.
+// Files the run's primitives in place of the earlier ones, which are let go of on the pool. A
+// pane whose runs drew just what they drew last time keeps its primitives (and its pictures).
 void IndicatorsEngine::apply(Job& job) {
-    clearPrimitives();
     std::set<std::optional<QString>> panes;
     for (const Job::Entry& entry : job.entries) {
-        if (entry.outcome.ran) file(entry.run.paneKey, entry.lane, entry.outcome);
+        if (entry.outcome.ran) passOn(*entry.lane, entry.outcome);
         panes.insert(entry.run.paneKey);
     }
     for (const auto& [indicator, why] : stopped_) panes.insert(paneOf(*indicator));
-    for (const std::optional<QString>& pane : panes) fileNotices(pane);
+    std::set<std::optional<QString>> changed;
+    std::map<std::optional<QString>, PaneSignature> signatures;
+    for (const std::optional<QString>& pane : panes) {
+        const PaneSignature signature{runsSignature(job, pane), noticesSignature(pane)};
+        const auto kept = paneSignatures_.find(pane);
+        if (kept == paneSignatures_.end() || !(kept->second == signature)) changed.insert(pane);
+        signatures.emplace(pane, signature);
+    }
+    for (const auto& [pane, commands] : drawingCommands_)
+        if (!panes.count(pane) && !commands.empty()) changed.insert(pane);
+    clearPanes(changed);
+    // What the runs drew again for the panes that keep theirs is let go of on the pool too.
+    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
+    for (Job::Entry& entry : job.entries) {
+        if (!entry.outcome.ran) continue;
+        if (changed.count(entry.run.paneKey))
+            file(entry.run.paneKey, entry.lane, entry.outcome);
+        else
+            std::move(entry.outcome.commands.begin(), entry.outcome.commands.end(), std::back_inserter(*retired));
+        entry.outcome.commands.clear();
+    }
+    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
+    for (const std::optional<QString>& pane : panes)
+        if (changed.count(pane)) fileNotices(pane);
+    paneSignatures_ = std::move(signatures);
     keepPrepaints(job);
 }
 
-void IndicatorsEngine::clearPrimitives() {
-    ++primitivesGeneration_;
-    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
-    for (auto& [key, commands] : drawingCommands_) {
-        std::move(commands.begin(), commands.end(), std::back_inserter(*retired));
-        commands.clear();
+size_t IndicatorsEngine::runsSignature(const Job& job, const std::optional<QString>& pane) {
+    size_t seed = 0;
+    auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
+    for (const Job::Entry& entry : job.entries) {
+        if (entry.run.paneKey != pane) continue;
+        const Job::Outcome& o = entry.outcome;
+        mix(std::hash<const void*>{}(entry.lane.get()));
+        mix(size_t(o.ran) | size_t(o.limitExceeded) << 1);
+        mix(o.fingerprint);
+        mix(o.commands.size());
     }
-    segments_.clear();
+    return seed;
+}
+
+size_t IndicatorsEngine::noticesSignature(const std::optional<QString>& pane) const {
+    size_t seed = 0;
+    for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
+        const Indicator& indicator = *lane->indicator();
+        const auto stopped = stopped_.find(&indicator);
+        if (stopped == stopped_.end() || !belongs(indicator, pane)) continue;
+        seed = seed * 1000003u ^ std::hash<const void*>{}(&indicator) ^ std::hash<QString>{}(stopped->second);
+    }
+    return seed;
+}
+
+void IndicatorsEngine::touch(const std::optional<QString>& pane) { paneRevisions_[pane] = ++primitivesGeneration_; }
+
+quint64 IndicatorsEngine::primitivesRevision(const std::optional<QString>& indicatorKey) const {
+    const auto found = paneRevisions_.find(indicatorKey);
+    return found == paneRevisions_.end() ? 0 : found->second;
+}
+
+void IndicatorsEngine::clearPrimitives() {
+    std::set<std::optional<QString>> panes;
+    for (const auto& [key, commands] : drawingCommands_) panes.insert(key);
+    clearPanes(panes);
+    paneSignatures_.clear();
+}
+
+void IndicatorsEngine::clearPanes(const std::set<std::optional<QString>>& panes) {
+    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
+    for (const std::optional<QString>& pane : panes) {
+        touch(pane);
+        segments_.erase(pane);
+        const auto found = drawingCommands_.find(pane);
+        if (found == drawingCommands_.end()) continue;
+        std::move(found->second.begin(), found->second.end(), std::back_inserter(*retired));
+        found->second.clear();
+    }
     if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
 }
 
@@ -431,7 +507,7 @@ bool IndicatorsEngine::belongs(const Indicator& indicator, const std::optional<Q
 
 // The error of every stopped indicator of the pane, one line each at the pane's top left.
 void IndicatorsEngine::fileNotices(const std::optional<QString>& indicatorKey) {
-    std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
+    std::vector<IndicatorDrawingCommandPtr>& commands = drawingCommands_[indicatorKey];
     int line = 0;
     for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
         const Indicator& indicator = *lane->indicator();
@@ -489,10 +565,9 @@ IndicatorCandlesPtr IndicatorsEngine::newestTail(size_t candleCount, const Candl
     return std::make_shared<const IndicatorCandles>(candles_, candles_->size() - kValues, std::move(tail));
 }
 
-// Passes on what a lane's run printed and logged, and files what it drew under the pane.
-void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
-                            const Job::Outcome& outcome) {
-    const Indicator& indicator = *lane->indicator();
+// Passes on what a lane's run printed and logged, and notes a script stopped by a limit.
+void IndicatorsEngine::passOn(const IndicatorLane& lane, const Job::Outcome& outcome) {
+    const Indicator& indicator = *lane.indicator();
     for (const IndicatorLane::Report& r : outcome.reports) {
         if (r.kind == IndicatorLane::Report::Kind::print)
             print(r.text);
@@ -504,7 +579,12 @@ void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const st
         stopped_[&indicator] = outcome.stopReason;
         print(QStringLiteral("%1 is stopped until the chart's indicators change").arg(indicator.name));
     }
-    std::vector<IndicatorDrawingCommandPtr>& commands = getDrawingCommandsFor(indicatorKey);
+}
+
+// Files what a lane's run drew under the pane.
+void IndicatorsEngine::file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
+                            const Job::Outcome& outcome) {
+    std::vector<IndicatorDrawingCommandPtr>& commands = drawingCommands_[indicatorKey];
     commands.insert(commands.end(), outcome.commands.begin(), outcome.commands.end());
     segments_[indicatorKey].push_back({commands.size(), lane});
 }
@@ -589,12 +669,15 @@ std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, qint64 to, 
 
 std::vector<IndicatorDrawingCommandPtr>& IndicatorsEngine::getDrawingCommandsFor(
     const std::optional<QString>& indicatorKey) {
-    ++primitivesGeneration_;  // the caller may change them
+    // The caller may change them.
+    touch(indicatorKey);
+    paneSignatures_.erase(indicatorKey);
     return drawingCommands_[indicatorKey];
 }
 
 void IndicatorsEngine::clearDrawingCommandsFor(const std::optional<QString>& indicatorKey) {
-    ++primitivesGeneration_;
+    touch(indicatorKey);
+    paneSignatures_.erase(indicatorKey);
     const auto found = drawingCommands_.find(indicatorKey);
     if (found != drawingCommands_.end()) found->second.clear();
 }
@@ -625,7 +708,7 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     const auto& device = static_cast<const QImage&>(*canvas.device());
     const SubWindowSnapshot& s = *pane.snapshot;
     PaneLayerKey key{IndicatorPixelMapping::of(s), s.candleWidth, s.maxHeight, device.size(), device.devicePixelRatio(),
-                     canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesGeneration_, 0, 0,
+                     canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesRevision(s.indicatorKey), 0, 0,
                      QGuiApplication::font().key()};
     if (canvas.hasClipping()) key.clip = canvas.clipBoundingRect();
     const auto found = drawingCommands_.find(s.indicatorKey);

@@ -150,6 +150,10 @@ public:
     // How many runs started (for checks of what asks for one).
     int runsStarted() const { return runsStarted_; }
 
+    // Moves whenever the pane's primitives may have changed: a run that drew for a pane just
+    // what it had leaves it as it was, so that the pane need not be painted again.
+    quint64 primitivesRevision(const std::optional<QString>& indicatorKey) const;
+
     std::vector<IndicatorDrawingCommandPtr>& getDrawingCommandsFor(const std::optional<QString>& indicatorKey);
     void clearDrawingCommandsFor(const std::optional<QString>& indicatorKey);
 
@@ -207,6 +211,7 @@ private:
         std::optional<QPainterPath> clip;
         QImage image;  // an earlier image of the pane, painted over when its size fits
         std::vector<IndicatorDrawingCommandPtr> commands;  // what it painted, in order
+        std::optional<size_t> keptRuns;  // the run signature of the pane's primitives at the start
         bool painted = false;
     };
     // The primitives of one lane within a pane's list: up to `end`.
@@ -220,6 +225,7 @@ private:
         struct Outcome {
             std::vector<IndicatorDrawingCommandPtr> commands;
             std::vector<IndicatorLane::Report> reports;
+            size_t fingerprint = 0;  // of what it drew
             bool ran = false;
             bool limitExceeded = false;
             QString stopReason;
@@ -244,15 +250,27 @@ private:
     void start();
     void finish(const std::shared_ptr<Job>& job);
     void apply(Job& job);
+    // What a pane's primitives came from: the runs for it (their lanes and what they drew) and
+    // the notices of its stopped indicators.
+    struct PaneSignature {
+        size_t runs = 0;
+        size_t notices = 0;
+        bool operator==(const PaneSignature&) const = default;
+    };
+    static size_t runsSignature(const Job& job, const std::optional<QString>& pane);
+    size_t noticesSignature(const std::optional<QString>& pane) const;
+    void touch(const std::optional<QString>& pane);
     std::vector<Prepaint> prepaintsToMake();
     void prepaint(Job& job, QThreadPool& pool);
     void keepPrepaints(Job& job);
     void cancelRun();
     void clearPrimitives();
+    void clearPanes(const std::set<std::optional<QString>>& panes);
     static std::optional<QString> paneOf(const Indicator& indicator);
     QString valuesSignature() const;
     void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
               const Job::Outcome& outcome);
+    void passOn(const IndicatorLane& lane, const Job::Outcome& outcome);
     void fileNotices(const std::optional<QString>& indicatorKey);
     // Whether the indicator runs in the pane of that key (none: the main pane).
     static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
@@ -289,6 +307,8 @@ private:
     mutable IndicatorLayerPainter layerPainter_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
+    std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
+    std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run
 };
 
 }  // namespace zt

@@ -136,7 +136,9 @@ void DesktopChart::invalidateIndicatorPanes() {
 }
 
 void DesktopChart::showIndicatorResults() {
-    for (SubWindowWidget* pane : indicatorPanes()) pane->showIndicatorResults();
+    // A pane whose primitives the run left as they were shows them already.
+    for (SubWindowWidget* pane : indicatorPanes())
+        if (pane->indicatorResultsChanged()) pane->showIndicatorResults();
 }
 
 void DesktopChart::ensureTimeMapping() {

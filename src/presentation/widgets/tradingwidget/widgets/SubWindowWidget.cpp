@@ -65,6 +65,10 @@ void SubWindowWidget::showIndicatorResults() {
     viewFromKeptIndicators_ = !runPending;
 }
 
+bool SubWindowWidget::indicatorResultsChanged() const {
+    return !viewValid_ || viewPrimitives_ != chart_.engines().indicators.primitivesRevision(context_->indicatorKey);
+}
+
 void SubWindowWidget::invalidateLastBar() {
     if (!isMain_ || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light) {
         // A whole rebuild, still from the kept indicator drawings: the indicators follow the
@@ -178,6 +182,7 @@ void SubWindowWidget::computeView(bool indicatorsRan) {
     in.indicatorsRan = indicatorsRan || std::exchange(viewFromKeptIndicators_, false);
     view_ = computeSubWindowView(in, snapshot_);
     viewValid_ = true;
+    viewPrimitives_ = chart_.engines().indicators.primitivesRevision(context_->indicatorKey);
     if (!view_.hasBars || view_.empty) return;
 
     const bool animate = context_->isAutoFit();

@@ -52,6 +52,8 @@ public:
     // The indicators' run ended: the view is computed again from the kept primitives and the
     // picture repainted; nothing runs unless a change asked for it before.
     void showIndicatorResults();
+    // Whether the view was computed before the indicators' primitives of this sub-window last changed.
+    bool indicatorResultsChanged() const;
 
     // What a run of this sub-window's indicators takes, when its view must be computed again
     // and it shows bars; the chart runs such runs of its sub-windows together, then has each
@@ -139,6 +141,7 @@ private:
     SubWindowView view_;
     bool viewValid_ = false;
     bool viewFromKeptIndicators_ = false;  // the next view runs nothing
+    quint64 viewPrimitives_ = 0;           // the revision of the primitives the view was computed with
     InvalidationLevel level_ = InvalidationLevel::full;
 
     PriceColumn priceColumn_;
