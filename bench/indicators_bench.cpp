@@ -11,6 +11,10 @@
 // by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms.
 // Frames are timed without the panes' own clearing. Run it as it is and under `taskset -c 0,1`;
 // `indicators_bench live` measures the live chart only.
+//
+// `indicators_bench runs`: the processor time, all threads, that one live run costs (the newest
+// candle changed, the run, its filing and the frame that shows it) for volume and RSI over
+// 10,000 candles, as the chart's live stream runs them, and for the fourteen built-ins.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -132,9 +136,10 @@ struct LiveChart {
     // What the chart's series tells of its candles: a live update of the newest one moves it.
     IndicatorsEngine::CandlesKey candlesKey;
 
-    LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys)
+    LiveChart(const std::vector<IndicatorPtr>& catalogue, std::vector<std::optional<QString>> paneKeys,
+              int loaded = kLoaded)
         : panes(std::move(paneKeys)) {
-        candles = makeCandles(kLoaded, 11, 1'600'000'000'000, qint64(kBarMs));
+        candles = makeCandles(loaded, 11, 1'600'000'000'000, qint64(kBarMs));
         IndicatorsEngine::Dependencies deps;
         deps.catalogue = [catalogue] { return catalogue; };
         deps.debugPrint = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
@@ -242,13 +247,15 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     // Live updates of the newest candle: what the interface thread is held for by the request
     // (the build the update asks for), by the filing of the results and by the frame that
     // shows them; and the time from the update until that frame is painted.
-    std::vector<double> shown, requests, filings, frames, frameCpu;
+    std::vector<double> shown, requests, requestCpu, filings, frames, frameCpu;
     for (int update = 0; update < 15; ++update) {
         chart.candles[0].close *= 1.0002;
         ++chart.candlesKey.revision.newestBar;
         const int target = chart.finished + 1;
         const auto start = std::chrono::steady_clock::now();
+        const double requestStart = threadCpuMs();
         requests.push_back(chart.frame());  // the run starts in the background
+        requestCpu.push_back(threadCpuMs() - requestStart);
         filings.push_back(chart.pumpUntilFinished(target));
         const double cpu = threadCpuMs();
         frames.push_back(chart.frame());
@@ -266,13 +273,52 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
                 ranWhileScrolling ? "  (scripts ran: a fault)" : "");
     std::printf("live update: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n",
                 median(shown), worst(shown), median(shown) / 100.0);
-    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio to 4 ms: %.2f "
-                "(target <= 1)\n",
-                typicalBlock, longestBlock, typicalBlock / 4.0);
+    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio of the most to 4 ms: "
+                "%.2f (target <= 1)\n",
+                typicalBlock, longestBlock, longestBlock / 4.0);
     std::printf("    the request %.2f ms median (%.2f worst), the filing %.2f (%.2f), the frame that shows it %.2f (%.2f; "
                 "%.2f ms of processor time)\n",
                 median(requests), worst(requests), median(filings), worst(filings), median(frames), worst(frames),
                 median(frameCpu));
+    // The clock counts the time other processes took the processor too: the thread's own time.
+    std::printf("    the interface thread's own processor time at most: the request %.2f ms, the frame %.2f ms\n",
+                worst(requestCpu), worst(frameCpu));
+}
+
+// The processor time of every thread of the process per live run: the newest candle moves, the
+// run ends and its frame is painted; every `opening`th update opens a new bar instead.
+void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const char* what, int updates = 60) {
+    std::vector<std::optional<QString>> panes = {std::nullopt};
+    for (const IndicatorPtr& i : indicators)
+        if (i->needOwnSpace) panes.push_back(i->key);
+    LiveChart chart(indicators, panes, loaded);
+    chart.frame();
+    chart.pumpUntilFinished(1);
+    chart.frame();
+    const int kUpdates = updates;
+    constexpr int kOpening = 20;
+    const double start = processCpuMs();
+    const double startThread = threadCpuMs();
+    for (int update = 1; update <= kUpdates; ++update) {
+        if (update % kOpening == 0) {
+            CandleStick next = chart.candles.front();
+            next.time += qint64(LiveChart::kBarMs);
+            next.open = next.close;
+            chart.candles.insert(chart.candles.begin(), next);
+            ++chart.candlesKey.revision.newerBars;
+        } else {
+            chart.candles[0].close *= 1.0002;
+            ++chart.candlesKey.revision.newestBar;
+        }
+        const int target = chart.finished + 1;
+        chart.frame();
+        chart.pumpUntilFinished(target);
+        chart.frame();
+    }
+    const double all = (processCpuMs() - start) / kUpdates, own = (threadCpuMs() - startThread) / kUpdates;
+    std::printf("live run of %s over %d candles: %.3f ms of processor time (the interface thread %.3f, the others "
+                "%.3f)\n",
+                what, loaded, all, own, all - own);
 }
 
 }  // namespace
@@ -296,6 +342,16 @@ int main(int argc, char** argv) {
     std::vector<std::optional<QString>> panes = {std::nullopt};
     for (const IndicatorPtr& i : catalogue)
         if (i->needOwnSpace) panes.push_back(i->key);
+    if (argc > 1 && QByteArray(argv[1]) == "runs") {
+        std::vector<IndicatorPtr> volumeAndRsi;
+        for (const IndicatorPtr& i : catalogue)
+            if (i->key == QLatin1String(IndicatorVolume::indicatorKey) || i->key == QLatin1String("b1861b27-cea4-4cd5-b3bc-0c440538a5d7"))
+                volumeAndRsi.push_back(i);
+        // `runs two N`: volume and RSI alone, over N updates (for a profile of the live runs alone).
+        benchRunCost(volumeAndRsi, 10'000, "volume and RSI", argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 60);
+        if (argc < 3 || QByteArray(argv[2]) != "two") benchRunCost(catalogue, 20'000, "the 14 built-ins");
+        return 0;
+    }
     // `indicators_bench live`: the live chart only.
     if (argc > 1 && QByteArray(argv[1]) == "live") {
         benchLiveChart(catalogue, panes);

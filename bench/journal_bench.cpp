@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <ctime>
 #include <sys/resource.h>
 
@@ -25,6 +26,21 @@ int main(int argc, char** argv) {
         {.orders = 100'000, .symbols = 50, .transactionsPerKind = 4'000, .spanDays = 3 * 365, .someUnfilled = false});
 
     QElapsedTimer timer;
+    // "--profile N": N analyses and day charts and nothing else, for a profiler.
+    if (argc == 3 && std::string_view(argv[1]) == "--profile") {
+        const int runs = std::atoi(argv[2]);
+        DataAnalysisService profiled({std::make_shared<test::JournalOracleSources>(data), {}});
+        timer.start();
+        for (int run = 0; run < runs; ++run) {
+            auto analysis = profiled.analyse();
+            if (!analysis->isFinished() || analysis->error()) return 1;
+            ChartTimeSeriesGenerator().getLines(profiled.summary(), AnalysisMetrics::realized_pnl,
+                                                AnalysisAggregate::sum, AnalysisDatesRange{DateTimeUnit::day, {}, {}},
+                                                ChartTimeseriesCalculationType::cumulated, ChartTimeSeriesStyle{});
+        }
+        std::printf("%d analyses and day charts: %.4f s each\n", runs, timer.nsecsElapsed() / 1e9 / std::max(runs, 1));
+        return 0;
+    }
     DataAnalysisService service({std::make_shared<test::JournalOracleSources>(data), {}});
     // Its processor time and the pages it touched for the first time, beside the elapsed time:
     // on a loaded machine the elapsed time also holds the waits for a processor.

@@ -112,7 +112,7 @@ TableFigures runOurs() {
     controller->setSortKeyBuilder(&AnalysisSpotCellBuilder::sortKey);
     controller->setColumns(AnalysisSpotCellBuilder::columns());
     auto* table = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(QStringLiteral("$")), controller,
-                                        [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpot>().index); });
+                                        [](const ExtDataRow& r) { return QString::number(r.as<AnalysisSpotRow>().spot().index); });
     scope.setContent(table);
     scope.resize(1200, 600);
     scope.show();
@@ -122,10 +122,7 @@ TableFigures runOurs() {
     TableFigures f;
     std::vector<AnalysisSpot> spots = makeSpots();
     f.fill = timeMs([&] {
-        std::vector<ExtDataRowPtr> rows;
-        rows.reserve(spots.size());
-        for (AnalysisSpot& spot : spots) rows.push_back(ExtDataRow::of(std::move(spot)));
-        controller->setRows(std::move(rows));
+        controller->setRows(AnalysisSpotRows::rowsOf(std::move(spots)));
         QApplication::processEvents();
         list->repaint();
     });

@@ -203,11 +203,14 @@ public:
         recordReset();
     }
 
-    // Sorts in place by a key taken once from each item (`keyOf(item)`), the keys compared by a
-    // "less than" test; equal keys keep their items' order. Announced as a reset.
+    // Sorts in place by a key taken from each item (`keyOf(item)`), the keys compared by a
+    // "less than" test; equal keys keep their items' order. Items already in order are only
+    // walked: nothing changes and nothing is announced. Otherwise the keys are taken once more,
+    // kept, and sorted; announced as a reset.
     template <typename KeyOf, typename Less>
     void sortByKey(KeyOf&& keyOf, Less&& less) {
         using Key = std::decay_t<std::invoke_result_t<KeyOf&, const T&>>;
+        if (inKeyOrder(keyOf, less)) return;
         std::vector<std::pair<Key, std::size_t>> keyed;
         keyed.reserve(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(keyOf(items_[i]), i);
@@ -287,6 +290,19 @@ private:
 
     // The event that collects the changes, or none when no one could ever receive it: an
     // unlocked list without listeners sends its event at once and the stream drops it.
+    // Whether no item's key is less than the one before it; stops at the first that is.
+    template <typename KeyOf, typename Less>
+    bool inKeyOrder(KeyOf& keyOf, Less& less) const {
+        if (items_.empty()) return true;
+        auto previous = keyOf(items_[0]);
+        for (std::size_t i = 1; i < items_.size(); ++i) {
+            auto key = keyOf(items_[i]);
+            if (less(key, previous)) return false;
+            previous = std::move(key);
+        }
+        return true;
+    }
+
     Event* pendingEvent() {
         if (lockCount_ == 0 && pending_.empty() && !stream_.hasListeners()) return nullptr;
         if (pending_.empty()) pending_.push_back(Event{});

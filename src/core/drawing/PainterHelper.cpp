@@ -48,7 +48,10 @@ void drawText(QPainter& canvas, const QString& text, const TextPaintStyle& style
 
 void drawTextOnBox(QPainter& canvas, const QString& text, const TextPaintStyle& style, TextHAlignValue alignH,
                    TextVAlignValue alignV, double left, double top, double right, double bottom) {
-    const QSizeF size = textSize(canvas, text, style);
+    // A text placed by its left edge needs no measuring along (laying it out is the cost).
+    const QSizeF size = alignH == TextHAlignValue::left
+                            ? QSizeF(0, QFontMetricsF(style.font, canvas.device()).height())
+                            : textSize(canvas, text, style);
     double x = left, y = top;
     switch (alignH) {
         case TextHAlignValue::left: x = left; break;

@@ -63,6 +63,7 @@ struct JSRuntimeSync::Engine {
     std::size_t nativeBytes = 0;  // what the host holds for the evaluation running
     JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
     std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
+    std::unique_ptr<KeptSeriesCandles> seriesCandles;  // of the series functions, past the context
 
     ~Engine() {
         if (ctx) JS_FreeValue(ctx, float64Prototype);
@@ -722,7 +723,9 @@ const NativeLimitChecks kSeriesLimitChecks = {
 
 void JSRuntimeSync::setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { engine_->cancel = std::move(flag); }
 
-void JSRuntimeSync::installSeriesFunctions() { ::zt::installSeriesFunctions(engine_->ctx, &kSeriesLimitChecks); }
+void JSRuntimeSync::installSeriesFunctions() {
+    if (!engine_->seriesCandles) engine_->seriesCandles = ::zt::installSeriesFunctions(engine_->ctx, &kSeriesLimitChecks);
+}
 
 bool JSRuntimeSync::holdMemory(std::size_t bytes) {
     Engine& e = *engine_;

@@ -21,7 +21,10 @@ namespace zt {
 
 namespace {
 
-enum Function { Sma, Wma, Ema, Rma, Sum, Highest, Lowest, Rsi, Stdev, Source, TrueRange, PlotPoints, Candles };
+enum Function {
+    Sma, Wma, Ema, Rma, Sum, Highest, Lowest, Rsi, Stdev, Source, TrueRange, PlotPoints, Candles, Keep, Fresh,
+    DirectionColors
+};
 
 struct Entry {
     const char* name;
@@ -29,7 +32,7 @@ struct Entry {
     Function function;
 };
 
-constexpr std::array<Entry, 13> kFunctions = {{{"sma", 2, Sma},
+constexpr std::array<Entry, 16> kFunctions = {{{"sma", 2, Sma},
                                                {"wma", 2, Wma},
                                                {"ema", 2, Ema},
                                                {"rma", 2, Rma},
@@ -41,11 +44,18 @@ constexpr std::array<Entry, 13> kFunctions = {{{"sma", 2, Sma},
                                                {"source", 2, Source},
                                                {"trueRange", 1, TrueRange},
                                                {"plotPoints", 2, PlotPoints},
-                                               {"candles", 2, Candles}}};
+                                               {"candles", 2, Candles},
+                                               {"keep", 3, Keep},
+                                               {"fresh", 0, Fresh},
+                                               {"directionColors", 3, DirectionColors}}};
 
 // What each function holds: the engine's own Float64Array constructor and prototype, whatever
-// a script later does to the global of that name, and the limit checks.
-enum Data { Constructor, Prototype, LimitChecks, DataCount };
+// a script later does to the global of that name, the limit checks, the kept candles (an array
+// no script can reach) and what is known of them.
+enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, DataCount };
+
+// Six numbers per candle: time, open, close, high, low, volume.
+constexpr size_t kBarValues = 6;
 
 // Elements a loop handles between two looks at the clock.
 constexpr size_t kCheckStride = 1024;
@@ -75,6 +85,16 @@ private:
 
 const NativeLimitChecks* checksOf(JSValue* data) {
     return static_cast<const NativeLimitChecks*>(JS_VALUE_GET_PTR(data[LimitChecks]));
+}
+
+KeptSeriesCandles& keptOf(JSValue* data) { return *static_cast<KeptSeriesCandles*>(JS_VALUE_GET_PTR(data[KeptState])); }
+
+// Where a field of a kept candle sits among its six numbers; none for another name.
+std::optional<size_t> barOffsetOf(const char* field) {
+    static constexpr std::array<const char*, kBarValues> names = {"time", "open", "close", "high", "low", "volume"};
+    for (size_t f = 0; f < names.size(); ++f)
+        if (std::strcmp(names[f], field) == 0) return f;
+    return std::nullopt;
 }
 
 // A number value as a double; none for any other value.
@@ -146,8 +166,11 @@ enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 // Reads the named number fields of every element of an array, in the order named, into one
 // column per field. NotCandles when the value is not an array or an element or field is not an
 // object or a number; Failed when the engine raised an exception (a getter threw).
+// An element that is the kept candle of its index gives the kept numbers: its fields are its
+// own, read-only data, so reading them would give the same.
 Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const char*> fields,
-                 std::vector<std::vector<double>>& columns, Working& working) {
+                 std::vector<std::vector<double>>& columns, Working& working, const KeptSeriesCandles& kept,
+                 bool keptOnly = false) {
     const int isArray = JS_IsArray(ctx, list);  // a revoked proxy raises
     if (isArray < 0) return Read::Failed;
     if (isArray == 0) return Read::NotCandles;
@@ -157,7 +180,12 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
     if (!length || *length < 0 || *length > 4294967295.0) return Read::NotCandles;
     const auto n = size_t(*length);
     std::vector<JSAtom> atoms;
-    for (const char* field : fields) atoms.push_back(JS_NewAtom(ctx, field));
+    std::vector<size_t> offsets;  // of each field among a kept candle's numbers
+    for (const char* field : fields) {
+        atoms.push_back(JS_NewAtom(ctx, field));
+        if (const auto offset = barOffsetOf(field)) offsets.push_back(*offset);
+    }
+    const size_t keptCount = offsets.size() == atoms.size() ? kept.objects.size() : 0;
     // A script can set any length on a sparse array: the columns grow with what is read.
     columns.assign(atoms.size(), {});
     for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
@@ -179,6 +207,13 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
             break;
         }
         if (!JS_IsObject(candle)) outcome = Read::NotCandles;
+        if (i < keptCount && JS_IsObject(candle) && JS_VALUE_GET_PTR(candle) == kept.objects[i]) {
+            const double* bar = kept.bars.data() + i * kBarValues;
+            for (size_t f = 0; f < offsets.size(); ++f) columns[f].push_back(bar[offsets[f]]);
+            JS_FreeValue(ctx, candle);
+            continue;
+        }
+        if (keptOnly) outcome = Read::NotCandles;
         for (size_t f = 0; f < atoms.size() && outcome == Read::Done; ++f) {
             JSValue value = JS_GetProperty(ctx, candle, atoms[f]);
             if (JS_IsException(value)) {
@@ -215,38 +250,37 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
     }
     std::vector<std::vector<double>> c;
     Read read;
-    if (name == "open" || name == "high" || name == "low" || name == "volume")
-        read = readCandles(ctx, list, {name.c_str()}, c, working);
+    if (name == "open" || name == "high" || name == "low" || name == "volume" || name == "time")
+        read = readCandles(ctx, list, {name.c_str()}, c, working, keptOf(data));
     else if (name == "hl2")
-        read = readCandles(ctx, list, {"high", "low"}, c, working);
+        read = readCandles(ctx, list, {"high", "low"}, c, working, keptOf(data));
     else if (name == "hlc3")
-        read = readCandles(ctx, list, {"high", "low", "close"}, c, working);
+        read = readCandles(ctx, list, {"high", "low", "close"}, c, working, keptOf(data));
     else if (name == "ohlc4")
-        read = readCandles(ctx, list, {"open", "high", "low", "close"}, c, working);
+        read = readCandles(ctx, list, {"open", "high", "low", "close"}, c, working, keptOf(data));
     else
-        read = readCandles(ctx, list, {"close"}, c, working);
+        read = readCandles(ctx, list, {"close"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
     const size_t n = c[0].size();
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, n, out);
     if (JS_IsException(array)) return array;
-    for (size_t i = 0; i < n; ++i) {
-        if (name == "hl2")
-            out[i] = (c[0][i] + c[1][i]) / 2;
-        else if (name == "hlc3")
-            out[i] = (c[0][i] + c[1][i] + c[2][i]) / 3;
-        else if (name == "ohlc4")
-            out[i] = (c[0][i] + c[1][i] + c[2][i] + c[3][i]) / 4;
-        else
-            out[i] = c[0][i];
-    }
+    // The columns read say which price it is.
+    if (c.size() == 2)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i]) / 2;
+    else if (c.size() == 3)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i] + c[2][i]) / 3;
+    else if (c.size() == 4)
+        for (size_t i = 0; i < n; ++i) out[i] = (c[0][i] + c[1][i] + c[2][i] + c[3][i]) / 4;
+    else
+        std::copy(c[0].begin(), c[0].end(), out.begin());
     return array;
 }
 
 JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data, Working& working) {
     std::vector<std::vector<double>> c;
-    const Read read = readCandles(ctx, list, {"high", "low", "close"}, c, working);
+    const Read read = readCandles(ctx, list, {"high", "low", "close"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
     const std::vector<double>&high = c[0], &low = c[1], &close = c[2];
@@ -261,12 +295,29 @@ JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data, Working& wor
     return array;
 }
 
+// The up colour for each candle that closed at or above its open, else the down colour; only
+// for kept candles, whose direction is known to be that.
+JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data, Working& working) {
+    const auto up = argc > 1 ? numberOf(argv[1]) : std::nullopt;
+    const auto down = argc > 2 ? numberOf(argv[2]) : std::nullopt;
+    if (!up || !down) return JS_UNDEFINED;
+    std::vector<std::vector<double>> c;
+    const Read read = readCandles(ctx, argv[0], {"open", "close"}, c, working, keptOf(data), true);
+    if (read == Read::NotCandles) return JS_UNDEFINED;
+    if (read != Read::Done) return readFailure(ctx, read);
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, c[0].size(), out);
+    if (JS_IsException(array)) return array;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = c[0][i] <= c[1][i] ? *up : *down;
+    return array;
+}
+
 // Time and value of each candle whose value is finite, flat.
 JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JSValue* data, Working& working) {
     const auto values = float64Values(ctx, valuesArg, data[Prototype]);
     if (!values) return JS_UNDEFINED;
     std::vector<std::vector<double>> c;
-    const Read read = readCandles(ctx, list, {"time"}, c, working);
+    const Read read = readCandles(ctx, list, {"time"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
     if (values->size() < c[0].size()) return JS_UNDEFINED;
@@ -284,18 +335,53 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     return array;
 }
 
+// The names of a candle's fields, as atoms of the context, for as long as it lives.
+class CandleAtoms {
+public:
+    static constexpr std::array<const char*, 7> names = {"time", "open", "close", "high", "low", "volume", "up"};
+    explicit CandleAtoms(JSContext* ctx) : ctx_(ctx) {
+        for (size_t f = 0; f < names.size(); ++f) atoms_[f] = JS_NewAtom(ctx, names[f]);
+    }
+    ~CandleAtoms() {
+        for (JSAtom atom : atoms_) JS_FreeAtom(ctx_, atom);
+    }
+    CandleAtoms(const CandleAtoms&) = delete;
+    CandleAtoms& operator=(const CandleAtoms&) = delete;
+    JSAtom operator[](size_t f) const { return atoms_[f]; }
+
+private:
+    JSContext* ctx_;
+    std::array<JSAtom, 7> atoms_{};
+};
+
+// One read-only candle of six numbers with the given prototype: nothing can be written to or
+// added to it. An exception when the engine cannot make it.
+JSValue readOnlyCandle(JSContext* ctx, const double* bar, JSValueConst prototype, const CandleAtoms& atoms) {
+    JSValue candle = JS_NewObjectProto(ctx, prototype);
+    if (JS_IsException(candle)) return candle;
+    bool failed = false;
+    for (size_t f = 0; f < kBarValues && !failed; ++f)
+        failed = JS_DefinePropertyValue(ctx, candle, atoms[f], JS_NewFloat64(ctx, bar[f]), JS_PROP_ENUMERABLE) < 0;
+    if (!failed)
+        failed = JS_DefinePropertyValue(ctx, candle, atoms[6], JS_NewBool(ctx, bar[1] <= bar[2]), JS_PROP_ENUMERABLE) < 0;
+    if (!failed) failed = JS_PreventExtensions(ctx, candle) < 0;
+    if (failed) {
+        JS_FreeValue(ctx, candle);
+        return JS_EXCEPTION;
+    }
+    return candle;
+}
+
 // Read-only candles of a flat series of six numbers per bar (time, open, close, high, low,
-// volume), with the given prototype: nothing can be written to or added to one, so that a list
-// of them can be handed to one script run after another.
+// volume), with the given prototype, so that a list of them can be handed to one script run
+// after another.
 JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst prototype, JSValue* data,
                         Working& working) {
     const auto bars = float64Values(ctx, barsArg, data[Prototype]);
     if (!bars || !JS_IsObject(prototype)) return JS_UNDEFINED;
-    static constexpr std::array<const char*, 7> names = {"time", "open", "close", "high", "low", "volume", "up"};
-    std::array<JSAtom, 7> atoms{};
-    for (size_t f = 0; f < names.size(); ++f) atoms[f] = JS_NewAtom(ctx, names[f]);
+    const CandleAtoms atoms(ctx);
     JSValue array = JS_NewArray(ctx);
-    const size_t count = bars->size() / 6;
+    const size_t count = bars->size() / kBarValues;
     bool failed = JS_IsException(array);
     for (size_t i = 0; i < count && !failed; ++i) {
         // The candles are the runtime's own objects: its allocator counts them against the limit.
@@ -304,24 +390,9 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
             failed = true;
             break;
         }
-        const double* bar = bars->data() + i * 6;
-        JSValue candle = JS_NewObjectProto(ctx, prototype);
-        if (JS_IsException(candle)) {
-            failed = true;
-            break;
-        }
-        for (size_t f = 0; f < 6 && !failed; ++f)
-            failed = JS_DefinePropertyValue(ctx, candle, atoms[f], JS_NewFloat64(ctx, bar[f]), JS_PROP_ENUMERABLE) < 0;
-        if (!failed)
-            failed = JS_DefinePropertyValue(ctx, candle, atoms[6], JS_NewBool(ctx, bar[1] <= bar[2]), JS_PROP_ENUMERABLE) < 0;
-        if (!failed) failed = JS_PreventExtensions(ctx, candle) < 0;
-        if (failed) {
-            JS_FreeValue(ctx, candle);
-            break;
-        }
-        failed = JS_DefinePropertyValueUint32(ctx, array, uint32_t(i), candle, JS_PROP_C_W_E) < 0;
+        JSValue candle = readOnlyCandle(ctx, bars->data() + i * kBarValues, prototype, atoms);
+        failed = JS_IsException(candle) || JS_DefinePropertyValueUint32(ctx, array, uint32_t(i), candle, JS_PROP_C_W_E) < 0;
     }
-    for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
     if (failed) {
         JS_FreeValue(ctx, array);
         return JS_EXCEPTION;
@@ -329,15 +400,77 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
     return array;
 }
 
+// keep(bars, from, prototype): the first `from` kept candles stay, the others are made anew
+// from the bars. The kept array and what is known of it change together, candle by candle, so
+// that they agree whatever stops the making. Arguments it cannot take leave no candle kept and
+// raise an error.
+JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data, Working& working) {
+    if (argc < 3) return JS_UNDEFINED;
+    const auto bars = float64Values(ctx, argv[0], data[Prototype]);
+    const auto from = numberOf(argv[1]);
+    KeptSeriesCandles& kept = keptOf(data);
+    JSValueConst array = data[KeptArray];
+    if (!bars || !JS_IsObject(argv[2]) || !from || !(*from >= 0) || *from > double(kept.objects.size()) ||
+        std::trunc(*from) != *from) {
+        // Nothing stale is handed out after a refusal: the next keep starts from none.
+        if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt32(ctx, 0)) < 0) return JS_EXCEPTION;
+        kept.objects.clear();
+        kept.bars.clear();
+        return JS_ThrowTypeError(ctx, "the candles could not be kept");
+    }
+    const auto keep = size_t(*from);
+    if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt64(ctx, int64_t(keep))) < 0) return JS_EXCEPTION;
+    kept.objects.resize(keep);
+    kept.bars.resize(keep * kBarValues);
+    const CandleAtoms atoms(ctx);
+    const size_t count = bars->size() / kBarValues;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % kCheckStride == 0 && working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
+        const double* bar = bars->data() + i * kBarValues;
+        JSValue candle = readOnlyCandle(ctx, bar, argv[2], atoms);
+        if (JS_IsException(candle)) return candle;
+        const void* object = JS_VALUE_GET_PTR(candle);
+        if (JS_DefinePropertyValueUint32(ctx, array, uint32_t(kept.objects.size()), candle, JS_PROP_C_W_E) < 0)
+            return JS_EXCEPTION;
+        kept.objects.push_back(object);
+        kept.bars.insert(kept.bars.end(), bar, bar + kBarValues);
+    }
+    return JS_UNDEFINED;
+}
+
+// A new array of the kept candles. Appended in order, each element takes the engine's quick way
+// of adding to the end of an array.
+JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
+    const KeptSeriesCandles& kept = keptOf(data);
+    JSValue array = JS_NewArray(ctx);
+    if (JS_IsException(array)) return array;
+    for (size_t i = 0; i < kept.objects.size(); ++i) {
+        if (i % kCheckStride == 0 && working.interrupted()) {
+            JS_FreeValue(ctx, array);
+            return JS_ThrowInternalError(ctx, "interrupted");
+        }
+        // The kept array holds the object: it is alive.
+        JSValue candle = JS_DupValue(ctx, JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i])));
+        if (JS_SetPropertyUint32(ctx, array, uint32_t(i), candle) < 0) {
+            JS_FreeValue(ctx, array);
+            return JS_EXCEPTION;
+        }
+    }
+    return array;
+}
+
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
-    if (argc < 1) return JS_UNDEFINED;
+    if (argc < 1 && function != Fresh) return JS_UNDEFINED;
     Working working(ctx, checksOf(data));
     if (working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
     if (function == Source) return source(ctx, argv[0], argc > 1 ? argv[1] : JS_UNDEFINED, data, working);
     if (function == TrueRange) return trueRange(ctx, argv[0], data, working);
     if (function == PlotPoints) return argc > 1 ? plotPoints(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
     if (function == Candles) return argc > 1 ? readOnlyCandles(ctx, argv[0], argv[1], data, working) : JS_UNDEFINED;
+    if (function == Keep) return keepCandles(ctx, argc, argv, data, working);
+    if (function == DirectionColors) return directionColors(ctx, argc, argv, data, working);
+    if (function == Fresh) return freshCandles(ctx, data, working);
 
     const auto values = float64Values(ctx, argv[0], data[Prototype]);
     const auto period = argc > 1 ? periodOf(argv[1]) : std::nullopt;
@@ -395,21 +528,25 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
 
 }  // namespace
 
-void installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks) {
+std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks) {
+    auto kept = std::make_unique<KeptSeriesCandles>();
     JSValue global = JS_GetGlobalObject(ctx);
     JSValue data[DataCount];
     data[Constructor] = JS_GetPropertyStr(ctx, global, "Float64Array");
     data[Prototype] = JS_GetPropertyStr(ctx, data[Constructor], "prototype");
-    // The checks ride in the data as an opaque pointer value, never seen by scripts.
+    // The checks and the kept candles' state ride in the data as opaque pointer values, never
+    // seen by scripts.
     data[LimitChecks] = JS_MKPTR(JS_TAG_NULL, const_cast<NativeLimitChecks*>(checks));
+    data[KeptArray] = JS_NewArray(ctx);
+    data[KeptState] = JS_MKPTR(JS_TAG_NULL, kept.get());
     JSValue object = JS_NewObject(ctx);
     for (const Entry& entry : kFunctions)
         JS_SetPropertyStr(ctx, object, entry.name,
                           JS_NewCFunctionData(ctx, call, entry.length, int(entry.function), DataCount, data));
     JS_SetPropertyStr(ctx, global, kSeriesFunctionsGlobal, object);
-    JS_FreeValue(ctx, data[Constructor]);
-    JS_FreeValue(ctx, data[Prototype]);
+    for (Data owned : {Constructor, Prototype, KeptArray}) JS_FreeValue(ctx, data[owned]);
     JS_FreeValue(ctx, global);
+    return kept;
 }
 
 }  // namespace zt

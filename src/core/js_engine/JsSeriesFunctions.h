@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 struct JSContext;
 
@@ -11,8 +13,10 @@ inline constexpr const char* kSeriesFunctionsGlobal = "__seriesNative";
 
 // Defines the global object `__seriesNative` with the series helpers of the indicator scripts
 // done natively: sma, wma, ema, rma, sum, highest, lowest, rsi (values, period), stdev (values,
-// period, mean), source (candles, name), trueRange (candles) and plotPoints (candles, values),
-// the flat time and value pairs of the values that are finite.
+// period, mean), source (candles, name), trueRange (candles), plotPoints (candles, values),
+// the flat time and value pairs of the values that are finite, and directionColors (candles,
+// up, down), the up colour for each candle that closed at or above its open, else the down
+// colour (kept candles only); besides, candles (bars, prototype), keep and fresh (below).
 //
 // Each takes its series as Float64Arrays and its candles as an array of objects with number
 // fields, with a whole period of at least 1, and returns a new Float64Array with the numbers
@@ -25,7 +29,18 @@ struct NativeLimitChecks {
     bool (*reserve)(JSContext* ctx, std::size_t bytes);  // false at the limit
     void (*release)(JSContext* ctx, std::size_t bytes);
 };
-// The checks must outlive the context.
-void installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
+
+// The candles that `keep(bars, from, prototype)` made, read-only objects held in an array that
+// no script can reach, and their numbers: `fresh()` hands out a new array of them, and a helper
+// given candles reads the numbers of each element that is the kept candle of its index from
+// here instead of from the object. `keep` keeps the first `from` candles and makes the others
+// from `bars` (six numbers per bar).
+struct KeptSeriesCandles {
+    std::vector<const void*> objects;  // the kept candles' objects, in order
+    std::vector<double> bars;          // six numbers each
+};
+
+// The checks must outlive the context, and the kept candles' state returned must outlive it too.
+std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
 
 }  // namespace zt

@@ -74,11 +74,13 @@ bool spotIsTextColumn(SpotSortColumn column) {
 }
 
 // A number column's key; a row without a value takes the key that puts it last.
-double spotNumberKey(SpotSortColumn column, const AnalysisSpot& spot, bool ascending) {
+double spotNumberKey(SpotSortColumn column, const AnalysisSpotRow& row, bool ascending) {
+    // The date reads without making the spot: a period of many entries sorts by it.
+    if (column == SpotSortColumn::date) return static_cast<double>(row.timeMs());
+    const AnalysisSpot& spot = row.spot();
     const bool trade = spot.type == AnalysisSpotType::trade;
     const double missing = ascending ? spotInfinity : -spotInfinity;
     switch (column) {
-    case SpotSortColumn::date: return static_cast<double>(spot.time.toMSecsSinceEpoch());
     case SpotSortColumn::amount:
         switch (spot.type) {
         case AnalysisSpotType::trade: return missing;
@@ -152,14 +154,14 @@ int AnalysisSpotCellBuilder::compare(bool ascending, const ExtDataColumn& column
 ExtSortKey AnalysisSpotCellBuilder::sortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row) {
     const SpotSortColumn sortColumn = spotSortColumnCached(column);
     if (sortColumn == SpotSortColumn::other) return {};
-    const AnalysisSpot& spot = row.as<AnalysisSpot>();
-    if (spotIsTextColumn(sortColumn)) return {0, spotTextKey(sortColumn, spot, ascending)};
-    return {spotNumberKey(sortColumn, spot, ascending), {}};
+    const AnalysisSpotRow& spotRow = row.as<AnalysisSpotRow>();
+    if (spotIsTextColumn(sortColumn)) return {0, spotTextKey(sortColumn, spotRow.spot(), ascending)};
+    return {spotNumberKey(sortColumn, spotRow, ascending), {}};
 }
 
 ExtCellPtr AnalysisSpotCellBuilder::build(const QWidget* context, const ExtDataColumn& column, const ExtDataRow& row,
                                           bool, const QColor& color) {
-    const AnalysisSpot& spot = row.as<AnalysisSpot>();
+    const AnalysisSpot& spot = row.as<AnalysisSpotRow>().spot();
     if (column.id == SpotColumnIds::type) return buildType(context, spot, color);
     if (column.id == SpotColumnIds::date)
         return std::make_unique<ExtTextCell>(Formatter::formatDateTime(spot.time),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "l10n/ThreeLanguageText.h"
+#include "presentation/gadgets/AnalysisSpotRow.h"
 #include "presentation/widgets/datatable/ExtCellBuilder.h"
 #include "presentation/widgets/datatable/ExtendedDataTableController.h"
 #include "services/data_analysis/AnalysisSummary.h"
@@ -30,7 +31,7 @@ inline const QString hold = QStringLiteral("HOLD");
 inline const QString notes = QStringLiteral("NOTES");
 }  // namespace AnalysisSpotColumns
 
-// The cells of the journal entries table, one row per AnalysisSpot: a trade's symbol, result,
+// The cells of the journal entries table, one row per AnalysisSpotRow: a trade's symbol, result,
 // side, quantity, prices and hold time; the amount of a fee, transfer, dividend or exchange.
 // Amounts carry the summary currency's symbol.
 class AnalysisSpotCellBuilder final : public ExtCellBuilder {

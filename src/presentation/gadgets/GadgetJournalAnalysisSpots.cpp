@@ -1,6 +1,7 @@
 #include "presentation/gadgets/GadgetJournalAnalysisSpots.h"
 
 #include "presentation/gadgets/AnalysisSpotCellBuilder.h"
+#include "presentation/gadgets/AnalysisSpotRow.h"
 #include "presentation/gadgets/JournalGadgetSettings.h"
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
@@ -21,13 +22,6 @@ namespace {
 const std::vector<AnalysisSpotType>& spotsToolbarKinds() {
     static const std::vector<AnalysisSpotType> kinds = journalAllSpotTypes();
     return kinds;
-}
-
-const AnalysisSpotTypes& spotsEveryType() {
-    static const AnalysisSpotTypes all{AnalysisSpotType::trade,   AnalysisSpotType::feeOrCommission,
-                                       AnalysisSpotType::withdraw, AnalysisSpotType::deposit,
-                                       AnalysisSpotType::dividend, AnalysisSpotType::exchange};
-    return all;
 }
 
 }  // namespace
@@ -88,19 +82,37 @@ void GadgetJournalAnalysisSpots::showToggles() {
 }
 
 void GadgetJournalAnalysisSpots::rebuildRows() {
-    spots_.clear();
     std::vector<ExtDataRowPtr> rows;
-    if (const AnalysisSummary* current = summary(); current && !visibleKinds_.empty()) {
-        const std::vector<AnalysisSpotType>& kinds = visibleKinds_;
-        spots_ = current->findSpotsBetween(fromValue(), toValue(), spotsEveryType(), [&kinds](const AnalysisSpot& spot) {
-            return std::find(kinds.begin(), kinds.end(), spot.type) != kinds.end();
-        });
-        rows.reserve(spots_.size());
-        // The opening spot (index -1) is never a row.
-        for (const AnalysisSpot& spot : spots_)
-            if (spot.index >= 0) rows.push_back(ExtDataRow::of(spot));
+    std::shared_ptr<const AnalysisSummary> current = sharedSummary();
+    if (!current) rowsBlock_.reset();
+    else if (!rowsBlock_ || rowsBlock_->summary() != current || rowsBlock_->size() != current->spotCount())
+        rowsBlock_ = std::make_shared<AnalysisSpotRows>(std::move(current));
+    if (rowsBlock_ && !visibleKinds_.empty()) {
+        AnalysisSpotTypes kinds;
+        for (AnalysisSpotType kind : visibleKinds_) kinds = kinds.with(kind);
+        // Counted spots only: the opening spot is never a row.
+        const std::vector<std::size_t> found =
+            rowsBlock_->summary()->countedIndicesBetween(fromValue(), toValue(), kinds);
+        rows.reserve(found.size());
+        for (std::size_t at : inDisplayOrder(found)) rows.push_back(AnalysisSpotRows::row(rowsBlock_, at));
     }
     controller_->setRows(std::move(rows));
+}
+
+std::vector<std::size_t> GadgetJournalAnalysisSpots::inDisplayOrder(const std::vector<std::size_t>& found) const {
+    if (controller_->sortColumnId() != AnalysisSpotColumns::date || controller_->ascending()) return found;
+    // Newest first; entries of one time keep their order, as the table's sort keeps it.
+    const AnalysisSummary& summary = *rowsBlock_->summary();
+    std::vector<std::size_t> ordered;
+    ordered.reserve(found.size());
+    for (std::size_t end = found.size(); end > 0;) {
+        std::size_t start = end - 1;
+        while (start > 0 && summary.timeMsAt(found[start - 1]) == summary.timeMsAt(found[end - 1])) --start;
+        ordered.insert(ordered.end(), found.begin() + static_cast<std::ptrdiff_t>(start),
+                       found.begin() + static_cast<std::ptrdiff_t>(end));
+        end = start;
+    }
+    return ordered;
 }
 
 QWidget* GadgetJournalAnalysisSpots::buildAnalysisContent() {
@@ -110,7 +122,7 @@ QWidget* GadgetJournalAnalysisSpots::buildAnalysisContent() {
     const QString symbol = current ? current->currency.symbol : QString();
     table_ = new ExtendedDataTable(std::make_shared<AnalysisSpotCellBuilder>(symbol, environment().market, &appLocalizationsOf(this)),
                                    controller_,
-                                   [](const ExtDataRow& row) { return QString::number(row.as<AnalysisSpot>().index); });
+                                   [](const ExtDataRow& row) { return QString::number(row.as<AnalysisSpotRow>().spot().index); });
     return table_;
 }
 

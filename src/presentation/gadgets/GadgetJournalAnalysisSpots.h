@@ -2,7 +2,7 @@
 
 #include "presentation/gadgets/GadgetStateDataAnalysisSupport.h"
 #include "services/data_analysis/AnalysisEnums.h"
-#include "services/data_analysis/AnalysisSpot.h"
+#include "services/data_analysis/AnalysisSummary.h"
 
 #include <QPointer>
 
@@ -15,6 +15,7 @@ namespace zt {
 class ClickableItem;
 class ExtendedDataTable;
 class ExtendedDataTableController;
+class AnalysisSpotRows;
 
 // The journal's table: one row per trade, fee, withdrawal, deposit, dividend or exchange of the
 // period, with six toggles choosing the kinds shown. The kinds are kept in the item's settings
@@ -30,7 +31,6 @@ public:
     ~GadgetJournalAnalysisSpots() override;
 
     const std::vector<AnalysisSpotType>& visibleKinds() const { return visibleKinds_; }
-    const std::vector<AnalysisSpot>& spots() const { return spots_; }
     ExtendedDataTable* table() const { return table_; }
     const std::shared_ptr<ExtendedDataTableController>& controller() const { return controller_; }
     const std::vector<ClickableItem*>& toggles() const { return toggles_; }
@@ -45,10 +45,13 @@ private:
     void loadStatus();
     void updateStatus();
     void rebuildRows();
+    // The places found, in time order, put in the table's order when it sorts by date.
+    std::vector<std::size_t> inDisplayOrder(const std::vector<std::size_t>& found) const;
     void showToggles();
 
     std::vector<AnalysisSpotType> visibleKinds_;
-    std::vector<AnalysisSpot> spots_;
+    // The rows of the summary shown.
+    std::shared_ptr<AnalysisSpotRows> rowsBlock_;
     std::shared_ptr<ExtendedDataTableController> controller_;
     QPointer<ExtendedDataTable> table_;
     std::vector<ClickableItem*> toggles_;

@@ -1,5 +1,6 @@
 #include "presentation/gadgets/GadgetJournalDistribution.h"
 
+#include "presentation/gadgets/JournalQueryCache.h"
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
 #include "presentation/gadgets/TickerDistributionCellBuilder.h"
@@ -79,13 +80,29 @@ void GadgetJournalDistribution::setHovered(std::optional<TickerSummary> summary)
     treemap_->setHighlightedNode(index);
 }
 
+JournalDistributionContent GadgetJournalDistribution::currentContent() const {
+    const std::vector<TickerSummary> summaries =
+        journalTickersSummary(environment().queries.get(), sharedSummary(), fromValue(), toValue());
+    return journalDistributionContent(summaries, choice_);
+}
+
+std::vector<ExtTreemapNode> GadgetJournalDistribution::nodesOfKept() const {
+    const CandleSticksThemeData candles = ThemeManager::candleSticksStyle();
+    return journalDistributionNodes(kept_, choice_, toQColor(candles.upColor), toQColor(candles.downColor),
+                                    appLocalizationsOf(this));
+}
+
+void GadgetJournalDistribution::showRows() {
+    std::vector<ExtDataRowPtr> rows;
+    rows.reserve(kept_.size());
+    for (const TickerSummary& s : kept_) rows.push_back(ExtDataRow::of(s));
+    controller_->setRows(std::move(rows));
+}
+
 QWidget* GadgetJournalDistribution::buildAnalysisContent() {
     updateStatus();
-    const AnalysisSummary* current = summary();
-    const std::vector<TickerSummary> summaries =
-        current ? current->getTickersSummary(fromValue(), toValue()) : std::vector<TickerSummary>{};
-    JournalDistributionContent content = journalDistributionContent(summaries, choice_);
-    kept_ = content.kept;
+    JournalDistributionContent content = currentContent();
+    kept_ = std::move(content.kept);
     hovered_.reset();
 
     auto* box = new QWidget();
@@ -94,17 +111,13 @@ QWidget* GadgetJournalDistribution::buildAnalysisContent() {
     column->setSpacing(0);
     treemap_ = nullptr;
     if (content.total != 0) {
-        const CandleSticksThemeData candles = ThemeManager::candleSticksStyle();
-        treemap_ = new ExtTreemap(journalDistributionNodes(kept_, choice_, toQColor(candles.upColor),
-                                                           toQColor(candles.downColor), appLocalizationsOf(this)));
+        treemap_ = new ExtTreemap(nodesOfKept());
         treemap_->setFixedHeight(chartHeight);
         column->addWidget(treemap_);
     } else {
         column->addSpacing(chartHeight);
     }
-    std::vector<ExtDataRowPtr> rows;
-    for (const TickerSummary& s : kept_) rows.push_back(ExtDataRow::of(s));
-    controller_->setRows(std::move(rows));
+    showRows();
     ExtendedDataTableOptions options;
     options.onMouseHoverRow = [this](const ExtDataRowPtr& row) { setHovered(row->as<TickerSummary>()); };
     options.onMouseLeaveRow = [this](const ExtDataRowPtr&) { setHovered(std::nullopt); };
@@ -112,6 +125,20 @@ QWidget* GadgetJournalDistribution::buildAnalysisContent() {
                                    [](const ExtDataRow& row) { return row.as<TickerSummary>().symbol; }, options);
     column->addWidget(table_, 1);
     return box;
+}
+
+void GadgetJournalDistribution::refreshAnalysisContent() {
+    JournalDistributionContent content = currentContent();
+    // The treemap comes or goes: the content is built again.
+    if (!table_ || (content.total != 0) != static_cast<bool>(treemap_))
+        return GadgetStateDataAnalysisSupport::refreshAnalysisContent();
+    kept_ = std::move(content.kept);
+    hovered_.reset();
+    if (treemap_) {
+        treemap_->setNodes(nodesOfKept());
+        treemap_->setHighlightedNode(-1);
+    }
+    showRows();
 }
 
 }  // namespace zt

@@ -45,9 +45,14 @@ public:
 
 protected:
     QWidget* buildAnalysisContent() override;
+    // A new period updates the treemap and the table in place.
+    void refreshAnalysisContent() override;
 
 private:
     void updateStatus();
+    JournalDistributionContent currentContent() const;
+    std::vector<ExtTreemapNode> nodesOfKept() const;
+    void showRows();
     void setHovered(std::optional<TickerSummary> summary);
 
     JournalDistributionChoice choice_;

@@ -1,5 +1,6 @@
 #include "presentation/gadgets/GadgetJournalProfitableTickers.h"
 
+#include "presentation/gadgets/JournalQueryCache.h"
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
 #include "presentation/gadgets/TickerDistributionCellBuilder.h"
@@ -20,8 +21,9 @@ GadgetJournalProfitableTickers::GadgetJournalProfitableTickers(EditableLayoutIte
 GadgetJournalProfitableTickers::~GadgetJournalProfitableTickers() = default;
 
 void GadgetJournalProfitableTickers::rebuildRows() {
-    const AnalysisSummary* current = summary();
-    tickers_ = current ? current->getMostProfitableTickers(fromValue(), toValue()) : std::vector<TickerSummary>{};
+    // The most profitable ten: the first of the digest, which comes sorted by profit.
+    tickers_ = journalTickersSummary(environment().queries.get(), sharedSummary(), fromValue(), toValue());
+    if (tickers_.size() > 10) tickers_.resize(10);
     std::vector<ExtDataRowPtr> rows;
     for (const TickerSummary& s : tickers_) rows.push_back(ExtDataRow::of(s));
     controller_->setRows(std::move(rows));

@@ -13,6 +13,10 @@ const AnalysisSummary* GadgetStateDataAnalysisSupport::summary() const {
     return pending_ ? pending_->summary().get() : nullptr;
 }
 
+std::shared_ptr<const AnalysisSummary> GadgetStateDataAnalysisSupport::sharedSummary() const {
+    return pending_ ? pending_->summary() : nullptr;
+}
+
 void GadgetStateDataAnalysisSupport::buildContent() {
     if (stateView_ == StateView::none)
         connect(this, &GadgetWidget::periodChanged, this, &GadgetStateDataAnalysisSupport::onPeriodChanged);

@@ -27,6 +27,8 @@ public:
     StateView stateView() const { return stateView_; }
     // The summary of the followed analysis; none before buildContent or without a service.
     const AnalysisSummary* summary() const;
+    // The same, shared: views that keep parts of it keep it alive.
+    std::shared_ptr<const AnalysisSummary> sharedSummary() const;
 
 protected:
     // The gadget's view of a completed analysis; it reads summary().

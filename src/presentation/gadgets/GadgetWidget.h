@@ -16,6 +16,7 @@ class BrokersServiceMarket;
 class Clock;
 class DataAnalysisService;
 class JournalAccountPort;
+class JournalQueryCache;
 class DialogHostPort;
 class JournalSectionContext;
 
@@ -29,6 +30,8 @@ struct GadgetEnvironment {
     BrokersServiceMarket* market = nullptr;
     // The connected account's balances and rates (the assets gadget); none: not connected.
     JournalAccountPort* account = nullptr;
+    // Results of the period that the section's gadgets share; none: each gadget asks the summary.
+    std::shared_ptr<JournalQueryCache> queries;
 };
 
 // The base of the journal's gadget views. It holds the gadget's grid item, whose settings text

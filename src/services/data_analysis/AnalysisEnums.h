@@ -22,6 +22,11 @@ public:
         for (AnalysisSpotType type : types) bits_ |= bit(type);
     }
     bool contains(AnalysisSpotType type) const { return (bits_ & bit(type)) != 0; }
+    AnalysisSpotTypes with(AnalysisSpotType type) const {
+        AnalysisSpotTypes more = *this;
+        more.bits_ |= bit(type);
+        return more;
+    }
     bool empty() const { return bits_ == 0; }
 
 private:

@@ -26,7 +26,7 @@ AnalysisSummary::AnalysisSummary(std::shared_ptr<const Clock> clock)
 void AnalysisSummary::setSpots(std::vector<AnalysisSpot> spots) {
     timeline_.reset();
     spotsMade_ = false;
-    std::vector<qint64> times(spots.size());
+    AnalysisColumn<qint64> times(spots.size());
     std::vector<std::size_t> order(spots.size());
     EpochMsCache epoch;
     bool sorted = true;
@@ -140,27 +140,65 @@ double AnalysisSummary::pnlAt(std::size_t i) const {
     return timeline_->typeAt(i) == AnalysisSpotType::trade ? timeline_->values[i] : 0;
 }
 
+namespace {
+
+// How a metric reads the spots of a time line: from a column, for the spot types it values (the
+// others give 0), or from the win flag.
+struct SummaryMetricReader {
+    const double* column = nullptr;
+    AnalysisSpotTypes valued;
+    bool winRate = false;
+
+    SummaryMetricReader(const AnalysisTimeline& line, AnalysisMetrics metric) {
+        using T = AnalysisSpotType;
+        const AnalysisSpotTypes all = {T::trade, T::feeOrCommission, T::withdraw, T::deposit, T::dividend, T::exchange};
+        const double* compiled = nullptr;
+        switch (metric) {
+            case AnalysisMetrics::realized_pnl: set(line.values.data(), {T::trade}); break;
+            case AnalysisMetrics::equity: compiled = line.equity.data(); break;
+            case AnalysisMetrics::feeOrCommission: set(line.values.data(), {T::feeOrCommission}); break;
+            case AnalysisMetrics::dividend: set(line.values.data(), {T::dividend}); break;
+            case AnalysisMetrics::deposit:
+            case AnalysisMetrics::withdrawal: set(line.values.data(), {T::deposit, T::withdraw, T::exchange}); break;
+            case AnalysisMetrics::win_rate: winRate = true; break;
+            case AnalysisMetrics::drawdown_absolute: compiled = line.drawdownAbsolute.data(); break;
+            case AnalysisMetrics::drawdown_relative: compiled = line.drawdownRelative.data(); break;
+            default: break;
+        }
+        if (compiled && line.compiled()) set(compiled, all);
+    }
+    void set(const double* from, AnalysisSpotTypes types) {
+        column = from;
+        valued = types;
+    }
+    double at(const std::uint8_t* kinds, std::size_t i) const {
+        if (winRate) return (kinds[i] & AnalysisTimeline::winBit) != 0 ? 1 : 0;
+        return valued.contains(static_cast<AnalysisSpotType>(kinds[i] & AnalysisTimeline::typeMask)) ? column[i] : 0;
+    }
+};
+
+}  // namespace
+
 double AnalysisSummary::metricAt(std::size_t i, AnalysisMetrics metric) const {
     if (!timeline_) return spots_[i].metricValue(metric);
-    const AnalysisTimeline& line = *timeline_;
-    const AnalysisSpotType type = line.typeAt(i);
-    const bool compiled = line.compiled();
-    switch (metric) {
-        case AnalysisMetrics::realized_pnl: return type == AnalysisSpotType::trade ? line.values[i] : 0;
-        case AnalysisMetrics::equity: return compiled ? line.equity[i] : 0;
-        case AnalysisMetrics::feeOrCommission: return type == AnalysisSpotType::feeOrCommission ? line.values[i] : 0;
-        case AnalysisMetrics::dividend: return type == AnalysisSpotType::dividend ? line.values[i] : 0;
-        case AnalysisMetrics::deposit:
-        case AnalysisMetrics::withdrawal:
-            return type == AnalysisSpotType::deposit || type == AnalysisSpotType::withdraw ||
-                           type == AnalysisSpotType::exchange
-                       ? line.values[i]
-                       : 0;
-        case AnalysisMetrics::win_rate: return (line.kinds[i] & AnalysisTimeline::winBit) != 0 ? 1 : 0;
-        case AnalysisMetrics::drawdown_absolute: return compiled ? line.drawdownAbsolute[i] : 0;
-        case AnalysisMetrics::drawdown_relative: return compiled ? line.drawdownRelative[i] : 0;
-        default: return 0;
+    return SummaryMetricReader(*timeline_, metric).at(timeline_->kinds.data(), i);
+}
+
+void AnalysisSummary::accumulateRange(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types,
+                                      AnalysisMetrics metric, double& total, int& count) const {
+    if (!timeline_) {
+        forCountedIn(range, types, [&](std::size_t i) {
+            total += metricAt(i, metric);
+            ++count;
+        });
+        return;
     }
+    const SummaryMetricReader reader(*timeline_, metric);
+    const std::uint8_t* kinds = timeline_->kinds.data();
+    forCountedIn(range, types, [&](std::size_t i) {
+        total += reader.at(kinds, i);
+        ++count;
+    });
 }
 
 QDateTime AnalysisSummary::timeAt(std::size_t i) const {
@@ -177,7 +215,7 @@ std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOf(const OptionalTime&
 
 std::pair<std::size_t, std::size_t> AnalysisSummary::rangeOfMs(std::optional<qint64> fromMs,
                                                                std::optional<qint64> toMs) const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     std::size_t first = 0;
     std::size_t last = all.size();
     if (fromMs) first = std::upper_bound(all.begin(), all.end(), *fromMs) - all.begin();
@@ -217,6 +255,15 @@ std::vector<AnalysisSpot> AnalysisSummary::findSpotsBetween(const OptionalTime& 
     return found;
 }
 
+std::vector<std::size_t> AnalysisSummary::countedIndicesBetween(const OptionalTime& from, const OptionalTime& to,
+                                                                AnalysisSpotTypes types) const {
+    std::vector<std::size_t> found;
+    const auto range = rangeOf(from, to);
+    found.reserve(range.second - range.first);
+    forCountedIn(range, types, [&found](std::size_t i) { found.push_back(i); });
+    return found;
+}
+
 AnalysisSpot AnalysisSummary::findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const {
     std::size_t i = rangeOf(std::nullopt, time).second;
     while (i > 0) {
@@ -237,18 +284,33 @@ double AnalysisSummary::value(const OptionalTime& time, AnalysisSpotTypes types,
 
 void AnalysisSummary::accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
                                  AnalysisMetrics metric, double& total, int& count) const {
-    forCountedIn(rangeOf(from, to), types, [&](std::size_t i) {
-        total += metricAt(i, metric);
-        ++count;
-    });
+    accumulateRange(rangeOf(from, to), types, metric, total, count);
 }
 
-void AnalysisSummary::accumulateMs(qint64 fromMs, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric,
-                                   double& total, int& count) const {
-    forCountedIn(rangeOfMs(fromMs, toMs), types, [&](std::size_t i) {
-        total += metricAt(i, metric);
+std::size_t AnalysisSummary::placeAfterMs(qint64 fromMs) const { return rangeOfMs(fromMs, std::nullopt).first; }
+
+std::size_t AnalysisSummary::accumulateUntilMs(std::size_t place, qint64 toMs, AnalysisSpotTypes types,
+                                               AnalysisMetrics metric, double& total, int& count) const {
+    const auto& all = times();
+    std::size_t end = std::min(place, all.size());
+    if (!timeline_) {
+        while (end < all.size() && all[end] <= toMs) ++end;
+        accumulateRange({place, end}, types, metric, total, count);
+        return std::max(place, end);
+    }
+    // One pass over the range, as accumulateRange walks it.
+    const SummaryMetricReader reader(*timeline_, metric);
+    const std::uint8_t* kinds = timeline_->kinds.data();
+    const qint64* times = all.data();
+    for (const std::size_t size = all.size(); end < size && times[end] <= toMs; ++end) {
+        const std::uint8_t kind = kinds[end];
+        if ((kind & AnalysisTimeline::openingBit) != 0 ||
+            !types.contains(static_cast<AnalysisSpotType>(kind & AnalysisTimeline::typeMask)))
+            continue;
+        total += reader.at(kinds, end);
         ++count;
-    });
+    }
+    return std::max(place, end);
 }
 
 double AnalysisSummary::sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
@@ -296,14 +358,14 @@ double AnalysisSummary::aggregate(const OptionalTime& from, const OptionalTime& 
 }
 
 QDateTime AnalysisSummary::startAt() const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     for (std::size_t i = 0; i < all.size(); ++i)
         if (!summaryIsMinOrMax(all[i])) return timeAt(i);
     return now();
 }
 
 QDateTime AnalysisSummary::endAt() const {
-    const std::vector<qint64>& all = times();
+    const auto& all = times();
     for (std::size_t i = all.size(); i > 0; --i)
         if (!summaryIsMinOrMax(all[i - 1])) return timeAt(i - 1);
     return now();

@@ -68,15 +68,21 @@ public:
     std::vector<AnalysisSpot> findSpotsBetween(const OptionalTime& from, const OptionalTime& to,
                                                AnalysisSpotTypes types, const Condition& condition = {}) const;
     AnalysisSpot findSpotAtOrBefore(const QDateTime& time, AnalysisSpotTypes types) const;
+    // The places of the counted spots of the range whose type is among types, in time order.
+    std::vector<std::size_t> countedIndicesBetween(const OptionalTime& from, const OptionalTime& to,
+                                                   AnalysisSpotTypes types) const;
     double value(const OptionalTime& time, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     double sum(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     // Adds the metric values of the counted spots of the range, in order, to total and their
     // number to count: ranges that follow one another give the sum of their union exactly.
     void accumulate(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric,
                     double& total, int& count) const;
-    // accumulate over (fromMs, toMs], in epoch milliseconds.
-    void accumulateMs(qint64 fromMs, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric, double& total,
-                      int& count) const;
+    // accumulate over ranges (in epoch milliseconds) that follow one another without a search: the place of the first
+    // spot after fromMs, then for each range's end the counted spots from that place to toMs;
+    // each call gives the place where the next range starts.
+    std::size_t placeAfterMs(qint64 fromMs) const;
+    std::size_t accumulateUntilMs(std::size_t place, qint64 toMs, AnalysisSpotTypes types, AnalysisMetrics metric,
+                                  double& total, int& count) const;
     double avg(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types, AnalysisMetrics metric) const;
     int count(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types) const;
     double select(const OptionalTime& from, const OptionalTime& to, AnalysisSpotTypes types,
@@ -94,10 +100,12 @@ private:
     // Index range [first, last) of the spots in (from, to].
     std::pair<std::size_t, std::size_t> rangeOf(const OptionalTime& from, const OptionalTime& to) const;
     std::pair<std::size_t, std::size_t> rangeOfMs(std::optional<qint64> fromMs, std::optional<qint64> toMs) const;
-    const std::vector<qint64>& times() const { return timeline_ ? timeline_->times : times_; }
+    const AnalysisColumn<qint64>& times() const { return timeline_ ? timeline_->times : times_; }
     // Calls visit(i) for the counted spots of the range whose type is among types.
     template <typename F>
     void forCountedIn(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types, F&& visit) const;
+    void accumulateRange(std::pair<std::size_t, std::size_t> range, AnalysisSpotTypes types, AnalysisMetrics metric,
+                         double& total, int& count) const;
     AnalysisSpotType typeAt(std::size_t i) const;
     double metricAt(std::size_t i, AnalysisMetrics metric) const;
     double pnlAt(std::size_t i) const;
@@ -112,7 +120,7 @@ private:
     mutable std::vector<AnalysisSpot> spots_;
     mutable bool spotsMade_ = false;
     // The spots' times without a time line.
-    std::vector<qint64> times_;
+    AnalysisColumn<qint64> times_;
 };
 
 using AnalysisSummaryPtr = std::shared_ptr<AnalysisSummary>;

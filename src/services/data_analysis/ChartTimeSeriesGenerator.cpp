@@ -77,8 +77,10 @@ std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary
     if (const qint64 stepMs = chartFixedStepMs(range.unit); running && stepMs > 0) {
         // Minutes to weeks are fixed durations: the buckets follow in epoch milliseconds.
         const qint64 lastMs = last.toMSecsSinceEpoch();
+        values.reserve(static_cast<std::size_t>(std::max<qint64>(0, (lastMs - first.toMSecsSinceEpoch()) / stepMs + 1)));
+        std::size_t place = summary.placeAfterMs(first.toMSecsSinceEpoch());
         for (qint64 bucketMs = first.toMSecsSinceEpoch(); bucketMs <= lastMs; bucketMs += stepMs) {
-            summary.accumulateMs(bucketMs, bucketMs + stepMs, types, metric, total, count);
+            place = summary.accumulateUntilMs(place, bucketMs + stepMs, types, metric, total, count);
             push();
         }
         return values;
@@ -129,6 +131,7 @@ ChartDatas ChartTimeSeriesGenerator::getLines(const AnalysisSummary& summary, An
     ChartLineSeries series;
     series.color = style.lineColor;
     series.areaGradient = style.areaGradient;
+    series.points.reserve(values.size());
     for (std::size_t k = 0; k < values.size(); ++k)
         if (std::isfinite(values[k])) series.points.push_back({static_cast<double>(k), values[k]});
     datas.linesDataSet.push_back(std::move(series));

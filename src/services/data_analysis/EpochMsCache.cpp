@@ -1,5 +1,9 @@
 #include "services/data_analysis/EpochMsCache.h"
 
+#include <climits>
+#include <cstdint>
+#include <ctime>
+
 namespace zt {
 
 namespace {
@@ -9,11 +13,34 @@ constexpr qint64 epochCacheEpochDay = 2'440'588;  // Julian day of 1970-01-01
 
 qint64 epochCacheFloorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 
-QDateTime epochCacheLocalAt(qint64 localMs) {
-    const qint64 day = epochCacheFloorDiv(localMs, epochCacheDayMs);
-    const auto inDay = static_cast<int>(localMs - day * epochCacheDayMs);
-    return QDateTime(QDate::fromJulianDay(day + epochCacheEpochDay), QTime::fromMSecsSinceStartOfDay(inDay),
-                     Qt::LocalTime);
+// The system zone's offset from UTC at an instant, in seconds; reading it asks the zone data
+// already loaded (localtime_r does not look for a changed zone as mktime does).
+bool epochCacheOffsetAt(qint64 utcSeconds, qint64& offset) {
+    const auto at = static_cast<std::time_t>(utcSeconds);
+    std::tm fields{};
+    if (static_cast<qint64>(at) != utcSeconds || !localtime_r(&at, &fields)) return false;
+    offset = fields.tm_gmtoff;
+    return true;
+}
+
+// The offset in milliseconds of a local day that has one from its midnight to the next, or
+// noOffset: the days of a daylight-saving change, and days out of the system's range.
+qint64 epochCacheWholeDayOffset(qint64 localDay) {
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    constexpr qint64 daySeconds = epochCacheDayMs / 1000;
+    if (localDay > INT64_MAX / epochCacheDayMs || localDay < INT64_MIN / epochCacheDayMs) return none;
+    const qint64 midnight = localDay * daySeconds;
+    // The offset at the local midnight read as UTC is a first guess; the offset at the midnight's
+    // instant must confirm it, and the next midnight must come 24 hours later with it.
+    qint64 guess = 0;
+    qint64 offset = 0;
+    if (!epochCacheOffsetAt(midnight, guess) || !epochCacheOffsetAt(midnight - guess, offset)) return none;
+    qint64 confirmed = 0;
+    qint64 next = 0;
+    if (!epochCacheOffsetAt(midnight - offset, confirmed) || confirmed != offset ||
+        !epochCacheOffsetAt(midnight - offset + daySeconds, next) || next != offset)
+        return none;
+    return offset * 1000;
 }
 
 }  // namespace
@@ -36,24 +63,14 @@ qint64 EpochMsCache::toMs(const QDateTime& time) {
 qint64 EpochMsCache::dayOffset(qint64 localDay) {
     auto found = offsets_.find(localDay);
     if (found != offsets_.end()) return found->second;
-    const qint64 first = midnightMs(localDay);
-    const qint64 next = midnightMs(localDay + 1);
-    // A day that is 24 hours long in UTC too has one offset: the days of a daylight-saving
-    // change are 23 or 25 hours long and convert one by one.
-    const qint64 offset = first != noOffset && next != noOffset && next - first == epochCacheDayMs
-                              ? localDay * epochCacheDayMs - first
-                              : noOffset;
+    if (!zoneRead_) {
+        // The zone as QDateTime reads it now, once for this cache.
+        tzset();
+        zoneRead_ = true;
+    }
+    const qint64 offset = epochCacheWholeDayOffset(localDay);
     offsets_.emplace(localDay, offset);
     return offset;
-}
-
-qint64 EpochMsCache::midnightMs(qint64 localDay) {
-    auto found = midnights_.find(localDay);
-    if (found != midnights_.end()) return found->second;
-    const QDateTime midnight = epochCacheLocalAt(localDay * epochCacheDayMs);
-    const qint64 ms = midnight.isValid() ? midnight.toMSecsSinceEpoch() : noOffset;
-    midnights_.emplace(localDay, ms);
-    return ms;
 }
 
 }  // namespace zt

@@ -16,15 +16,13 @@ public:
 private:
     // The day's offset from UTC in milliseconds, or noOffset when it has none of its own.
     qint64 dayOffset(qint64 localDay);
-    // The instant of the day's local midnight, or noOffset; each day's end is the next one's start.
-    qint64 midnightMs(qint64 localDay);
 
     static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
     std::unordered_map<qint64, qint64> offsets_;
-    std::unordered_map<qint64, qint64> midnights_;
     // The last day asked for: times mostly come in order, many to a day.
     qint64 lastDay_ = noOffset;
     qint64 lastOffset_ = noOffset;
+    bool zoneRead_ = false;
 };
 
 }  // namespace zt

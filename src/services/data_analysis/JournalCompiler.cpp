@@ -1,8 +1,9 @@
 #include "services/data_analysis/JournalCompiler.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <unordered_map>
 
@@ -21,55 +22,106 @@ namespace zt {
 
 namespace {
 
+constexpr std::uint32_t journalNoLot = UINT32_MAX;
+// Open lots at once that an account's pairing is given room for before its pool grows.
+constexpr std::size_t journalLotsReserved = 4096;
+
 // An open lot: what remains of a filled order (its place in the order list) not yet closed by
-// the other side.
+// the other side; `next` is the symbol's next lot, or the next free place in the pool.
+template <typename Number>
 struct JournalLot {
+    Number remaining;
+    Number price;
     std::uint32_t order = 0;
-    JournalDecimal remaining;
-    JournalDecimal price;
+    std::uint32_t next = journalNoLot;
 };
 
-// The open lots of one symbol, oldest first from `head` on.
+// The open lots of every symbol in one list; a closed lot's place is taken by the next one.
+template <typename Number>
+class JournalLotPool {
+public:
+    JournalLotPool(AnalysisArena* arena, std::size_t room) : lots_(AnalysisArenaAllocator<JournalLot<Number>>(arena)) {
+        lots_.reserve(room);
+    }
+
+    JournalLot<Number>& operator[](std::uint32_t place) { return lots_[place]; }
+    std::uint32_t add(const JournalLot<Number>& lot) {
+        std::uint32_t place = free_;
+        if (place == journalNoLot) {
+            place = static_cast<std::uint32_t>(lots_.size());
+            lots_.push_back(lot);
+        } else {
+            free_ = lots_[place].next;
+            lots_[place] = lot;
+        }
+        lots_[place].next = journalNoLot;
+        return place;
+    }
+    void release(std::uint32_t place) {
+        lots_[place].next = free_;
+        free_ = place;
+    }
+
+private:
+    AnalysisColumn<JournalLot<Number>> lots_;
+    std::uint32_t free_ = journalNoLot;
+};
+
+// The open lots of one symbol, oldest first, all of one side.
 struct JournalSymbolQueue {
     OrderSide side = OrderSide::buy;
-    std::vector<JournalLot> lots;
-    std::size_t head = 0;
+    std::uint32_t head = journalNoLot;
+    std::uint32_t tail = journalNoLot;
     // The rate of the last exit's quote asset, asked once per asset.
     QString quoteAsset;
     double rate = 0;
     bool rated = false;
 
-    bool empty() const { return head == lots.size(); }
-    JournalLot& front() { return lots[head]; }
-    void push(JournalLot lot) {
-        if (empty()) {
-            lots.clear();
-            head = 0;
-        }
-        lots.push_back(std::move(lot));
+    bool empty() const { return head == journalNoLot; }
+    template <typename Number>
+    void push(JournalLotPool<Number>& pool, const JournalLot<Number>& lot) {
+        const std::uint32_t place = pool.add(lot);
+        if (tail == journalNoLot) head = place;
+        else pool[tail].next = place;
+        tail = place;
     }
-    void popFront() {
-        if (++head == lots.size()) {
-            lots.clear();
-            head = 0;
-        } else if (head >= 64 && head * 2 >= lots.size()) {
-            lots.erase(lots.begin(), lots.begin() + static_cast<std::ptrdiff_t>(head));
-            head = 0;
-        }
+    template <typename Number>
+    void popFront(JournalLotPool<Number>& pool) {
+        const std::uint32_t place = head;
+        head = pool[place].next;
+        if (head == journalNoLot) tail = journalNoLot;
+        pool.release(place);
+    }
+};
+
+// A symbol's text as a key: a short hash of its characters, compared in full.
+struct JournalSymbolHash {
+    std::size_t operator()(const QString& symbol) const noexcept {
+        std::uint64_t hash = 1469598103934665603ULL;
+        const QChar* chars = symbol.constData();
+        for (qsizetype i = 0, n = symbol.size(); i < n; ++i) hash = (hash ^ chars[i].unicode()) * 1099511628211ULL;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+struct JournalSymbolEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.size() == b.size() &&
+               std::memcmp(a.constData(), b.constData(), static_cast<std::size_t>(a.size()) * sizeof(QChar)) == 0;
     }
 };
 
 // Asks for the pages of a column's first `count` places in one call: fresh memory then costs no
 // fault per page. Best effort; the pages are written soon after.
-template <typename T>
-void journalPrefault(const std::vector<T>& column, std::size_t count) {
+template <typename Column>
+void journalPrefault(const Column& column, std::size_t count) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     count = std::min(count, column.capacity());
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     if (count == 0 || page == 0 || (page & (page - 1)) != 0) return;
     const auto begin = reinterpret_cast<std::uintptr_t>(column.data());
     const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (begin + count * sizeof(T)) & ~(page - 1);
+    const std::uintptr_t last = (begin + count * sizeof(typename Column::value_type)) & ~(page - 1);
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
 #else
     (void)column;
@@ -78,20 +130,36 @@ void journalPrefault(const std::vector<T>& column, std::size_t count) {
 }
 
 // The filled base quantity, else quote ÷ price; read in place for an order without children.
-JournalDecimal journalOrderQuantity(const Order& order) {
+template <typename Number>
+Number journalOrderQuantity(const Order& order) {
     if (order.isParent()) {
         const BigFloat base = order.filledBaseQty();
-        if (base > BigFloat::zero()) return JournalDecimal(base);
-        return JournalDecimal(order.filledQuoteQty() / order.filledAvgPrice());
+        if (base > BigFloat::zero()) return Number::of(base);
+        return Number::quotient(Number::of(order.filledQuoteQty()), Number::of(order.filledAvgPrice()));
     }
     const OrderData& stored = order.data();
-    JournalDecimal base(stored.filledBaseQty);
+    const Number base = Number::of(stored.filledBaseQty);
     if (base.isPositive()) return base;
-    return JournalDecimal(stored.filledQuoteQty / stored.filledAvgPrice);
+    return Number::quotient(Number::of(stored.filledQuoteQty), Number::of(stored.filledAvgPrice));
 }
 
-JournalDecimal journalOrderPrice(const Order& order) {
-    return order.isParent() ? JournalDecimal(order.filledAvgPrice()) : JournalDecimal(order.data().filledAvgPrice);
+// Asks for the cache lines of the fields the pairing reads: the orders are large and apart, and
+// reading them one after the other would wait for memory at every one.
+void journalPrefetchOrder(const Order& order) {
+    const OrderData& data = order.data();
+    __builtin_prefetch(&data.ticker.symbol);
+    __builtin_prefetch(&data.ticker.quoteAsset);
+    __builtin_prefetch(&data.filledBaseQty);
+    __builtin_prefetch(&data.filledQuoteQty);
+    __builtin_prefetch(&data.filledAvgPrice);
+    __builtin_prefetch(&data.status);
+    __builtin_prefetch(&data.updatedTime);
+    __builtin_prefetch(&data.stopLoss);
+}
+
+template <typename Number>
+Number journalOrderPrice(const Order& order) {
+    return Number::of(order.isParent() ? order.filledAvgPrice() : order.data().filledAvgPrice);
 }
 
 AnalysisDirection journalDirection(double difference) {
@@ -109,6 +177,18 @@ std::optional<AnalysisSpotType> journalSpotType(TransactionType type) {
     }
     return std::nullopt;
 }
+
+// A transaction's spot before it joins the time line.
+struct JournalEntry {
+    qint64 time = 0;
+    double value = 0;
+    std::uint32_t source = 0;
+    std::uint8_t kind = 0;
+
+    bool operator<(const JournalEntry& other) const {
+        return time != other.time ? time < other.time : source < other.source;
+    }
+};
 
 // Orders the trades (after the opening spot) by time, stably, when they are not in order already.
 void journalSortTrades(AnalysisTimeline& line) {
@@ -140,6 +220,69 @@ double JournalCompiler::rateTo(const QString& from) {
     return rate;
 }
 
+template <typename Number>
+void JournalCompiler::pairOrders(AnalysisTimeline& line) {
+    const std::vector<OrderPtr>& list = *line.orders;
+    const std::size_t count = list.size();
+    EpochMsCache& epoch = line.epoch;
+    // The open lots, after the columns in the arena: their room is given back when the pairing ends
+    // and serves the compiled columns next.
+    JournalLotPool<Number> pool(line.arena.get(), std::min(count, journalLotsReserved));
+    std::unordered_map<QString, JournalSymbolQueue, JournalSymbolHash, JournalSymbolEqual> queues;
+    constexpr std::size_t ahead = 12;
+    for (std::size_t k = 0; k < std::min(ahead, count); ++k) journalPrefetchOrder(*list[k]);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (k + ahead < count) journalPrefetchOrder(*list[k + ahead]);
+        // The symbol's characters, once its order's fields have come.
+        if (k + ahead / 2 < count) __builtin_prefetch(list[k + ahead / 2]->data().ticker.symbol.constData());
+        const Order& order = *list[k];
+        if (order.status() != OrderStatus::filled) continue;
+        Number quantity = journalOrderQuantity<Number>(order);
+        if (!quantity.isPositive()) continue;
+        JournalSymbolQueue& queue = queues[order.ticker().symbol];
+        const OrderSide side = order.side();
+        const Number price = journalOrderPrice<Number>(order);
+        if (queue.empty() || queue.side == side) {
+            queue.side = side;
+            queue.push(pool, {quantity, price, k});
+            continue;
+        }
+        const QString& quoteAsset = order.ticker().quoteAsset;
+        if (!queue.rated || queue.quoteAsset != quoteAsset) {
+            queue.rate = rateTo(quoteAsset);
+            queue.quoteAsset = quoteAsset;
+            queue.rated = true;
+        }
+        const double rate = queue.rate;
+        const qint64 timeMs = epoch.toMs(order.updatedTime());
+        while (quantity.isPositive() && !queue.empty()) {
+            JournalLot<Number>& lot = pool[queue.head];
+            const Number matched = Number::min(quantity, lot.remaining);
+            const Number move = side == OrderSide::sell ? price - lot.price : lot.price - price;
+            AnalysisTradeRef trade{.entry = lot.order, .exit = k};
+            int scale = 0;
+            if (!matched.toFixed64(trade.matchedMantissa, scale) || scale > INT8_MAX) {
+                trade.matchedMantissa = static_cast<std::int64_t>(line.bigQuantities.size());
+                scale = -1;
+                line.bigQuantities.push_back(matched.toBigFloat());
+            }
+            line.times.push_back(timeMs);
+            line.kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade));
+            line.sources.push_back(static_cast<std::uint32_t>(line.trades.size()));
+            line.values.push_back(Number::productToDouble(matched, move) * rate);
+            line.trades.push_back(trade);
+            line.tradeScales.push_back(static_cast<std::int8_t>(scale));
+            lot.remaining = lot.remaining - matched;
+            quantity = quantity - matched;
+            if (!lot.remaining.isPositive()) queue.popFront(pool);
+        }
+        if (quantity.isPositive()) {
+            queue.side = side;
+            queue.push(pool, {quantity, price, k});
+        }
+    }
+}
+
 void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr>> orders) {
     auto line = std::make_shared<AnalysisTimeline>();
     if (orders) line->orders = std::move(orders);
@@ -148,6 +291,10 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     // Room for the transactions that join the trades later: address space that no page backs
     // until written, so that they are merged in place.
     const std::size_t room = 2 * count + 1;
+    // One block for the columns: those of the spots, the trades', and the compiled totals'.
+    line->arena->reserve(room * (sizeof(qint64) + sizeof(std::uint8_t) + sizeof(std::uint32_t) + 4 * sizeof(double)) +
+                         count * (sizeof(AnalysisTradeRef) + sizeof(std::int8_t)) +
+                         std::min(count, journalLotsReserved) * sizeof(JournalLot<JournalExactDecimal>) + 16 * 64);
     line->times.reserve(room);
     line->kinds.reserve(room);
     line->sources.reserve(room);
@@ -167,53 +314,12 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     line->sources.push_back(0);
     line->values.push_back(0);
 
-    std::unordered_map<QString, JournalSymbolQueue> queues;
-    for (std::uint32_t k = 0; k < count; ++k) {
-        const Order& order = *list[k];
-        if (order.status() != OrderStatus::filled) continue;
-        JournalDecimal quantity = journalOrderQuantity(order);
-        if (!quantity.isPositive()) continue;
-        JournalSymbolQueue& queue = queues[order.ticker().symbol];
-        const OrderSide side = order.side();
-        const JournalDecimal price = journalOrderPrice(order);
-        if (queue.empty() || queue.side == side) {
-            queue.side = side;
-            queue.push({k, std::move(quantity), price});
-            continue;
-        }
-        const QString& quoteAsset = order.ticker().quoteAsset;
-        if (!queue.rated || queue.quoteAsset != quoteAsset) {
-            queue.rate = rateTo(quoteAsset);
-            queue.quoteAsset = quoteAsset;
-            queue.rated = true;
-        }
-        const double rate = queue.rate;
-        const qint64 timeMs = epoch.toMs(order.updatedTime());
-        while (quantity.isPositive() && !queue.empty()) {
-            JournalLot& lot = queue.front();
-            const JournalDecimal matched = JournalDecimal::min(quantity, lot.remaining);
-            const JournalDecimal move = side == OrderSide::sell ? price - lot.price : lot.price - price;
-            AnalysisTradeRef trade{.entry = lot.order, .exit = k};
-            int scale = 0;
-            if (!matched.toFixed64(trade.matchedMantissa, scale) || scale > INT8_MAX) {
-                trade.matchedMantissa = static_cast<std::int64_t>(line->bigQuantities.size());
-                scale = -1;
-                line->bigQuantities.push_back(matched.toBigFloat());
-            }
-            line->times.push_back(timeMs);
-            line->kinds.push_back(static_cast<std::uint8_t>(AnalysisSpotType::trade));
-            line->sources.push_back(static_cast<std::uint32_t>(line->trades.size()));
-            line->values.push_back(JournalDecimal::productToDouble(matched, move) * rate);
-            line->trades.push_back(trade);
-            line->tradeScales.push_back(static_cast<std::int8_t>(scale));
-            lot.remaining = lot.remaining - matched;
-            quantity = quantity - matched;
-            if (!lot.remaining.isPositive()) queue.popFront();
-        }
-        if (quantity.isPositive()) {
-            queue.side = side;
-            queue.push({k, std::move(quantity), price});
-        }
+    try {
+        pairOrders<JournalDecimal>(*line);
+    } catch (const JournalDecimalOverflow&) {
+        // Values beyond 128 bits: the pairing again, in BigFloat.
+        line->truncate(1);
+        pairOrders<JournalExactDecimal>(*line);
     }
     journalSortTrades(*line);
     summary_.setTimeline(std::move(line));
@@ -235,28 +341,27 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     // The transactions' times and rates first, which may fail on a currency: the time line is
     // untouched then. The rates are cached from here on.
     const std::vector<Transaction>& list = *transactions;
-    std::vector<qint64> entryTimes(list.size());
-    std::vector<std::uint32_t> entries;
+    AnalysisColumn<JournalEntry> entries = line.column<JournalEntry>();
     entries.reserve(list.size());
     EpochMsCache& epoch = line.epoch;
     bool tradeLogged = false;
     for (std::uint32_t k = 0; k < list.size(); ++k) {
         const Transaction& transaction = list[k];
-        if (!journalSpotType(transaction.type)) {
+        const std::optional<AnalysisSpotType> type = journalSpotType(transaction.type);
+        if (!type) {
             if (!tradeLogged)
                 LogService::error(QStringLiteral("Transactions of type trade are not analysed"),
                                   QStringLiteral("journal analysis"));
             tradeLogged = true;
             continue;
         }
-        rateTo(transaction.amountCurrency);
-        entryTimes[k] = epoch.toMs(transaction.datetime);
-        entries.push_back(k);
+        const double rate = rateTo(transaction.amountCurrency);
+        entries.push_back({epoch.toMs(transaction.datetime), JournalDecimal::toDouble(transaction.amount) * rate, k,
+                           static_cast<std::uint8_t>(*type)});
     }
     // By time, then by place in the list: the order a stable sort gives.
-    std::sort(entries.begin(), entries.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return entryTimes[a] != entryTimes[b] ? entryTimes[a] < entryTimes[b] : a < b;
-    });
+    if (!std::is_sorted(entries.begin(), entries.end()))
+        std::sort(entries.begin(), entries.end());
 
     // Merged from the back, in place: a transaction goes after the trades of its instant.
     line.transactions = std::move(transactions);
@@ -277,19 +382,18 @@ void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> tr
     line.values.resize(total);
     for (std::size_t at = total; pending > 0;) {
         --at;
-        if (from > 0 && line.times[from - 1] > entryTimes[entries[pending - 1]]) {
+        if (from > 0 && line.times[from - 1] > entries[pending - 1].time) {
             --from;
             line.times[at] = line.times[from];
             line.kinds[at] = line.kinds[from];
             line.sources[at] = line.sources[from];
             line.values[at] = line.values[from];
         } else {
-            const std::uint32_t k = entries[--pending];
-            const Transaction& transaction = list[k];
-            line.times[at] = entryTimes[k];
-            line.kinds[at] = static_cast<std::uint8_t>(*journalSpotType(transaction.type));
-            line.sources[at] = k;
-            line.values[at] = JournalDecimal::toDouble(transaction.amount) * rateTo(transaction.amountCurrency);
+            const JournalEntry& entry = entries[--pending];
+            line.times[at] = entry.time;
+            line.kinds[at] = entry.kind;
+            line.sources[at] = entry.source;
+            line.values[at] = entry.value;
         }
     }
     walkTotals(line, nowMs - 24LL * 3600 * 1000);

@@ -27,6 +27,9 @@ public:
     double rateTo(const QString& from);
 
 private:
+    // The pairing in one kind of exact decimal, appending the trades to the time line.
+    template <typename Number>
+    void pairOrders(AnalysisTimeline& line);
     void walkTotals(AnalysisTimeline& line, qint64 cutoffMs);
 
     AnalysisSummary& summary_;

@@ -197,6 +197,8 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
         {"sort", [](auto& l) { l.sort(std::greater<int>()); }, "reset@0:5,4,3,2,1,", {5, 4, 3, 2, 1}},
         {"sort by key", [](auto& l) { l.sortByKey([](int v) { return v % 2; }, std::less<int>()); },
          "reset@0:2,4,1,3,5,", {2, 4, 1, 3, 5}},
+        {"sort by key of items in order: nothing", [](auto& l) { l.sortByKey([](int v) { return v / 2; }, std::less<int>()); },
+         "", {1, 2, 3, 4, 5}},
         {"clear", [](auto& l) { l.clear(); }, "reset@0:", {}},
         {"empty insert and range: nothing", [](auto& l) { l.insertAll(1, {}); l.removeRange(2, 0); }, "", {1, 2, 3, 4, 5}},
     };
@@ -227,7 +229,7 @@ TEST(ObservableList, EachChangeReportsItsKindPositionsAndItems) {
     }
 }
 
-TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndKeysAreTakenOncePerItem) {
+TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndTakeEachKeyOnceToSort) {
     // Enough items for the library's sort to partition (short ranges are sorted by insertion),
     // most with equal keys; the tag is the item's place before the sort.
     struct Item {
@@ -253,7 +255,8 @@ TEST(ObservableList, SortsKeepEqualItemsInTheirOrderAndKeysAreTakenOncePerItem) 
             auto less = [descending](int a, int b) { return descending ? a > b : a < b; };
             if (byKey) {
                 list.sortByKey([&](const Item& item) { return ++keysTaken, item.key; }, less);
-                EXPECT_EQ(keysTaken, 200);
+                // Once to sort, and before that up to the first item out of order.
+                EXPECT_LE(keysTaken, 200 + 4);
             } else {
                 list.sort([&](const Item& a, const Item& b) { return less(a.key, b.key); });
             }

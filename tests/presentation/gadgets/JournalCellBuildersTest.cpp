@@ -33,7 +33,13 @@ std::vector<Row> sortedRows(const std::vector<Row>& rows, const QString& column,
 }
 
 std::vector<AnalysisSpot> sortedSpots(const std::vector<AnalysisSpot>& spots, const QString& column, bool ascending) {
-    return sortedRows(spots, column, ascending, &AnalysisSpotCellBuilder::compare, AnalysisSpotCellBuilder::columns());
+    ExtendedDataTableController controller(column, ascending, &AnalysisSpotCellBuilder::compare);
+    controller.setColumns(AnalysisSpotCellBuilder::columns());
+    controller.setRows(AnalysisSpotRows::rowsOf(spots));
+    std::vector<AnalysisSpot> out;
+    for (std::size_t i = 0; i < controller.rows().length(); ++i)
+        out.push_back(controller.rows()[i]->as<AnalysisSpotRow>().spot());
+    return out;
 }
 
 // "T:<PnL>" for a trade, else "<kind>:<amount>".
@@ -110,10 +116,10 @@ TEST(AnalysisSpotCellBuilderTest, KeyedSortsOrderAsTheComparisonAndKeepEqualRows
     const AnalysisSummaryPtr summary = journalTablesSummary();
     std::vector<ExtDataRowPtr> rows;
     for (const AnalysisSpot& spot : summary->spots())
-        if (spot.index >= 0) rows.push_back(ExtDataRow::of(spot));
+        if (spot.index >= 0) rows.push_back(AnalysisSpotRows::rowOf(spot));
     auto indices = [](const ExtendedDataTableController& c) {
         std::vector<int> out;
-        for (const ExtDataRowPtr& row : c.rows()) out.push_back(row->as<AnalysisSpot>().index);
+        for (const ExtDataRowPtr& row : c.rows()) out.push_back(row->as<AnalysisSpotRow>().spot().index);
         return out;
     };
     for (const ExtDataColumnPtr& column : AnalysisSpotCellBuilder::columns()) {
@@ -137,7 +143,7 @@ TEST(AnalysisSpotCellBuilderTest, KeyedSortsOrderAsTheComparisonAndKeepEqualRows
                 EXPECT_LE(order, 0) << "sorted at " << i;
                 if (order != 0) continue;
                 ++ties;
-                EXPECT_LT(a.as<AnalysisSpot>().index, b.as<AnalysisSpot>().index) << "equal rows keep their order at " << i;
+                EXPECT_LT(a.as<AnalysisSpotRow>().spot().index, b.as<AnalysisSpotRow>().spot().index) << "equal rows keep their order at " << i;
             }
             if (column->id != "DATE") EXPECT_GT(ties, 0) << "the fixture has equal keys";
         }
@@ -148,7 +154,7 @@ TEST(AnalysisSpotCellBuilderTest, CellsShowAmountsInTheirToneHoldTimesInWordsAnd
     AnalysisSpotCellBuilder builder(QStringLiteral("$"));
     const QColor row(1, 2, 3);
     auto cell = [&](const AnalysisSpot& spot, const QString& column) {
-        return cellOf(builder, column, *ExtDataRow::of(spot), row);
+        return cellOf(builder, column, *AnalysisSpotRows::rowOf(spot), row);
     };
     const CellProbe exchange = cell(journalTransfer(SpotKind::exchange, -25), "AMOUNT");
     EXPECT_EQ(exchange.text, "$ -25");

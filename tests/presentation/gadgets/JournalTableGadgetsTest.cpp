@@ -9,6 +9,7 @@
 #include "presentation/gadgets/GadgetStateViews.h"
 #include "presentation/gadgets/GadgetTestSupport.h"
 #include "presentation/gadgets/JournalAccountPort.h"
+#include "presentation/gadgets/JournalQueryCache.h"
 #include "presentation/gadgets/TickerDistributionCellBuilder.h"
 #include "core/result/ServerException.h"
 #include "presentation/gadgets/JournalAssetsRing.h"
@@ -18,6 +19,7 @@
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "presentation/widgets/treemap/ExtTreemap.h"
+#include "services/data_analysis/JournalOracleFixture.h"
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -90,7 +92,7 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
               R"({"visibleSpotsTypes":"trade,dividend,feeOrCommission,deposit,withdraw,exchange"})");
     // Two trades, newest first; the opening spot is never a row.
     ASSERT_EQ(gadget->controller()->rows().length(), 2u);
-    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpot>().symbol(), "BBB");
+    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpotRow>().spot().symbol(), "BBB");
     EXPECT_EQ(gadget->table()->header() != nullptr, true);
 
     // "Trades" off: no rows, and its button is no longer toggled; on again: at the end.
@@ -109,7 +111,92 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
     for (ClickableItem* toggle : gadget->toggles()) QTest::mouseClick(toggle, Qt::LeftButton);
     fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 4 * 86'400'000LL));
     ASSERT_EQ(gadget->controller()->rows().length(), 1u);
-    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpot>().symbol(), "BBB");
+    EXPECT_EQ(gadget->controller()->rows()[0]->as<AnalysisSpotRow>().spot().symbol(), "BBB");
+}
+
+TEST(GadgetJournalAnalysisSpotsTest, APeriodChangeKeepsTheRowsOfTheEntriesThatStayNewestFirst) {
+    GadgetFixture fixture;
+    fixture.addTrade("AAA", "100", "110", 5);
+    fixture.addTrade("BBB", "100", "90", 2);
+    fixture.addTrade("CCC", "100", "95", 2);  // closed at the same instant as BBB
+    fixture.addTrade("DDD", "100", "101", 1);
+    fixture.analyseNow();
+    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
+                                                  fixture.environment());
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    ASSERT_EQ(gadget->stateView(), StateView::content);
+    AnalysisSpotCellBuilder cells(QStringLiteral("$"));
+    // Newest first; entries of one instant keep the time line's order, as a stable sort keeps it.
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"DDD", "BBB", "CCC", "AAA"}));
+    std::vector<const ExtDataRow*> before;
+    for (const ExtDataRowPtr& row : gadget->controller()->rows()) before.push_back(row.get());
+
+    fixture.section->from.setValue(QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 3 * 86'400'000LL));
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"DDD", "BBB", "CCC"}));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(gadget->controller()->rows()[i].get(), before[i]) << "the same row at " << i;
+
+    // Oldest first after a tap on the date's header: the order of the time line.
+    gadget->table()->headerTapped(columnOf(*gadget->controller(), "DATE"));
+    fixture.section->from.setValue(std::nullopt);
+    EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"AAA", "BBB", "CCC", "DDD"}));
+}
+
+TEST(JournalQueryCacheTest, AnswersForItsSummaryAndPeriodOnly) {
+    GadgetFixture fixture;
+    fixture.addTrade("AAA", "100", "110", 5);
+    fixture.addTrade("BBB", "100", "90", 1);
+    fixture.analyseNow();
+    JournalQueryCache cache;
+    const std::shared_ptr<const AnalysisSummary> first = fixture.analysis.currentSummary();
+    EXPECT_EQ(cache.tickersSummary(first, std::nullopt, std::nullopt).size(), 2u);
+    const QDateTime twoDaysAgo = QDateTime::fromMSecsSinceEpoch(fixture.clock->nowMs() - 2 * 86'400'000LL);
+    const std::vector<TickerSummary> recent = cache.tickersSummary(first, twoDaysAgo, std::nullopt);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].symbol, "BBB");
+    EXPECT_EQ(cache.tickersSummary(first, twoDaysAgo.toUTC(), std::nullopt).size(), 1u) << "the same instant";
+    EXPECT_EQ(cache.tickersSummary(first, twoDaysAgo, twoDaysAgo).size(), 0u) << "another end";
+
+    // A new analysis over the same period: its own digest.
+    fixture.addTrade("CCC", "100", "120", 1);
+    fixture.analyseNow();
+    EXPECT_EQ(cache.tickersSummary(fixture.analysis.currentSummary(), twoDaysAgo, std::nullopt).size(), 2u);
+}
+
+TEST(JournalQueryCacheTest, GivesTheSummarysDigestOfEveryPeriod) {
+    // A random account: trades of twelve symbols, dividends among the transactions.
+    const JournalOracleData data = JournalOracleData::random({.orders = 3000, .symbols = 12, .transactionsPerKind = 150,
+                                                              .spanDays = 120});
+    auto clock = std::make_shared<FakeClock>(data.nowMs);
+    DataAnalysisService service({std::make_shared<JournalOracleSources>(data), clock});
+    auto pending = service.analyse();
+    while (!pending->isFinished()) QCoreApplication::processEvents();
+    const std::shared_ptr<const AnalysisSummary> summary = service.currentSummary();
+    ASSERT_GT(summary->spotCount(), 1000u);
+    auto at = [&](std::size_t i) { return QDateTime::fromMSecsSinceEpoch(summary->timeMsAt(i)); };
+    const std::size_t n = summary->spotCount();
+    // Unbounded sides, bounds on an entry's own instant (outside at the start, inside at the end),
+    // a period without entries, and bounds before and after everything.
+    const std::vector<std::pair<OptionalTime, OptionalTime>> periods = {
+        {std::nullopt, std::nullopt}, {at(n / 3), std::nullopt}, {std::nullopt, at(n / 2)},
+        {at(n / 4), at(3 * n / 4)},   {at(10), at(10)},           {at(n - 1).addDays(1), std::nullopt},
+        {at(1).addDays(-400), at(n - 1).addDays(400)}};
+    JournalQueryCache cache;
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+        SCOPED_TRACE(p);
+        const auto& [from, to] = periods[p];
+        const std::vector<TickerSummary> expected = summary->getTickersSummary(from, to);
+        const std::vector<TickerSummary> digest = cache.tickersSummary(summary, from, to);
+        ASSERT_EQ(digest.size(), expected.size());
+        for (std::size_t i = 0; i < digest.size(); ++i) {
+            EXPECT_EQ(digest[i].symbol, expected[i].symbol);
+            EXPECT_EQ(digest[i].dividends, expected[i].dividends);
+            EXPECT_EQ(digest[i].profit, expected[i].profit);
+            EXPECT_EQ(digest[i].loss, expected[i].loss);
+            EXPECT_EQ(digest[i].wins, expected[i].wins);
+            EXPECT_EQ(digest[i].losses, expected[i].losses);
+            EXPECT_EQ(digest[i].share, expected[i].share);
+        }
+    }
 }
 
 TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrderShown) {

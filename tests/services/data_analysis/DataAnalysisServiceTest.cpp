@@ -71,6 +71,12 @@ TEST_F(DataAnalysisServiceTest, PairsFilledOrdersFirstInFirstOutBySide) {
          {"1"}},
         {"breakeven is a win", {{buy, "1", "100", filled}, {sell, "1", "100", filled}}, {0}, {"1"}},
         {"third order stays open", {{buy, "1", "1", filled}, {sell, "1", "2", filled}, {buy, "1", "3", filled}}, {1}, {"1"}},
+        // Values beyond 128 bits: the pairing in BigFloat, with the same rules.
+        {"quantities beyond 128 bits",
+         {{buy, "1", "100", filled}, {buy, "1e40", "100", filled}, {sell, "4e39", "110", filled}},
+         {10, 4e40 - 10},
+         {"1", "3999999999999999999999999999999999999999"}},
+        {"decimals beyond 128 bits", {{sell, "0.5", "100", filled}, {buy, "1e-40", "90", filled}}, {1e-39}, {"1e-40"}},
     };
     for (const PairingCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -61,3 +61,20 @@ TEST(EpochMsCacheTest, ConvertsAsQDateTimeAcrossDaylightSavingChanges) {
         EXPECT_GT(checked, 600);
     }
 }
+
+// Local date-times far from today (before time zones, past 2038, before year 1) convert as
+// QDateTime converts them too.
+TEST(EpochMsCacheTest, ConvertsDistantLocalDatesAsQDateTime) {
+    const QDate days[] = {QDate(-4000, 3, 1), QDate(1, 1, 1),     QDate(1800, 6, 1), QDate(1900, 1, 1),
+                          QDate(1969, 12, 31), QDate(2038, 1, 19), QDate(2100, 7, 1),  QDate(9999, 12, 31)};
+    for (const char* name : {"Europe/Paris", "America/Sao_Paulo", "Asia/Kolkata"}) {
+        EpochCacheZone zone(name);
+        EpochMsCache cache;
+        for (const QDate& day : days)
+            for (const QTime& time : {QTime(0, 0), QTime(12, 34, 56, 789), QTime(23, 59, 59, 999)}) {
+                const QDateTime local(day, time, Qt::LocalTime);
+                EXPECT_EQ(cache.toMs(local), local.toMSecsSinceEpoch())
+                    << name << " " << local.toString(Qt::ISODateWithMs).toStdString();
+            }
+    }
+}

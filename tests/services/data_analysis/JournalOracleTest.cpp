@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include "core/formatters/DateTimeHelper.h"
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/data_analysis/JournalOracleFixture.h"
@@ -209,6 +210,37 @@ TEST(JournalOracleTest, AnalysedColumnsAnswerAsTheirSpots) {
               edited.count({}, {}, {AnalysisSpotType::trade}));
     EXPECT_EQ(analysed.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl),
               given.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl));
+}
+
+// A cumulated chart in fixed steps (hours, days, weeks) carries each bucket on from the one
+// before; every bucket equals the summary's own aggregate from the first bucket's start to its end.
+TEST(JournalOracleTest, CumulatedFixedStepBucketsEqualTheSummarysAggregates) {
+    const JournalOracleData data = JournalOracleData::random({.orders = 400, .symbols = 6, .transactionsPerKind = 40,
+                                                              .spanDays = 30});
+    auto clock = std::make_shared<FakeClock>(data.nowMs);
+    DataAnalysisService service({std::make_shared<JournalOracleSources>(data), clock});
+    ASSERT_FALSE(service.analyse()->error());
+    const AnalysisSummary& summary = service.summary();
+    const AnalysisMetrics metrics[] = {AnalysisMetrics::realized_pnl,      AnalysisMetrics::equity,
+                                       AnalysisMetrics::feeOrCommission,   AnalysisMetrics::dividend,
+                                       AnalysisMetrics::drawdown_relative, AnalysisMetrics::win_rate};
+    // A range from inside the span to past its end: buckets before, among and after the spots.
+    const QDateTime start = summary.startAt().addDays(3);
+    const QDateTime end = summary.endAt().addDays(2);
+    for (DateTimeUnit unit : {DateTimeUnit::hour, DateTimeUnit::day, DateTimeUnit::week})
+        for (AnalysisMetrics metric : metrics)
+            for (AnalysisAggregate aggregate : {AnalysisAggregate::sum, AnalysisAggregate::avg, AnalysisAggregate::count}) {
+                SCOPED_TRACE(enumName(unit) + " " + enumName(metric) + " " + enumName(aggregate));
+                const ChartDatas chart = ChartTimeSeriesGenerator().getBars(
+                    summary, metric, aggregate, AnalysisDatesRange{unit, start, end},
+                    ChartTimeseriesCalculationType::cumulated);
+                const QDateTime first = DateTimeHelper::begin(start, unit);
+                ASSERT_EQ(chart.barsDataSet.size(), static_cast<std::size_t>(chart.maxX) + 1);
+                for (const ChartBarGroup& bar : chart.barsDataSet)
+                    ASSERT_EQ(bar.value, summary.aggregate(first, DateTimeHelper::addPeriod(first, unit, bar.x + 1),
+                                                           ChartTimeSeriesGenerator::typesOf(metric), metric, aggregate))
+                        << bar.x;
+            }
 }
 
 }  // namespace

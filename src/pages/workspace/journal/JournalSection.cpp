@@ -9,6 +9,7 @@
 #include "models/user_context/UserContext.h"
 #include "pages/workspace/journal/JournalEditableLayoutItemFactory.h"
 #include "presentation/gadgets/GadgetStateDataAnalysisSupport.h"
+#include "presentation/gadgets/JournalQueryCache.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeScope.h"
@@ -45,6 +46,7 @@ JournalSection::JournalSection(QString sectionId, Dependencies dependencies, QWi
     environment_.dialogs = &dependencies.dialogs;
     environment_.market = dependencies.market;
     environment_.account = dependencies.account;
+    environment_.queries = std::make_shared<JournalQueryCache>();
     context_ = journalSectionFind(dependencies.userContext(), sectionId_);
     // An empty stored layout shows the defaults; the context takes them at the first change.
     items_ = context_->layoutItems.empty() ? JournalEditableLayoutItemFactory::defaultLayout() : context_->layoutItems;

@@ -266,7 +266,7 @@ function _firstDefined(values) {
   return values.length;
 }
 
-// A price of every candle: open, high, low, close, hl2, hlc3, ohlc4 or volume.
+// A price of every candle: open, high, low, close, hl2, hlc3, ohlc4 or volume; or its time.
 function source(list, name) {
   return (_native && _native.source(list, name)) || _source(list, name);
 }
@@ -281,8 +281,21 @@ function _source(list, name) {
     case 'hlc3': for (i = 0; i < n; i++) { c = list[i]; out[i] = (c.high + c.low + c.close) / 3; } break;
     case 'ohlc4': for (i = 0; i < n; i++) { c = list[i]; out[i] = (c.open + c.high + c.low + c.close) / 4; } break;
     case 'volume': for (i = 0; i < n; i++) out[i] = list[i].volume; break;
+    case 'time': for (i = 0; i < n; i++) out[i] = list[i].time; break;
     default: for (i = 0; i < n; i++) out[i] = list[i].close;
   }
+  return out;
+}
+
+// The colour of each candle's direction: `up` for a candle that closed at or above its open,
+// else `down`.
+function directionColors(list, up, down) {
+  return (_native && _native.directionColors(list, up, down)) || _directionColors(list, up, down);
+}
+
+function _directionColors(list, up, down) {
+  var out = new Float64Array(list.length);
+  for (var i = 0; i < list.length; i++) out[i] = list[i].up ? up : down;
   return out;
 }
 

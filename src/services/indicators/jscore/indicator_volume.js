@@ -5,15 +5,12 @@ var showAverage = Property.bool("Show average", true, {group: "settings", descri
 var length = Property.int("Average length", 20, {min: 1, max: 1000, group: "settings", description: "Candles averaged"});
 var averagePaint = Property.line("Average", {strokeWidth: 1, color: rgb(41, 182, 246), group: "style", description: "Line of the average"});
 
+var volumes = source(candles, "volume");
 var bars = new Histogram(CoordinatesType.priceAndTime);
-var up = upPaint.color, down = downPaint.color;
-for (var i = 0; i < candles.length; i++) {
-  var c = candles[i];
-  bars.points[i] = c.time;
-  bars.highs[i] = c.volume;
-  bars.colors[i] = c.up ? up : down;
-}
+bars.points = source(candles, "time");
+bars.highs = volumes;
+bars.colors = directionColors(candles, upPaint.color, downPaint.color);
 // The scale starts at zero volume.
 drawHLine(0, new Paint(0x00000000, 1));
 drawHistogram(bars, averagePaint);
-if (showAverage) plot(candles, sma(source(candles, "volume"), Math.max(1, length)), averagePaint);
+if (showAverage) plot(candles, sma(volumes, Math.max(1, length)), averagePaint);

@@ -44,7 +44,7 @@ TEST(ExtendedDataTableController, DescendingPassesTheRowsSwappedSoComparatorsCom
     EXPECT_EQ(symbolsOf(c), QStringList({"B", "C", "A"}));
 }
 
-TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceAndKeepEqualRowsInTheirOrder) {
+TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceToSortAndKeepEqualRowsInTheirOrder) {
     // Sixty rows at three prices, their symbols in the order given, and one without a price.
     std::vector<ExtDataRowPtr> rows;
     for (int i = 0; i < 60; ++i) rows.push_back(quote(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')), {}, 1 + (i * 7) % 3));
@@ -73,7 +73,8 @@ TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceAndKeepEqualRowsI
         return true;
     };
     c->setRows(rows);
-    EXPECT_EQ(keysTaken, 61);
+    // Once to sort, after a look at the rows up to the first one out of order (the fourth).
+    EXPECT_EQ(keysTaken, 61 + 4);
     EXPECT_EQ(comparisons, 0) << "a whole sort compares keys, not rows";
     auto ascending = shown();
     EXPECT_EQ(ascending.front().first, 1);
@@ -90,6 +91,17 @@ TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceAndKeepEqualRowsI
     EXPECT_TRUE(std::is_sorted(descending.begin(), descending.end(), [](auto& a, auto& b) { return a.first > b.first; }));
     EXPECT_TRUE(equalsKeepOrder(descending));
 
+    // Rows in order already are only looked at.
+    auto symbols = [&] {
+        std::vector<QString> out;
+        for (const auto& row : shown()) out.push_back(row.second);
+        return out;
+    };
+    const std::vector<QString> before = symbols();
+    keysTaken = 0;
+    c->sort();
+    EXPECT_EQ(keysTaken, 61);
+    EXPECT_EQ(symbols(), before);
     // Single rows still find their place by the comparator, after their equals.
     EXPECT_EQ(c->sortedPosition(*quote("NEW", {}, 2)), 41u);
     EXPECT_GT(comparisons, 0);

@@ -4,15 +4,61 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "models/addin/SubWindowSnapshot.h"
+#include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
 #include "presentation/widgets/tradingwidget/candlestickengine/HeikinAshi.h"
 #include "presentation/widgets/tradingwidget/candlestickengine/Kagi.h"
 #include "support/TestSupport.h"
 #include "ChartTestSupport.h"
+#include "ChartViewFixture.h"
 
 namespace zt {
 namespace {
 
 using test::ChartFixture;
+
+// The label's texts kept by price paint what a text laid out anew paints, through more prices
+// than are kept and back to some that were let go and some still kept.
+TEST(CandleLayer, TheLastPriceLabelFromKeptTextsEqualsTheTextLaidOutAnew) {
+    ChartFixture f(test::wavyBars());
+    f.controller->updateTimeRatio(830, 6);
+    SubWindowSnapshot s;
+    s.controller = f.controller;
+    s.width = 830;
+    s.height = s.maxHeight = 500;
+    s.low = 80;
+    s.pricePerPixel = 0.1;
+    CandleStickWidget widget;
+    widget.candles = f.series;
+    widget.subWindowSnapshot = &s;
+    widget.palette = ChartPalette::from(*ThemeBuilder::root());
+    LastPriceTexts texts;
+    std::vector<double> closes;
+    for (int i = 0; i < 80; ++i) closes.push_back(100 + i * 0.37);
+    for (int i = 79; i >= 0; i -= 9) closes.push_back(100 + i * 0.37);
+    const CandleStick newest = f.series->first();
+    for (const double close : closes) {
+        CandleNotificationEvent event;
+        event.key.instrument = f.chart->currentInstrument();
+        event.key.timeframe = InstrumentTimeframe::d1;
+        event.info = CandleStick{newest.time, false, close - 0.5, close, close + 1, close - 1, 1.0};
+        f.broker->live(event);
+        ASSERT_EQ(f.series->first().close, close);
+        QImage kept(900, 500, QImage::Format_RGB32), anew(900, 500, QImage::Format_RGB32);
+        kept.fill(Qt::black);
+        anew.fill(Qt::black);
+        {
+            QPainter painter(&kept);
+            CandleStickRenderer::paintLastPrice(painter, widget, s.width, &texts);
+        }
+        {
+            QPainter painter(&anew);
+            CandleStickRenderer::paintLastPrice(painter, widget, s.width);
+        }
+        ASSERT_EQ(kept, anew) << close;
+    }
+}
 
 TEST(HeikinAshi, MatchesTheTechnicalIndicatorsPackage) {
     std::vector<std::array<double, 4>> prices;

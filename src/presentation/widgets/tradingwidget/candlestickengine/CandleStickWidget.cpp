@@ -1,10 +1,12 @@
 #include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +34,16 @@ std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
     return area;
 }
 
+// The last-price dashes' pattern: 2 px of the colour, 2 px clear, repeated from x = 0.
+QBrush dashBrush(const QColor& colour) {
+    QImage pattern(4, 1, QImage::Format_ARGB32_Premultiplied);
+    pattern.fill(Qt::transparent);
+    const QRgb pixel = colour.rgba64().premultiplied().toArgb32();
+    pattern.setPixel(0, 0, pixel);
+    pattern.setPixel(1, 0, pixel);
+    return QBrush(pattern);
+}
+
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
     size_t k;
@@ -48,7 +60,12 @@ public:
     double x(qint64 time) const { return s_.computeX(time); }
 
     void run() {
-        const std::vector<Placed> placed = visibleCandles();
+        // Types that paint each candle on its own need only those across the painted part.
+        const bool eachOnItsOwn = w_.chartType == ChartingType::japanese_candlestick ||
+                                  w_.chartType == ChartingType::hollow_candlestick ||
+                                  w_.chartType == ChartingType::ohlc || w_.chartType == ChartingType::oc ||
+                                  w_.chartType == ChartingType::hl;
+        const std::vector<Placed> placed = visibleCandles(eachOnItsOwn);
         switch (w_.chartType) {
         case ChartingType::japanese_candlestick: japanese(placed); break;
         case ChartingType::hollow_candlestick: paintEach(placed, &Painter::hollow); break;
@@ -67,14 +84,36 @@ public:
 
 private:
     // The candles of the visible slots, from the right edge leftwards; fillers and candles
-    // after the replay time are left out.
-    std::vector<Placed> visibleCandles() const {
+    // after the replay time are left out. Within the painted part across only when asked.
+    std::vector<Placed> visibleCandles(bool acrossPaintedPart) const {
         std::vector<Placed> out;
         const CandleStickList& list = *w_.candles;
         const qint64 n = static_cast<qint64>(list.length());
-        for (qint64 slot = 0; (slot + 1) * w_.candleWidth < width_; ++slot) {
-            const qint64 k = w_.index + slot;
-            if (k < 0 || k >= n) continue;
+        qint64 slotCount = 0;
+        while ((slotCount + 1) * w_.candleWidth < width_) ++slotCount;
+        qint64 from = std::max<qint64>(w_.index, 0);
+        qint64 to = std::min<qint64>(w_.index + slotCount, n);  // one past the oldest
+        if (acrossPaintedPart && area_ && from < to) {
+            // Older candles stand further left: the candles whose column may touch the part
+            // form one run of list positions.
+            const double half = w_.candleWidth / 2 + 4;
+            auto xAt = [&](qint64 k) { return x(list[static_cast<size_t>(k)].time); };
+            qint64 lo = from, hi = to;
+            while (lo < hi) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (xAt(mid) - half > area_->right()) lo = mid + 1;
+                else hi = mid;
+            }
+            from = lo;
+            hi = to;
+            while (lo < hi) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (xAt(mid) + half >= area_->left()) lo = mid + 1;
+                else hi = mid;
+            }
+            to = lo;
+        }
+        for (qint64 k = from; k < to; ++k) {
             const CandleStick& c = list[static_cast<size_t>(k)];
             if (c.isFiller) continue;
             if (w_.replayCurrentTime && c.time > *w_.replayCurrentTime) continue;
@@ -271,7 +310,7 @@ private:
 
 }  // namespace
 
-void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width) {
+void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
     const CandleStickList& list = *widget.candles;
     if (list.isEmpty()) return;
     const CandleStick& c = list.first();
@@ -282,31 +321,42 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     const QColor colour = isDown(c.open, c.close) ? widget.palette.down : widget.palette.up;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing, false);
-    // 2 px on, 2 px off from the left edge to the last whole pixel, filled as plain rectangles:
-    // a patterned pen costs a gradient span per pixel at every live update.
-    std::vector<QRectF> dashes;
-    const double end = area ? std::min(std::floor(width) + 1, std::floor(area->right()) + 4) : std::floor(width) + 1;
-    const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
+    // 2 px on, 2 px off from the left edge to the last whole pixel: one strip filled with a
+    // pattern fixed to the canvas (a patterned pen costs a gradient span per pixel).
     const double last = std::floor(width) + 1;
-    dashes.reserve(size_t(std::max(0.0, (end - start) / 4 + 1)));
-    for (double x = start; x < end; x += 4) dashes.emplace_back(x, y - 0.5, std::min(2.0, last - x), 1);
+    const double end = area ? std::min(last, std::floor(area->right()) + 4) : last;
+    const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
+    if (start < end) {
+        const double lastDash = start + std::ceil((end - start) / 4 - 1) * 4;
+        canvas.fillRect(QRectF(start, y - 0.5, std::min(lastDash + 2, last) - start, 1), dashBrush(colour));
+    }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
-    canvas.drawRects(dashes.data(), int(dashes.size()));
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
-    TextPaintStyle style = widget.palette.defaultText;
-    style.color = Qt::white;
-    PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
-                                 TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+    if (!area || area->right() >= width - 10) {
+        // The arrow and the label over the price column.
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+        canvas.fillRect(QRectF(QPointF(width - 1, y - 8), QPointF(width + 70, y + 8)), colour);
+        TextPaintStyle style = widget.palette.defaultText;
+        style.color = Qt::white;
+        if (texts) {
+            // Where drawTextOnBox places it: left in the box, its middle rounded down the page.
+            const double top = y - 8 + std::ceil((16 - texts->lineHeight(style.font, canvas.device())) / 2);
+            canvas.setFont(style.font);
+            canvas.setPen(style.color);
+            canvas.drawStaticText(QPointF(width + 10, top), texts->layout(c.close, style.font));
+        } else {
+            PainterHelper::drawTextOnBox(canvas, Formatter::formatPrice(c.close), style, TextHAlignValue::left,
+                                         TextVAlignValue::middle, width + 10, y - 8, width + 25, y + 8);
+        }
+    }
     canvas.restore();
 }
 
-void paint(QPainter& canvas, const CandleStickWidget& widget, double width) {
+void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
-    paintLastPrice(canvas, widget, width);
+    paintLastPrice(canvas, widget, width, texts);
     canvas.save();
     canvas.setClipRect(QRectF(0, 0, width, 99999));
     Painter(canvas, widget, width).run();
@@ -314,6 +364,38 @@ void paint(QPainter& canvas, const CandleStickWidget& widget, double width) {
 }
 
 }  // namespace CandleStickRenderer
+
+void LastPriceTexts::useFont(const QFont& font) {
+    if (font == font_) return;
+    font_ = font;
+    texts_.clear();
+    lineHeight_.reset();
+}
+
+const QStaticText& LastPriceTexts::layout(double price, const QFont& font) {
+    useFont(font);
+    // The same bits, the same text (a negative zero or a not-a-number included).
+    const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const auto& kept) {
+        return std::bit_cast<quint64>(kept.first) == std::bit_cast<quint64>(price);
+    });
+    if (found != texts_.end()) {
+        std::rotate(found, found + 1, texts_.end());
+        return texts_.back().second;
+    }
+    if (texts_.size() >= capacity) texts_.erase(texts_.begin());
+    QStaticText laidOut(Formatter::formatPrice(price));
+    laidOut.setTextFormat(Qt::PlainText);
+    texts_.emplace_back(price, std::move(laidOut));
+    return texts_.back().second;
+}
+
+double LastPriceTexts::lineHeight(const QFont& font, const QPaintDevice* device) {
+    useFont(font);
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (!lineHeight_ || lineHeight_->first != dpi)
+        lineHeight_ = std::pair(dpi, device ? QFontMetricsF(font, device).height() : QFontMetricsF(font).height());
+    return lineHeight_->second;
+}
 
 CandleStickRenderObject::Mapping CandleStickRenderObject::mappingOf(const SubWindowSnapshot& s) {
     return {s.low, s.pricePerPixel, s.height, s.maxHeight, s.leftTime(), s.pixelToTimeRatio()};
@@ -341,7 +423,7 @@ bool CandleStickRenderObject::update(const CandleStickWidget& widget, double wid
 }
 
 void CandleStickRenderObject::paint(QPainter& painter) {
-    CandleStickRenderer::paint(painter, widget_, width_);
+    CandleStickRenderer::paint(painter, widget_, width_, &texts_);
     if (widget_.candles && !widget_.candles->isEmpty()) {
         close_ = widget_.candles->first().close;
         length_ = widget_.candles->length();

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QFont>
 #include <QSizeF>
+#include <QStaticText>
+#include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "models/candles/CandleStickList.h"
 #include "models/user_context/ChartingContext.h"
@@ -10,6 +15,7 @@
 #include "presentation/widgets/tradingwidget/utils/ChartPalette.h"
 
 class QPainter;
+class QPaintDevice;
 
 namespace zt {
 
@@ -33,13 +39,32 @@ struct CandleStickWidget {
     ChartPalette palette;
 };
 
+// The last-price label's texts laid out once each: a live price moves among a few values, and
+// laying a text out costs far more than painting it.
+class LastPriceTexts {
+public:
+    static constexpr size_t capacity = 64;
+    // The price's text laid out in the font, kept among the most recent.
+    const QStaticText& layout(double price, const QFont& font);
+    // The font's line height on a device of that vertical resolution.
+    double lineHeight(const QFont& font, const QPaintDevice* device);
+
+private:
+    void useFont(const QFont& font);
+
+    QFont font_;
+    std::vector<std::pair<double, QStaticText>> texts_;  // the most recently used last
+    std::optional<std::pair<int, double>> lineHeight_;   // for a vertical resolution
+};
+
 // Paints the candle layer: the last-price line of the newest candle with its label over the
 // price column, the visible candles in the chart type (from the right edge leftwards, newest
 // first), and the replay shading. Stateless: everything it needs is in the widget. The layer
 // is width pixels wide (the chart area); it paints at its own origin.
+// The label's texts come laid out from texts when given.
 namespace CandleStickRenderer {
-void paint(QPainter& canvas, const CandleStickWidget& widget, double width);
-void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width);
+void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
+void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
 }  // namespace CandleStickRenderer
 
 // The candle layer's state between paints: the widget of the last paint and the newest close
@@ -71,6 +96,7 @@ private:
     static Mapping mappingOf(const SubWindowSnapshot& s);
 
     CandleStickWidget widget_;
+    LastPriceTexts texts_;
     bool taken_ = false;
     double width_ = 0;
     Mapping mapping_;

@@ -25,13 +25,12 @@ QPointF normalOf(const QPointF& a, const QPointF& b) {
     return {-d.y() / length, d.x() / length};
 }
 
-// Whether the points go left to right (x never decreasing) with at least one point per two
-// pixel columns, as a series over many candles does.
-bool isDenseSeries(const QPointF* begin, size_t n) {
+// Whether the points go left to right (x never decreasing) over some width, as a series over
+// candles does, however many candles a pixel column holds.
+bool isForwardSeries(const QPointF* begin, size_t n) {
     for (size_t i = 1; i < n; ++i)
         if (begin[i].x() < begin[i - 1].x()) return false;
-    const double span = begin[n - 1].x() - begin[0].x();
-    return span > 0 && span <= 2.0 * double(n);
+    return begin[n - 1].x() > begin[0].x();
 }
 
 // Widens [top, bottom] to the heights that the segment a-b, stroked half wide, covers on the
@@ -122,10 +121,12 @@ void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span
     }
 }
 
-// Paints a dense left-to-right run column by column of device pixels: in each column the heights
-// the stroke covers at a quarter, the middle and three quarters of the part of the column the
-// run spans, as a span whose end pixels take the share of them it covers, and the share of the
-// column the run spans. False, painting nothing, for a painter that does more than translate.
+// Paints a left-to-right run column by column of device pixels: in each column the heights the
+// stroke covers at a quarter, the middle and three quarters of the part of the column the run
+// spans (at the middle alone when the run has fewer points than half its columns: a steep
+// segment then covers the height it crosses in the column, not more), as a span whose end
+// pixels take the share of them it covers, and the share of the column the run spans. False,
+// painting nothing, for a painter that does more than translate.
 bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, const QColor& color) {
     const std::optional<DeviceGrid> grid = deviceGrid(canvas);
     if (!grid) return false;
@@ -138,6 +139,7 @@ bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, 
     std::vector<Span> spans;
     spans.reserve(size_t(std::max(0, right - left)));
     size_t from = 0;  // the first segment that may reach the column
+    const bool dense = last - first <= 2.0 * double(n);
     for (int c = left; c < right; ++c) {
         const double a = std::max(first, double(c)), b = std::min(last, double(c + 1));
         if (!(b > a)) continue;
@@ -145,7 +147,7 @@ bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, 
         double top = std::numeric_limits<double>::infinity(), bottom = -top;
         for (size_t k = from; k + 1 < n && points[k].x() <= b + half; ++k)
             for (double at : {a + (b - a) * 0.25, (a + b) / 2, a + (b - a) * 0.75})
-                coverAt(at, points[k], points[k + 1], half, top, bottom);
+                if (dense || at == (a + b) / 2) coverAt(at, points[k], points[k + 1], half, top, bottom);
         top = std::max(top, -1.0);
         bottom = std::min(bottom, grid->rows + 1);
         if (bottom > top) spans.push_back({c, top, bottom, b - a});
@@ -154,11 +156,12 @@ bool fillColumns(QPainter& canvas, const QPointF* begin, size_t n, double half, 
     return true;
 }
 
-// Fills one unbroken run [begin, end) of finite points: in columns when dense, else as ribbons.
+// Fills one unbroken run [begin, end) of finite points: in columns when it goes left to right,
+// else as ribbons.
 void strokeRun(QPainter& canvas, const QPointF* begin, const QPointF* end, double half, const QColor& color) {
     const size_t n = size_t(end - begin);
     if (n < 2) return;
-    if (isDenseSeries(begin, n) && fillColumns(canvas, begin, n, half, color)) return;
+    if (isForwardSeries(begin, n) && fillColumns(canvas, begin, n, half, color)) return;
     // The offset at each point: along the mean of its segments' normals, as long as a miter
     // joint needs (so the line keeps its width where it turns), at most twice as long.
     std::vector<QPointF> offsets(n);

@@ -20,11 +20,11 @@ std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points);
 
 // Strokes the open line width pixels wide (more than 1) in the colour, antialiased, with
 // butt ends and joins that follow the mean direction of the segments meeting there. A point
-// that is not finite breaks the line. A dense left-to-right run (a series over many candles)
-// under a painter that only translates is painted as one bar per device pixel column, spanning
-// the heights its stroke covers there, all set into one image; any other run is filled as
-// ribbons of a few dozen segments each. Either costs a fraction of stroking it with a pen,
-// whose cost grows with the height the line travels.
+// that is not finite breaks the line. A left-to-right run (a series over candles, however
+// many a column holds) under a painter that only translates is painted as one bar per device
+// pixel column, spanning the heights its stroke covers there, all set into images of bands of
+// columns; any other run is filled as ribbons of a few dozen segments each. Either costs a
+// fraction of stroking it with a pen, whose cost grows with the height the line travels.
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color);
 
 // Fills the closed polygon in the colour, even-odd, when its outline is dense (at least two

@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -17,16 +18,21 @@ constexpr const char* kKeptCandlesGlobal = "__keptCandles";
 
 // The candles are kept read-only, so that what one run's script does to them never reaches the
 // next; each run gets a fresh array of them. A change of the newest bars makes those bars anew.
+// The native helpers keep them where no script reaches, and read the numbers of a kept candle
+// without asking its object.
 constexpr const char* kKeptCandlesScript =
     "var __keptCandles = (function (native, fromSeries) {\n"
+    "  if (native && native.keep && native.fresh) {\n"
+    "    return {\n"
+    "      keep: function (bars, from) { native.keep(bars, from, Candle.prototype); },\n"
+    "      fresh: function () { return native.fresh(); }\n"
+    "    };\n"
+    "  }\n"
     "  var kept = [];\n"
-    "  var make = function (bars) {\n"
-    "    return (native && native.candles(bars, Candle.prototype)) || fromSeries(bars).map(Object.freeze);\n"
-    "  };\n"
     "  return {\n"
     "    keep: function (bars, from) {\n"
     "      kept.length = from;\n"
-    "      var made = make(bars);\n"
+    "      var made = fromSeries(bars).map(Object.freeze);\n"
     "      for (var i = 0; i < made.length; i++) kept.push(made[i]);\n"
     "    },\n"
     "    fresh: function () { return kept.slice(); }\n"
@@ -36,13 +42,20 @@ constexpr const char* kKeptCandlesScript =
 // Six numbers per candle.
 constexpr size_t kLaneValuesPerCandle = 6;
 
+// Candles compared at once before the one that differs is looked for among them.
+constexpr size_t kLaneCompareBlock = 512;
+
 // How many whole candles at the start of both series are the same, bit for bit.
 size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>& b) {
     const size_t n = std::min(a.size(), b.size()) / kLaneValuesPerCandle;
+    auto sameRange = [&](size_t from, size_t count) {
+        return std::memcmp(a.data() + from * kLaneValuesPerCandle, b.data() + from * kLaneValuesPerCandle,
+                           count * kLaneValuesPerCandle * sizeof(double)) == 0;
+    };
     size_t same = 0;
-    while (same < n && std::memcmp(a.data() + same * kLaneValuesPerCandle, b.data() + same * kLaneValuesPerCandle,
-                                   kLaneValuesPerCandle * sizeof(double)) == 0)
-        ++same;
+    while (same < n && sameRange(same, std::min(kLaneCompareBlock, n - same)))
+        same += std::min(kLaneCompareBlock, n - same);
+    while (same < n && sameRange(same, 1)) ++same;
     return same;
 }
 

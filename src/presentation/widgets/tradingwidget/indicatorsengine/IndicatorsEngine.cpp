@@ -234,11 +234,17 @@ void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt, con
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
     const bool sameSource = key && candlesKey_ == key && candlesReplayTime_ == replayTime;
     if (!indicatorsChanged_ && candles_ && sameSource) return;
-    CandleSeries candles = newestTail(candleCount, candleAt, key, replayTime);
-    if (!candles) candles = loadedCandles(candleCount, candleAt, replayTime);
+    // A live bar reads only the bars that changed here; the history is copied on the run's thread.
+    // A tail read is the last candles with their newest given again: the same exactly when those are.
+    IndicatorCandlesPtr candles = newestTail(candleCount, candleAt, key, replayTime);
+    bool same = candles && candles->sameAs(candles_);
+    if (!candles) {
+        candles = std::make_shared<const IndicatorCandles>(loadedCandles(candleCount, candleAt, replayTime));
+        same = candles_ && candles->size() == candles_->size() && *candles->series() == *candles_->series();
+    }
     candlesKey_ = key;
     candlesReplayTime_ = replayTime;
-    if (!indicatorsChanged_ && candles_ && *candles_ == *candles) return;
+    if (!indicatorsChanged_ && candles_ && same) return;
     candles_ = std::move(candles);
     indicatorsChanged_ = false;
     if (running_)
@@ -264,7 +270,7 @@ void IndicatorsEngine::start() {
         for (const std::optional<QString>& pane : panes) {
             const auto view = paneViews_.find(pane);
             job->entries.push_back({lane,
-                                    IndicatorLane::Run{candles_, view != paneViews_.end() ? view->second : Json::object(),
+                                    IndicatorLane::Run{nullptr, view != paneViews_.end() ? view->second : Json::object(),
                                                        propertyValuesScript(indicator), indicator.code, pane, job->cancel},
                                     {}});
         }
@@ -295,8 +301,11 @@ void IndicatorsEngine::start() {
             }
         });
     }
+    job->candles = candles_;
     running_ = job;
     if (!deps_.inBackground) {
+        const CandleSeries series = job->candles->series();
+        for (Job::Entry& entry : job->entries) entry.run.candles = series;
         runInParallel(scriptPool_, std::move(scripts));
         finish(job);
         return;
@@ -305,6 +314,8 @@ void IndicatorsEngine::start() {
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
     auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
+        const CandleSeries series = job->candles->series();
+        for (Job::Entry& entry : job->entries) entry.run.candles = series;
         runInParallel(*pool, std::move(scripts));
         if (!job->cancel->load()) prepaint(*job, *pool);
         // The receiver lives as long as the engine, which waits for this task as it goes.
@@ -322,10 +333,10 @@ void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
 }
 
 // The kept layers, to be painted with the run's primitives as they were last painted.
-std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() const {
+std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
     std::vector<Prepaint> prepaints;
-    for (const auto& [pane, layer] : paneLayers_)
-        if (layer.painted) prepaints.push_back({pane, layer.key, layer.clip, {}, {}, false});
+    for (auto& [pane, layer] : paneLayers_)
+        if (layer.painted) prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, false});
     return prepaints;
 }
 
@@ -352,7 +363,9 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
             snapshot.candleWidth = key.candleWidth;
             snapshot.maxHeight = key.maxHeight;
             snapshot.indicatorKey = p.pane;
-            p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+            // The memory of an earlier image is written again rather than taken afresh.
+            if (p.image.size() != key.size || p.image.format() != QImage::Format_ARGB32_Premultiplied)
+                p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
             p.image.setDevicePixelRatio(key.ratio);
             p.image.fill(Qt::transparent);
             QPainter painter(&p.image);
@@ -378,7 +391,7 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         layer.key.generation = primitivesGeneration_;
         layer.key.count = found->second.size();
         layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
-        layer.image = std::move(p.image);
+        layer.spare = std::exchange(layer.image, std::move(p.image));
         layer.clip = std::move(p.clip);
         layer.painted = true;
     }
@@ -447,13 +460,13 @@ CandleSeries IndicatorsEngine::loadedCandles(size_t candleCount, const CandleAt&
     return series;
 }
 
-// The last series with only its newest end read again, when the key tells that nothing but the
-// newest bar changed or bars opened after it (live data): a copy of the rest costs far less than
-// reading every candle. None when that cannot be told; the series is then read whole.
-CandleSeries IndicatorsEngine::newestTail(size_t candleCount, const CandleAt& candleAt,
-                                          const std::optional<CandlesKey>& key,
-                                          std::optional<qint64> replayTime) const {
-    constexpr size_t kValues = 6;
+// The last candles with only their newest end read again, when the key tells that nothing but
+// the newest bar changed or bars opened after it (live data): the bars from the last newest on.
+// None when that cannot be told; the candles are then read whole.
+IndicatorCandlesPtr IndicatorsEngine::newestTail(size_t candleCount, const CandleAt& candleAt,
+                                                 const std::optional<CandlesKey>& key,
+                                                 std::optional<qint64> replayTime) const {
+    constexpr size_t kValues = IndicatorCandles::kValues;
     if (!key || !candlesKey_ || !candles_ || replayTime || candlesReplayTime_) return nullptr;
     const CandlesKey& last = *candlesKey_;
     const CandleStickListRevision& was = last.revision;
@@ -465,17 +478,15 @@ CandleSeries IndicatorsEngine::newestTail(size_t candleCount, const CandleAt& ca
         candles_->size() < kValues || opened >= candleCount)
         return nullptr;
     const CandleStick& previousNewest = candleAt(opened);
-    if (previousNewest.isFiller || double(previousNewest.time) != (*candles_)[candles_->size() - kValues])
-        return nullptr;
-    auto series = std::make_shared<std::vector<double>>();
-    series->reserve(candles_->size() + opened * kValues);
-    series->assign(candles_->begin(), candles_->end() - kValues);
+    if (previousNewest.isFiller || double(previousNewest.time) != candles_->newest()[0]) return nullptr;
+    std::vector<double> tail;
+    tail.reserve((opened + 1) * kValues);
     for (size_t i = opened + 1; i-- > 0;) {
         const CandleStick& c = candleAt(i);
         if (c.isFiller) continue;
-        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) series->push_back(v);
+        for (const double v : {double(c.time), c.open, c.close, c.high, c.low, c.volume.value_or(0.0)}) tail.push_back(v);
     }
-    return series;
+    return std::make_shared<const IndicatorCandles>(candles_, candles_->size() - kValues, std::move(tail));
 }
 
 // Passes on what a lane's run printed and logged, and files what it drew under the pane.

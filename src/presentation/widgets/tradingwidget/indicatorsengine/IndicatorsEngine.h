@@ -20,6 +20,7 @@
 #include "models/candles/CandleStick.h"
 #include "models/candles/CandleStickList.h"
 #include "models/user_context/IndicatorsContext.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorCandles.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLayerPainter.h"
@@ -196,6 +197,7 @@ private:
         QImage image;
         std::optional<QPainterPath> clip;  // of the canvas it was painted for
         bool painted = false;
+        QImage spare;  // the image it showed before, for the next run to paint into
     };
     // A pane's kept layer painted again on the run's thread with the run's primitives, for the
     // view it was last painted for: a live update then shows without painting on this thread.
@@ -203,7 +205,7 @@ private:
         std::optional<QString> pane;
         PaneLayerKey key;  // of the last paint; its primitives' part is set at filing
         std::optional<QPainterPath> clip;
-        QImage image;
+        QImage image;  // an earlier image of the pane, painted over when its size fits
         std::vector<IndicatorDrawingCommandPtr> commands;  // what it painted, in order
         bool painted = false;
     };
@@ -230,18 +232,19 @@ private:
         // The runs, in the chart's order of indicators; a lane may run for two panes.
         std::vector<Entry> entries;
         std::vector<Prepaint> prepaints;
+        IndicatorCandlesPtr candles;  // made into the runs' series on the run's thread
         std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     };
 
     CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
-    CandleSeries newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
+    IndicatorCandlesPtr newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
                             std::optional<qint64> replayTime) const;
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
     void finish(const std::shared_ptr<Job>& job);
     void apply(Job& job);
-    std::vector<Prepaint> prepaintsToMake() const;
+    std::vector<Prepaint> prepaintsToMake();
     void prepaint(Job& job, QThreadPool& pool);
     void keepPrepaints(Job& job);
     void cancelRun();
@@ -272,7 +275,7 @@ private:
     std::map<std::optional<QString>, Json> paneViews_;  // the numbers of each pane's last build
     std::map<const Indicator*, QString> stopped_;        // and why
     std::set<std::pair<QString, QString>> numberErrorsLogged_;  // indicator key, channel
-    CandleSeries candles_;         // of the last run asked for
+    IndicatorCandlesPtr candles_;  // of the last run asked for
     std::optional<CandlesKey> candlesKey_;  // what they were read from, when the build said
     std::optional<qint64> candlesReplayTime_;  // and the replay's time they were cut at
     bool indicatorsChanged_ = true;  // since the last run asked for

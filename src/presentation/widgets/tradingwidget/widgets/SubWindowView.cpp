@@ -46,7 +46,10 @@ SubWindowView computeSubWindowView(const SubWindowViewInputs& in, SubWindowSnaps
     SubWindowView view = subWindowBars(in, snapshot);
     if (!view.hasBars) return view;
     const double h = in.height;
-    const std::vector<CandleStick> visible = in.candles->getRange(view.first, view.last + 1);
+    // The visible bars are read in place: a live bar computes the view at every frame.
+    const CandleStickList& candles = *in.candles;
+    const size_t first = static_cast<size_t>(view.first);
+    const size_t end = view.last >= view.first ? static_cast<size_t>(view.last) + 1 : first;
     if (in.indicators && !in.indicatorsRan)
         in.indicators->executeIndicators(snapshot, in.indicatorKey, *in.candles, view.first, view.last + 1);
 
@@ -54,19 +57,21 @@ SubWindowView computeSubWindowView(const SubWindowViewInputs& in, SubWindowSnaps
     if (in.fixedLow && in.fixedHigh) {
         low = *in.fixedLow;
         high = *in.fixedHigh;
-    } else if (!visible.empty()) {
+    } else if (end > first) {
         constexpr double inf = std::numeric_limits<double>::infinity();
         high = -inf;
         low = inf;
         if (!in.indicatorKey) {
-            for (const CandleStick& c : visible) {
+            for (size_t k = first; k < end; ++k) {
+                const CandleStick& c = candles[k];
                 if (c.isFiller) continue;
                 high = std::max(high, c.high);
                 low = std::min(low, c.low);
             }
         }
         if (in.indicators) {
-            const auto [l, hi] = in.indicators->getExtremes(visible.back().time, visible.front().time, in.indicatorKey, low, high);
+            const auto [l, hi] =
+                in.indicators->getExtremes(candles[end - 1].time, candles[first].time, in.indicatorKey, low, high);
             low = std::min(low, l);
             high = std::max(high, hi);
         }

@@ -81,23 +81,47 @@ void SubWindowWidget::invalidateLastBar() {
         invalidate(InvalidationLevel::light);
         return;
     }
-    const QRegion area = lastBarArea_ + lastBarArea();
-    dirty_ += area;
-    update(area);
+    std::vector<QRect> area = lastBarArea();
+    area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
+    addDirty(area);
+    QRegion repaint;
+    for (const QRect& part : area) repaint += part;
+    update(repaint);
 }
 
-QRegion SubWindowWidget::lastBarArea() const {
+std::vector<QRect> SubWindowWidget::lastBarArea() const {
     const auto& candles = chart_.controller().candles;
     if (!candles || candles->isEmpty()) return {};
     const CandleStick& newest = candles->first();
     const double x = snapshot_.computeX(newest.time);
     const double cw = chart_.controller().candleWidth;
     const double y = snapshot_.computeY(newest.close);
-    QRegion area(QRectF(x - cw - 2, 0, 2 * cw + 4, height()).toAlignedRect());
-    area += QRectF(0, y - 10, width(), 20).toAlignedRect();
+    std::vector<QRect> area{QRectF(x - cw - 2, 0, 2 * cw + 4, height()).toAlignedRect(),
+                            QRectF(0, y - 10, width(), 20).toAlignedRect()};
     // The legend at the top names the hovered bar's prices.
-    if (mouseX_) area += QRect(0, 0, width(), 48);
+    if (mouseX_) area.emplace_back(0, 0, width(), 48);
     return area;
+}
+
+void SubWindowWidget::addDirty(const std::vector<QRect>& parts) {
+    const QRect whole = rect();
+    for (const QRect& part : parts)
+        if (const QRect inside = part & whole; !inside.isEmpty()) dirty_.push_back(inside);
+    // Parts that overlap (the strips of the price before and after, the column of the same
+    // candle) are painted as one: each part costs a canvas and a pass over the layers.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < dirty_.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < dirty_.size() && !merged; ++j) {
+                const QRect both = dirty_[i] | dirty_[j];
+                const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+                if (area(both) > area(dirty_[i]) + area(dirty_[j])) continue;
+                dirty_[i] = both;
+                dirty_.erase(dirty_.begin() + std::ptrdiff_t(j));
+                merged = true;
+            }
+        }
+    }
 }
 
 std::optional<QPointF> SubWindowWidget::mousePosition() const {
@@ -201,7 +225,7 @@ CandleStickWidget SubWindowWidget::candleWidget(const ChartPalette& palette) con
 bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels || !dirty_.isEmpty();
+    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels || !dirty_.empty();
     if (isMain_ && view_.hasBars && !view_.empty && candleLayer_.update(candleWidget(palette), snapshot_.width))
         needs = true;
     return needs;
@@ -214,7 +238,7 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     ++basePaintCount_;
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.isEmpty()) {
+    if (level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.empty()) {
         paintDirty(palette);
         return std::nullopt;
     }
@@ -234,30 +258,32 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
 void SubWindowWidget::paintDirty(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
-    QPainter target(&base_);
-    // Each part is painted whole into an image of its own, then copied over the picture: the
-    // layers that lay a picture of their own over the canvas need a canvas no larger than it.
-    for (const QRect& r : dirty_.intersected(rect())) {
-        QImage part((QSizeF(r.size()) * dpr).toSize(), QImage::Format_RGB32);
+    const QRect pixels = base_.rect();
+    uchar* bits = base_.bits();
+    const qsizetype bytesPerLine = base_.bytesPerLine();
+    const int pixelBytes = base_.depth() / 8;
+    // Each part is painted whole onto a canvas of its own that is a window into the picture:
+    // the layers that lay a picture of their own over the canvas need a canvas no larger than it.
+    for (const QRect& r : dirty_) {
+        const QRect at =
+            QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize()) & pixels;
+        if (at.isEmpty()) continue;
+        QImage part(bits + at.y() * bytesPerLine + at.x() * pixelBytes, at.width(), at.height(), bytesPerLine,
+                    base_.format());
         part.setDevicePixelRatio(dpr);
-        {
-            QPainter painter(&part);
-            painter.translate(-r.topLeft());
-            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-            if (layers) {
-                if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
-                if (isMain_) candleLayer_.paint(painter);
-                IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-                paintBorder(painter, palette);
-            }
-        }
-        target.drawImage(QPointF(r.topLeft()), part);
+        QPainter painter(&part);
+        painter.translate(-QPointF(at.topLeft()) / dpr);
+        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+        if (!layers) continue;
+        if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+        if (isMain_) candleLayer_.paint(painter);
+        IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+        paintBorder(painter, palette);
     }
-    target.end();
     baseValid_ = true;
     baseFresh_ = true;
-    dirty_ = QRegion();
-    lastBarArea_ = layers ? lastBarArea() : QRegion();
+    dirty_.clear();
+    lastBarArea_ = layers ? lastBarArea() : std::vector<QRect>{};
 }
 
 void SubWindowWidget::paintBorder(QPainter& painter, const ChartPalette& palette) const {
@@ -272,8 +298,8 @@ void SubWindowWidget::endBase(BasePaint& paint) {
     paint.painter.reset();
     baseValid_ = true;
     baseFresh_ = true;
-    dirty_ = QRegion();
-    lastBarArea_ = paint.layers ? lastBarArea() : QRegion();
+    dirty_.clear();
+    lastBarArea_ = paint.layers ? lastBarArea() : std::vector<QRect>{};
 }
 
 void SubWindowWidget::paintOverlay(QPainter& painter) {
@@ -283,7 +309,7 @@ void SubWindowWidget::paintOverlay(QPainter& painter) {
     if (isMain_) OrdersEngineWidget(*chart_.engines().orders, snapshot_).paint(painter);
 }
 
-void SubWindowWidget::paintEvent(QPaintEvent*) {
+void SubWindowWidget::paintEvent(QPaintEvent* event) {
     ++paintCount_;
     chart_.prepareSubWindows();
     ensureView();
@@ -294,7 +320,13 @@ void SubWindowWidget::paintEvent(QPaintEvent*) {
     baseFresh_ = false;
     level_ = InvalidationLevel::none;
     QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), base_);
+    // Only what the repaint asked for is copied: a live bar asks for a few strips.
+    const qreal dpr = base_.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        painter.setClipRect(r);
+        painter.drawImage(QPointF(r.topLeft()), base_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+    }
+    painter.setClipping(false);
     paintOverlay(painter);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 #include "models/addin/SubWindowSnapshot.h"
@@ -74,7 +75,7 @@ public:
     std::optional<BasePaint> beginBase();
     // Whether a change beyond the pointer's layers asked for the kept picture to be painted again.
     bool baseInvalidated() const {
-        return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_ || !dirty_.isEmpty());
+        return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_ || !dirty_.empty());
     }
     void endBase(BasePaint& paint);
 
@@ -106,7 +107,9 @@ private:
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
     bool baseNeedsPaint(const ChartPalette& palette);
     // The newest candle's column and the last-price row (with its label), where they are now.
-    QRegion lastBarArea() const;
+    std::vector<QRect> lastBarArea() const;
+    // Adds parts to paint again to dirty_, those that overlap joined.
+    void addDirty(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
@@ -142,8 +145,8 @@ private:
     QVariantAnimation* priceAnimation_ = nullptr;
     CandleStickRenderObject candleLayer_;
     QImage base_;
-    QRegion dirty_;        // the part of the kept picture to paint again, when not all of it
-    QRegion lastBarArea_;  // where the newest bar and the last price were painted
+    std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
+    std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
     bool baseValid_ = false;
     bool baseFresh_ = false;  // painted by the chart for the coming paint
     int basePaintCount_ = 0;

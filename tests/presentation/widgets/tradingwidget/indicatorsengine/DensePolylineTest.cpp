@@ -45,14 +45,15 @@ TEST(DensePolyline, EachColumnKeepsItsFirstExtremesAndLastInOrder) {
     }
 }
 
-// A random walk of several points per pixel column, as a line over thousands of candles is.
-std::vector<QPointF> walk(int count, double width) {
+// A random walk of several points per pixel column, as a line over thousands of candles is, or
+// with a few columns per point and steps of up to `step` pixels, as a line over a zoomed-in view.
+std::vector<QPointF> walk(int count, double width, double step = 1) {
     std::vector<QPointF> points;
     double y = 100;
     quint32 seed = 11;
     for (int i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
-        y = std::clamp(y + double((seed >> 8) & 0xff) / 255.0 * 2 - 1, 10.0, 190.0);
+        y = std::clamp(y + (double((seed >> 8) & 0xff) / 255.0 * 2 - 1) * step, 10.0, 190.0);
         points.emplace_back(i * width / count, y);
     }
     return points;
@@ -65,40 +66,46 @@ QImage blank() {
 }
 
 TEST(DensePolyline, AWideLineCoversWhatThePensStrokeCovers) {
-    for (double width : {2.0, 3.0}) {
-        const std::vector<QPointF> points = walk(2000, 390);
-        QImage pen = blank(), ribbons = blank();
-        {
-            QPainter canvas(&pen);
-            canvas.setRenderHint(QPainter::Antialiasing);
-            QPen stroke(Qt::white, width);
-            stroke.setCapStyle(Qt::FlatCap);
-            stroke.setJoinStyle(Qt::RoundJoin);
-            canvas.setPen(stroke);
-            canvas.drawPolyline(points.data(), int(points.size()));
-        }
-        {
-            QPainter canvas(&ribbons);
-            canvas.setRenderHint(QPainter::Antialiasing);
-            DensePolyline::strokeWide(canvas, DensePolyline::columnExtremes(points), width, Qt::white);
-        }
-        double coverPen = 0, coverRibbons = 0;
-        int solid = 0, missed = 0, stray = 0;
-        for (int y = 0; y < 200; ++y) {
-            for (int x = 0; x < 400; ++x) {
-                const int a = qAlpha(pen.pixel(x, y)), b = qAlpha(ribbons.pixel(x, y));
-                coverPen += a;
-                coverRibbons += b;
-                solid += a > 200 ? 1 : 0;
-                missed += a > 200 && b < 60 ? 1 : 0;
-                stray += b > 200 && a < 60 ? 1 : 0;
+    const struct {
+        const char* name;
+        std::vector<QPointF> points;
+    } lines[] = {{"dense", walk(2000, 390)}, {"four columns a point, steep", walk(98, 390, 40)}};
+    for (const auto& line : lines) {
+        for (double width : {2.0, 3.0}) {
+            const std::vector<QPointF>& points = line.points;
+            QImage pen = blank(), ribbons = blank();
+            {
+                QPainter canvas(&pen);
+                canvas.setRenderHint(QPainter::Antialiasing);
+                QPen stroke(Qt::white, width);
+                stroke.setCapStyle(Qt::FlatCap);
+                stroke.setJoinStyle(Qt::RoundJoin);
+                canvas.setPen(stroke);
+                canvas.drawPolyline(points.data(), int(points.size()));
             }
+            {
+                QPainter canvas(&ribbons);
+                canvas.setRenderHint(QPainter::Antialiasing);
+                DensePolyline::strokeWide(canvas, DensePolyline::columnExtremes(points), width, Qt::white);
+            }
+            double coverPen = 0, coverRibbons = 0;
+            int solid = 0, missed = 0, stray = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 400; ++x) {
+                    const int a = qAlpha(pen.pixel(x, y)), b = qAlpha(ribbons.pixel(x, y));
+                    coverPen += a;
+                    coverRibbons += b;
+                    solid += a > 200 ? 1 : 0;
+                    missed += a > 200 && b < 60 ? 1 : 0;
+                    stray += b > 200 && a < 60 ? 1 : 0;
+                }
+            }
+            ASSERT_GT(solid, 1000) << line.name;
+            EXPECT_NEAR(coverRibbons / coverPen, 1.0, 0.15) << line.name << " " << width;
+            EXPECT_LT(missed, solid / 50) << line.name << " " << width;
+            // Miter joints reach a little past the pen's round ones where the walk turns sharply.
+            EXPECT_LT(stray, solid / 25) << line.name << " " << width;
         }
-        ASSERT_GT(solid, 1000);
-        EXPECT_NEAR(coverRibbons / coverPen, 1.0, 0.15) << width;
-        EXPECT_LT(missed, solid / 50) << width;
-        // Miter joints reach a little past the pen's round ones where the walk turns sharply.
-        EXPECT_LT(stray, solid / 25) << width;
     }
 }
 

@@ -101,6 +101,51 @@ TEST_F(SeriesHelpers, CandleSeriesGiveTheScriptFormsNumbers) {
               script_->evaluate(QStringLiteral("show(atr(bars, 5))")).text);
 }
 
+// Candles kept by the native helpers, which read a kept candle's numbers without its object:
+// the same numbers as candles made by the script, before and after a script reorders its array
+// or puts a candle of its own in it; keeping again keeps the first objects and makes the rest.
+TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
+    const QString series = QStringLiteral(
+        "var series = new Float64Array(bars.length * 6);\n"
+        "bars.forEach(function (c, i) { series.set([c.time, c.open, c.close, c.high, c.low, c.volume], i * 6); });\n");
+    ASSERT_FALSE(native_->evaluate(series + QStringLiteral("__seriesNative.keep(series, 0, Candle.prototype);\n"
+                                                           "var kept = __seriesNative.fresh();"))
+                     .isError);
+    ASSERT_FALSE(script_->evaluate(series + QStringLiteral("var kept = Candle.fromSeries(series);")).isError);
+    auto expectAllSame = [this] {
+        for (const char* name : {"'open'", "'high'", "'low'", "'close'", "'hl2'", "'hlc3'", "'ohlc4'", "'volume'", "'time'"})
+            expectSame(QStringLiteral("source"), QStringLiteral("kept, %1").arg(QLatin1String(name)));
+        expectSame(QStringLiteral("trueRange"), QStringLiteral("kept"));
+        nativeDrawn_.clear();
+        scriptDrawn_.clear();
+        const QString plot = QStringLiteral("plot(kept, source(kept, 'close'), new Paint(1, 2))");
+        ASSERT_FALSE(native_->evaluate(plot).isError);
+        ASSERT_FALSE(script_->evaluate(plot).isError);
+        ASSERT_EQ(nativeDrawn_.size(), 1u);
+        EXPECT_EQ(nativeDrawn_, scriptDrawn_);
+    };
+    expectAllSame();
+    expectSame(QStringLiteral("directionColors"), QStringLiteral("kept, 7, 9"));
+    const QString reorder = QStringLiteral("kept.reverse(); kept[3] = new Candle(5, 1, 2, 3, 0.5, 7);");
+    ASSERT_FALSE(native_->evaluate(reorder).isError);
+    ASSERT_FALSE(script_->evaluate(reorder).isError);
+    expectAllSame();
+    // A candle of the script's own may say its direction otherwise: the script form tells.
+    EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.directionColors(kept, 7, 9) === undefined")).text,
+              QStringLiteral("true"));
+
+    const auto kept = native_->evaluate(QStringLiteral(
+        "var before = __seriesNative.fresh();\n"
+        "__seriesNative.keep(series.subarray(6 * 50), 50, Candle.prototype);\n"
+        "var after = __seriesNative.fresh();\n"
+        "[after.length, after[49] === before[49], after[50] === before[50], after[50].close === before[50].close,"
+        " Object.isFrozen(after[50]) || !Object.isExtensible(after[50])].join()"));
+    EXPECT_EQ(kept.text, QStringLiteral("60,true,false,true,true"));
+    // What it cannot keep (a plain array) is an error, and no earlier candle is handed out stale.
+    EXPECT_TRUE(native_->evaluate(QStringLiteral("__seriesNative.keep([1, 2, 3, 4, 5, 6], 60, Candle.prototype)")).isError);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
+}
+
 TEST_F(SeriesHelpers, PlotSendsTheScriptFormsPoints) {
     // Defined values only, at their candles' times; a line of fewer than two points is not sent.
     for (const char* call : {"plot(bars, sma(source(bars, 'close'), 5), new Paint(1, 2))",

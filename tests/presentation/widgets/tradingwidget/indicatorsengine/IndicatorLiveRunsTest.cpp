@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <typeinfo>
+
+#include "IndicatorsEngineTestSupport.h"
+
+namespace zt {
+namespace {
+
+using namespace test;
+
+// A number as its exact bits, NaN included.
+std::string exact(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a", v);
+    return text;
+}
+
+// What a primitive holds, every number exactly: two primitives with the same text draw the same.
+std::string describe(const IndicatorDrawingCommand& c) {
+    std::string out = typeid(c).name();
+    auto add = [&out](double v) { out += ' ' + exact(v); };
+    if (auto* p = dynamic_cast<const IndicatorDrawingCommandPath*>(&c)) {
+        add(p->paintStyle.strokeWidth);
+        add(double(p->paintStyle.color));
+        for (const QPointF& point : p->points) add(point.x()), add(point.y());
+    } else if (auto* h = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&c)) {
+        for (size_t i = 0; i < h->points.size(); ++i) add(h->points[i]);
+        for (double v : h->highs) add(v);
+        for (auto color : h->colors) add(double(color));
+    } else if (auto* l = dynamic_cast<const IndicatorDrawingCommandLine*>(&c)) {
+        for (double v : {l->x1, l->y1, l->x2, l->y2}) add(v);
+    } else if (auto* r = dynamic_cast<const IndicatorDrawingCommandRectangle*>(&c)) {
+        for (double v : {r->x1, r->y1, r->x2, r->y2}) add(v);
+    } else if (auto* y = dynamic_cast<const IndicatorDrawingCommandHLine*>(&c)) {
+        add(y->y);
+    } else if (auto* t = dynamic_cast<const IndicatorDrawingCommandTextAt*>(&c)) {
+        add(t->x), add(t->y);
+        out += ' ' + t->text.toStdString();
+    } else if (auto* i = dynamic_cast<const IndicatorDrawingCommandIcon*>(&c)) {
+        add(i->x), add(i->y);
+    }
+    return out;
+}
+
+std::vector<std::string> describeAll(const std::vector<IndicatorDrawingCommandPtr>& commands) {
+    std::vector<std::string> out;
+    for (const auto& c : commands) out.push_back(describe(*c));
+    return out;
+}
+
+// The fourteen built-ins on one chart: the main pane and a pane per indicator with its own.
+struct BuiltInChart {
+    EngineHarness harness{builtIns()};
+    std::vector<std::optional<QString>> panes{std::nullopt};
+    std::vector<SubWindowSnapshot> views;
+    int reads = 0;
+
+    BuiltInChart() {
+        harness.initializeAll();
+        for (const IndicatorPtr& i : harness.catalogue)
+            if (i->needOwnSpace) panes.push_back(i->key);
+        for (const auto& key : panes) views.push_back(pane({.key = key}));
+    }
+
+    // A build of every pane over the candles; with a key, as the chart's series names itself.
+    void build(const std::vector<CandleStick>& candles, const std::optional<IndicatorsEngine::CandlesKey>& key) {
+        std::vector<IndicatorsEngine::PaneRun> runs;
+        for (size_t p = 0; p < panes.size(); ++p) runs.push_back({&views[p], panes[p], 0, 60});
+        harness.engine->executePanes(runs, candles.size(),
+                                     [&](size_t i) -> const CandleStick& {
+                                         ++reads;
+                                         return candles[i];
+                                     },
+                                     key);
+    }
+
+    std::vector<std::vector<std::string>> drawn() {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& key : panes) out.push_back(describeAll(harness.commands(key)));
+        return out;
+    }
+};
+
+TEST(IndicatorLiveRuns, ALiveBarDrawsForEveryBuiltInWhatAWholeRunOverTheSameCandlesDraws) {
+    auto candles = candleFixture(600);
+    BuiltInChart live;
+    IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
+    live.build(candles, key);
+    ASSERT_FALSE(live.harness.engine->running());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    CandleStick& newest = candles[0];
+    const std::vector<Step> steps = {
+        {"the newest close moves up", [&] { newest.close *= 1.004, newest.high = std::max(newest.high, newest.close); }},
+        {"the newest bar takes a new low and volume", [&] { newest.low *= 0.99, newest.volume = 4200.0; }},
+        {"the newest close crosses its open", [&] { newest.close = newest.open * 0.97, newest.low = newest.close; }},
+        {"a new bar opens", [&] {
+             CandleStick next = candles.front();
+             next.time += 3'600'000;
+             next.open = next.close;
+             next.close = next.open * 1.02;
+             next.high = next.close * 1.001;
+             next.low = next.open * 0.999;
+             candles.insert(candles.begin(), next);
+             ++key.revision.newerBars;
+         }},
+        {"the new bar falls far", [&] { candles[0].close = candles[0].open * 0.9, candles[0].low = candles[0].close; }},
+        {"two bars open at once", [&] {
+             for (int i = 0; i < 2; ++i) {
+                 CandleStick next = candles.front();
+                 next.time += 3'600'000;
+                 next.open = next.close;
+                 next.close = next.open * (i ? 0.99 : 1.03);
+                 next.high = std::max(next.open, next.close) * 1.002;
+                 next.low = std::min(next.open, next.close) * 0.998;
+                 candles.insert(candles.begin(), next);
+                 ++key.revision.newerBars;
+             }
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        if (key.count == candles.size()) ++key.revision.newestBar;
+        key.count = candles.size();
+        key.newestTime = candles.front().time;
+        const int readsBefore = live.reads;
+        live.build(candles, key);
+        // Only the bars from the last newest on are read for a live change (that one twice).
+        EXPECT_LE(live.reads - readsBefore, 4) << step.what;
+
+        BuiltInChart whole;
+        whole.build(candles, std::nullopt);
+        const auto expected = whole.drawn(), got = live.drawn();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t p = 0; p < expected.size(); ++p) {
+            ASSERT_FALSE(expected[p].empty()) << step.what << ", pane " << p;
+            EXPECT_EQ(got[p], expected[p]) << step.what << ", pane " << (live.panes[p] ? live.panes[p]->toStdString() : "main");
+        }
+    }
+    EXPECT_TRUE(live.harness.printed.isEmpty()) << live.harness.printed.join(QLatin1Char('\n')).toStdString();
+}
+
+// A script of its own that keeps state from candle to candle, and one that reverses its candles:
+// live runs give what whole runs give, and no run sees what an earlier one did to its array.
+TEST(IndicatorLiveRuns, AScriptWithStateOrThatChangesItsCandlesDrawsAsAWholeRunDoes) {
+    const QString running = QStringLiteral(
+        "var p = new Path(), level = 0;\n"
+        "for (var i = 0; i < candles.length; i++) {\n"
+        "  level = level * 0.9 + (candles[i].up ? 1 : -1) * candles[i].volume * 0.001;\n"
+        "  p.add(candles[i].time, level);\n"
+        "}\n"
+        "drawPath(p, new Paint(0xff00ff00, 2));");
+    const QString reversing = QStringLiteral(
+        "candles.reverse();\n"
+        "drawHLine(candles[0].close, new Paint(0xffff0000, 1));\n"
+        "drawTextAt(candles[0].time, candles[0].close, String(candles.length), {});");
+    const std::vector<IndicatorPtr> scripts = {scriptIndicator(QStringLiteral("running"), running),
+                                               scriptIndicator(QStringLiteral("reversing"), reversing)};
+    auto candles = candleFixture(300);
+    EngineHarness live(scripts);
+    live.initializeAll();
+    const SubWindowSnapshot view = pane();
+    IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
+    auto build = [&](EngineHarness& h, const std::optional<IndicatorsEngine::CandlesKey>& k) {
+        h.engine->executePanes({{&view, std::nullopt, 0, 60}}, candles.size(),
+                               [&](size_t i) -> const CandleStick& { return candles[i]; }, k);
+    };
+    build(live, key);
+    for (int update = 0; update < 6; ++update) {
+        if (update == 3) {
+            CandleStick next = candles.front();
+            next.time += 3'600'000;
+            candles.insert(candles.begin(), next);
+            ++key.revision.newerBars;
+            key.count = candles.size();
+            key.newestTime = next.time;
+        }
+        candles[0].close = candles[0].open * (update % 2 ? 0.98 : 1.03);
+        candles[0].volume = 900.0 + update * 250;
+        ++key.revision.newestBar;
+        build(live, key);
+        EngineHarness whole(scripts);
+        whole.initializeAll();
+        build(whole, std::nullopt);
+        EXPECT_EQ(describeAll(live.commands()), describeAll(whole.commands())) << "update " << update;
+    }
+}
+
+}  // namespace
+}  // namespace zt
