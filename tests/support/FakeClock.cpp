@@ -36,6 +36,12 @@ QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds delay) {
     return Clock::sleep(delay);
 }
 
+std::unique_ptr<ClockTimer> FakeClock::startSleepTimer(std::chrono::milliseconds delay,
+                                                       std::function<void()> onFire) {
+    startingSleep_ = true;
+    return startTimer(delay, std::move(onFire));
+}
+
 bool FakeClock::hasPendingSleep() const {
     for (const auto& entry : pending_)
         if (*entry.live && entry.isSleep) return true;

@@ -2,8 +2,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
-#include <qcoro/qcorosignal.h>
+#include <QFuture>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -408,7 +409,10 @@ protected:
         s->exchangeCodeForSession = [this](QString code) -> QCoro::Task<void> {
             account.calls << QStringLiteral("exchange ") + code;
             // Held until the test lets the backend answer.
-            if (holdExchange) co_await qCoro(&exchangeAnswer, &QTimer::timeout);
+            if (holdExchange) {
+                QFuture<void> answered = exchangeAnswer.future();
+                co_await answered;
+            }
             if (exchangeFails) throw std::runtime_error("invalid flow state");
             account.signedInUser = QStringLiteral("user-1");
             co_return;
@@ -432,7 +436,8 @@ protected:
     }
     bool exchangeFails = false;
     bool holdExchange = false;
-    QTimer exchangeAnswer;
+    // Started by a test that holds the exchange; finishing it is the backend's answer.
+    QPromise<void> exchangeAnswer;
 };
 
 TEST_F(AccountPasswordPagesTest, ResetSendsTheEmailOpensSignInAndSendsTheEventEvenAfterARefusal) {
@@ -497,11 +502,11 @@ TEST_F(AccountPasswordPagesTest, NoCodeOrAFailedExchangeLandsOnHome) {
 
 TEST_F(AccountPasswordPagesTest, TheCodeIsExchangedBeforeTheFieldsShowAndOnlyMatchingEntriesAreSent) {
     holdExchange = true;
-    exchangeAnswer.setSingleShot(true);
+    exchangeAnswer.start();
     auto* update = show(new AccountUpdatePasswordPage(QStringLiteral("c1"), recoveryServices()));
     QTRY_COMPARE(account.calls, QStringList({QStringLiteral("exchange c1")}));
     EXPECT_FALSE(update->firstField()->isVisible());
-    exchangeAnswer.start(0);
+    exchangeAnswer.finish();
     QTRY_VERIFY(update->isReady());
     EXPECT_EQ(account.calls, QStringList({QStringLiteral("exchange c1")}));
     EXPECT_TRUE(update->firstField()->isVisible());

@@ -26,6 +26,10 @@ struct GadgetFixture {
         : clock(std::make_shared<FakeClock>(gadgetNowMs())), sources(std::make_shared<FakeAnalysisSources>(clock)),
           analysis(DataAnalysisService::Dependencies{sources, clock}),
           section(std::make_shared<JournalSectionContext>()) {}
+    // The broker goes with the fixture: what still waits for it fails rather than stays suspended.
+    ~GadgetFixture() { sources->closeSession(); }
+    GadgetFixture(const GadgetFixture&) = delete;
+    GadgetFixture& operator=(const GadgetFixture&) = delete;
 
     GadgetEnvironment environment() { return {&analysis, clock, nullptr}; }
     EditableLayoutItemPtr item(const QString& type, const QString& status = {},

@@ -17,6 +17,8 @@ protected:
     std::shared_ptr<FakeAnalysisSources> sources = std::make_shared<FakeAnalysisSources>(clock);
     DataAnalysisService service{{sources, clock}};
 
+    ~DataAnalysisServiceTest() override { sources->closeSession(); }
+
     qint64 hoursAgo(double hours) const { return clock->nowMs() - static_cast<qint64>(hours * hourMs); }
 
     void addOrder(QString symbol, OrderSide side, QString qty, QString price, double hoursBack,
@@ -284,6 +286,22 @@ TEST_F(DataAnalysisServiceTest, ExitWithoutQuantityOrPriceFails) {
     EXPECT_TRUE(pending->isFinished());
     EXPECT_TRUE(pending->error());
     EXPECT_EQ(service.summary().status, AnalysisSummaryStatus::error);
+}
+
+TEST_F(DataAnalysisServiceTest, AnAnalysisWaitingWhenTheBrokerConnectionClosesFailsAndLeavesNoTimer) {
+    addOrder("A", OrderSide::buy, "1", "100", 3);
+    sources->transactionsDelay = std::chrono::seconds(10);
+    auto pending = service.analyse();
+    auto waiter = startTask(PendingAnalysis::wait(pending));
+    ASSERT_EQ(sources->heldRequests(), 1);
+
+    sources->closeSession();
+    ASSERT_TRUE(pumpUntil([&] { return waiter->done; }));
+    EXPECT_TRUE(waiter->error);
+    EXPECT_TRUE(pending->isFinished());
+    EXPECT_EQ(service.summary().status, AnalysisSummaryStatus::error);
+    EXPECT_EQ(sources->heldRequests(), 0);
+    EXPECT_EQ(clock->pendingCount(), 0);
 }
 
 TEST_F(DataAnalysisServiceTest, OverlappedAnalysisFinishesOnItsOwnSummary) {

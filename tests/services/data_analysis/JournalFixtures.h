@@ -2,9 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "core/result/ServerException.h"
 #include "services/data_analysis/DataAnalysisSources.h"
@@ -13,7 +16,8 @@
 namespace zt::test {
 
 // Orders, positions and transactions as a connected broker would give them; transactions can
-// be held back until the fake clock moves on, or fail.
+// be held back until the fake clock moves on, or fail. Like a broker connection that closes,
+// closeSession() fails every transactions request still held back, so none waits forever.
 class FakeAnalysisSources final : public DataAnalysisSources {
 public:
     explicit FakeAnalysisSources(std::shared_ptr<FakeClock> clock) : clock_(std::move(clock)) {
@@ -52,10 +56,23 @@ public:
     QCoro::Task<std::shared_ptr<const std::vector<Transaction>>> transactions() override {
         const auto list = transactionList;
         const auto error = transactionsError;
-        if (transactionsDelay.count() > 0) co_await clock_->sleep(transactionsDelay);
+        if (transactionsDelay.count() > 0) {
+            std::unique_ptr<ClockTimer> timer;
+            HeldRequest held{this, transactionsDelay, &timer};
+            co_await held;
+        }
+        if (closed_) throw ServerException(QStringLiteral("Connection closed"));
         if (error) throw ServerException(*error);
         co_return std::make_shared<const std::vector<Transaction>>(list);
     }
+    // Ends the session: every held request resumes and fails; later ones fail at once.
+    void closeSession() {
+        closed_ = true;
+        auto waiting = std::move(waiting_);
+        waiting_.clear();
+        for (std::coroutine_handle<> handle : waiting) handle.resume();
+    }
+    int heldRequests() const { return static_cast<int>(waiting_.size()); }
     double rate(const QString& from, const QString& to) override {
         ++rateCalls;
         if (unknownAssets.contains(from) || unknownAssets.contains(to))
@@ -64,7 +81,28 @@ public:
     }
 
 private:
+    // Suspends a request until the clock's timer fires or the session closes. It owns nothing:
+    // the timer lives in the request's frame.
+    struct HeldRequest {
+        FakeAnalysisSources* sources;
+        std::chrono::milliseconds delay;
+        std::unique_ptr<ClockTimer>* timer;
+
+        bool await_ready() const noexcept { return sources->closed_; }
+        void await_suspend(std::coroutine_handle<> handle) {
+            FakeAnalysisSources* owner = sources;
+            owner->waiting_.push_back(handle);
+            *timer = owner->clock_->startSleepTimer(delay, [owner, handle] {
+                std::erase(owner->waiting_, handle);
+                handle.resume();
+            });
+        }
+        void await_resume() const noexcept {}
+    };
+
     std::shared_ptr<FakeClock> clock_;
+    std::vector<std::coroutine_handle<>> waiting_;
+    bool closed_ = false;
 };
 
 struct JournalOrderSpec {

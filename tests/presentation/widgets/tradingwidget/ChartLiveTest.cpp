@@ -280,6 +280,7 @@ TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {
     // The newest bar closes far from where it did, inside the price range shown.
     const double low = f.main().view().low, high = f.main().view().high;
     const double close = newest.close > (low + high) / 2 ? low + (high - low) * 0.2 : low + (high - low) * 0.8;
+    f.finishAnimations();
     const int basePaints = f.main().basePaintCount();
     CandleNotificationEvent event;
     event.key.instrument = f.data.chart->currentInstrument();
@@ -315,6 +316,8 @@ TEST(ChartLive, ANewestBarUpdateRepaintsInPartWhatAWholeRepaintShowsForTheCandle
         const CandleStick newest = f.data.series->first();
         const double low = f.main().view().low, high = f.main().view().high;
         const double close = low + (high - low) * 0.3;
+        // The first view's price column may still be moving; its frames are not the live bar's.
+        f.finishAnimations();
         const int basePaints = f.main().basePaintCount();
         CandleNotificationEvent event;
         event.key.instrument = f.data.chart->currentInstrument();

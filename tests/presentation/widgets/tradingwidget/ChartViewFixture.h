@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <cmath>
 
 #include "presentation/PresentationFakes.h"
@@ -95,6 +96,13 @@ struct ChartViewFixture {
     QImage grab() {
         QApplication::processEvents();
         return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Brings every running animation of the view (the price columns' moves, on real time) to its
+    // end and lets its last frame paint, so counts and pictures taken next do not race it.
+    void finishAnimations() {
+        for (QVariantAnimation* animation : view->findChildren<QVariantAnimation*>())
+            if (animation->state() == QAbstractAnimation::Running) animation->setCurrentTime(animation->totalDuration());
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     SubWindowWidget& main() const { return *view->desktopChart()->subWindows().front(); }
     SubWindowSnapshot& snapshot() const { return main().snapshot(); }
