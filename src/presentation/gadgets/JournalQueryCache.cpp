@@ -84,16 +84,9 @@ std::vector<TickerSummary> JournalQueryCache::digestOf(const AnalysisSummary& su
             digest.dividends += column_.dividendOf[i];
             continue;
         }
-        const bool win = (line->kinds[i] & AnalysisTimeline::winBit) != 0;
-        (win ? digest.profit : digest.loss) += line->values[i];
-        ++(win ? digest.wins : digest.losses);
+        digest.addTrade((line->kinds[i] & AnalysisTimeline::winBit) != 0, line->values[i]);
     }
-    double total = 0;
-    for (const TickerSummary& digest : digests) total += digest.profit;
-    if (total > 0)
-        for (TickerSummary& digest : digests) digest.share = (digest.profit + digest.loss) / total;
-    std::stable_sort(digests.begin(), digests.end(),
-                     [](const TickerSummary& a, const TickerSummary& b) { return a.profit > b.profit; });
+    finishTickersSummary(digests);
     return digests;
 }
 

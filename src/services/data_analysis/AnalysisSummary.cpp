@@ -371,6 +371,15 @@ QDateTime AnalysisSummary::endAt() const {
     return now();
 }
 
+void finishTickersSummary(std::vector<TickerSummary>& digests) {
+    double total = 0;
+    for (const TickerSummary& digest : digests) total += digest.profit;
+    if (total > 0)
+        for (TickerSummary& digest : digests) digest.share = (digest.profit + digest.loss) / total;
+    std::stable_sort(digests.begin(), digests.end(),
+                     [](const TickerSummary& a, const TickerSummary& b) { return a.profit > b.profit; });
+}
+
 std::vector<TickerSummary> AnalysisSummary::getTickersSummary(const OptionalTime& from, const OptionalTime& to) const {
     std::vector<TickerSummary> digests;
     std::unordered_map<QString, std::size_t> bySymbol;
@@ -390,8 +399,7 @@ std::vector<TickerSummary> AnalysisSummary::getTickersSummary(const OptionalTime
             }
             if (spot.orders.empty()) return;
             TickerSummary& digest = digestOf(spot.symbol());
-            (spot.win ? digest.profit : digest.loss) += spot.PnL;
-            ++(spot.win ? digest.wins : digest.losses);
+            digest.addTrade(spot.win, spot.PnL);
             return;
         }
         if (line->typeAt(i) == AnalysisSpotType::dividend) {
@@ -401,16 +409,9 @@ std::vector<TickerSummary> AnalysisSummary::getTickersSummary(const OptionalTime
         }
         const AnalysisTradeRef& trade = line->trades[line->sources[i]];
         TickerSummary& digest = digestOf((*line->orders)[trade.entry]->ticker().symbol);
-        const bool win = (line->kinds[i] & AnalysisTimeline::winBit) != 0;
-        (win ? digest.profit : digest.loss) += line->values[i];
-        ++(win ? digest.wins : digest.losses);
+        digest.addTrade((line->kinds[i] & AnalysisTimeline::winBit) != 0, line->values[i]);
     });
-    double total = 0;
-    for (const TickerSummary& digest : digests) total += digest.profit;
-    if (total > 0)
-        for (TickerSummary& digest : digests) digest.share = (digest.profit + digest.loss) / total;
-    std::stable_sort(digests.begin(), digests.end(),
-                     [](const TickerSummary& a, const TickerSummary& b) { return a.profit > b.profit; });
+    finishTickersSummary(digests);
     return digests;
 }
 

@@ -23,7 +23,17 @@ struct TickerSummary {
     int wins = 0;
     int losses = 0;
     double share = 0;
+
+    // Adds a counted trade's P&L to the profits or the losses.
+    void addTrade(bool win, double pnl) {
+        (win ? profit : loss) += pnl;
+        ++(win ? wins : losses);
+    }
 };
+
+// Gives each digest its share of the period's total profit (when there is one) and orders them
+// by profit, the most profitable first, keeping the order of equal ones.
+void finishTickersSummary(std::vector<TickerSummary>& digests);
 
 using OptionalTime = std::optional<QDateTime>;
 
