@@ -3,6 +3,7 @@
 #include "DrawingChartFixture.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
 #include "services/indicators/BuiltInIndicators.h"
+#include "support/ScreenshotLooks.h"
 
 namespace zt::test {
 
@@ -27,15 +28,7 @@ TEST(ChartScreenshotsTest, AChartWithFourIndicatorsInBothThemesAndLanguages) {
     const IndicatorPtr rsi = named(all, "RSI - Relative Strength Index");
     const IndicatorPtr macd = named(all, "MACD - Moving Average Convergence / Divergence");
     ASSERT_TRUE(sma && bands && rsi && macd);
-    struct Look {
-        bool dark;
-        const AppLocalizations* texts;
-        const char* name;
-    };
-    for (const Look& look : {Look{true, &AppLocalizations::english(), "dark_en"},
-                             Look{false, &AppLocalizations::english(), "light_en"},
-                             Look{true, &AppLocalizations::french(), "dark_fr"},
-                             Look{false, &AppLocalizations::french(), "light_fr"}}) {
+    for (const test::ScreenshotLook& look : test::screenshotLooks()) {
         DrawingChartFixture::Setup setup;
         setup.catalogue = all;
         setup.indicators = {{sma->key, false}, {bands->key, false}, {rsi->key, true}, {macd->key, true}};

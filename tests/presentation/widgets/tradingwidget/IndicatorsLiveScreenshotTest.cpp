@@ -3,6 +3,7 @@
 #include "services/indicators/BuiltInIndicators.h"
 #include "ChartViewFixture.h"
 #include "support/AsyncTestSupport.h"
+#include "support/ScreenshotLooks.h"
 
 namespace zt {
 namespace {
@@ -66,15 +67,7 @@ struct FourIndicatorsChart {
 // The pictures of a live chart with four indicators, once the live bars have moved its newest
 // bar and opened another: every pane shows its indicators, and the last run saw the last bar.
 TEST(IndicatorsLive, FourIndicatorsOnALiveChartScreenshots) {
-    struct Look {
-        bool dark;
-        const AppLocalizations* texts;
-        const char* name;
-    };
-    for (const Look& look : {Look{true, &AppLocalizations::english(), "dark_en"},
-                             Look{false, &AppLocalizations::english(), "light_en"},
-                             Look{true, &AppLocalizations::french(), "dark_fr"},
-                             Look{false, &AppLocalizations::french(), "light_fr"}}) {
+    for (const test::ScreenshotLook& look : test::screenshotLooks()) {
         FourIndicatorsChart f(look.dark, *look.texts);
         ASSERT_EQ(f.view->desktopChart()->subWindows().size(), 3u);
         const qint64 newest = f.data.series->first().time;
