@@ -282,13 +282,7 @@ TEST(ChartLive, ANewestBarUpdateMovesItsCandleAndTheLastPriceLabel) {
     const double close = newest.close > (low + high) / 2 ? low + (high - low) * 0.2 : low + (high - low) * 0.8;
     f.finishAnimations();
     const int basePaints = f.main().basePaintCount();
-    CandleNotificationEvent event;
-    event.key.instrument = f.data.chart->currentInstrument();
-    event.key.timeframe = InstrumentTimeframe::d1;
-    event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
-                             std::min(newest.low, close), 1.0};
-    f.data.broker->live(event);
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    f.closeNewestAt(newest, close);
     const QImage live = f.grab();
     EXPECT_GT(f.main().basePaintCount(), basePaints);
     const double y = s.computeY(close);
@@ -319,13 +313,7 @@ TEST(ChartLive, ANewestBarUpdateRepaintsInPartWhatAWholeRepaintShowsForTheCandle
         // The first view's price column may still be moving; its frames are not the live bar's.
         f.finishAnimations();
         const int basePaints = f.main().basePaintCount();
-        CandleNotificationEvent event;
-        event.key.instrument = f.data.chart->currentInstrument();
-        event.key.timeframe = InstrumentTimeframe::d1;
-        event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
-                                 std::min(newest.low, close), 1.0};
-        f.data.broker->live(event);
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        f.closeNewestAt(newest, close);
         const QImage live = f.grab();
         ASSERT_EQ(f.main().basePaintCount(), basePaints + 1) << int(type);
         f.view->desktopChart()->invalidate(InvalidationLevel::light);

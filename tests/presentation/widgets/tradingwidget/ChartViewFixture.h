@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "presentation/PresentationFakes.h"
@@ -102,6 +103,16 @@ struct ChartViewFixture {
     void finishAnimations() {
         for (QVariantAnimation* animation : view->findChildren<QVariantAnimation*>())
             if (animation->state() == QAbstractAnimation::Running) animation->setCurrentTime(animation->totalDuration());
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+    // The live feed moves the newest bar's close, and three event-loop turns pass.
+    void closeNewestAt(const CandleStick& newest, double close) {
+        CandleNotificationEvent event;
+        event.key.instrument = data.chart->currentInstrument();
+        event.key.timeframe = InstrumentTimeframe::d1;
+        event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                                 std::min(newest.low, close), 1.0};
+        data.broker->live(event);
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     SubWindowWidget& main() const { return *view->desktopChart()->subWindows().front(); }
