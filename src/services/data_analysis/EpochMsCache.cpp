@@ -24,22 +24,23 @@ bool epochCacheOffsetAt(qint64 utcSeconds, qint64& offset) {
 }
 
 // The offset in milliseconds of a local day that has one from its midnight to the next, or
-// noOffset: the days of a daylight-saving change, and days out of the system's range.
+// EpochMsCache::noOffset: the days of a daylight-saving change, and days out of the system's range.
 qint64 epochCacheWholeDayOffset(qint64 localDay) {
-    constexpr qint64 none = std::numeric_limits<qint64>::min();
     constexpr qint64 daySeconds = epochCacheDayMs / 1000;
-    if (localDay > INT64_MAX / epochCacheDayMs || localDay < INT64_MIN / epochCacheDayMs) return none;
+    if (localDay > INT64_MAX / epochCacheDayMs || localDay < INT64_MIN / epochCacheDayMs)
+        return EpochMsCache::noOffset;
     const qint64 midnight = localDay * daySeconds;
     // The offset at the local midnight read as UTC is a first guess; the offset at the midnight's
     // instant must confirm it, and the next midnight must come 24 hours later with it.
     qint64 guess = 0;
     qint64 offset = 0;
-    if (!epochCacheOffsetAt(midnight, guess) || !epochCacheOffsetAt(midnight - guess, offset)) return none;
+    if (!epochCacheOffsetAt(midnight, guess) || !epochCacheOffsetAt(midnight - guess, offset))
+        return EpochMsCache::noOffset;
     qint64 confirmed = 0;
     qint64 next = 0;
     if (!epochCacheOffsetAt(midnight - offset, confirmed) || confirmed != offset ||
         !epochCacheOffsetAt(midnight - offset + daySeconds, next) || next != offset)
-        return none;
+        return EpochMsCache::noOffset;
     return offset * 1000;
 }
 

@@ -12,12 +12,13 @@ namespace zt {
 class EpochMsCache {
 public:
     qint64 toMs(const QDateTime& time);
+    // What a day of a daylight-saving change (or out of the system's range) has for its offset.
+    static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
 
 private:
     // The day's offset from UTC in milliseconds, or noOffset when it has none of its own.
     qint64 dayOffset(qint64 localDay);
 
-    static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
     std::unordered_map<qint64, qint64> offsets_;
     // The last day asked for: times mostly come in order, many to a day.
     qint64 lastDay_ = noOffset;
