@@ -53,8 +53,9 @@ file(READ "${ZT_QUICKJS_DIR}/VERSION" _zt_qjs_version)
 string(STRIP "${_zt_qjs_version}" _zt_qjs_version)
 
 # Only the engine itself: no quickjs-libc, so scripts get no file, process or module access.
+# The engine compiles inside JsFastArrays.c, whose helpers read its arrays directly.
 add_library(zt_quickjs STATIC
-  "${ZT_QUICKJS_DIR}/quickjs.c"
+  "${CMAKE_SOURCE_DIR}/src/core/js_engine/JsFastArrays.c"
   "${ZT_QUICKJS_DIR}/libregexp.c"
   "${ZT_QUICKJS_DIR}/libunicode.c"
   "${ZT_QUICKJS_DIR}/cutils.c"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <QDebug>
+#include <QHash>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -65,7 +66,12 @@ struct JSRuntimeSync::Engine {
     std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
     std::unique_ptr<KeptSeriesCandles> seriesCandles;  // of the series functions, past the context
 
+    // Compiled scripts by their source, so that a script evaluated again is not parsed again.
+    QHash<QByteArray, JSValue> compiled;
+
     ~Engine() {
+        if (ctx)
+            for (JSValue function : std::as_const(compiled)) JS_FreeValue(ctx, function);
         if (ctx) JS_FreeValue(ctx, float64Prototype);
         if (ctx) JS_FreeContext(ctx);
         if (rt) JS_FreeRuntime(rt);
@@ -351,11 +357,9 @@ struct JSRuntimeSync::Engine {
         if (!data || perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
         if (packNumbers) {
             if (taken) take(bytes, *taken);
-            std::vector<double> values(bytes / sizeof(double));
-            if (!values.empty()) std::memcpy(values.data(), data + offset, values.size() * sizeof(double));
-            for (double& d : values)
-                if (!std::isfinite(d)) d = std::nan("");
-            return makeJsNumberList(values);
+            // The engine's buffers are allocated for doubles: aligned.
+            return packJsNumbers(std::span<const double>(reinterpret_cast<const double*>(data + offset),
+                                                         bytes / sizeof(double)));
         }
         if (taken) take(bytes / sizeof(double) * sizeof(Json), *taken);
         Json out = Json::array();
@@ -393,6 +397,24 @@ struct JSRuntimeSync::Engine {
         if (JS_IsException(error)) return error;
         return JS_Throw(ctx, error);
     }
+
+    // Evaluates the source as a global script, compiled once while it is among the last ones
+    // evaluated.
+    JSValue evalCached(const QByteArray& source) {
+        auto found = compiled.constFind(source);
+        if (found == compiled.constEnd()) {
+            JSValue function = JS_Eval(ctx, source.constData(), size_t(source.size()), "<input>",
+                                       JS_EVAL_TYPE_GLOBAL | JS_EVAL_FLAG_COMPILE_ONLY);
+            if (JS_IsException(function)) return function;
+            if (compiled.size() >= kCompiledKept) {
+                for (JSValue old : std::as_const(compiled)) JS_FreeValue(ctx, old);
+                compiled.clear();
+            }
+            found = compiled.insert(source, function);
+        }
+        return JS_EvalFunction(ctx, JS_DupValue(ctx, *found));
+    }
+    static constexpr qsizetype kCompiledKept = 32;
 
     void runPendingJobs() {
         JSContext* jobContext = nullptr;
@@ -631,8 +653,7 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
             .toUtf8();
     EvaluationScope scope(e);
 
-    JSValue value = JS_Eval(e.ctx, source.constData(), size_t(source.size()), "<input>",
-                            JS_EVAL_TYPE_GLOBAL);
+    JSValue value = e.evalCached(source);
     const bool threw = JS_IsException(value);
     if (threw)
         value = JS_GetException(e.ctx);

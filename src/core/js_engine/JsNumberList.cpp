@@ -1,5 +1,6 @@
 #include "core/js_engine/JsNumberList.h"
 
+#include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,32 @@ Json makeJsNumberList(std::span<const double> values) {
     std::vector<std::uint8_t> bytes(values.size() * sizeof(double));
     if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
     return Json::binary(std::move(bytes), kJsNumberListSubtype);
+}
+
+}  // namespace zt
+
+namespace zt {
+
+Json packJsNumbers(std::span<const double> values) {
+    std::vector<std::uint8_t> bytes(values.size() * sizeof(double));
+    const double notANumber = std::nan("");
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double d = std::isfinite(values[i]) ? values[i] : notANumber;
+        std::memcpy(bytes.data() + i * sizeof(double), &d, sizeof d);
+    }
+    return Json::binary(std::move(bytes), kJsNumberListSubtype);
+}
+
+double JsNumberListView::operator[](size_t i) const {
+    double d;
+    std::memcpy(&d, bytes + i * sizeof(double), sizeof d);
+    return d;
+}
+
+JsNumberListView jsNumberListView(const Json& value) {
+    if (!isJsNumberList(value)) return {};
+    const auto& bytes = value.get_binary();
+    return {bytes.data(), bytes.size() / sizeof(double)};
 }
 
 }  // namespace zt

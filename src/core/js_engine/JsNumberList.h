@@ -20,5 +20,15 @@ bool isJsNumberList(const Json& value);
 std::vector<double> jsNumberListValues(const Json& value);
 // The numbers as a packed list.
 Json makeJsNumberList(std::span<const double> values);
+// The numbers as a packed list, each that is not finite NaN (as JSON would give null), in one pass.
+Json packJsNumbers(std::span<const double> values);
+// A packed list's numbers where they lie (empty for a value that is not a packed list); the doubles
+// may sit unaligned, so they are read with jsNumberAt.
+struct JsNumberListView {
+    const std::uint8_t* bytes = nullptr;
+    size_t size = 0;  // numbers
+    double operator[](size_t i) const;
+};
+JsNumberListView jsNumberListView(const Json& value);
 
 }  // namespace zt

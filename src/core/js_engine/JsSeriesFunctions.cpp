@@ -11,6 +11,7 @@
 
 #include <quickjs.h>
 
+#include "core/js_engine/JsFastArrays.h"
 #include "core/math/SeriesMath.h"
 
 #if defined(JS_NAN_BOXING)
@@ -52,7 +53,7 @@ constexpr std::array<Entry, 16> kFunctions = {{{"sma", 2, Sma},
 // What each function holds: the engine's own Float64Array constructor and prototype, whatever
 // a script later does to the global of that name, the limit checks, the kept candles (an array
 // no script can reach) and what is known of them.
-enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, DataCount };
+enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, Handed, DataCount };
 
 // Six numbers per candle: time, open, close, high, low, volume.
 constexpr size_t kBarValues = 6;
@@ -163,6 +164,41 @@ JSValue newFloat64Array(JSContext* ctx, JSValue* data, size_t length, std::span<
 // The outcome of reading the candles.
 enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 
+// Whether the first `n` elements of a list held densely are the kept candles of their indices.
+bool holdsKeptCandles(JSValueConst list, size_t n, const KeptSeriesCandles& kept) {
+    JSValue* values = nullptr;
+    uint32_t count = 0;
+    if (!zt_js_dense_array(list, &values, &count) || count != n || n > kept.objects.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (JS_VALUE_GET_TAG(values[i]) != JS_TAG_OBJECT || JS_VALUE_GET_PTR(values[i]) != kept.objects[i]) return false;
+    return true;
+}
+
+// The columns of a list of `n` kept candles in order, read from their numbers alone: no element
+// is asked for anything. False, with nothing read, for any other list.
+bool readKeptCandles(JSValueConst list, size_t n, const std::vector<size_t>& offsets,
+                     std::vector<std::vector<double>>& columns, Working& working, const KeptSeriesCandles& kept,
+                     Read& outcome) {
+    if (!holdsKeptCandles(list, n, kept)) return false;
+    if (working.interrupted()) {
+        outcome = Read::Stopped;
+        return true;
+    }
+    if (!working.reserve(n * offsets.size() * sizeof(double))) {
+        outcome = Read::OutOfMemory;
+        return true;
+    }
+    columns.assign(offsets.size(), {});
+    for (size_t f = 0; f < offsets.size(); ++f) {
+        columns[f].resize(n);
+        const double* bar = kept.bars.data() + offsets[f];
+        double* out = columns[f].data();
+        for (size_t i = 0; i < n; ++i, bar += kBarValues) out[i] = *bar;
+    }
+    outcome = Read::Done;
+    return true;
+}
+
 // Reads the named number fields of every element of an array, in the order named, into one
 // column per field. NotCandles when the value is not an array or an element or field is not an
 // object or a number; Failed when the engine raised an exception (a getter threw).
@@ -186,6 +222,10 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
         if (const auto offset = barOffsetOf(field)) offsets.push_back(*offset);
     }
     const size_t keptCount = offsets.size() == atoms.size() ? kept.objects.size() : 0;
+    if (Read quick = Read::Done; keptCount > 0 && readKeptCandles(list, n, offsets, columns, working, kept, quick)) {
+        for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
+        return quick;
+    }
     // A script can set any length on a sparse array: the columns grow with what is read.
     columns.assign(atoms.size(), {});
     for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
@@ -438,23 +478,43 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
     return JS_UNDEFINED;
 }
 
-// A new array of the kept candles. Appended in order, each element takes the engine's quick way
-// of adding to the end of an array.
+// How many of the first elements of a list held densely are the kept candles of their indices.
+size_t keptCandlesAtStart(JSValueConst list, const KeptSeriesCandles& kept) {
+    JSValue* values = nullptr;
+    uint32_t count = 0;
+    if (!zt_js_dense_array(list, &values, &count)) return 0;
+    const size_t n = std::min<size_t>(count, kept.objects.size());
+    size_t same = 0;
+    while (same < n && JS_VALUE_GET_TAG(values[same]) == JS_TAG_OBJECT &&
+           JS_VALUE_GET_PTR(values[same]) == kept.objects[same])
+        ++same;
+    return same;
+}
+
+// An array of the kept candles for a run: the one handed out last, while no script has changed it
+// in any way, with the candles kept anew since put in place; else a new one.
 JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
     const KeptSeriesCandles& kept = keptOf(data);
-    JSValue array = JS_NewArray(ctx);
-    if (JS_IsException(array)) return array;
-    for (size_t i = 0; i < kept.objects.size(); ++i) {
-        if (i % kCheckStride == 0 && working.interrupted()) {
-            JS_FreeValue(ctx, array);
-            return JS_ThrowInternalError(ctx, "interrupted");
-        }
-        // The kept array holds the object: it is alive.
-        JSValue candle = JS_DupValue(ctx, JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i])));
-        if (JS_SetPropertyUint32(ctx, array, uint32_t(i), candle) < 0) {
-            JS_FreeValue(ctx, array);
+    if (working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
+    // The kept array holds the objects: they are alive.
+    std::vector<JSValue> values(kept.objects.size());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i]));
+    JSValue handed = JS_GetPropertyUint32(ctx, data[Handed], 0);
+    if (JS_IsException(handed)) return handed;
+    if (zt_js_plain_array(ctx, handed)) {
+        const size_t same = keptCandlesAtStart(handed, kept);
+        if (zt_js_array_set_tail(ctx, handed, uint32_t(same), values.data(), uint32_t(values.size())) < 0) {
+            JS_FreeValue(ctx, handed);
             return JS_EXCEPTION;
         }
+        return handed;
+    }
+    JS_FreeValue(ctx, handed);
+    JSValue array = zt_js_new_array_from(ctx, values.data(), uint32_t(values.size()));
+    if (JS_IsException(array)) return array;
+    if (JS_SetPropertyUint32(ctx, data[Handed], 0, JS_DupValue(ctx, array)) < 0) {
+        JS_FreeValue(ctx, array);
+        return JS_EXCEPTION;
     }
     return array;
 }
@@ -539,12 +599,13 @@ std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const 
     data[LimitChecks] = JS_MKPTR(JS_TAG_NULL, const_cast<NativeLimitChecks*>(checks));
     data[KeptArray] = JS_NewArray(ctx);
     data[KeptState] = JS_MKPTR(JS_TAG_NULL, kept.get());
+    data[Handed] = JS_NewArray(ctx);
     JSValue object = JS_NewObject(ctx);
     for (const Entry& entry : kFunctions)
         JS_SetPropertyStr(ctx, object, entry.name,
                           JS_NewCFunctionData(ctx, call, entry.length, int(entry.function), DataCount, data));
     JS_SetPropertyStr(ctx, global, kSeriesFunctionsGlobal, object);
-    for (Data owned : {Constructor, Prototype, KeptArray}) JS_FreeValue(ctx, data[owned]);
+    for (Data owned : {Constructor, Prototype, KeptArray, Handed}) JS_FreeValue(ctx, data[owned]);
     JS_FreeValue(ctx, global);
     return kept;
 }

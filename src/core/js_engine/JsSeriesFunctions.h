@@ -31,9 +31,10 @@ struct NativeLimitChecks {
 };
 
 // The candles that `keep(bars, from, prototype)` made, read-only objects held in an array that
-// no script can reach, and their numbers: `fresh()` hands out a new array of them, and a helper
-// given candles reads the numbers of each element that is the kept candle of its index from
-// here instead of from the object. `keep` keeps the first `from` candles and makes the others
+// no script can reach, and their numbers: `fresh()` hands out an array of them for a run (the one
+// it handed out last while no script has changed it in any way, else a new one), and a helper
+// given candles reads the numbers of a list that holds exactly the kept candles, in order, from
+// here instead of from the objects. `keep` keeps the first `from` candles and makes the others
 // from `bars` (six numbers per bar).
 struct KeptSeriesCandles {
     std::vector<const void*> objects;  // the kept candles' objects, in order

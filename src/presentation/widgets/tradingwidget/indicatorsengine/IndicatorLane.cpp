@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,7 +21,8 @@ constexpr const char* kCandleSeriesGlobal = "__candleSeries";
 constexpr const char* kKeptCandlesGlobal = "__keptCandles";
 
 // The candles are kept read-only, so that what one run's script does to them never reaches the
-// next; each run gets a fresh array of them. A change of the newest bars makes those bars anew.
+// next; each run gets an array of them as a new one would be (natively, the last one handed out
+// while no script has changed it). A change of the newest bars makes those bars anew.
 // The native helpers keep them where no script reaches, and read the numbers of a kept candle
 // without asking its object.
 constexpr const char* kKeptCandlesScript =
@@ -62,6 +64,32 @@ size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>
     return same;
 }
 
+// A hash of bytes, eight at a time in four independent lanes: a packed list of 10,000 numbers
+// costs a few microseconds.
+size_t laneBytesHash(const std::uint8_t* data, size_t size) {
+    constexpr std::uint64_t multiplier = 0xff51afd7ed558ccdull;
+    std::uint64_t lanes[4] = {size, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
+    auto step = [](std::uint64_t& lane, std::uint64_t word) {
+        lane = (lane ^ word) * multiplier;
+        lane ^= lane >> 29;
+    };
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32)
+        for (size_t l = 0; l < 4; ++l) {
+            std::uint64_t word;
+            std::memcpy(&word, data + at + 8 * l, sizeof word);
+            step(lanes[l], word);
+        }
+    for (size_t l = 0; at < size; at += 8, l = (l + 1) % 4) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, data + at, std::min<size_t>(8, size - at));
+        step(lanes[l], word);
+    }
+    std::uint64_t h = lanes[0];
+    for (size_t l = 1; l < 4; ++l) step(h, lanes[l]);
+    return size_t(h);
+}
+
 // A hash of a message's payload, its structure and values bit for bit (packed lists by their bytes).
 size_t laneMessageHash(const Json& value, size_t seed) {
     auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
@@ -81,8 +109,7 @@ size_t laneMessageHash(const Json& value, size_t seed) {
     case Json::value_t::binary: {
         const auto& bytes = value.get_binary();
         mix(size_t(bytes.subtype()));
-        mix(std::hash<std::string_view>{}(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+        mix(laneBytesHash(bytes.data(), bytes.size()));
         break;
     }
     case Json::value_t::boolean: mix(size_t(value.get<bool>())); break;
@@ -143,7 +170,6 @@ void IndicatorLane::run(const Run& run) {
             limitExceeded_ = false;
             commands_.clear();
             reports_.clear();
-            candles_.reset();  // their handing over may have been cut short too
         }
         // A script stopped by a limit runs no more until the next initialize: what it drew and
         // what it holds go.

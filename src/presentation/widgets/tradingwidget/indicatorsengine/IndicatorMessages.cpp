@@ -74,9 +74,12 @@ public:
             for (const Json& value : list) out.push_back(number(value, what));
             return out;
         }
-        std::vector<double> out = jsNumberListValues(list);
-        for (double& value : out)
-            if (std::isnan(value)) value = number(Json(nullptr), what);
+        const JsNumberListView packed = jsNumberListView(list);
+        std::vector<double> out(packed.size);
+        for (size_t i = 0; i < packed.size; ++i) {
+            const double value = packed[i];
+            out[i] = std::isnan(value) ? number(Json(nullptr), what) : value;
+        }
         return out;
     }
 
@@ -123,7 +126,7 @@ public:
 
     // Pairs x, y of a flat list; a pair whose y is null is left out.
     std::vector<QPointF> points(const Json& list) const {
-        if (isJsNumberList(list)) return packedPoints(jsNumberListValues(list));
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list));
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -134,15 +137,17 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const std::vector<double>& values) const {
-        if (values.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
-        std::vector<QPointF> out;
-        out.reserve(values.size() / 2);
-        for (size_t i = 0; i < values.size(); i += 2) {
-            if (std::isnan(values[i + 1])) continue;
-            const double x = std::isnan(values[i]) ? number(Json(nullptr), QStringLiteral("x")) : values[i];
-            out.emplace_back(x, values[i + 1]);
+    std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
+        if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
+        std::vector<QPointF> out(values.size / 2);
+        size_t kept = 0;
+        for (size_t i = 0; i < values.size; i += 2) {
+            const double y = values[i + 1];
+            if (std::isnan(y)) continue;
+            const double x = values[i];
+            out[kept++] = QPointF(std::isnan(x) ? number(Json(nullptr), QStringLiteral("x")) : x, y);
         }
+        out.resize(kept);
         return out;
     }
 
@@ -235,13 +240,16 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     };
     if (isJsNumberList(colors)) {
         // Read as JSON would give each: whole numbers as integers, the rest as they are.
-        for (const double c : jsNumberListValues(colors)) {
-            if (std::isnan(c))
-                addColor(Json(nullptr));
-            else if (c == std::trunc(c) && std::abs(c) < 9.0e18)
-                addColor(Json(static_cast<std::int64_t>(c)));
-            else
-                addColor(Json(c));
+        const JsNumberListView packed = jsNumberListView(colors);
+        command->colors.resize(packed.size);
+        for (size_t i = 0; i < packed.size; ++i) {
+            const double c = packed[i];
+            if (c == std::trunc(c) && std::abs(c) < 9.0e18) {
+                command->colors[i] = std::uint32_t(std::uint64_t(static_cast<std::int64_t>(c)) & 0xffffffffu);
+            } else {
+                command->colors.resize(i);
+                addColor(std::isnan(c) ? Json(nullptr) : Json(c));  // refused
+            }
         }
     } else {
         for (const Json& c : colors) addColor(c);

@@ -192,5 +192,74 @@ TEST(IndicatorLiveRuns, AScriptWithStateOrThatChangesItsCandlesDrawsAsAWholeRunD
     }
 }
 
+// Whatever a run does to its candles array, the next run's array is as a whole run's would be:
+// the same candles in order, nothing added, no attribute or prototype changed.
+TEST(IndicatorLiveRuns, NoChangeARunMakesToItsCandlesArrayReachesTheNextRun) {
+    const QString looksAtCandles = QStringLiteral(
+        "var d = Object.getOwnPropertyDescriptor(candles, 'length');\n"
+        "var ordered = true;\n"
+        "for (var i = 1; i < candles.length; i++) if (!(candles[i].time > candles[i - 1].time)) ordered = false;\n"
+        "drawTextAt(0, 0, [candles.length, candles[0].time, candles[candles.length - 1].time, ordered,\n"
+        "  Array.isArray(candles), Object.getPrototypeOf(candles) === Array.prototype, Object.isExtensible(candles),\n"
+        "  Object.isFrozen(candles), Object.isSealed(candles), d.writable, Object.getOwnPropertyNames(candles).length,\n"
+        "  Object.getOwnPropertySymbols(candles).length, String(candles.foo), 5 in candles].join(), {});\n");
+    const char* changes[] = {
+        "candles.reverse();",
+        "candles[0] = candles[1];",
+        "candles.push(candles[0]);",
+        "candles.pop();",
+        "candles.length = 3;",
+        "candles.length = candles.length + 5;",
+        "candles[candles.length + 3] = candles[0];",
+        "candles.foo = 'kept';",
+        "candles[Symbol.iterator] = null;",
+        "Object.defineProperty(candles, 'length', {writable: false});",
+        "Object.defineProperty(candles, 0, {get: function () { return candles[1]; }});",
+        "Object.setPrototypeOf(candles, {});",
+        "Object.preventExtensions(candles);",
+        "Object.seal(candles);",
+        "Object.freeze(candles);",
+        "delete candles[5];",
+        "candles.sort(function (a, b) { return b.time - a.time; });",
+        "candles.splice(2, 1);",
+        "candles.shift(); candles.unshift(candles[0]);",
+        "globalThis.keptCandles = candles;",
+    };
+    for (const char* change : changes) {
+        const std::vector<IndicatorPtr> scripts = {
+            scriptIndicator(QStringLiteral("changing"), looksAtCandles + QString::fromLatin1(change))};
+        auto candles = candleFixture(40);
+        EngineHarness live(scripts);
+        live.initializeAll();
+        const SubWindowSnapshot view = pane();
+        IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
+        auto build = [&](EngineHarness& h, const std::optional<IndicatorsEngine::CandlesKey>& k) {
+            h.engine->executePanes({{&view, std::nullopt, 0, 60}}, candles.size(),
+                                   [&](size_t i) -> const CandleStick& { return candles[i]; }, k);
+        };
+        build(live, key);
+        // A live newest bar, a new bar, then the newest bar again.
+        for (int update = 0; update < 3; ++update) {
+            if (update == 1) {
+                CandleStick next = candles.front();
+                next.time += 3'600'000;
+                candles.insert(candles.begin(), next);
+                ++key.revision.newerBars;
+                key.count = candles.size();
+                key.newestTime = next.time;
+            }
+            candles[0].close = candles[0].open * (update % 2 ? 0.97 : 1.02);
+            ++key.revision.newestBar;
+            build(live, key);
+            EngineHarness whole(scripts);
+            whole.initializeAll();
+            build(whole, std::nullopt);
+            const auto got = describeAll(live.commands());
+            EXPECT_EQ(got.size(), 1u) << change;
+            EXPECT_EQ(got, describeAll(whole.commands())) << change << ", update " << update;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt

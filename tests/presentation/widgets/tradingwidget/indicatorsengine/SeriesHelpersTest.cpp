@@ -135,10 +135,10 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
               QStringLiteral("true"));
 
     const auto kept = native_->evaluate(QStringLiteral(
-        "var before = __seriesNative.fresh();\n"
+        "var before = __seriesNative.fresh(), before49 = before[49], before50 = before[50];\n"
         "__seriesNative.keep(series.subarray(6 * 50), 50, Candle.prototype);\n"
         "var after = __seriesNative.fresh();\n"
-        "[after.length, after[49] === before[49], after[50] === before[50], after[50].close === before[50].close,"
+        "[after.length, after[49] === before49, after[50] === before50, after[50].close === before50.close,"
         " Object.isFrozen(after[50]) || !Object.isExtensible(after[50])].join()"));
     EXPECT_EQ(kept.text, QStringLiteral("60,true,false,true,true"));
     // What it cannot keep (a plain array) is an error, and no earlier candle is handed out stale.

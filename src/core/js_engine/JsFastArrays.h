@@ -1,0 +1,34 @@
+#pragma once
+
+// A few quick ways with arrays that the engine's public interface lacks, built with the engine
+// itself (JsFastArrays.c compiles it) so that they see its arrays as they are.
+
+#include <stdint.h>
+
+#include <quickjs.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The elements of an Array held densely (none is a hole or an accessor): 1 with `values` and
+// `count` set, 0 for any other value. The values stay where they are until the array changes.
+int zt_js_dense_array(JSValueConst value, JSValue** values, uint32_t* count);
+
+// Whether an Array is as the engine makes a new one apart from its elements: held densely,
+// extensible, with no own property but its elements and a writable length equal to their count,
+// and the array prototype.
+int zt_js_plain_array(JSContext* ctx, JSValueConst value);
+
+// A new Array of the values, each duplicated, made in one step; an exception when the engine
+// cannot hold it.
+JSValue zt_js_new_array_from(JSContext* ctx, const JSValue* values, uint32_t count);
+
+// Makes a plain array (see zt_js_plain_array) hold the values, each duplicated, when its first
+// `from` elements are already the first `from` values: the others are replaced, added or dropped.
+// 0 when done; -1 with an exception when the engine cannot hold them or the array is not plain.
+int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* values, uint32_t count);
+
+#ifdef __cplusplus
+}
+#endif
