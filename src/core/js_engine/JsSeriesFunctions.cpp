@@ -360,18 +360,21 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     const Read read = readCandles(ctx, list, {"time"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
-    if (values->size() < c[0].size()) return JS_UNDEFINED;
-    if (!working.reserve(c[0].size() * 2 * sizeof(double))) return JS_ThrowOutOfMemory(ctx);
-    std::vector<double> pairs;
-    pairs.reserve(c[0].size() * 2);
-    for (size_t i = 0; i < c[0].size(); ++i) {
-        const double v = (*values)[i];
-        if (std::isfinite(v)) pairs.insert(pairs.end(), {c[0][i], v});
-    }
+    const std::vector<double>& times = c[0];
+    if (values->size() < times.size()) return JS_UNDEFINED;
+    size_t finite = 0;
+    for (size_t i = 0; i < times.size(); ++i) finite += std::isfinite((*values)[i]) ? 1 : 0;
     std::span<double> out;
-    JSValue array = newFloat64Array(ctx, data, pairs.size(), out);
+    JSValue array = newFloat64Array(ctx, data, finite * 2, out);
     if (JS_IsException(array)) return array;
-    std::copy(pairs.begin(), pairs.end(), out.begin());
+    // Making the array ran no script: the values are where they were.
+    size_t k = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double v = (*values)[i];
+        if (!std::isfinite(v)) continue;
+        out[k++] = times[i];
+        out[k++] = v;
+    }
     return array;
 }
 
