@@ -90,7 +90,7 @@ void SubWindowWidget::invalidateLastBar() {
     area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
     addDirty(area);
     QRegion repaint;
-    for (const QRect& part : area) repaint += part;
+    for (const QRect& part : dirty_) repaint += part;
     update(repaint);
 }
 
@@ -347,6 +347,11 @@ void SubWindowWidget::paintEvent(QPaintEvent* event) {
     // Only what the repaint asked for is copied: a live bar asks for a few strips.
     const qreal dpr = base_.devicePixelRatio();
     for (const QRect& r : event->region()) {
+        // Pixel for pixel the part is copied as it is; a scaled one is kept to its part.
+        if (dpr == 1) {
+            painter.drawImage(r.topLeft(), base_, r);
+            continue;
+        }
         painter.setClipRect(r);
         painter.drawImage(QPointF(r.topLeft()), base_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
