@@ -5,8 +5,8 @@
 // chart listens to, one frame every 16 ms, and prints the cost per update. Last, a live stream:
 // one update per turn of the event loop, 1 ms apart, for 5 s, on a one-minute chart of 10,000
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
-// process, less what the same loop costs per tick without updates, on the chart once settled;
-// the interface thread and the others apart) and the repaints per second.
+// process, less what the same loop costs without updates, on the chart once settled; the interface
+// thread and the others apart) and the repaints per second.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
 //   chart_bench stream        (the live stream only)
@@ -274,10 +274,9 @@ void liveStreamCost() {
         for (const SubWindowWidget* pane : panes) total += pane->paintCount();
         return total;
     };
-    // What the same loop costs without updates, on the settled chart, per tick: a loaded machine
-    // ticks fewer times than once a millisecond, and the updates are counted by the ticks.
-    int idleTicks = 0;
-    const CpuMs idleSecond = cpuOfTicking(1000, [&idleTicks] { ++idleTicks; });
+    // What the same loop costs without updates, on the settled chart.
+    const CpuMs idleSecond = cpuOfTicking(1000, [] {});
+    const CpuMs idle{idleSecond.process * streamMs / 1000.0, idleSecond.thread * streamMs / 1000.0};
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
@@ -294,8 +293,6 @@ void liveStreamCost() {
         ++sent;
     });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    const double perTick = double(sent) / std::max(idleTicks, 1);
-    const CpuMs idle{idleSecond.process * perTick, idleSecond.thread * perTick};
     const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
     const double interfaceUs = (cpu.thread - idle.thread) * 1e3 / sent;
     const double othersUs = ((cpu.process - cpu.thread) - (idle.process - idle.thread)) * 1e3 / sent;
