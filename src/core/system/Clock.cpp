@@ -1,6 +1,7 @@
 #include "core/system/Clock.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <coroutine>
 
@@ -16,22 +17,26 @@ public:
         timer->setSingleShot(true);
         timer_ = timer;
         auto state = state_;
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, state, onFire = std::move(onFire)] {
-            // The callback may destroy the handle; the timer goes away later either way.
-            timer->deleteLater();
+        QObject::connect(timer, &QTimer::timeout, timer, [state, onFire = std::move(onFire)] {
             if (state->cancelled) return;
             state->fired = true;
+            // The callback may destroy the handle: the timer then goes away later.
+            state->firing = true;
             onFire();
+            state->firing = false;
         });
         timer->start(std::max<std::chrono::milliseconds>(delay, std::chrono::milliseconds(0)));
     }
+    // The handle owns its timer: a frame's timer, started 60 times a second, leaves no object
+    // to be deleted later behind.
     ~SystemTimer() override { cancel(); }
 
     void cancel() override {
         state_->cancelled = true;
         if (timer_) {
             timer_->stop();
-            timer_->deleteLater();
+            if (state_->firing || timer_->thread() != QThread::currentThread()) timer_->deleteLater();
+            else delete timer_.data();
             timer_.clear();
         }
     }
@@ -41,6 +46,7 @@ private:
     struct State {
         bool cancelled = false;
         bool fired = false;
+        bool firing = false;
     };
     std::shared_ptr<State> state_;
     QPointer<QTimer> timer_;

@@ -16,15 +16,18 @@ bool isPaintable(const CandleStick& bar) {
 }  // namespace
 
 std::shared_ptr<CandleStickList> CandleStickList::create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
-                                                         std::shared_ptr<CandleSticksBroker> broker) {
-    return std::shared_ptr<CandleStickList>(new CandleStickList(std::move(instrument), timeframe, std::move(broker)));
+                                                         std::shared_ptr<CandleSticksBroker> broker,
+                                                         std::shared_ptr<Clock> clock) {
+    return std::shared_ptr<CandleStickList>(
+        new CandleStickList(std::move(instrument), timeframe, std::move(broker), std::move(clock)));
 }
 
 CandleStickList::CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe,
-                                 std::shared_ptr<CandleSticksBroker> broker)
+                                 std::shared_ptr<CandleSticksBroker> broker, std::shared_ptr<Clock> clock)
     : instrument_(instrument ? std::move(instrument) : Instrument::invalid()),
       timeframe_(timeframe),
-      broker_(std::move(broker)) {}
+      broker_(std::move(broker)),
+      clock_(clock ? std::move(clock) : Clock::system()) {}
 
 bool CandleStickList::hasIdentity() const {
     const Ticker& ticker = instrument_->ticker();
@@ -147,8 +150,28 @@ void CandleStickList::onLiveUpdate(const CandleNotificationEvent& event) {
         candles_.push_front(live);
         revision_.newerBars += gaps.size() + 1;
     }
-    // Live bars come in bursts: listeners hear once per turn and read what changed from the
-    // revision (a bar older than the newest changes nothing).
+    announceLiveChange();
+}
+
+void CandleStickList::announceLiveChange() {
+    // A busy pair sends far more bars than a screen shows frames: listeners hear once per
+    // frame at most and read what changed from the revision (a bar older than the newest
+    // changes nothing). Each announcement costs the listeners a turn of the event loop.
+    if (liveEventTimer_ && liveEventTimer_->isActive()) return;
+    const qint64 now = clock_->nowMs();
+    const qint64 interval = liveEventInterval.count();
+    if (lastLiveEventMs_ && now - *lastLiveEventMs_ < interval && now >= *lastLiveEventMs_) {
+        std::weak_ptr<CandleStickList> weak = weak_from_this();
+        liveEventTimer_ = clock_->startTimer(std::chrono::milliseconds(*lastLiveEventMs_ + interval - now), [weak] {
+            if (auto self = weak.lock()) self->postLiveEvent();
+        });
+        return;
+    }
+    postLiveEvent();
+}
+
+void CandleStickList::postLiveEvent() {
+    lastLiveEventMs_ = clock_->nowMs();
     events_.postCoalesced({CandlesStickListEventType::newCandlesAtStart});
 }
 

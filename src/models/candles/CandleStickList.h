@@ -3,10 +3,13 @@
 #include "core/async/AsyncMutex.h"
 #include "core/enums/EnumInfo.h"
 #include "core/stream/BroadcastStream.h"
+#include "core/system/Clock.h"
 #include "models/candles/CandleSticksBroker.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <ranges>
 #include <vector>
 
@@ -48,9 +51,12 @@ public:
     static constexpr int batchPasses = 200;
     // At most this many filler bars fill one gap; a live bar further ahead is ignored.
     static constexpr qint64 maxFillersPerGap = 10'000;
+    // Live bars reach the listeners at most once per screen frame (60 per second), merged.
+    static constexpr std::chrono::milliseconds liveEventInterval{17};
 
     static std::shared_ptr<CandleStickList> create(InstrumentPtr instrument, InstrumentTimeframe timeframe,
-                                                   std::shared_ptr<CandleSticksBroker> broker);
+                                                   std::shared_ptr<CandleSticksBroker> broker,
+                                                   std::shared_ptr<Clock> clock = Clock::system());
 
     // Loads the first batch unless a first load already ran to its end.
     QCoro::Task<> initialize();
@@ -84,7 +90,8 @@ public:
     void onLiveUpdate(const CandleNotificationEvent& event);
 
 private:
-    CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe, std::shared_ptr<CandleSticksBroker> broker);
+    CandleStickList(InstrumentPtr instrument, InstrumentTimeframe timeframe, std::shared_ptr<CandleSticksBroker> broker,
+                    std::shared_ptr<Clock> clock);
 
     bool hasIdentity() const;
     QCoro::Task<> load();
@@ -92,16 +99,23 @@ private:
     void ensureSource();
     // Filler bars strictly between newer and older, newest first, at most maxFillersPerGap.
     void appendFillers(qint64 newer, qint64 older, std::vector<CandleStick>& into) const;
+    // Tells the listeners of a live change: at the next turn after a quiet spell, otherwise
+    // once when the interval since the last announcement has passed.
+    void announceLiveChange();
+    void postLiveEvent();
 
     InstrumentPtr instrument_;
     InstrumentTimeframe timeframe_;
     std::shared_ptr<CandleSticksBroker> broker_;
+    std::shared_ptr<Clock> clock_;
     std::deque<CandleStick> candles_;
     std::shared_ptr<AbstractCandleStickIterator> iterator_;
     StreamSubscription subscription_;
     AsyncMutex mutex_;
     BroadcastStream<CandlesStickListEvent> events_;
     CandleStickListRevision revision_;
+    std::unique_ptr<ClockTimer> liveEventTimer_;
+    std::optional<qint64> lastLiveEventMs_;
     bool noData_ = false;
     bool initialized_ = false;
 };

@@ -2,8 +2,9 @@
 
 namespace zt {
 
-CandleStickListFactory::CandleStickListFactory(std::shared_ptr<CandleSticksBroker> broker)
-    : broker_(std::move(broker)) {}
+CandleStickListFactory::CandleStickListFactory(std::shared_ptr<CandleSticksBroker> broker,
+                                               std::shared_ptr<Clock> clock)
+    : broker_(std::move(broker)), clock_(std::move(clock)) {}
 
 QString CandleStickListFactory::key(const Ticker& ticker, InstrumentTimeframe timeframe) {
     return ticker.brokerId + QLatin1Char('_') + ticker.symbol + QLatin1Char('_') +
@@ -15,9 +16,9 @@ std::shared_ptr<CandleStickList> CandleStickListFactory::create(const Instrument
     const InstrumentPtr& target = instrument ? instrument : Instrument::invalid();
     const Ticker& ticker = target->ticker();
     if (ticker.brokerId.isEmpty() && ticker.symbol.isEmpty())
-        return CandleStickList::create(target, timeframe, broker_);
+        return CandleStickList::create(target, timeframe, broker_, clock_);
     auto& slot = lists_[key(ticker, timeframe)];
-    if (!slot) slot = CandleStickList::create(target, timeframe, broker_);
+    if (!slot) slot = CandleStickList::create(target, timeframe, broker_, clock_);
     return slot;
 }
 

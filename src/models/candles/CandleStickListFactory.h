@@ -12,7 +12,8 @@ namespace zt {
 // factory (one per process, kept in the service registry).
 class CandleStickListFactory {
 public:
-    explicit CandleStickListFactory(std::shared_ptr<CandleSticksBroker> broker);
+    explicit CandleStickListFactory(std::shared_ptr<CandleSticksBroker> broker,
+                                    std::shared_ptr<Clock> clock = Clock::system());
 
     // The shared series of the instrument's broker, symbol and timeframe; for an instrument
     // with neither a broker id nor a symbol, a new series that is not shared.
@@ -23,6 +24,7 @@ public:
 
 private:
     std::shared_ptr<CandleSticksBroker> broker_;
+    std::shared_ptr<Clock> clock_;
     QHash<QString, std::shared_ptr<CandleStickList>> lists_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "models/candles/CandleTestSupport.h"
 #include "support/AsyncTestSupport.h"
+#include "support/FakeClock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,40 @@ TEST_F(CandleStickListTest, LiveBarsMergeAppendWithFillersOrAreIgnored) {
             EXPECT_EQ(list->first(), (CandleStick{n, false, 100, 103, 107, 95, 12.0}));
         }
     }
+}
+
+// A busy pair sends bars far faster than a screen shows frames: the listeners hear of the first
+// bar after a quiet spell at the next turn, of those that follow within a frame once, when the
+// frame's time is up, and read the newest close then.
+TEST_F(CandleStickListTest, ABurstOfLiveBarsReachesTheListenersOncePerFrame) {
+    using namespace std::chrono_literals;
+    auto clock = std::make_shared<test::FakeClock>();
+    CandleStickListFactory timed(broker, clock);
+    const qint64 n = utc(2024, 5, 1, 10);
+    history(TF::h1, {{bar(n)}});
+    auto list = timed.create(instrument, TF::h1);
+    std::vector<double> closesHeard;
+    listening = list->events().listen([&](const CandlesStickListEvent&) { closesHeard.push_back(list->first().close); });
+    run(list->initialize());
+    closesHeard.clear();
+
+    live(TF::h1, bar(n, 11));
+    EXPECT_EQ(closesHeard, std::vector<double>{11}) << "the first bar is heard at the next turn";
+    for (int i = 12; i < 40; ++i) live(TF::h1, bar(n, i));
+    clock->advance(16ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closesHeard.size(), 1u) << "nothing more within the frame";
+    clock->advance(1ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closesHeard, (std::vector<double>{11, 39})) << "the rest of the burst, once, with the newest close";
+    clock->advance(40ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closesHeard.size(), 2u) << "nothing new: nothing heard";
+
+    // After a quiet spell the next bar is heard at once again, and a new period as well.
+    live(TF::h1, bar(n + hour, 50));
+    EXPECT_EQ(closesHeard, (std::vector<double>{11, 39, 50}));
+    EXPECT_EQ(list->length(), 2u);
 }
 
 // A live bar with a price that cannot be drawn is logged and left out, whether it would merge or

@@ -25,7 +25,7 @@ struct ModelFixture {
     }
 };
 
-TEST(ChartModel, ChangesFromDataAreMergedIntoOneFramePerSixteenMilliseconds) {
+TEST(ChartModel, ChangesFromDataAreMergedIntoOneFramePerSeventeenMillisecondsSixtyASecondAtMost) {
     ModelFixture f;
     for (int i = 0; i < 50; ++i) {
         f.model.invalidate(i == 7 ? chartInvalidateAllPanes : chartInvalidateLastBar);
@@ -34,9 +34,9 @@ TEST(ChartModel, ChangesFromDataAreMergedIntoOneFramePerSixteenMilliseconds) {
     // The first frame comes at the next turn, with what came in that turn only.
     ASSERT_EQ(f.frames.size(), 1u);
     EXPECT_EQ(f.frames[0], chartInvalidateLastBar | chartInvalidateIndicators);
-    f.clock->advance(15ms);
+    f.clock->advance(16ms);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.frames.size(), 1u) << "no frame before 16 ms";
+    EXPECT_EQ(f.frames.size(), 1u) << "no frame before 17 ms";
     f.clock->advance(1ms);
     ASSERT_EQ(f.frames.size(), 2u);
     EXPECT_TRUE(f.frames[1] & chartInvalidateAllPanes) << "the frame merges every change since the last";
@@ -72,8 +72,8 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
     }
     for (ChartInvalidationMask frame : f.frames)
         EXPECT_TRUE(frame & chartInvalidateLastBar || frame == chartInvalidateIndicators) << frame;
-    for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_GE(frameTimes[i] - frameTimes[i - 1], 16);
-    EXPECT_GE(frameTimes.size(), 19u);
+    for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_GE(frameTimes[i] - frameTimes[i - 1], 17);
+    EXPECT_GE(frameTimes.size(), 18u);
     ASSERT_GE(indicatorTimes.size(), 4u);
     EXPECT_EQ(indicatorTimes.front(), start);
     for (size_t i = 1; i < indicatorTimes.size(); ++i) {
@@ -91,7 +91,7 @@ constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";
 
 // A shown chart view of the wavy series with a volume and an RSI pane, on a fake clock.
 struct LiveChart {
-    LiveChart() : data(test::wavyBars()), window(true, AppLocalizations::english()) {
+    LiveChart() : data(test::wavyBars(), InstrumentTimeframe::d1, clock), window(true, AppLocalizations::english()) {
         for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
         for (const QString& key : {QString::fromLatin1(IndicatorVolume::indicatorKey), QString::fromLatin1(rsiKey)}) {
             data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
@@ -117,9 +117,10 @@ struct LiveChart {
         data.broker->live(event);
     }
 
+    // The series announces live bars on the chart's clock.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     ChartFixture data;
     std::vector<IndicatorPtr> catalogue;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     test::ScopedWindow window;
     TradingWidget* view = nullptr;
 };
@@ -157,7 +158,7 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
         f.clock->advance(1ms);
     }
     QApplication::processEvents();
-    const int frames = messages / 16 + 1;
+    const int frames = messages / 17 + 1;
     const int runsDuring = engine.runsStarted() - runs;
     EXPECT_GE(runsDuring, 3);
     for (size_t p = 0; p < panes.size(); ++p) {

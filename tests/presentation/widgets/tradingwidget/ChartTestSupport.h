@@ -95,13 +95,14 @@ void runTask(QCoro::Task<T> task) {
 // A daily chart of BTCUSDT with one price pane, a series over the given bars (all loaded)
 // and its controller.
 struct ChartFixture {
-    explicit ChartFixture(std::vector<CandleStick> bars, InstrumentTimeframe timeframe = InstrumentTimeframe::d1)
+    explicit ChartFixture(std::vector<CandleStick> bars, InstrumentTimeframe timeframe = InstrumentTimeframe::d1,
+                          std::shared_ptr<Clock> clock = Clock::system())
         : broker(std::make_shared<FixedHistoryBroker>(std::move(bars))) {
         chart = ChartingContext::createWithPricePane();
         chart->setCurrentInstrument(chartInstrument());
         chart->setCurrentTimeframe(timeframe);
-        auto source = [this](const InstrumentPtr& instrument, InstrumentTimeframe tf) {
-            if (!series) series = CandleStickList::create(instrument, tf, broker);
+        auto source = [this, clock](const InstrumentPtr& instrument, InstrumentTimeframe tf) {
+            if (!series) series = CandleStickList::create(instrument, tf, broker, clock);
             return series;
         };
         controller = std::make_shared<TradingWidgetController>(source);

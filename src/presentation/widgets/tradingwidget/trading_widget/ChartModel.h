@@ -41,7 +41,8 @@ class ChartModel : public QObject {
 public:
     struct Dependencies {
         std::shared_ptr<Clock> clock = Clock::system();
-        std::chrono::milliseconds frame{16};
+        // Whole milliseconds: 17 keeps the frames at 60 a second at most, however late they come.
+        std::chrono::milliseconds frame{17};
         std::chrono::milliseconds indicatorFrame{80};
     };
 

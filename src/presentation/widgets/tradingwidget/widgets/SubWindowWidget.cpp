@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <utility>
 
 #include "core/async/Launch.h"
@@ -89,7 +90,7 @@ void SubWindowWidget::invalidateLastBar() {
     area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
     addDirty(area);
     QRegion repaint;
-    for (const QRect& part : area) repaint += part;
+    for (const QRect& part : dirty_) repaint += part;
     update(repaint);
 }
 
@@ -100,8 +101,26 @@ std::vector<QRect> SubWindowWidget::lastBarArea() const {
     const double x = snapshot_.computeX(newest.time);
     const double cw = chart_.controller().candleWidth;
     const double y = snapshot_.computeY(newest.close);
-    std::vector<QRect> area{QRectF(x - cw - 2, 0, 2 * cw + 4, height()).toAlignedRect(),
-                            QRectF(0, y - 10, width(), 20).toAlignedRect()};
+    // A candle of its own stays within its high and low; a line or a Heikin-Ashi candle reaches
+    // its older neighbour's prices.
+    const ChartingContextPtr& chart = chart_.controller().chartingContext();
+    const ChartingType type = chart ? chart->chartingType() : ChartingType::japanese_candlestick;
+    const bool withinItsRange = type == ChartingType::japanese_candlestick ||
+                                type == ChartingType::hollow_candlestick || type == ChartingType::ohlc ||
+                                type == ChartingType::oc || type == ChartingType::hl;
+    double top = 0, bottom = height();
+    if (withinItsRange) {
+        top = std::min(snapshot_.computeY(newest.high), snapshot_.computeY(newest.low)) - 4;
+        bottom = std::max(snapshot_.computeY(newest.high), snapshot_.computeY(newest.low)) + 4;
+    }
+    const double column = snapshot_.width;
+    // The label's arrow reaches 8 px into the chart area; a part left of it paints no label.
+    constexpr double labelReach = 12;
+    // The newest candle's column, the last-price line across the chart area (a row of one
+    // pixel) and its arrow and label over the price column: the rest is as it was.
+    std::vector<QRect> area{QRectF(x - cw - 2, top, 2 * cw + 4, bottom - top).toAlignedRect(),
+                            QRectF(0, y - 3, column - labelReach, 6).toAlignedRect(),
+                            QRectF(column - labelReach, y - 10, width() - column + labelReach, 20).toAlignedRect()};
     // The legend at the top names the hovered bar's prices.
     if (mouseX_) area.emplace_back(0, 0, width(), 48);
     return area;
@@ -328,6 +347,11 @@ void SubWindowWidget::paintEvent(QPaintEvent* event) {
     // Only what the repaint asked for is copied: a live bar asks for a few strips.
     const qreal dpr = base_.devicePixelRatio();
     for (const QRect& r : event->region()) {
+        // Pixel for pixel the part is copied as it is; a scaled one is kept to its part.
+        if (dpr == 1) {
+            painter.drawImage(r.topLeft(), base_, r);
+            continue;
+        }
         painter.setClipRect(r);
         painter.drawImage(QPointF(r.topLeft()), base_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
