@@ -111,6 +111,14 @@ process.stdin.on('end', () => {
 });
 )JS";
 
+// The processor time of the calling thread: what the interface thread itself spent, whatever
+// the machine's load did to the clock.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The live chart: a background engine, its panes and their images.
 struct LiveChart {
     static constexpr int kLoaded = 20'000;
@@ -154,10 +162,26 @@ struct LiveChart {
         images.assign(panes.size(), QImage(int(kWidth) + 70, 300, QImage::Format_ARGB32_Premultiplied));
     }
 
+    // The clock and the thread's processor time of the last frame's steps: the build, the
+    // extremes, the paint.
+    struct Step {
+        double ms = 0, cpu = 0;
+    };
+    Step steps[3];
+
     // A build of every pane, as the chart does at a frame: its request, its extremes, its paint.
     // Returns the time spent in the engine (the panes' own clearing left out).
     double frame() {
         const auto start = std::chrono::steady_clock::now();
+        auto stepStart = start;
+        double stepCpu = threadCpuMs();
+        auto endStep = [&](Step& step) {
+            const auto now = std::chrono::steady_clock::now();
+            const double cpu = threadCpuMs();
+            step = {std::chrono::duration<double, std::milli>(now - stepStart).count(), cpu - stepCpu};
+            stepStart = now;
+            stepCpu = cpu;
+        };
         double clearing = 0;
         scroll->left = candles[size_t(newest + kShown - 1)].time;
         std::vector<IndicatorsEngine::PaneRun> runs;
@@ -172,6 +196,7 @@ struct LiveChart {
         }
         candlesKey = {&candles, candlesKey.revision, candles.size(), candles.front().time, candles.back().time};
         engine->executePanes(runs, candles.size(), [this](size_t i) -> const CandleStick& { return candles[i]; }, candlesKey);
+        endStep(steps[0]);
         for (size_t p = 0; p < panes.size(); ++p) {
             const auto& key = panes[p];
             double low = key ? std::numeric_limits<double>::infinity() : 1e9;
@@ -186,6 +211,7 @@ struct LiveChart {
             snapshots[p].low = low - span * 0.1;
             snapshots[p].pricePerPixel = span * 1.2 / snapshots[p].height;
         }
+        endStep(steps[1]);
         std::vector<std::unique_ptr<QPainter>> painters;
         std::vector<IndicatorsEngine::PaneCanvas> canvases;
         const auto clearStart = std::chrono::steady_clock::now();
@@ -195,8 +221,11 @@ struct LiveChart {
             canvases.push_back({painters.back().get(), &snapshots[p]});
         }
         clearing = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clearStart).count();
+        stepStart = std::chrono::steady_clock::now();
+        stepCpu = threadCpuMs();
         engine->drawPanes(canvases);
         painters.clear();
+        endStep(steps[2]);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() - clearing;
     }
 
@@ -215,14 +244,6 @@ struct LiveChart {
         return longest;
     }
 };
-
-// The processor time of the calling thread: what the interface thread itself spent, whatever
-// the machine's load did to the clock.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 double elapsedMs(const std::chrono::steady_clock::time_point& start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -248,6 +269,7 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     // (the build the update asks for), by the filing of the results and by the frame that
     // shows them; and the time from the update until that frame is painted.
     std::vector<double> shown, requests, requestCpu, filings, frames, frameCpu;
+    std::vector<LiveChart::Step> requestSteps[3], frameSteps[3];
     for (int update = 0; update < 15; ++update) {
         chart.candles[0].close *= 1.0002;
         ++chart.candlesKey.revision.newestBar;
@@ -256,10 +278,12 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
         const double requestStart = threadCpuMs();
         requests.push_back(chart.frame());  // the run starts in the background
         requestCpu.push_back(threadCpuMs() - requestStart);
+        for (int s = 0; s < 3; ++s) requestSteps[s].push_back(chart.steps[s]);
         filings.push_back(chart.pumpUntilFinished(target));
         const double cpu = threadCpuMs();
         frames.push_back(chart.frame());
         frameCpu.push_back(threadCpuMs() - cpu);
+        for (int s = 0; s < 3; ++s) frameSteps[s].push_back(chart.steps[s]);
         shown.push_back(elapsedMs(start));
     }
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
@@ -283,6 +307,22 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     // The clock counts the time other processes took the processor too: the thread's own time.
     std::printf("    the interface thread's own processor time at most: the request %.2f ms, the frame %.2f ms\n",
                 worst(requestCpu), worst(frameCpu));
+    // Each step's median and worst clock time, and its worst processor time.
+    auto printSteps = [&](const char* what, const std::vector<LiveChart::Step>* steps) {
+        std::printf("    %s:", what);
+        const char* names[3] = {"build", "extremes", "paint"};
+        for (int s = 0; s < 3; ++s) {
+            std::vector<double> ms, cpu;
+            for (const LiveChart::Step& step : steps[s]) {
+                ms.push_back(step.ms);
+                cpu.push_back(step.cpu);
+            }
+            std::printf(" %s %.2f ms median (%.2f worst; %.2f ms processor time at most)%s", names[s], median(ms), worst(ms),
+                        worst(cpu), s < 2 ? "," : "\n");
+        }
+    };
+    printSteps("the request's steps", requestSteps);
+    printSteps("the frame's steps", frameSteps);
 }
 
 // The processor time of every thread of the process per live run: the newest candle moves, the

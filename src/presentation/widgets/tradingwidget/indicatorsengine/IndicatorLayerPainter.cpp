@@ -83,6 +83,7 @@ struct Run {
 
     void paint() {
         if (!layer) {
+            if (target->clearFirst) clear(*target->canvas);
             paintPieces(*target->canvas);
             return;
         }
@@ -94,6 +95,17 @@ struct Run {
         painter.setTransform(setup.transform);
         if (setup.clip) painter.setClipPath(*setup.clip);
         paintPieces(painter);
+    }
+
+    static void clear(QPainter& canvas) {
+        canvas.save();
+        canvas.resetTransform();
+        canvas.setClipping(false);
+        canvas.setCompositionMode(QPainter::CompositionMode_Source);
+        const QPaintDevice& device = *canvas.device();
+        canvas.fillRect(QRectF(QPointF(0, 0), QSizeF(device.width(), device.height()) / device.devicePixelRatio()),
+                        Qt::transparent);
+        canvas.restore();
     }
 
     void paintPieces(QPainter& canvas) {

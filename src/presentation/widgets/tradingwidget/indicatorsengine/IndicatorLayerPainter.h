@@ -54,6 +54,7 @@ public:
         QPainter* canvas = nullptr;
         const SubWindowSnapshot* snapshot = nullptr;
         std::vector<Part> parts;
+        bool clearFirst = false;  // made transparent by the thread that paints onto it
     };
 
     // At most this many runs per canvas.

@@ -132,9 +132,9 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
     for (const IndicatorPtr& indicator : chosen) scripts.emplace_back(indicator.get(), indicator->code);
     if (scripts == scripts_ && chosen == activeIndicators_) {
         // The same scripts: only their property values may have changed.
-        const QString values = valuesSignature();
+        std::vector<QString> values = valueScripts();
         if (values == values_) return;
-        values_ = values;
+        values_ = std::move(values);
     } else {
         scripts_ = std::move(scripts);
         activeIndicators_ = std::move(chosen);
@@ -160,7 +160,7 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
                 print(QStringLiteral("%1: %2").arg(indicator->name, QString::fromUtf8(e.what())));
             }
         }
-        values_ = valuesSignature();
+        values_ = valueScripts();
     }
     // The chart's indicators changed: what was stopped runs again, and what runs is out of date.
     for (auto it = stopped_.begin(); it != stopped_.end();) {
@@ -172,9 +172,9 @@ void IndicatorsEngine::initialize(const IndicatorsContext& context) {
     cancelRun();
 }
 
-QString IndicatorsEngine::valuesSignature() const {
-    QString values;
-    for (const IndicatorPtr& indicator : activeIndicators_) values += propertyValuesScript(*indicator) + QChar(0);
+std::vector<QString> IndicatorsEngine::valueScripts() const {
+    std::vector<QString> values;
+    for (const IndicatorPtr& indicator : activeIndicators_) values.push_back(propertyValuesScript(*indicator));
     return values;
 }
 
@@ -261,7 +261,8 @@ void IndicatorsEngine::start() {
     runWanted_ = false;
     ++runsStarted_;
     auto job = std::make_shared<Job>();
-    for (const std::shared_ptr<IndicatorLane>& lane : lanes_) {
+    for (size_t l = 0; l < lanes_.size(); ++l) {
+        const std::shared_ptr<IndicatorLane>& lane = lanes_[l];
         const Indicator& indicator = *lane->indicator();
         if (stopped_.count(&indicator)) continue;
         // Its own pane, and a pane named after it that a stored layout may hold besides.
@@ -271,7 +272,7 @@ void IndicatorsEngine::start() {
             const auto view = paneViews_.find(pane);
             job->entries.push_back({lane,
                                     IndicatorLane::Run{nullptr, view != paneViews_.end() ? view->second : Json::object(),
-                                                       propertyValuesScript(indicator), indicator.code, pane, job->cancel},
+                                                       values_[l], indicator.code, pane, job->cancel},
                                     {}});
         }
     }
@@ -312,13 +313,17 @@ void IndicatorsEngine::start() {
         return;
     }
     job->prepaints = prepaintsToMake();
+    job->extremesWindows = extremesWindows_;
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
     auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
         const CandleSeries series = job->candles->series();
         for (Job::Entry& entry : job->entries) entry.run.candles = series;
         runInParallel(*pool, std::move(scripts));
-        if (!job->cancel->load()) prepaint(*job, *pool);
+        if (!job->cancel->load()) {
+            warmExtremes(*job);
+            prepaint(*job, *pool);
+        }
         // The receiver lives as long as the engine, which waits for this task as it goes.
         QMetaObject::invokeMethod(receiver, [this, job] { finish(job); }, Qt::QueuedConnection);
     };
@@ -331,6 +336,17 @@ void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
     if (!cancelled) apply(*job);
     if (runWanted_ && !running_) start();
     if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
+}
+
+// On the run's thread: the new primitives' extremes over the times each pane last asked for,
+// which the frame that shows them asks for again.
+void IndicatorsEngine::warmExtremes(Job& job) {
+    for (Job::Entry& entry : job.entries) {
+        const auto window = job.extremesWindows.find(entry.run.paneKey);
+        if (!entry.outcome.ran || window == job.extremesWindows.end()) continue;
+        for (const IndicatorDrawingCommandPtr& command : entry.outcome.commands)
+            command->getExtremes(window->second.first, window->second.second);
+    }
 }
 
 // The kept layers, to be painted with the run's primitives as they were last painted.
@@ -651,6 +667,7 @@ std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, const std::
 std::pair<double, double> IndicatorsEngine::getExtremes(qint64 from, qint64 to, const std::optional<QString>& indicatorKey,
                                                         double minimum, double maximum) const {
     const double until = to == std::numeric_limits<qint64>::max() ? std::numeric_limits<double>::infinity() : double(to);
+    extremesWindows_[indicatorKey] = {double(from), until};
     const auto found = drawingCommands_.find(indicatorKey);
     if (found == drawingCommands_.end()) return {minimum, maximum};
     for (const IndicatorDrawingCommandPtr& command : found->second) {
@@ -725,6 +742,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     // Panes painted into their kept layer this time, then laid over their canvas.
     std::vector<std::pair<PaneLayer*, QPainter*>> keeping;
     std::vector<std::unique_ptr<QPainter>> layerPainters;
+    std::set<const QPainter*> clearing;  // the layers' painters
     for (const PaneCanvas& given : panes) {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) continue;
@@ -736,32 +754,27 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                     keeping.emplace_back(&layer, given.canvas);  // laid over as it is
                     continue;
                 }
-                // New primitives (a run ended: the view usually stays while live ticks come)
-                // or the same paint a second time: kept from now on. A scroll or a zoom paints
-                // straight onto the canvas.
-                if (layer.key == *key || layer.key.generation != key->generation) {
-                    layer.key = *key;
-                    if (layer.image.size() != key->size) layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
-                    layer.image.setDevicePixelRatio(key->ratio);
-                    layer.image.fill(Qt::transparent);
-                    auto painter = std::make_unique<QPainter>(&layer.image);
-                    painter->setRenderHints(given.canvas->renderHints());
-                    painter->setTransform(given.canvas->transform());
-                    layer.clip.reset();
-                    if (given.canvas->hasClipping()) layer.clip = given.canvas->clipPath();
-                    if (layer.clip) painter->setClipPath(*layer.clip);
-                    layer.painted = true;
-                    keeping.emplace_back(&layer, given.canvas);
-                    pane.canvas = painter.get();
-                    layerPainters.push_back(std::move(painter));
-                } else {
-                    layer.key = *key;  // its image's memory is kept for the next time
-                    layer.painted = false;
-                }
+                // Painted into the layer, which a later frame of the same view (a live tick, the
+                // frame after a scroll) lays over as it is and a run paints again off this thread.
+                // The painting thread clears it.
+                layer.key = *key;
+                if (layer.image.size() != key->size) layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
+                layer.image.setDevicePixelRatio(key->ratio);
+                auto painter = std::make_unique<QPainter>(&layer.image);
+                painter->setRenderHints(given.canvas->renderHints());
+                painter->setTransform(given.canvas->transform());
+                layer.clip.reset();
+                if (given.canvas->hasClipping()) layer.clip = given.canvas->clipPath();
+                if (layer.clip) painter->setClipPath(*layer.clip);
+                layer.painted = true;
+                keeping.emplace_back(&layer, given.canvas);
+                pane.canvas = painter.get();
+                clearing.insert(pane.canvas);
+                layerPainters.push_back(std::move(painter));
             }
         }
         const std::vector<IndicatorDrawingCommandPtr>& commands = found->second;
-        IndicatorLayerPainter::Canvas canvas{pane.canvas, pane.snapshot, {}};
+        IndicatorLayerPainter::Canvas canvas{pane.canvas, pane.snapshot, {}, clearing.count(pane.canvas) > 0};
         std::vector<std::shared_ptr<IndicatorLane>> partLanes;
         size_t begin = 0;
         auto addPart = [&](size_t end, std::shared_ptr<IndicatorLane> lane) {
@@ -787,6 +800,8 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
             if (lanes[c][p]) lanes[c][p]->setPaintCost(canvases[c].parts[p].measured);
     }
     layerPainters.clear();  // their images are complete
+    // Here, not on the pool: its threads may be waiting for a processor (a run keeps them busy),
+    // and this thread would wait for them.
     for (const auto& [layer, canvas] : keeping) {
         canvas->save();
         canvas->resetTransform();

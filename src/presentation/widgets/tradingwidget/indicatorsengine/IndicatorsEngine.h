@@ -239,6 +239,7 @@ private:
         std::vector<Entry> entries;
         std::vector<Prepaint> prepaints;
         IndicatorCandlesPtr candles;  // made into the runs' series on the run's thread
+        std::map<std::optional<QString>, std::pair<double, double>> extremesWindows;  // of each pane
         std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     };
 
@@ -262,12 +263,13 @@ private:
     void touch(const std::optional<QString>& pane);
     std::vector<Prepaint> prepaintsToMake();
     void prepaint(Job& job, QThreadPool& pool);
+    static void warmExtremes(Job& job);
     void keepPrepaints(Job& job);
     void cancelRun();
     void clearPrimitives();
     void clearPanes(const std::set<std::optional<QString>>& panes);
     static std::optional<QString> paneOf(const Indicator& indicator);
-    QString valuesSignature() const;
+    std::vector<QString> valueScripts() const;  // of the active indicators, in order
     void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,
               const Job::Outcome& outcome);
     void passOn(const IndicatorLane& lane, const Job::Outcome& outcome);
@@ -287,7 +289,7 @@ private:
     std::vector<std::shared_ptr<IndicatorLane>> lanes_;  // one per active indicator, same order
     IndicatorsContext indicatorsContext_;
     std::vector<std::pair<const Indicator*, QString>> scripts_;  // active indicators and their code
-    QString values_;                                             // their property values
+    std::vector<QString> values_;  // their property values as scripts, in the same order
     std::map<std::optional<QString>, std::vector<IndicatorDrawingCommandPtr>> drawingCommands_;
     std::map<std::optional<QString>, std::vector<Segment>> segments_;
     std::map<std::optional<QString>, Json> paneViews_;  // the numbers of each pane's last build
@@ -305,6 +307,8 @@ private:
     QThreadPool runner_;           // one thread: the run in progress
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
+    // The times each pane last asked for extremes over.
+    mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
