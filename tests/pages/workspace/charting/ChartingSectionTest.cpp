@@ -109,6 +109,22 @@ TEST(ChartingSection, AClosedViewDropsItsCandleSubscriptions) {
     EXPECT_FALSE(f.global.holds("v2"));
 }
 
+TEST(ChartingSection, ClosingTheSectionTakesItsPanelsAndTheirListenersAlong) {
+    ChartingSectionFixture f(2);
+    f.show();
+    const QPointer<ChartingPanel> first = f.view->chartingPanel("v1");
+    f.clickTab("charting_view_v2");
+    const QPointer<ChartingPanel> second = f.view->chartingPanel("v2");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(f.sink->stream.hasListeners());
+    delete f.view;
+    f.view = nullptr;
+    f.settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_FALSE(f.sink->stream.hasListeners()) << "a chart of the closed section still hears the repository";
+}
+
 // Writes a tree made of the section's own areas as the saved text.
 QString layoutOf(ChartingSection& view, DockingAreaPtr root) {
     DockingController scratch(docking_test::countingIds());

@@ -66,7 +66,9 @@ struct DockingFixture {
         window.show();
         settle();
     }
-    ~DockingFixture() { container->setController(nullptr); }
+    ~DockingFixture() {
+        if (container) container->setController(nullptr);
+    }
 
     // Lets the scheduled redraw and the deferred deletions run.
     void settle() {
@@ -89,7 +91,7 @@ struct DockingFixture {
     DockingController controller{docking_test::countingIds()};
     ScopedWindow window;
     DockingTheme* docking;
-    DockingContainer* container;
+    QPointer<DockingContainer> container;
 };
 
 }  // namespace zt::test

@@ -117,7 +117,8 @@ TEST(DockingViewsTest, FeedbackPaintsTheAccentAtHalfOverTheWholeView) {
 TEST(DockingViewsTest, BandsAtWholePixelsOfAContent) {
     DockingController controller;
     auto item = DockingItem::create(nullptr, {.id = QStringLiteral("a")});
-    ItemContentWrapper wrapper(controller, item, nullptr, nullptr, new QWidget);
+    const auto content = std::make_unique<QWidget>();  // let go, not deleted, by the wrapper
+    ItemContentWrapper wrapper(controller, item, nullptr, nullptr, content.get());
     wrapper.resize(400, 300);
     wrapper.show();
     const std::vector<std::pair<QPoint, std::optional<DropPosition>>> probes = {
@@ -369,6 +370,29 @@ TEST(DockingViewsTest, ARebuildFromTextKeepsTheViewsOfPanelsThatDidNotChange) {
     f.settle();
     EXPECT_EQ(f.container->rootView(), side);
     EXPECT_TRUE(f.controller.maximizedArea() != nullptr);
+}
+
+TEST(DockingViewsTest, ThePanelsGoWithTheContainerDrawnOrNot) {
+    DockingFixture f;
+    DockingFixtureHost& h = f.host;
+    f.show(DockingRow::create({h.item(QStringLiteral("watch_list")),
+                               DockingTabs::create({h.item(QStringLiteral("orders")), h.item(QStringLiteral("positions"))}, {.id = QStringLiteral("side")})}));
+    std::vector<QPointer<QWidget>> panels;
+    const auto drawn = [&](const char* id) {
+        panels.emplace_back(f.container->findChild<QWidget*>(QString::fromLatin1(id)));
+        ASSERT_FALSE(panels.back().isNull()) << id;
+    };
+    drawn("watch_list");
+    drawn("orders");
+    // Positions is drawn once, then set aside behind orders.
+    clickTab(f.viewOf(QStringLiteral("positions")), 1);
+    f.settle();
+    drawn("positions");
+    clickTab(f.viewOf(QStringLiteral("orders")), 0);
+    f.settle();
+    delete f.docking;  // the container with it
+    ASSERT_TRUE(f.container.isNull());
+    for (const QPointer<QWidget>& panel : panels) EXPECT_TRUE(panel.isNull()) << "a panel outlived its container";
 }
 
 TEST(DockingViewsTest, ScreenshotsOfLayoutDragAndMaximisedItem) {

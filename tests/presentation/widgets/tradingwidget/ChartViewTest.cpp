@@ -339,6 +339,7 @@ TEST(ChartView, AFixedScaleDragFollowsThePointerExactly) {
     f.press({400, 200});
     for (double y : {201.0, 202.0, 205.0, 210.0}) f.dragTo({400, y});
     f.release({400, 210});
+    f.clock->advance(std::chrono::milliseconds(300));  // the pan's end settles
     const double shift = 10 / h * 100;
     EXPECT_NEAR(*pane.priceScaleLow(), 100 + shift, 1e-9);
     EXPECT_NEAR(*pane.priceScaleHigh(), 200 + shift, 1e-9);

@@ -22,9 +22,9 @@ DockingContainer::~DockingContainer() {
     // Views let go and waiting for their deletion call back into this container (a queued tab
     // relayout): they go with it.
     for (const QPointer<QWidget>& view : retired_) delete view.data();
-    // Panels let go by a view and not drawn since have no parent: they go with the container.
-    for (auto& [handle, panel] : panels_)
-        if (panel.widget && !panel.widget->parentWidget()) delete panel.widget;
+    // The panels belong to the container, drawn or not: they go first, since a view going later
+    // lets its panel go rather than delete it.
+    for (auto& [handle, panel] : panels_) delete panel.widget.data();
 }
 
 void DockingContainer::setController(DockingController* controller) {
