@@ -11,7 +11,6 @@ namespace zt {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ChartFixture;
 using test::FakeClock;
 
 // ---- the model's frames
@@ -90,38 +89,14 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
 constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";
 
 // A shown chart view of the wavy series with a volume and an RSI pane, on a fake clock.
-struct LiveChart {
-    LiveChart() : data(test::wavyBars()), window(true, AppLocalizations::english()) {
-        for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
-        for (const QString& key : {QString::fromLatin1(IndicatorVolume::indicatorKey), QString::fromLatin1(rsiKey)}) {
-            data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
-            data.chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(
-                RepositoryEventSinkPtr{}, 120.0, int(data.chart->subWindowsContext.size()), key));
-        }
-        ChartServices services;
-        services.indicatorCatalogue = [this] { return catalogue; };
-        window.scope->resize(900, 640);
-        view = new TradingWidget(nullptr, data.controller, services, clock);
-        window.scope->setContent(view);
-        window.show();
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    }
+struct LiveChart : test::IndicatorChartView {
+    LiveChart()
+        : IndicatorChartView({{QString::fromLatin1(IndicatorVolume::indicatorKey), true}, {QString::fromLatin1(rsiKey), true}},
+                             120.0, {900, 640}) {}
 
     std::vector<SubWindowWidget*> panes() const { return view->desktopChart()->subWindows(); }
     int paints(const SubWindowWidget* pane) const { return pane->paintCount(); }
-    void send(const CandleStick& bar) {
-        CandleNotificationEvent event;
-        event.key.instrument = data.chart->currentInstrument();
-        event.key.timeframe = InstrumentTimeframe::d1;
-        event.info = bar;
-        data.broker->live(event);
-    }
-
-    ChartFixture data;
-    std::vector<IndicatorPtr> catalogue;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    test::ScopedWindow window;
-    TradingWidget* view = nullptr;
+    void send(const CandleStick& bar) { data.live(bar); }
 };
 
 TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTheEngines) {
