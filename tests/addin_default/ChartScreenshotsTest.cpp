@@ -2,36 +2,21 @@
 
 #include "DrawingChartFixture.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
-#include "services/indicators/BuiltInIndicators.h"
 #include "support/ScreenshotLooks.h"
 
 namespace zt::test {
-
-namespace {
-
-IndicatorPtr named(const std::vector<IndicatorPtr>& all, const char* name) {
-    for (const IndicatorPtr& indicator : all)
-        if (indicator->name == QLatin1String(name)) return indicator;
-    return nullptr;
-}
-
-}  // namespace
 
 // A chart with four indicators (two over the candles, two in their own panes), a position, a
 // labelled line, the cross-hair and the legend, in both themes and in English and French. The
 // pictures are for the eye: nothing clipped, the legend and the cross-hair's labels readable.
 TEST(ChartScreenshotsTest, AChartWithFourIndicatorsInBothThemesAndLanguages) {
-    std::vector<IndicatorPtr> all;
-    for (auto& indicator : makeBuiltInIndicators(readResourceAsset)) all.push_back(indicator);
-    const IndicatorPtr sma = named(all, "SMA - Simple Moving Average");
-    const IndicatorPtr bands = named(all, "Bollinger Bands");
-    const IndicatorPtr rsi = named(all, "RSI - Relative Strength Index");
-    const IndicatorPtr macd = named(all, "MACD - Moving Average Convergence / Divergence");
-    ASSERT_TRUE(sma && bands && rsi && macd);
+    const std::vector<IndicatorPtr> all = builtIns();
+    const IndicatorPlacements four = fourIndicators(all);
+    ASSERT_EQ(four.size(), 4u) << "SMA, Bollinger Bands, RSI and MACD in the catalogue";
     for (const test::ScreenshotLook& look : test::screenshotLooks()) {
         DrawingChartFixture::Setup setup;
         setup.catalogue = all;
-        setup.indicators = {{sma->key, false}, {bands->key, false}, {rsi->key, true}, {macd->key, true}};
+        setup.indicators = four;
         DrawingChartFixture f(1, look.dark, *look.texts, nullptr, setup);
         f.window.scope->resize(1000, 720);
         f.trading.positionList = {flatPosition(f.chart().data.chart->currentInstrument()->ticker(), "103")};

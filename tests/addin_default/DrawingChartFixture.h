@@ -66,7 +66,7 @@ struct ChartSetup {
     std::optional<std::vector<CandleStick>> bars;
     InstrumentTimeframe timeframe = InstrumentTimeframe::d1;
     std::vector<IndicatorPtr> catalogue;
-    std::vector<std::pair<QString, bool>> indicators;  // key, own pane
+    IndicatorPlacements indicators;
 };
 
 // One or two shown chart views side by side, sharing the application's drawing command service
@@ -90,15 +90,7 @@ struct DrawingChartFixture {
         for (int i = 0; i < charts; ++i) {
             this->charts.push_back(setup.bars ? std::make_unique<ChartUnderTest>(*setup.bars, setup.timeframe)
                                               : std::make_unique<ChartUnderTest>());
-            ChartingContext& chart = *this->charts.back()->data.chart;
-            for (const auto& [key, ownPane] : setup.indicators) {
-                chart.indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
-                if (ownPane) {
-                    auto pane = std::make_shared<SubWindowContext>(chart.events(), 50.0, 0, key);
-                    pane->visualOrder = static_cast<int>(chart.subWindowsContext.size());
-                    chart.subWindowsContext.push_back(pane);
-                }
-            }
+            placeIndicators(*this->charts.back()->data.chart, setup.indicators, 50.0);
         }
         current = this->charts.front()->data.chart;
         for (auto& c : this->charts) {

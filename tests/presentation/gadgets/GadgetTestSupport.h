@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTimeZone>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "models/user_context/JournalSectionContext.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/gadgets/GadgetWidget.h"
+#include "presentation/gadgets/JournalAccountPort.h"
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/data_analysis/JournalFixtures.h"
 #include "support/FakeClock.h"
@@ -60,6 +63,23 @@ struct GadgetFixture {
     std::shared_ptr<FakeAnalysisSources> sources;
     DataAnalysisService analysis;
     std::shared_ptr<JournalSectionContext> section;
+};
+
+// An account whose assets convert to the user's US dollars at the given rates.
+class UsdRatedAccount : public JournalAccountPort {
+public:
+    std::map<QString, double> rates;
+
+    std::optional<double> rateToUserCurrency(const QString& asset) override {
+        const auto it = rates.find(asset);
+        return it == rates.end() ? std::nullopt : std::optional<double>(it->second);
+    }
+    std::optional<CurrencyAsset> userCurrency() const override {
+        CurrencyAsset usd;
+        usd.code = QStringLiteral("USD");
+        usd.symbol = QStringLiteral("$");
+        return usd;
+    }
 };
 
 }  // namespace zt::test

@@ -22,26 +22,17 @@ using namespace zt::test;
 namespace {
 
 // Nine balances, one of them locked in part, answered at once.
-class ScreenshotAccount final : public JournalAccountPort {
+class ScreenshotAccount final : public UsdRatedAccount {
 public:
+    ScreenshotAccount() {
+        rates = {{"USDT", 1},  {"BTC", 42000}, {"ETH", 2300}, {"SOL", 95},   {"BNB", 310},
+                 {"ADA", 0.55}, {"XRP", 0.6},   {"DOT", 7.2},  {"DOGE", 0.09}};
+    }
     bool isConnected() const override { return true; }
     QCoro::Task<std::vector<Balance>> getBalances() override {
         co_return std::vector<Balance>{{"USDT", 5200, 300, {}}, {"BTC", 0.12, 0.03, {}}, {"ETH", 1.8, 0, {}},
                                        {"SOL", 40, 5, {}},      {"BNB", 3, 0, {}},       {"ADA", 2500, 0, {}},
                                        {"XRP", 900, 100, {}},   {"DOT", 60, 0, {}},      {"DOGE", 7000, 0, {}}};
-    }
-    std::optional<double> rateToUserCurrency(const QString& asset) override {
-        static const std::map<QString, double> rates{{"USDT", 1},    {"BTC", 42000}, {"ETH", 2300}, {"SOL", 95},
-                                                     {"BNB", 310},   {"ADA", 0.55},  {"XRP", 0.6},  {"DOT", 7.2},
-                                                     {"DOGE", 0.09}};
-        const auto it = rates.find(asset);
-        return it == rates.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-    std::optional<CurrencyAsset> userCurrency() const override {
-        CurrencyAsset usd;
-        usd.code = QStringLiteral("USD");
-        usd.symbol = QStringLiteral("$");
-        return usd;
     }
 };
 

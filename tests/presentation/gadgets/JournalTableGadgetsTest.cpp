@@ -34,20 +34,26 @@ namespace {
 
 using StateView = GadgetStateDataAnalysisSupport::StateView;
 
-// A gadget shown in a window of its own.
+// Shows a gadget alone in a window of the given size.
+void showAlone(ScopedWindow& window, QWidget* gadget, QSize size) {
+    window.scope->setContent(gadget);
+    window.scope->resize(size);
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+}
+
+// The fixture's account analysed, and a gadget of the kind (with the stored settings) over it,
+// shown in a window of its own.
 template <typename Gadget>
 struct GadgetWindow {
-    GadgetWindow(GadgetFixture& fixture, Gadget* made, QSize size = {900, 600},
-                 const AppLocalizations& texts = AppLocalizations::english(), bool dark = true)
-        : window(dark, texts), gadget(made) {
-        (void)fixture;
-        window.scope->setContent(gadget);
-        window.scope->resize(size);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    explicit GadgetWindow(GadgetFixture& fixture, const QString& status = {})
+        : window(true, AppLocalizations::english()) {
+        fixture.analyseNow();
+        gadget = new Gadget(fixture.item(Gadget::type, status), fixture.section, fixture.environment());
+        showAlone(window, gadget, {900, 600});
     }
     ScopedWindow window;
-    Gadget* gadget;
+    Gadget* gadget = nullptr;
 };
 
 std::vector<QString> columnTexts(ExtendedDataTableController& controller, ExtCellBuilder& builder, const QString& id) {
@@ -83,10 +89,8 @@ TEST(GadgetJournalAnalysisSpotsTest, TogglesWriteTheSettingsAndChooseTheRows) {
     GadgetFixture fixture;
     fixture.addTrade("AAA", "100", "110", 5);
     fixture.addTrade("BBB", "100", "90", 3);
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
-                                                  fixture.environment());
-    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture);
+    auto* gadget = shown.gadget;
     ASSERT_EQ(gadget->stateView(), StateView::content);
     EXPECT_EQ(gadget->item()->statusAsString,
               R"({"visibleSpotsTypes":"trade,dividend,feeOrCommission,deposit,withdraw,exchange"})");
@@ -120,10 +124,8 @@ TEST(GadgetJournalAnalysisSpotsTest, APeriodChangeKeepsTheRowsOfTheEntriesThatSt
     fixture.addTrade("BBB", "100", "90", 2);
     fixture.addTrade("CCC", "100", "95", 2);  // closed at the same instant as BBB
     fixture.addTrade("DDD", "100", "101", 1);
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
-                                                  fixture.environment());
-    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture);
+    auto* gadget = shown.gadget;
     ASSERT_EQ(gadget->stateView(), StateView::content);
     AnalysisSpotCellBuilder cells(QStringLiteral("$"));
     // Newest first; entries of one instant keep the time line's order, as a stable sort keeps it.
@@ -204,10 +206,8 @@ TEST(GadgetJournalAnalysisSpotsTest, SortingByPnlKeepsTradesOfEqualPnlInTheOrder
     GadgetFixture fixture;
     for (int i = 0; i < 40; ++i)
         fixture.addTrade(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "100", i % 3 ? "110" : "90", 40 - i);
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
-                                                  fixture.environment());
-    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture);
+    auto* gadget = shown.gadget;
     ASSERT_EQ(gadget->stateView(), StateView::content);
     AnalysisSpotCellBuilder cells(QStringLiteral("$"));
     const std::vector<QString> byDate = columnTexts(*gadget->controller(), cells, "SYMBOL");
@@ -252,10 +252,8 @@ TEST(GadgetJournalAnalysisSpotsTest, StoredKindsRestartTheGadgetAndUnreadableOne
 TEST(GadgetJournalDistributionTest, LeavesOutCancelledTickersAndSortsByTheChosenColumn) {
     GadgetFixture fixture;
     addDistributionTrades(fixture);
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalDistribution(fixture.item(GadgetJournalDistribution::type), fixture.section,
-                                                 fixture.environment());
-    GadgetWindow<GadgetJournalDistribution> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalDistribution> shown(fixture);
+    auto* gadget = shown.gadget;
     ASSERT_EQ(gadget->stateView(), StateView::content);
     EXPECT_EQ(gadget->item()->statusAsString, R"({"metric":"realized_pnl", "aggregate":"sum"})");
     EXPECT_EQ(gadget->titleText(), "P&L (Σ)");
@@ -300,10 +298,8 @@ TEST(GadgetJournalDistributionTest, LeavesOutCancelledTickersAndSortsByTheChosen
 TEST(GadgetJournalDistributionTest, APeriodWithoutTradesShowsNoTreemapAndBadSettingsGiveTheFirstChoice) {
     TempSupportFolder support;
     GadgetFixture fixture;
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalDistribution(fixture.item(GadgetJournalDistribution::type, "{\"metric\":1}"),
-                                                 fixture.section, fixture.environment());
-    GadgetWindow<GadgetJournalDistribution> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalDistribution> shown(fixture, "{\"metric\":1}");
+    auto* gadget = shown.gadget;
     EXPECT_EQ(gadget->choice(), JournalDistributionChoice{});
     EXPECT_EQ(gadget->titleText(), "P&L (Σ)");
     EXPECT_TRUE(support.logText().contains("Unreadable distribution settings"));
@@ -318,10 +314,8 @@ TEST(GadgetJournalProfitableTickersTest, TenMostProfitableKeepTheQueryOrderUntil
         fixture.addTrade(QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0')), "100", QString::number(101 + i * 3),
                          10 - i * 0.5);
     fixture.addTrade("T00", "100", "50", 0.1);  // T00: a big loss, the smallest share
-    fixture.analyseNow();
-    auto* gadget = new GadgetJournalProfitableTickers(fixture.item(GadgetJournalProfitableTickers::type),
-                                                      fixture.section, fixture.environment());
-    GadgetWindow<GadgetJournalProfitableTickers> shown(fixture, gadget);
+    GadgetWindow<GadgetJournalProfitableTickers> shown(fixture);
+    auto* gadget = shown.gadget;
     ASSERT_EQ(gadget->stateView(), StateView::content);
     ProfitableTickerCellBuilder cells;
     const auto symbols = columnTexts(*gadget->controller(), cells, "SYMBOL");
@@ -352,10 +346,9 @@ TEST(GadgetJournalProfitableTickersTest, TenMostProfitableKeepTheQueryOrderUntil
 namespace {
 
 // An account whose answers the test releases one by one.
-class FakeJournalAccount final : public JournalAccountPort {
+class FakeJournalAccount final : public UsdRatedAccount {
 public:
     bool connected = true;
-    std::map<QString, double> rates;
     std::vector<Completer<std::optional<std::vector<Balance>>>> pending;
     int requests = 0;
 
@@ -367,16 +360,6 @@ public:
         if (!answer) throw ServerException(QStringLiteral("no account"));
         co_return *answer;
     }
-    std::optional<double> rateToUserCurrency(const QString& asset) override {
-        const auto it = rates.find(asset);
-        return it == rates.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-    std::optional<CurrencyAsset> userCurrency() const override {
-        CurrencyAsset usd;
-        usd.code = QStringLiteral("USD");
-        usd.symbol = QStringLiteral("$");
-        return usd;
-    }
 };
 
 struct AssetsWindow {
@@ -386,10 +369,7 @@ struct AssetsWindow {
         GadgetEnvironment environment;
         environment.account = &account;
         gadget = new GadgetJournalAssets(std::make_shared<EditableLayoutItem>(), nullptr, environment);
-        window.scope->setContent(gadget);
-        window.scope->resize(size);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+        showAlone(window, gadget, size);
     }
     void answer(std::size_t request, std::optional<std::vector<Balance>> balances, FakeJournalAccount& account) {
         account.pending.at(request).complete(std::move(balances));

@@ -119,6 +119,14 @@ struct ChartFixture {
         }
         QCoreApplication::processEvents();
     }
+    // The live feed sends a bar of the chart's instrument and timeframe.
+    void live(const CandleStick& bar) {
+        CandleNotificationEvent event;
+        event.key.instrument = chart->currentInstrument();
+        event.key.timeframe = chart->currentTimeframe();
+        event.info = bar;
+        broker->live(event);
+    }
 
     std::shared_ptr<FixedHistoryBroker> broker;
     std::shared_ptr<CandleStickList> series;

@@ -15,6 +15,7 @@
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowWidget.h"
 #include "support/FakeClock.h"
+#include "BuiltInIndicatorsFixture.h"
 #include "ChartTestSupport.h"
 
 namespace zt::test {
@@ -107,12 +108,8 @@ struct ChartViewFixture {
     }
     // The live feed moves the newest bar's close, and three event-loop turns pass.
     void closeNewestAt(const CandleStick& newest, double close) {
-        CandleNotificationEvent event;
-        event.key.instrument = data.chart->currentInstrument();
-        event.key.timeframe = InstrumentTimeframe::d1;
-        event.info = CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
-                                 std::min(newest.low, close), 1.0};
-        data.broker->live(event);
+        data.live(CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                              std::min(newest.low, close), 1.0});
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
     }
     SubWindowWidget& main() const { return *view->desktopChart()->subWindows().front(); }
@@ -137,6 +134,30 @@ struct ChartViewFixture {
     CountingClipboard clipboard;
     ScopedWindow window;
     QWidget* page = nullptr;
+    TradingWidget* view = nullptr;
+};
+
+// A shown chart view of the wavy series with indicators of the built-in catalogue, on a fake clock.
+struct IndicatorChartView {
+    IndicatorChartView(const IndicatorPlacements& indicators, double paneHeight, QSize size, bool dark = true,
+                       const AppLocalizations& texts = AppLocalizations::english())
+        : data(wavyBars()), catalogue(builtIns()), window(dark, texts) {
+        placeIndicators(*data.chart, indicators, paneHeight);
+        ChartServices services;
+        services.indicatorCatalogue = [this] { return catalogue; };
+        window.scope->resize(size);
+        view = new TradingWidget(nullptr, data.controller, services, clock);
+        window.scope->setContent(view);
+        window.show();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    }
+
+    IndicatorsEngine& engine() const { return view->state().indicatorsEngine; }
+
+    ChartFixture data;
+    std::vector<IndicatorPtr> catalogue;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    ScopedWindow window;
     TradingWidget* view = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "models/addin/SubWindowSnapshot.h"
 #include "models/candles/CandleStick.h"
 #include "models/user_context/IndicatorsContext.h"
+#include "presentation/widgets/tradingwidget/BuiltInIndicatorsFixture.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "services/indicators/BuiltInIndicators.h"
@@ -128,17 +129,5 @@ struct EngineHarness {
         return out;
     }
 };
-
-inline std::vector<IndicatorPtr> builtIns() {
-    std::vector<IndicatorPtr> out;
-    for (auto& i : makeBuiltInIndicators(readResourceAsset)) out.push_back(i);
-    return out;
-}
-
-inline IndicatorPtr builtIn(const QString& name) {
-    for (auto& i : builtIns())
-        if (i->name == name) return i;
-    return nullptr;
-}
 
 }  // namespace zt::test
