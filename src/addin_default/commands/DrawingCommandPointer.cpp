@@ -1,5 +1,6 @@
 #include "addin_default/commands/DrawingCommandPointer.h"
 
+#include <QLocale>
 #include <QPainter>
 
 #include "core/formatters/Formatter.h"
@@ -86,7 +87,15 @@ QString DrawingCommandPointerPainter::timeLabel(const DrawingCommandPointer& com
 }
 
 QString DrawingCommandPointerPainter::dateFormatter(const QDateTime& date, bool dailyOrMore, const QString& languageCode) {
-    return dailyOrMore ? Formatter::formatDate(date, languageCode) : Formatter::formatDateTime(date, languageCode);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    static const QLocale french(QLocale::French, QLocale::France);
+    static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    QString text;
+    if (languageCode == QLatin1String("fr")) text = french.toString(date.date(), QStringLiteral("d MMM yyyy"));
+    else if (languageCode == QLatin1String("es")) text = spanish.toString(date.date(), QStringLiteral("d MMM yyyy"));
+    else text = english.toString(date.date(), QStringLiteral("MMM d, yyyy"));
+    if (!dailyOrMore) text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
+    return text;
 }
 
 }  // namespace zt

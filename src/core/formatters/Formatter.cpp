@@ -1,6 +1,5 @@
 #include "core/formatters/Formatter.h"
 
-#include <QLocale>
 #include <cmath>
 
 #include "core/formatters/MoneyFormatter.h"
@@ -83,20 +82,6 @@ QString Formatter::formatDate(const QDateTime& date) {
 QString Formatter::formatDateTime(const QDateTime& date) {
     if (!date.isValid()) return {};
     return formatDate(date) + ' ' + date.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString Formatter::formatDate(const QDateTime& date, const QString& languageCode) {
-    static const QLocale french(QLocale::French, QLocale::France);
-    static const QLocale spanish(QLocale::Spanish, QLocale::Spain);
-    if (!date.date().isValid()) return {};
-    if (languageCode == QLatin1String("fr")) return french.toString(date.date(), QStringLiteral("d MMM yyyy"));
-    if (languageCode == QLatin1String("es")) return spanish.toString(date.date(), QStringLiteral("d MMM yyyy"));
-    return formatDate(date);
-}
-
-QString Formatter::formatDateTime(const QDateTime& date, const QString& languageCode) {
-    if (!date.isValid()) return {};
-    return formatDate(date, languageCode) + ' ' + date.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString Formatter::formatEnumName(const std::string& name) {

@@ -10,8 +10,8 @@
 namespace zt {
 
 // The shared texts of prices, amounts, quantities, volumes, percentages, dates and
-// enumeration members. Numbers follow the en_US rules whatever the interface language, and so
-// do dates unless they are asked for in a language; a missing price (NaN) shows as "/".
+// enumeration members. Numbers and dates follow the en_US rules whatever the interface
+// language; a missing price (NaN) shows as "/".
 class Formatter {
 public:
     struct PriceOptions {
@@ -37,10 +37,6 @@ public:
     static QString formatDate(const QDateTime& date);
     // Jan 5, 2024 14:03:09
     static QString formatDateTime(const QDateTime& date);
-    // The same in the interface's language ("en", "fr", "es"; English for any other code):
-    // Jan 5, 2024 / 5 janv. 2024 / 5 ene 2024, then the time as above.
-    static QString formatDate(const QDateTime& date, const QString& languageCode);
-    static QString formatDateTime(const QDateTime& date, const QString& languageCode);
 
     // A member name for people: stop_limit -> Stop limit.
     static QString formatEnumName(const std::string& name);

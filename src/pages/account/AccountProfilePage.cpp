@@ -18,7 +18,6 @@
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
-#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/Avatar.h"
 #include "presentation/widgets/DisableWidget.h"
 #include "presentation/widgets/TextView.h"
@@ -51,31 +50,6 @@ ClickableItem* profileIconButton(IconData icon, std::function<void()> onTap) {
     };
     return new ClickableItem(options);
 }
-
-// The time of the last sign-in, written in the language of the view's scope, again at each
-// change of language.
-class ProfileSignInTimeView final : public TextView {
-public:
-    explicit ProfileSignInTimeView(QDateTime time)
-        : TextView(LocalizedText(), TextView::panelNormal()), time_(std::move(time)) {}
-
-protected:
-    void appearanceChanged() override {
-        write();
-        TextView::appearanceChanged();
-    }
-    void showEvent(QShowEvent* event) override {
-        write();
-        TextView::showEvent(event);
-    }
-
-private:
-    void write() {
-        setText(time_.isValid() ? Formatter::formatDateTime(time_, appLocalizationsOf(this).languageCode()) : QString());
-    }
-
-    QDateTime time_;
-};
 
 // The provider's mark beside the last sign-in time.
 class ProfileProviderMark : public QWidget {
@@ -209,13 +183,15 @@ QWidget* AccountProfilePage::buildIdentityRow() {
     // The provider first: finding it also finds the time of that sign-in.
     std::optional<UserAccount> identity = account;
     const std::optional<AuthenticationProvider> provider = identity ? identity->authProvider() : std::nullopt;
-    const QDateTime time = identity ? identity->identityUpdatedAt() : QDateTime();
+    const QString time = identity && identity->identityUpdatedAt().isValid()
+                             ? Formatter::formatDateTime(identity->identityUpdatedAt())
+                             : QString();
     auto* signInRow = new QWidget();
     auto* signInLayout = new QHBoxLayout(signInRow);
     signInLayout->setContentsMargins(0, 0, 0, 0);
     signInLayout->setSpacing(0);
     signInLayout->addWidget(new TextView(LocalizedText(AccountTexts::lastSignInAt), TextView::panelNormal()));
-    lastSignIn_ = new ProfileSignInTimeView(time);
+    lastSignIn_ = new TextView(LocalizedText(time), TextView::panelNormal());
     signInLayout->addWidget(lastSignIn_);
     signInLayout->addSpacing(6);
     if (provider) signInLayout->addWidget(new ProfileProviderMark(*provider));

@@ -5,7 +5,6 @@
 #include "presentation/gadgets/JournalTableCells.h"
 #include "presentation/gadgets/JournalTablesTexts.h"
 #include "presentation/theming/LocalizedText.h"
-#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/datatable/TickerIconCell.h"
 
 #include <limits>
@@ -154,11 +153,9 @@ ExtCellPtr AnalysisSpotCellBuilder::build(const QWidget* context, const ExtDataC
                                           bool, const QColor& color) {
     const AnalysisSpot& spot = row.as<AnalysisSpotRow>().spot();
     if (column.id == SpotColumnIds::type) return buildType(context, spot, color);
-    if (column.id == SpotColumnIds::date) {
-        const QString& language = appLocalizationsOf(context).languageCode();
-        return std::make_unique<ExtTextCell>(Formatter::formatDateTime(spot.time, language),
+    if (column.id == SpotColumnIds::date)
+        return std::make_unique<ExtTextCell>(Formatter::formatDateTime(spot.time),
                                              journalCellStyle(JournalCellTone::normal, color));
-    }
     if (spot.type == AnalysisSpotType::trade) return buildTrade(context, column.id, spot, color);
     return buildTransfer(column.id, spot, color);
 }

@@ -111,14 +111,6 @@ TEST(Formatter, DatesAndEnumerationNames) {
     EXPECT_EQ(Formatter::formatDate(date), "Jan 5, 2024");
     EXPECT_EQ(Formatter::formatDateTime(date), "Jan 5, 2024 14:03:09");
     EXPECT_EQ(Formatter::formatDateTime(QDateTime(QDate(987, 12, 31), QTime(0, 0), Qt::UTC)), "Dec 31, 987 00:00:00");
-    // In the interface's language; another code is English, and an invalid date is no text.
-    const std::pair<const char*, const char*> languages[] = {
-        {"en", "Jan 5, 2024 14:03:09"}, {"fr", "5 janv. 2024 14:03:09"}, {"es", "5 ene 2024 14:03:09"},
-        {"de", "Jan 5, 2024 14:03:09"}, {"", "Jan 5, 2024 14:03:09"}};
-    for (const auto& [code, text] : languages) {
-        EXPECT_EQ(Formatter::formatDateTime(date, QString::fromLatin1(code)), QString::fromUtf8(text)) << code;
-        EXPECT_EQ(Formatter::formatDate(QDateTime(), QString::fromLatin1(code)), QString()) << code;
-    }
     EXPECT_EQ(Formatter::formatEnumName("stop_limit"), "Stop limit");
     EXPECT_EQ(Formatter::formatEnumName("partially_filled"), "Partially filled");
     EXPECT_EQ(Formatter::formatEnumName("GTC"), "Gtc");

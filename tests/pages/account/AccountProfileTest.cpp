@@ -150,17 +150,6 @@ TEST_F(AccountProfilePageTest, TheBannerShowsWhoIsSignedInAndHowAsPlainText) {
     EXPECT_TRUE(page->banner()->isDisabled());
 }
 
-// The time of the last sign-in speaks the interface's language, and follows a switch at once.
-TEST_F(AccountProfilePageTest, TheLastSignInTimeFollowsTheInterfaceLanguage) {
-    open(false, AppLocalizations::french());
-    EXPECT_EQ(page->lastSignInView()->text(), "7 mai 2026 14:03:09");
-    window->window.scope->setLocalizations(AppLocalizations::spanish());
-    EXPECT_EQ(page->lastSignInView()->text(), "7 may 2026 14:03:09");
-    QTest::qWait(20);
-    EXPECT_GE(page->lastSignInView()->width(), page->lastSignInView()->sizeHint().width());
-    EXPECT_TRUE(window->window.scope->grab().save(screenshotFolder() + QStringLiteral("/account_profile_sign_in_es.png")));
-}
-
 TEST_F(AccountProfilePageTest, TheDialogsConfirmFromFourCharactersAndACancelSendsNothing) {
     struct Case {
         const char* name;

@@ -18,8 +18,6 @@
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
-#include "presentation/widgets/datatable/ExtendedListRow.h"
-#include "presentation/widgets/datatable/ExtRowListView.h"
 #include "presentation/widgets/treemap/ExtTreemap.h"
 #include "services/data_analysis/JournalOracleFixture.h"
 #include "support/AsyncTestSupport.h"
@@ -48,9 +46,8 @@ void showAlone(ScopedWindow& window, QWidget* gadget, QSize size) {
 // shown in a window of its own.
 template <typename Gadget>
 struct GadgetWindow {
-    explicit GadgetWindow(GadgetFixture& fixture, const QString& status = {},
-                          const AppLocalizations& texts = AppLocalizations::english())
-        : window(true, texts) {
+    explicit GadgetWindow(GadgetFixture& fixture, const QString& status = {})
+        : window(true, AppLocalizations::english()) {
         fixture.analyseNow();
         gadget = new Gadget(fixture.item(Gadget::type, status), fixture.section, fixture.environment());
         showAlone(window, gadget, {900, 600});
@@ -144,37 +141,6 @@ TEST(GadgetJournalAnalysisSpotsTest, APeriodChangeKeepsTheRowsOfTheEntriesThatSt
     gadget->table()->headerTapped(columnOf(*gadget->controller(), "DATE"));
     fixture.section->from.setValue(std::nullopt);
     EXPECT_EQ(columnTexts(*gadget->controller(), cells, "SYMBOL"), (std::vector<QString>{"AAA", "BBB", "CCC", "DDD"}));
-}
-
-namespace {
-
-// The date shown in the first row of a journal's entries.
-QString firstShownDate(GadgetJournalAnalysisSpots& gadget) {
-    QApplication::processEvents();
-    const auto& columns = gadget.controller()->columns();
-    const auto date = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c->id == "DATE"; });
-    ExtendedListRow* row = gadget.table()->rowList()->rowViewAt(0);
-    if (!row || date == columns.end()) return {};
-    const ExtCellView* cell = row->cell(static_cast<std::size_t>(date - columns.begin()));
-    return cell ? cell->text() : QString();
-}
-
-}  // namespace
-
-// The entries' dates speak the interface's language: a switch reaches the rows in view at once,
-// and a table made before it came into a French window writes them in French too.
-TEST(GadgetJournalAnalysisSpotsTest, DatesFollowTheInterfaceLanguage) {
-    GadgetFixture fixture;
-    fixture.addTrade("AAA", "100", "110", 5);
-    {
-        GadgetWindow<GadgetJournalAnalysisSpots> shown(fixture);
-        ASSERT_EQ(shown.gadget->stateView(), StateView::content);
-        EXPECT_EQ(firstShownDate(*shown.gadget), "Jun 15, 2024 10:00:00");
-        shown.window.scope->setLocalizations(AppLocalizations::french());
-        EXPECT_EQ(firstShownDate(*shown.gadget), "15 juin 2024 10:00:00");
-    }
-    GadgetWindow<GadgetJournalAnalysisSpots> french(fixture, {}, AppLocalizations::french());
-    EXPECT_EQ(firstShownDate(*french.gadget), "15 juin 2024 10:00:00");
 }
 
 TEST(JournalQueryCacheTest, AnswersForItsSummaryAndPeriodOnly) {

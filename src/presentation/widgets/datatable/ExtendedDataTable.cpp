@@ -1,7 +1,6 @@
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 
 #include "core/log/LogService.h"
-#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtFilterTextController.h"
 #include "presentation/widgets/datatable/ExtRowListView.h"
@@ -60,7 +59,6 @@ ExtendedDataTable::ExtendedDataTable(std::shared_ptr<ExtCellBuilder> builder,
     if (!controller_->columns().empty()) controller_->sort();  // before the views exist: no rebuild yet
     buildContent();
     rebuild();
-    cellsLanguage_ = appLocalizationsOf(this).languageCode();
 }
 
 ExtendedDataTable::~ExtendedDataTable() {
@@ -151,15 +149,9 @@ void ExtendedDataTable::rebuild() {
 }
 
 void ExtendedDataTable::appearanceChanged() {
-    cellsLanguage_ = appLocalizationsOf(this).languageCode();
     syncModelColumns();  // titles in the new language
     rebuild();
     ThemedWidget::appearanceChanged();
-}
-
-void ExtendedDataTable::showEvent(QShowEvent* event) {
-    if (appLocalizationsOf(this).languageCode() != cellsLanguage_) appearanceChanged();
-    ThemedWidget::showEvent(event);
 }
 
 // ---- displayed rows ----

@@ -99,8 +99,6 @@ public:
 
 protected:
     void appearanceChanged() override;
-    // Cells made before the table came into a scope of another language are made again.
-    void showEvent(QShowEvent* event) override;
 
 private:
     void attach(std::shared_ptr<ExtendedDataTableController> controller);
@@ -130,7 +128,6 @@ private:
     ExtRowListView* list_ = nullptr;
     MenuLauncher* launcher_ = nullptr;
     int rebuildCount_ = 0;
-    QString cellsLanguage_;  // the language of the scope the cells were last made for
 };
 
 }  // namespace zt

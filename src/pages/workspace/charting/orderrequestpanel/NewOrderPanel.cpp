@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,7 +87,12 @@ QString orderPanelResultType(const QWidget* widget, OrderType type) {
 
 // The moment of the result in the ticket's language: "Nov 5, 2026 14:03:09", "5 nov. 2026 14:03:09".
 QString orderPanelResultTime(const QWidget* widget, const QDateTime& time) {
-    return Formatter::formatDateTime(time, appLocalizationsOf(widget).languageCode());
+    const QString& code = appLocalizationsOf(widget).languageCode();
+    if (code != QLatin1String("fr") && code != QLatin1String("es")) return Formatter::formatDateTime(time);
+    const QLocale locale = code == QLatin1String("fr") ? QLocale(QLocale::French, QLocale::France)
+                                                       : QLocale(QLocale::Spanish, QLocale::Spain);
+    return locale.toString(time.date(), QStringLiteral("d MMM yyyy")) + QLatin1Char(' ') +
+           time.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 TextView::StyleSource ticketBoldStyle() {

@@ -4,7 +4,6 @@
 #include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "pages/workspace/charting/trading/TradingPanelWidgets.h"
 #include "presentation/theming/ThemeManager.h"
-#include "presentation/theming/ThemeScope.h"
 #include "services/brokers/BrokersService.h"
 
 namespace zt {
@@ -67,10 +66,8 @@ ExtCellPtr OrderCellBuilder::build(const QWidget* context, const ExtDataColumn& 
     if (id == OrdersColumns::avgFillPrice) return text(tradingAmountText(order->filledAvgPrice()), style);
     if (id == OrdersColumns::takeProfit) return text(legPriceText(order->takeProfit()), style);
     if (id == OrdersColumns::stopLoss) return text(legPriceText(order->stopLoss()), style);
-    if (id == OrdersColumns::createdTime || id == OrdersColumns::updatedTime) {
-        const QDateTime& time = id == OrdersColumns::createdTime ? order->createdTime() : order->updatedTime();
-        return text(Formatter::formatDateTime(time, appLocalizationsOf(context).languageCode()), style);
-    }
+    if (id == OrdersColumns::createdTime) return text(Formatter::formatDateTime(order->createdTime()), style);
+    if (id == OrdersColumns::updatedTime) return text(Formatter::formatDateTime(order->updatedTime()), style);
     if (id == OrdersColumns::status)
         return text(Formatter::formatEnum(order->status()), style.withColor(Color::fromQColor(statusColor(order->status()))));
     if (id == OrdersColumns::cancel) {

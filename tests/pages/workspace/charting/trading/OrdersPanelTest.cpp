@@ -103,19 +103,6 @@ TEST(OrdersPanel, ShowsEveryOrderWithItsColoursAndButtons) {
     EXPECT_EQ(textColorOf(c.panel, c.canceled, "STATUS"), orange);
 }
 
-// The times speak the interface's language, and a switch reaches the rows in view at once, as it
-// reaches the titles and the buttons.
-TEST(OrdersPanel, TimesFollowTheInterfaceLanguage) {
-    OrdersCase c;
-    EXPECT_EQ(test::paintedText(c.panel, 0, "CREATED_TIME"), "Jan 1, 1970 00:00:07");
-    c.f.window.window.scope->setLocalizations(AppLocalizations::french());
-    for (const char* column : {"CREATED_TIME", "UPDATED_TIME"})
-        EXPECT_EQ(test::paintedText(c.panel, 0, column), "1 janv. 1970 00:00:07") << column;
-    EXPECT_EQ(test::paintedText(c.panel, 0, "CANCEL"), QString::fromUtf8("Annuler l\u2019ordre"));
-    c.f.window.window.scope->setLocalizations(AppLocalizations::spanish());
-    EXPECT_EQ(test::paintedText(c.panel, 0, "UPDATED_TIME"), "1 ene 1970 00:00:07");
-}
-
 TEST(OrdersPanel, OrdersOfOneUpdateTimeBothShowAndQuantitySortsByTheFilledQuantity) {
     TradingPanelsFixture f;
     const Ticker btc = f.ticker(f.btc);

@@ -175,17 +175,6 @@ bool clickButton(P* panel, int position, const QString& columnId) {
     return false;
 }
 
-// The text painted in a column of the row shown at a position; none without a cell there.
-template <typename P>
-std::optional<QString> paintedText(P* panel, int position, const QString& columnId) {
-    TradingPanelsFixture::settle();
-    ExtendedListRow* row = panel->table()->rowList()->rowViewAt(position);
-    const auto& columns = panel->controller().columns();
-    for (std::size_t i = 0; row && i < columns.size(); ++i)
-        if (columns[i]->id == columnId && row->cell(i)) return row->cell(i)->text();
-    return std::nullopt;
-}
-
 // The cell texts of the rows shown, one list per row, for the columns given.
 template <typename P>
 std::vector<QStringList> shownTexts(P* panel, const QStringList& columns) {
