@@ -83,6 +83,23 @@ FeaturesTourCard::FeaturesTourCard(FeaturesTourCardContent content, QWidget* anc
 
 void FeaturesTourCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    followScopes();
+    retranslate();
+}
+
+void FeaturesTourCard::followScopes() {
+    for (const QMetaObject::Connection& connection : scopeConnections_) disconnect(connection);
+    scopeConnections_.clear();
+    // The scope that holds the language may be any of those above the anchor.
+    for (QWidget* w = anchor_ ? anchor_.data() : this; w; w = w->parentWidget()) {
+        if (auto* scope = qobject_cast<ThemeScope*>(w))
+            scopeConnections_.push_back(connect(scope, &ThemeScope::appearanceChanged, this, [this] {
+                if (isVisible()) retranslate();
+            }));
+    }
+}
+
+void FeaturesTourCard::retranslate() {
     const AppLocalizations& texts = appLocalizationsOf(anchor_ ? anchor_.data() : this);
     if (texts.languageCode() == builtLanguage_) return;
     build(texts);

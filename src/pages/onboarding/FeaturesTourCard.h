@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "l10n/AppLocalizations.h"
 
@@ -41,8 +42,8 @@ private:
 // The card of one features-tour step, white with a blue-grey border: the title and the close
 // control, the picture, the text, the step number out of the count and "Next" ("Done" on the last
 // step). Its texts take the language of the anchor (the step's target), since the card itself
-// is shown in the window's top layer; they are made when the card is shown and made again when it
-// is shown in another language.
+// is shown in the window's top layer, outside the scopes that hold the language; they are made
+// when the card is shown, and made again when the language changes, at once while it shows.
 class FeaturesTourCard final : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +68,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Follows the language changes of the scopes above the anchor.
+    void followScopes();
+    // Builds the parts in the anchor's language unless they are in it already.
+    void retranslate();
     void build(const AppLocalizations& texts);
 
     FeaturesTourCardContent content_;
@@ -74,6 +79,7 @@ private:
     std::function<void()> onNext_;
     std::function<void()> onClose_;
     QString builtLanguage_;
+    std::vector<QMetaObject::Connection> scopeConnections_;
     QLabel* title_ = nullptr;
     QLabel* text_ = nullptr;
     QLabel* count_ = nullptr;

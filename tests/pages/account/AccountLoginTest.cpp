@@ -366,7 +366,9 @@ TEST_F(AccountRegisterPageTest, TheOnboardingFormShowsProviderTilesAndOrAboveThe
         onboardingForm->providers()->mapTo(onboardingForm, QPoint(0, onboardingForm->providers()->height())).y();
     EXPECT_LT(tilesBottom, onboardingForm->emailField()->mapTo(onboardingForm, QPoint()).y());
     for (TextView* text : onboarding->findChildren<TextView*>()) {
-        if (text->isVisible()) EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        if (text->isVisible()) {
+            EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+        }
     }
     window->scope->grab().save(screenshotFolder() + QStringLiteral("/onboarding_register_fr.png"));
 }

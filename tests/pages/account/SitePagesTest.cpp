@@ -106,7 +106,9 @@ void expectSiteTextsWhole(QWidget* page) {
         EXPECT_GE(item->height(), item->sizeHint().height()) << item->text().toStdString();
     }
     for (AccountLink* link : page->findChildren<AccountLink*>()) {
-        if (link->isVisible()) EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
+        if (link->isVisible()) {
+            EXPECT_GE(link->width(), link->sizeHint().width()) << link->text().toStdString();
+        }
     }
 }
 

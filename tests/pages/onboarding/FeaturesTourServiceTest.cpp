@@ -312,6 +312,52 @@ TEST(FeaturesTour, CardsShowTheirTitleTextAndControlInTheActiveLanguage) {
     }
 }
 
+// A language switch while a card shows reaches the card at once, like the window's other texts.
+// As in the application, the scope that holds the language sits inside the window, and the card
+// in the window's top layer outside it.
+TEST(FeaturesTour, AShownCardFollowsALanguageSwitchAtOnce) {
+    ScopedWindow theming(true, AppLocalizations::english());
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* scope = new ThemeScope(ThemeBuilder::root(), &AppLocalizations::english());
+    column->addWidget(scope);
+    FeaturesTourService tour;
+    ClickableItem* account = nullptr;
+    auto* root = new ShowCaseWidget([&](QWidget*) {
+        auto* page = new QWidget();
+        auto* rows = new QVBoxLayout(page);
+        account = new ClickableItem({.text = LocalizedText("Account"), .height = 28});
+        rows->addWidget(tour.build(Step::connect_user, account), 0, Qt::AlignRight);
+        rows->addStretch(1);
+        return page;
+    });
+    scope->setContent(root);
+    window.resize(900, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tour.start(account);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    Showcase* step = root->activeKey() ? root->findShownStep(*root->activeKey()) : nullptr;
+    ASSERT_TRUE(step);
+    auto* card = qobject_cast<FeaturesTourCard*>(step->options().content);
+    ASSERT_TRUE(card && card->isVisible());
+    ASSERT_FALSE(scope->isAncestorOf(card)) << "the card stands outside the scope";
+    EXPECT_EQ(card->titleLabel()->text(), "Connect & Unlock Your Trading Potential");
+
+    scope->setLocalizations(AppLocalizations::french());
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->titleLabel()->text(), QString::fromUtf8("Connectez-vous et lib\u00e9rez votre potentiel de trading"));
+    EXPECT_TRUE(card->textLabel()->text().startsWith("Faites le premier pas"));
+    EXPECT_EQ(card->nextItem()->text(), "Suivant");
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (QLabel* label : {card->titleLabel(), card->textLabel()})
+        EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+    EXPECT_LE(card->textLabel()->geometry().bottom(), card->countLabel()->geometry().top());
+    EXPECT_GE(card->nextItem()->width(), card->nextItem()->sizeHint().width());
+    EXPECT_TRUE(window.grab().save(screenshotFolder() + QStringLiteral("/features_tour_card_after_switch_fr.png")));
+}
+
 // Cards 1 and 7 over the workspace, dark and light, English and French: the texts fit the card.
 TEST(FeaturesTour, ScreenshotsOfTheFirstAndLastCards) {
     for (bool dark : {true, false}) {

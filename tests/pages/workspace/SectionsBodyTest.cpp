@@ -426,7 +426,9 @@ TEST_F(SectionsBodyFixture, Screenshots) {
                 ASSERT_TRUE(view);
                 EXPECT_GE(view->labelRect().width(), 40);
                 // The default journal name shows whole beside its buttons.
-                if (child.label == "Summary Journal") EXPECT_EQ(view->shownText(), child.label);
+                if (child.label == "Summary Journal") {
+                    EXPECT_EQ(view->shownText(), child.label);
+                }
             }
             EXPECT_EQ(entry(charting->id)->shownText(), texts->sectionTrading());
             EXPECT_EQ(entry(metrics->id)->shownText(), texts->sectionSignals());

@@ -145,7 +145,9 @@ TEST(AnalysisSpotCellBuilderTest, KeyedSortsOrderAsTheComparisonAndKeepEqualRows
                 ++ties;
                 EXPECT_LT(a.as<AnalysisSpotRow>().spot().index, b.as<AnalysisSpotRow>().spot().index) << "equal rows keep their order at " << i;
             }
-            if (column->id != "DATE") EXPECT_GT(ties, 0) << "the fixture has equal keys";
+            if (column->id != "DATE") {
+                EXPECT_GT(ties, 0) << "the fixture has equal keys";
+            }
         }
     }
 }

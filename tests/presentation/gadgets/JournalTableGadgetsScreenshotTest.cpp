@@ -123,10 +123,15 @@ TEST(JournalTableGadgetsScreenshotTest, DarkLightAndFrenchWithNoTitleCut) {
         // French cells in the French look.
         ExtCellPtr status = page.spots->table()->cellBuilder().build(
             page.spots, *page.spots->controller()->columns()[3], *page.spots->controller()->rows()[1], false, Qt::white);
-        if (look.dark && &look.texts == &AppLocalizations::french()) EXPECT_TRUE(status->text() == "GAIN" || status->text() == "PERTE");
+        if (look.dark && &look.texts == &AppLocalizations::french()) {
+            EXPECT_TRUE(status->text() == "GAIN" || status->text() == "PERTE");
+        }
         // Every column title shows whole.
-        for (ExtHeaderTitle* title : page.window.scope->findChildren<ExtHeaderTitle*>())
-            if (title->isVisible()) EXPECT_EQ(title->shownText(), title->text()) << look.name;
+        for (ExtHeaderTitle* title : page.window.scope->findChildren<ExtHeaderTitle*>()) {
+            if (title->isVisible()) {
+                EXPECT_EQ(title->shownText(), title->text()) << look.name;
+            }
+        }
         const QImage shot = page.window.scope->grab().toImage();
         EXPECT_TRUE(shot.save(screenshotFolder() + QStringLiteral("/journal_tables_%1.png").arg(QLatin1String(look.name))));
     }

@@ -452,7 +452,9 @@ TEST(GadgetJournalAssetsTest, UnknownAssetsEmptyBalancesAndManyBalances) {
     const auto freeShares = columnTexts(controller, cells, "% FREE");
     const auto lockedShares = columnTexts(controller, cells, "% LOCKED");
     for (std::size_t i = 0; i < assets.size(); ++i) {
-        if (assets[i] == "ZZZ") EXPECT_EQ(totals[i], "—");
+        if (assets[i] == "ZZZ") {
+            EXPECT_EQ(totals[i], "—");
+        }
         if (assets[i] == "USDT") {
             EXPECT_EQ(freeShares[i], "0%");
             EXPECT_EQ(lockedShares[i], "0%");

@@ -69,15 +69,20 @@ struct JournalOracleData {
                 double amount = uniform(0.01, 5000);
                 if (kind == TransactionType::feeOrCommission || kind == TransactionType::withdrawal) amount = -amount;
                 if (kind == TransactionType::exchange && pick(2) == 0) amount = -amount;
-                data.transactions.push_back(
-                    {.type = kind,
-                     .datetime = QDateTime::fromMSecsSinceEpoch(startMs + static_cast<qint64>(
-                                                                              random() % static_cast<quint64>(spanMs))),
-                     .symbol = QStringLiteral("SYM%1").arg(pick(sizes.symbols)),
-                     .amount = BigFloat::parse(QString::number(amount, 'f', 2).toStdString()),
-                     .amountCurrency = quotes[pick(3)]});
+                // Drawn in this order: the time, the symbol, the currency.
+                Transaction transaction;
+                transaction.type = kind;
+                transaction.datetime = QDateTime::fromMSecsSinceEpoch(
+                    startMs + static_cast<qint64>(random() % static_cast<quint64>(spanMs)));
+                transaction.symbol = QStringLiteral("SYM%1").arg(pick(sizes.symbols));
+                transaction.amount = BigFloat::parse(QString::number(amount, 'f', 2).toStdString());
+                transaction.amountCurrency = quotes[pick(3)];
+                data.transactions.push_back(std::move(transaction));
             }
-        data.transactions.push_back({.type = TransactionType::trade, .amount = BigFloat::num(1)});
+        Transaction trade;
+        trade.type = TransactionType::trade;
+        trade.amount = BigFloat::num(1);
+        data.transactions.push_back(std::move(trade));
         return data;
     }
 

@@ -78,7 +78,9 @@ TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) {
         EXPECT_ORACLE(counted[i].equityCumulated, expected["equity"].get<double>());
         EXPECT_ORACLE(counted[i].drawdownAbsolute, expected["ddAbs"].get<double>());
         EXPECT_ORACLE(counted[i].drawdownRelative, expected["ddRel"].get<double>());
-        if (counted[i].type == AnalysisSpotType::trade) EXPECT_EQ(counted[i].win, expected["win"].get<bool>());
+        if (counted[i].type == AnalysisSpotType::trade) {
+            EXPECT_EQ(counted[i].win, expected["win"].get<bool>());
+        }
     }
 
     // Ten periods.
@@ -117,7 +119,6 @@ TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) {
     }
 
     // Every day bucket of the whole span.
-    const ChartTimeSeriesGenerator generator;
     const AnalysisDatesRange range{DateTimeUnit::day, {}, {}};
     const auto cumulated = ChartTimeSeriesGenerator::bucketValues(summary, AnalysisMetrics::realized_pnl,
                                                                   AnalysisAggregate::sum, range,

@@ -383,7 +383,7 @@ TEST_F(SideBarFixture, Screenshots) {
     EXPECT_TRUE(longOne->shownText().endsWith(QChar(0x2026)));
     // At the bar's widths a child's label has about 90 pixels beside its two buttons: what does
     // not fit ends in an ellipsis.
-    for (const QString id : {QStringLiteral("j:Summary Journal"), QStringLiteral("j:Journal des opérations à moyen terme")}) {
+    for (const QString& id : {QStringLiteral("j:Summary Journal"), QStringLiteral("j:Journal des opérations à moyen terme")}) {
         const QString shown = view(id)->shownText();
         EXPECT_TRUE(shown == view(id)->item().label || shown.endsWith(QChar(0x2026))) << shown.toStdString();
         EXPECT_GE(view(id)->labelRect().width(), 85);

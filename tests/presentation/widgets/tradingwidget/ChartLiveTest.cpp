@@ -167,7 +167,9 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
         EXPECT_GE(paints, p == 0 ? frames - 2 : 3) << "pane " << p;
         // An indicator pane waits for the run's primitives: one repaint per run, none as it starts
         // (a new bar rebuilds every pane once).
-        if (p > 0) EXPECT_LE(paints, runsDuring + 1) << "pane " << p;
+        if (p > 0) {
+            EXPECT_LE(paints, runsDuring + 1) << "pane " << p;
+        }
     }
     EXPECT_EQ(f.view->state().model().engineResets(), resets)
         << "live bars never set the engines up again (nor parse the indicators' declarations)";

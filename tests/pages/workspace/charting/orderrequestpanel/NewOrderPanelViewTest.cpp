@@ -215,8 +215,11 @@ TEST_F(NewOrderPanelViewTest, ResultViewsNeverShowTheBusyIndicator) {
         const auto shown = [&](QWidget* w) { return w->isVisibleTo(panel->window()) && w->isVisible(); };
         for (auto* busy : panel->findChildren<ExtendedProgressIndicator*>()) EXPECT_FALSE(shown(busy));
         // Nothing but the result view shows in the ticket.
-        for (QWidget* layer : panel->view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (layer != panel->view()->child()) EXPECT_FALSE(shown(layer)) << (refusal ? "failure" : "success");
+        for (QWidget* layer : panel->view()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (layer != panel->view()->child()) {
+                EXPECT_FALSE(shown(layer)) << (refusal ? "failure" : "success");
+            }
+        }
         if (refusal) {
             click(panel->actionButton());
             ASSERT_TRUE(pumpUntil([&] { return panel->form() != nullptr; }));

@@ -444,7 +444,9 @@ TEST(IndicatorsEngine, AfterLiveBarsTheLinesDrawnAreThoseOfAFreshRunOverTheSameC
         const auto shown = drawn(live);
         ASSERT_EQ(shown, drawn(fresh)) << "update " << update;
         EXPECT_TRUE(live.commandsOf<IndicatorDrawingCommandHLine>().empty()) << "a candle took a field";
-        if (update == 0) EXPECT_NE(shown.back().second, before.back().second) << "the newest value moved";
+        if (update == 0) {
+            EXPECT_NE(shown.back().second, before.back().second) << "the newest value moved";
+        }
     }
 }
 
