@@ -38,12 +38,6 @@ Json packJsNumbers(std::span<const double> values) {
     return Json::binary(std::move(bytes), kJsNumberListSubtype);
 }
 
-double JsNumberListView::operator[](size_t i) const {
-    double d;
-    std::memcpy(&d, bytes + i * sizeof(double), sizeof d);
-    return d;
-}
-
 JsNumberListView jsNumberListView(const Json& value) {
     if (!isJsNumberList(value)) return {};
     const auto& bytes = value.get_binary();

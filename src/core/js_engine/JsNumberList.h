@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -27,7 +28,11 @@ Json packJsNumbers(std::span<const double> values);
 struct JsNumberListView {
     const std::uint8_t* bytes = nullptr;
     size_t size = 0;  // numbers
-    double operator[](size_t i) const;
+    double operator[](size_t i) const {
+        double d;
+        std::memcpy(&d, bytes + i * sizeof(double), sizeof d);
+        return d;
+    }
 };
 JsNumberListView jsNumberListView(const Json& value);
 

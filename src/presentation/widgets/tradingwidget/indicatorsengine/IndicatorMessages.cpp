@@ -139,15 +139,14 @@ public:
 
     std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
-        std::vector<QPointF> out(values.size / 2);
-        size_t kept = 0;
+        std::vector<QPointF> out;
+        out.reserve(values.size / 2);
         for (size_t i = 0; i < values.size; i += 2) {
             const double y = values[i + 1];
             if (std::isnan(y)) continue;
             const double x = values[i];
-            out[kept++] = QPointF(std::isnan(x) ? number(Json(nullptr), QStringLiteral("x")) : x, y);
+            out.emplace_back(std::isnan(x) ? number(Json(nullptr), QStringLiteral("x")) : x, y);
         }
-        out.resize(kept);
         return out;
     }
 
