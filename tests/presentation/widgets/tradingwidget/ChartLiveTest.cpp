@@ -177,6 +177,49 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
 }
 
+// Thirty messages within one frame's time, one per turn: the price pane paints the first at once
+// and the rest once, when the frame's time is up, with the newest close's label.
+TEST(ChartLive, ABurstWithinOneFrameRepaintsThePricePaneOnceMoreWithTheNewestClose) {
+    LiveChart f;
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    SubWindowWidget& main = *f.panes().front();
+    // A fixed scale: a fitted one animates its moves on real time.
+    main.subWindowContext()->setPriceScales(60, 140);
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+    for (int i = 0; i < 3; ++i) {
+        f.clock->advance(100ms);
+        QApplication::processEvents();
+        ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+    }
+    const CandleStick newest = f.data.series->first();
+    const int paints = main.paintCount();
+    double close = 0;
+    for (int i = 0; i < 30; ++i) {
+        close = 90 + i;
+        f.send(CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                           std::min(newest.low, close), 1.0});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (i == 0) ASSERT_TRUE(test::pumpUntil([&] { return main.paintCount() > paints; }));
+        else EXPECT_EQ(main.paintCount(), paints + 1) << "message " << i;
+    }
+    // A finished indicator run may take the frame before: the rest then comes with the next.
+    for (int frame = 0; frame < 3 && main.paintCount() == paints + 1; ++frame) {
+        f.clock->advance(CandleStickList::liveEventInterval);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+    EXPECT_EQ(main.paintCount(), paints + 2);
+    ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+
+    const SubWindowSnapshot& s = main.snapshot();
+    const QImage shown = main.grab().toImage();
+    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(&main));
+    const QColor label = newest.open > close ? palette.down : palette.up;
+    EXPECT_EQ(QColor(shown.pixel(QPoint(int(s.width) + 66, int(s.computeY(close)) - 6))), label);
+    EXPECT_NE(QColor(shown.pixel(QPoint(int(s.width) + 66, int(s.computeY(close - 10)) - 6))), label)
+        << "no label where an earlier close of the burst stood";
+}
+
 TEST(ChartLive, PanesTakenOutGoWithTheChartThatClosesBeforeTheirDeferredDelete) {
     auto f = std::make_unique<LiveChart>();
     const QPointer<SubWindowWidget> old = f->panes().back();
