@@ -101,6 +101,7 @@ struct Run {
         canvas.save();
         canvas.resetTransform();
         canvas.setClipping(false);
+        canvas.setRenderHint(QPainter::Antialiasing, false);  // no edge pixel left half cleared
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
         const QPaintDevice& device = *canvas.device();
         canvas.fillRect(QRectF(QPointF(0, 0), QSizeF(device.width(), device.height()) / device.devicePixelRatio()),

@@ -325,15 +325,21 @@ void IndicatorsEngine::start() {
             prepaint(*job, *pool);
         }
         // The receiver lives as long as the engine, which waits for this task as it goes.
-        QMetaObject::invokeMethod(receiver, [this, job] { finish(job); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(receiver, [this, job]() mutable { finish(std::move(job)); }, Qt::QueuedConnection);
     };
     runner_.start(std::move(run));
 }
 
-void IndicatorsEngine::finish(const std::shared_ptr<Job>& job) {
+void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
     if (running_ == job) running_.reset();
     const bool cancelled = job->cancel->load();
-    if (!cancelled) apply(*job);
+    std::vector<IndicatorDrawingCommandPtr> retired;
+    if (!cancelled) apply(*job, retired);
+    // What the run left and the primitives it replaced are let go of on the pool, in one go.
+    scriptPool_.start([job = std::move(job), retired = std::move(retired)]() mutable {
+        retired.clear();
+        job.reset();
+    });
     if (runWanted_ && !running_) start();
     if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
 }
@@ -424,9 +430,9 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
     }
 }
 
-// Files the run's primitives in place of the earlier ones, which are let go of on the pool. A
-// pane whose runs drew just what they drew last time keeps its primitives (and its pictures).
-void IndicatorsEngine::apply(Job& job) {
+// Files the run's primitives in place of the earlier ones, which go to `retired`. A pane whose
+// runs drew just what they drew last time keeps its primitives (and its pictures).
+void IndicatorsEngine::apply(Job& job, std::vector<IndicatorDrawingCommandPtr>& retired) {
     std::set<std::optional<QString>> panes;
     for (const Job::Entry& entry : job.entries) {
         if (entry.outcome.ran) passOn(*entry.lane, entry.outcome);
@@ -443,18 +449,16 @@ void IndicatorsEngine::apply(Job& job) {
     }
     for (const auto& [pane, commands] : drawingCommands_)
         if (!panes.count(pane) && !commands.empty()) changed.insert(pane);
-    clearPanes(changed);
-    // What the runs drew again for the panes that keep theirs is let go of on the pool too.
-    auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
+    clearPanes(changed, retired);
+    // What the runs drew again for the panes that keep theirs goes too.
     for (Job::Entry& entry : job.entries) {
         if (!entry.outcome.ran) continue;
         if (changed.count(entry.run.paneKey))
             file(entry.run.paneKey, entry.lane, entry.outcome);
         else
-            std::move(entry.outcome.commands.begin(), entry.outcome.commands.end(), std::back_inserter(*retired));
+            std::move(entry.outcome.commands.begin(), entry.outcome.commands.end(), std::back_inserter(retired));
         entry.outcome.commands.clear();
     }
-    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
     for (const std::optional<QString>& pane : panes)
         if (changed.count(pane)) fileNotices(pane);
     paneSignatures_ = std::move(signatures);
@@ -502,15 +506,20 @@ void IndicatorsEngine::clearPrimitives() {
 
 void IndicatorsEngine::clearPanes(const std::set<std::optional<QString>>& panes) {
     auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
+    clearPanes(panes, *retired);
+    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
+}
+
+void IndicatorsEngine::clearPanes(const std::set<std::optional<QString>>& panes,
+                                  std::vector<IndicatorDrawingCommandPtr>& retired) {
     for (const std::optional<QString>& pane : panes) {
         touch(pane);
         segments_.erase(pane);
         const auto found = drawingCommands_.find(pane);
         if (found == drawingCommands_.end()) continue;
-        std::move(found->second.begin(), found->second.end(), std::back_inserter(*retired));
+        std::move(found->second.begin(), found->second.end(), std::back_inserter(retired));
         found->second.clear();
     }
-    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
 }
 
 void IndicatorsEngine::cancelRun() {

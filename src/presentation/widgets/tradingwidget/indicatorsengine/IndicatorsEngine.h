@@ -249,8 +249,8 @@ private:
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
-    void finish(const std::shared_ptr<Job>& job);
-    void apply(Job& job);
+    void finish(std::shared_ptr<Job> job);
+    void apply(Job& job, std::vector<IndicatorDrawingCommandPtr>& retired);
     // What a pane's primitives came from: the runs for it (their lanes and what they drew) and
     // the notices of its stopped indicators.
     struct PaneSignature {
@@ -267,7 +267,8 @@ private:
     void keepPrepaints(Job& job);
     void cancelRun();
     void clearPrimitives();
-    void clearPanes(const std::set<std::optional<QString>>& panes);
+    void clearPanes(const std::set<std::optional<QString>>& panes);  // their primitives let go of on the pool
+    void clearPanes(const std::set<std::optional<QString>>& panes, std::vector<IndicatorDrawingCommandPtr>& retired);
     static std::optional<QString> paneOf(const Indicator& indicator);
     std::vector<QString> valueScripts() const;  // of the active indicators, in order
     void file(const std::optional<QString>& indicatorKey, const std::shared_ptr<IndicatorLane>& lane,

@@ -272,6 +272,53 @@ TEST(IndicatorsEngineInBackground, ALiveUpdateIsPaintedOffTheInterfaceThreadAndS
     EXPECT_EQ(QColor(shown.pixel(200, 220)), QColor(Qt::red));
 }
 
+// A scroll's frame paints the pane once for the new view; the next live tick's run paints it for
+// that view on the run's threads, so the frame that shows the new value places nothing itself.
+TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfaceThreadForTheScrolledView) {
+    auto indicator = scriptIndicator("close", "drawHLine(candles[candles.length - 1].close, new Paint(0xffff0000, 3));\n"
+                                              "plot(candles, source(candles, 'close'), new Paint(0xff00ff00, 2));");
+    BackgroundHarness h({indicator});
+    auto candles = candleFixture(40);
+    test::PaneNumbers numbers;
+    numbers.low = 60;
+    numbers.pricePerPixel = 0.25;
+    numbers.leftTime = candles.back().time;
+    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
+    auto paint = [](IndicatorsEngine& engine, const SubWindowSnapshot& view) {
+        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        engine.draw(painter, view);
+        return image;
+    };
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    paint(*h.engine, pane(numbers));
+
+    numbers.leftTime += 2 * 3'600'000;  // a scroll by two bars: one frame, no run
+    const SubWindowSnapshot scrolled = pane(numbers);
+    h.engine->executeIndicators(scrolled, std::nullopt, candles.size(),
+                                [&candles](size_t i) -> const CandleStick& { return candles[i]; }, 0, 37);
+    EXPECT_FALSE(h.engine->running());
+    paint(*h.engine, scrolled);
+
+    candles[0].close = 80;  // a live tick
+    h.engine->executeIndicators(scrolled, std::nullopt, candles.size(),
+                                [&candles](size_t i) -> const CandleStick& { return candles[i]; }, 0, 37);
+    ASSERT_TRUE(h.settle());
+    const auto commands = h.engine->getDrawingCommandsFor(std::nullopt);
+    ASSERT_EQ(commands.size(), 2u);
+    for (const auto& command : commands)
+        EXPECT_EQ(command->conversions(), 1) << "placed for the scrolled view on the run's thread";
+    const QImage shown = paint(*h.engine, scrolled);
+    test::EngineHarness reference({indicator});
+    reference.initializeAll();
+    reference.run(candles, 0, 37, scrolled);
+    EXPECT_LE(largestChannelDifference(shown, paint(*reference.engine, scrolled)), 2);
+    // The new close, 80, lies at y 300 - (80 - 60) / 0.25 = 220, in red.
+    EXPECT_EQ(QColor(shown.pixel(200, 220)), QColor(Qt::red));
+}
+
 TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
     auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
     auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
