@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "core/system/FreedMemory.h"
 #include "l10n/AppLocalizations.h"
 #include "models/candles/CandleStickListFactory.h"
 #include "models/user_context/ChartingContext.h"
@@ -311,6 +312,7 @@ void liveStreamCost() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    zt::keepFreedMemory();  // as the application does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ThemeBuilder::setDarkTheme(true);

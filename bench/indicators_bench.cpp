@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/system/FreedMemory.h"
 #include "models/addin/ChartTimeMapping.h"
 #include "models/addin/SubWindowSnapshot.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
@@ -364,6 +365,7 @@ void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const
 }  // namespace
 
 int main(int argc, char** argv) {
+    zt::keepFreedMemory();  // as the application does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

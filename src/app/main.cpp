@@ -7,6 +7,7 @@
 #include "app/window/ApplicationRestart.h"
 #include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
+#include "core/system/FreedMemory.h"
 #include "core/system/url_protocol/LinkDelivery.h"
 #include "core/system/url_protocol/ProtocolHandler.h"
 #include "presentation/widgets/html_view/HtmlView.h"
@@ -27,6 +28,7 @@ QCoro::Task<> startApplication(zt::ApplicationRoot& root) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    zt::keepFreedMemory();
     zt::HtmlView::prepareEnvironment();
     zt::ZtApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Zentrel"));

@@ -62,3 +62,20 @@ int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, cons
     js_free(ctx, dropped);
     return 0;
 }
+
+JSValue zt_js_new_unfilled_float64_array(JSContext* ctx, JSValueConst constructor, uint32_t length, double** values) {
+    const uint64_t bytes = (uint64_t)length * sizeof(double);
+    if (bytes > INT32_MAX) return JS_ThrowRangeError(ctx, "invalid array buffer length");
+    uint8_t* data = js_malloc(ctx, max_int((int)bytes, 1));
+    if (!data) return JS_EXCEPTION;
+    JSValue buffer = js_array_buffer_constructor3(ctx, JS_UNDEFINED, bytes, JS_CLASS_ARRAY_BUFFER, data,
+                                                  js_array_buffer_free, NULL, FALSE);
+    if (JS_IsException(buffer)) {
+        js_free(ctx, data);
+        return buffer;
+    }
+    JSValue array = JS_CallConstructor(ctx, constructor, 1, (JSValueConst*)&buffer);
+    JS_FreeValue(ctx, buffer);
+    if (!JS_IsException(array)) *values = (double*)data;
+    return array;
+}

@@ -29,6 +29,11 @@ JSValue zt_js_new_array_from(JSContext* ctx, const JSValue* values, uint32_t cou
 // 0 when done; -1 with an exception when the engine cannot hold them or the array is not plain.
 int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* values, uint32_t count);
 
+// A new typed array made by `constructor` (Float64Array) over `length` numbers its caller writes
+// every one of: they are not cleared first. Counted against the runtime's memory as any array.
+// `values` is where they lie; an exception when the engine cannot hold them.
+JSValue zt_js_new_unfilled_float64_array(JSContext* ctx, JSValueConst constructor, uint32_t length, double** values);
+
 #ifdef __cplusplus
 }
 #endif

@@ -143,21 +143,13 @@ std::optional<std::span<const double>> float64Values(JSContext* ctx, JSValueCons
     return std::span<const double>(reinterpret_cast<const double*>(data + offset), bytes / sizeof(double));
 }
 
-// A new Float64Array of the engine's constructor, `length` long, and its doubles.
+// A new Float64Array of the engine's constructor, `length` long, and its doubles, which the caller fills: each one.
 JSValue newFloat64Array(JSContext* ctx, JSValue* data, size_t length, std::span<double>& values) {
-    JSValue size = JS_NewInt64(ctx, int64_t(length));
-    JSValue array = JS_CallConstructor(ctx, data[Constructor], 1, &size);
-    JS_FreeValue(ctx, size);
+    if (length > UINT32_MAX) return JS_ThrowRangeError(ctx, "the series is too long");
+    double* bits = nullptr;
+    JSValue array = zt_js_new_unfilled_float64_array(ctx, data[Constructor], uint32_t(length), &bits);
     if (JS_IsException(array)) return array;
-    size_t offset = 0, bytes = 0, bufferSize = 0;
-    JSValue buffer = JS_GetTypedArrayBuffer(ctx, array, &offset, &bytes, nullptr);
-    uint8_t* bits = JS_IsException(buffer) ? nullptr : JS_GetArrayBuffer(ctx, &bufferSize, buffer);
-    JS_FreeValue(ctx, buffer);
-    if (!bits || bytes != length * sizeof(double)) {
-        JS_FreeValue(ctx, array);
-        return JS_ThrowInternalError(ctx, "the series could not be made");
-    }
-    values = std::span<double>(reinterpret_cast<double*>(bits + offset), length);
+    values = std::span<double>(bits, length);
     return array;
 }
 
@@ -465,6 +457,7 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
     if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt64(ctx, int64_t(keep))) < 0) return JS_EXCEPTION;
     kept.objects.resize(keep);
     kept.bars.resize(keep * kBarValues);
+    kept.bars.reserve(kept.bars.size() + bars->size());
     const CandleAtoms atoms(ctx);
     const size_t count = bars->size() / kBarValues;
     for (size_t i = 0; i < count; ++i) {
@@ -571,7 +564,7 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
             }
             break;
         }
-        default: break;
+        default: std::fill(out.begin(), out.end(), 0.0); break;
     }
     if (!finished) {
         JS_FreeValue(ctx, array);

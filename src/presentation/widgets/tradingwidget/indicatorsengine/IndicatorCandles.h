@@ -3,16 +3,22 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <vector>
-
-#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 
 namespace zt {
 
-// The candles of a run as the engine's thread knows them without copying the history: either a
-// whole series, or an earlier one whose newest bars are replaced by a few others (a live bar).
-// The series the scripts receive is made from it once, on whichever thread asks first, so that
-// a live update costs the engine's thread only the bars that changed.
+// The candles of a run as the scripts receive them: six numbers per candle (time, open,
+// close, high, low, volume), oldest first.
+using CandleSeries = std::shared_ptr<const std::vector<double>>;
+
+class IndicatorCandles;
+using IndicatorCandlesPtr = std::shared_ptr<const IndicatorCandles>;
+
+// The candles of a run without copying the history: the start of a shared series, then a few
+// candles of its own (a live bar, bars opened since). Each remembers the candles it was made
+// from, so that whoever holds earlier ones learns which values changed without reading them.
 class IndicatorCandles {
 public:
     static constexpr size_t kValues = 6;  // per candle
@@ -20,7 +26,7 @@ public:
 
     explicit IndicatorCandles(CandleSeries whole);
     // The first `kept` values of `base`, then `tail` (whole candles).
-    IndicatorCandles(std::shared_ptr<const IndicatorCandles> base, size_t kept, std::vector<double> tail);
+    IndicatorCandles(const IndicatorCandlesPtr& base, size_t kept, std::vector<double> tail);
     IndicatorCandles(const IndicatorCandles&) = delete;
     IndicatorCandles& operator=(const IndicatorCandles&) = delete;
 
@@ -28,23 +34,34 @@ public:
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     const Bar& newest() const { return newest_; }
-    // Whether both give the same values, when that is known without reading the history: the
-    // same series, or this one the other with its newest bars given again unchanged.
-    bool sameAs(const std::shared_ptr<const IndicatorCandles>& other) const;
+    // The values, in order: the shared start, then the candles of its own.
+    std::array<std::span<const double>, 2> parts() const;
+    // The values from `at` to the end of the part that holds it (none past the end).
+    std::span<const double> partFrom(size_t at) const;
+    // How many values at the start are the same in both, when that is known without reading
+    // the history: the same candles, or these made from the others (directly or not).
+    std::optional<size_t> sameStart(const IndicatorCandlesPtr& earlier) const;
+    // Whether both give the same values; reads only what changed when that is known.
+    bool sameAs(const IndicatorCandlesPtr& other) const;
 
-    // The series; made on the first call, on the calling thread. Any thread.
+    // The values in one series; made on the first call when they lie in two parts. Any thread.
     CandleSeries series() const;
 
 private:
+    struct Ancestor {
+        std::weak_ptr<const IndicatorCandles> candles;
+        size_t sameStart = 0;
+    };
+    static constexpr size_t kMaxAncestors = 16;
+
+    CandleSeries shared_;
+    size_t sharedUsed_ = 0;
+    std::vector<double> own_;
     size_t size_ = 0;
     Bar newest_{};
+    std::vector<Ancestor> ancestors_;  // the nearest first
     mutable std::mutex mutex_;
-    mutable CandleSeries series_;                             // once made
-    mutable std::shared_ptr<const IndicatorCandles> base_;  // until then
-    size_t kept_ = 0;
-    mutable std::vector<double> tail_;  // until made
+    mutable CandleSeries series_;  // once made
 };
-
-using IndicatorCandlesPtr = std::shared_ptr<const IndicatorCandles>;
 
 }  // namespace zt

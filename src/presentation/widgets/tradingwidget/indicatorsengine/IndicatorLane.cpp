@@ -50,16 +50,24 @@ constexpr size_t kLaneValuesPerCandle = 6;
 // Candles compared at once before the one that differs is looked for among them.
 constexpr size_t kLaneCompareBlock = 512;
 
-// How many whole candles at the start of both series are the same, bit for bit.
-size_t laneCommonCandles(const std::vector<double>& a, const std::vector<double>& b) {
+// How many whole candles at the start of both are the same, bit for bit, knowing the first `from` are.
+size_t laneCommonCandles(const IndicatorCandles& a, const IndicatorCandles& b, size_t from) {
     const size_t n = std::min(a.size(), b.size()) / kLaneValuesPerCandle;
-    auto sameRange = [&](size_t from, size_t count) {
-        return std::memcmp(a.data() + from * kLaneValuesPerCandle, b.data() + from * kLaneValuesPerCandle,
+    auto sameRange = [&](size_t at, size_t count) {
+        return std::memcmp(a.partFrom(at * kLaneValuesPerCandle).data(), b.partFrom(at * kLaneValuesPerCandle).data(),
                            count * kLaneValuesPerCandle * sizeof(double)) == 0;
     };
-    size_t same = 0;
-    while (same < n && sameRange(same, std::min(kLaneCompareBlock, n - same)))
-        same += std::min(kLaneCompareBlock, n - same);
+    // Whole candles both hold in one piece from `at`, at most a block of them.
+    auto block = [&](size_t at) {
+        const size_t values = std::min(a.partFrom(at * kLaneValuesPerCandle).size(), b.partFrom(at * kLaneValuesPerCandle).size());
+        return std::min({kLaneCompareBlock, n - at, values / kLaneValuesPerCandle});
+    };
+    size_t same = std::min(from, n);
+    while (same < n) {
+        const size_t count = block(same);
+        if (count == 0 || !sameRange(same, count)) break;
+        same += count;
+    }
     while (same < n && sameRange(same, 1)) ++same;
     return same;
 }
@@ -199,17 +207,27 @@ void IndicatorLane::prepareRuntime() {
     report(runtime_->loadLibrary(coreScript_));
 }
 
-void IndicatorLane::setCandles(const CandleSeries& candles) {
+void IndicatorLane::setCandles(const IndicatorCandlesPtr& candles) {
     if (candles_ == candles) return;
     // Only the candles from the first that changed are made anew: a live newest bar costs one.
-    const size_t from = candles_ ? laneCommonCandles(*candles_, *candles) : 0;
-    if (candles_ && from * kLaneValuesPerCandle == candles->size() && candles_->size() == candles->size()) {
+    const size_t from = candles_ ? keptCandles(*candles) : 0;
+    const size_t values = candles->size();
+    if (candles_ && from * kLaneValuesPerCandle == values && candles_->size() == values) {
         candles_ = candles;
         return;
     }
     if (!candles_) report(runtime_->evaluate(QString::fromLatin1(kKeptCandlesScript)));
-    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal),
-                                    std::span<const double>(*candles).subspan(from * kLaneValuesPerCandle));
+    // The changed candles, where they lie when in one piece.
+    const size_t at = from * kLaneValuesPerCandle;
+    std::span<const double> changed = candles->partFrom(at);
+    std::vector<double> joined;
+    if (changed.size() != values - at) {
+        joined.reserve(values - at);
+        for (size_t next = at; next < values; next += candles->partFrom(next).size())
+            joined.insert(joined.end(), candles->partFrom(next).begin(), candles->partFrom(next).end());
+        changed = joined;
+    }
+    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), changed);
     const JsEvaluationResult kept =
         runtime_->evaluate(QStringLiteral("%1.keep(%2, %3);\ndelete globalThis.%2;\n")
                                .arg(QLatin1String(kKeptCandlesGlobal), QLatin1String(kCandleSeriesGlobal))
@@ -217,6 +235,13 @@ void IndicatorLane::setCandles(const CandleSeries& candles) {
     report(kept);
     // Candles kept only in part are made anew from the first next time.
     candles_ = kept.isError ? nullptr : candles;
+}
+
+// How many candles at the start the runtime keeps as they are: what the candles tell of the
+// ones it was given, then read past that; all read when they cannot tell.
+size_t IndicatorLane::keptCandles(const IndicatorCandles& candles) const {
+    const std::optional<size_t> known = candles.sameStart(candles_);
+    return laneCommonCandles(*candles_, candles, known ? *known / kLaneValuesPerCandle : 0);
 }
 
 Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "core/js_engine/JSRuntimeSyncNative.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorCandles.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 #include "services/indicators/Indicator.h"
 
 namespace zt {
-
-// The candles of a run as the scripts receive them: six numbers per candle (time, open,
-// close, high, low, volume), oldest first.
-using CandleSeries = std::shared_ptr<const std::vector<double>>;
 
 // One chart indicator with a script runtime of its own, so that the chart's indicators can run
 // side by side on several threads, off the interface thread. A lane is used by one thread at a
@@ -39,7 +36,7 @@ public:
     };
     // What one run of the script needs, prepared on the engine's thread.
     struct Run {
-        CandleSeries candles;
+        IndicatorCandlesPtr candles;
         Json chartView;
         QString propertyValues;  // the script that fills the property stores
         QString code;            // the indicator's script, as it was when the run was asked
@@ -79,7 +76,8 @@ public:
 
 private:
     void prepareRuntime();
-    void setCandles(const CandleSeries& candles);
+    void setCandles(const IndicatorCandlesPtr& candles);
+    size_t keptCandles(const IndicatorCandles& candles) const;
     Json onMessage(const QString& channel, const Json& payload);
     void report(const JsEvaluationResult& result);
     void print(const QString& line);  // what the script prints, up to the run's bound
@@ -90,7 +88,7 @@ private:
     QString coreScript_;
     std::unique_ptr<JSRuntimeSync> runtime_;
     IndicatorMessageDecoder decoder_;
-    CandleSeries candles_;  // what the runtime's `candles` were made of
+    IndicatorCandlesPtr candles_;  // what the runtime's `candles` were made of
     std::optional<QString> paneKey_;
     std::vector<IndicatorDrawingCommandPtr> commands_;
     size_t drawn_ = 0;  // the fingerprint of commands_

@@ -234,7 +234,7 @@ void IndicatorsEngine::request(size_t candleCount, const CandleAt& candleAt, con
         deps_.replayCurrentTime ? deps_.replayCurrentTime() : std::optional<qint64>{};
     const bool sameSource = key && candlesKey_ == key && candlesReplayTime_ == replayTime;
     if (!indicatorsChanged_ && candles_ && sameSource) return;
-    // A live bar reads only the bars that changed here; the history is copied on the run's thread.
+    // A live bar reads only the bars that changed; the history is shared, never copied.
     // A tail read is the last candles with their newest given again: the same exactly when those are.
     IndicatorCandlesPtr candles = newestTail(candleCount, candleAt, key, replayTime);
     bool same = candles && candles->sameAs(candles_);
@@ -305,9 +305,8 @@ void IndicatorsEngine::start() {
     }
     job->candles = candles_;
     running_ = job;
+    for (Job::Entry& entry : job->entries) entry.run.candles = job->candles;
     if (!deps_.inBackground) {
-        const CandleSeries series = job->candles->series();
-        for (Job::Entry& entry : job->entries) entry.run.candles = series;
         runInParallel(scriptPool_, std::move(scripts));
         finish(job);
         return;
@@ -317,8 +316,6 @@ void IndicatorsEngine::start() {
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
     auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
-        const CandleSeries series = job->candles->series();
-        for (Job::Entry& entry : job->entries) entry.run.candles = series;
         runInParallel(*pool, std::move(scripts));
         if (!job->cancel->load()) {
             warmExtremes(*job);

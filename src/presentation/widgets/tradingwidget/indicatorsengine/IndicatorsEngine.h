@@ -238,7 +238,7 @@ private:
         // The runs, in the chart's order of indicators; a lane may run for two panes.
         std::vector<Entry> entries;
         std::vector<Prepaint> prepaints;
-        IndicatorCandlesPtr candles;  // made into the runs' series on the run's thread
+        IndicatorCandlesPtr candles;  // the runs read it where it lies
         std::map<std::optional<QString>, std::pair<double, double>> extremesWindows;  // of each pane
         std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     };
