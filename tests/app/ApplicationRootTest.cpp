@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWebSocket>
 #include <QWebSocketServer>
 #include <QEnterEvent>
 #include <QLabel>
@@ -129,7 +130,8 @@ struct BinancePricesStandIn {
         };
         streams.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&streams, &QWebSocketServer::newConnection, &streams, [this] {
-            while (streams.hasPendingConnections()) streams.nextPendingConnection();  // kept by the server
+            // The caller owns an accepted socket: the server keeps it and deletes it with itself.
+            while (streams.hasPendingConnections()) streams.nextPendingConnection()->setParent(&streams);
         });
     }
     QString url() const { return server.url(QString()).toString(); }
