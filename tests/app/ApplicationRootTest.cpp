@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QTimer>
+#include <QWebSocket>
 #include <QWebSocketServer>
 #include <QEnterEvent>
 #include <QLabel>
@@ -129,7 +130,8 @@ struct BinancePricesStandIn {
         };
         streams.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&streams, &QWebSocketServer::newConnection, &streams, [this] {
-            while (streams.hasPendingConnections()) streams.nextPendingConnection();  // kept by the server
+            // The caller owns an accepted socket: the server keeps it and deletes it with itself.
+            while (streams.hasPendingConnections()) streams.nextPendingConnection()->setParent(&streams);
         });
     }
     QString url() const { return server.url(QString()).toString(); }
@@ -468,10 +470,13 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
                               indicator->needOwnSpace);
     };
     IndicatorsEngine& engine = view->state().indicatorsEngine;
+    // The scripts run on threads of a lower weight: on a busy machine a run may take seconds, so
+    // the waits for them guard only against a hang.
+    constexpr int kScriptRunLimitMs = 60'000;
     place(QStringLiteral("SMA - Simple Moving Average"));
     ASSERT_TRUE(pumpUntil([&] {
         return engine.activeIndicators().size() == 1 && !engine.getDrawingCommandsFor(std::nullopt).empty();
-    }));
+    }, kScriptRunLimitMs));
     EXPECT_EQ(engine.activeIndicators().front()->name, "SMA - Simple Moving Average");
 
     // The chart with moving average, bands, RSI and MACD, for review.
@@ -486,7 +491,16 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
             if (engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty()) return false;
         return true;
     };
-    ASSERT_TRUE(pumpUntil(allDrawn));
+    // Settled: the context events and the paints that show a run's result asked for no other run.
+    auto settled = [&] {
+        if (!allDrawn()) return false;
+        const int runs = engine.runsStarted();
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        for (const auto& pane : view->desktopChart()->subWindows()) pane->repaint();
+        return engine.runsStarted() == runs && allDrawn();
+    };
+    ASSERT_TRUE(pumpUntil(settled, kScriptRunLimitMs));
     QApplication::processEvents();
     EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
 
@@ -500,7 +514,8 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
     EXPECT_FALSE(engine.running());
     for (size_t i = 0; i < chart.subWindows().size(); ++i) {
         SubWindowWidget& pane = *chart.subWindows()[i];
-        EXPECT_FALSE(engine.getDrawingCommandsFor(pane.snapshot().indicatorKey).empty());
+        EXPECT_FALSE(engine.getDrawingCommandsFor(pane.snapshot().indicatorKey).empty())
+            << pane.snapshot().indicatorKey.value_or(QStringLiteral("main")).toStdString();
         EXPECT_EQ(pane.basePaintCount(), basePaints[i] + 1);
     }
     for (const auto& pane : chart.subWindows()) pane->repaint();

@@ -12,6 +12,7 @@
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -89,9 +90,18 @@ size_t indicatorCommandsFingerprint(const std::vector<IndicatorDrawingCommandPtr
 
 }  // namespace
 
+// A script's time limit counts what the script itself used: a busy machine, or the lower weight
+// of the scripts' threads, stretches a run's wall time without making the script any longer.
+qint64 indicatorScriptThreadMs() {
+    timespec used{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1'000'000;
+}
+
 JsSyncLimits indicatorScriptLimits() {
     JsSyncLimits limits;
     limits.timeLimit = std::chrono::milliseconds(1000);
+    limits.clockMs = indicatorScriptThreadMs;
     limits.memoryLimit = 128u * 1024u * 1024u;
     return limits;
 }

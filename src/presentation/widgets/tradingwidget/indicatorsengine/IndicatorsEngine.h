@@ -38,8 +38,10 @@ class SubWindowSnapshot;
 // The asset of the library every indicator script runs with.
 inline constexpr const char* kIndicatorCoreScript = "jscore/core.js";
 
-// The bounds of one indicator script's evaluation: 1 s and 128 MB.
+// The bounds of one indicator script's evaluation: 1 s of its thread's processor time and 128 MB.
 JsSyncLimits indicatorScriptLimits();
+// The processor time the calling thread has used, in ms: the clock of that limit.
+qint64 indicatorScriptThreadMs();
 
 // Runs the indicator scripts of one chart. A run feeds every loaded candle of the chart (the
 // oldest first, none later than the replay's time) and each indicator's property values into

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <cmath>
 #include <limits>
 
@@ -203,6 +204,25 @@ TEST(IndicatorsEngine, AnEndlessScriptStaysStoppedUntilTheChartsIndicatorsChange
     without.contexts[1]->isVisible = false;
     h.engine->initialize(without);
     EXPECT_FALSE(h.engine->isStopped(*endless));
+}
+
+// A script's second is its thread's processor time: a thread kept waiting (by a busy machine,
+// or here asleep) spends none of it, so a built-in is not stopped for the machine's load; an
+// endless script is still stopped with the real clock.
+TEST(IndicatorsEngine, AScriptsTimeLimitCountsItsThreadsProcessorTimeNotItsWaits) {
+    const JsSyncLimits limits = indicatorScriptLimits();
+    ASSERT_TRUE(limits.clockMs);
+    const qint64 before = limits.clockMs();
+    QThread::msleep(1200);
+    EXPECT_LT(limits.clockMs() - before, 200);
+
+    auto endless = scriptIndicator("endless", "while (true) {}");
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({endless, next});
+    h.initializeAll();
+    h.run(candleFixture(5), 0, 4, pane());
+    EXPECT_TRUE(h.engine->isStopped(*endless));
+    EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u);
 }
 
 TEST(IndicatorsEngine, AScriptErrorEndsOnlyThatScript) {
