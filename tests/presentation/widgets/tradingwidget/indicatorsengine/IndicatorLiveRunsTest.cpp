@@ -146,6 +146,43 @@ TEST(IndicatorLiveRuns, ALiveBarDrawsForEveryBuiltInWhatAWholeRunOverTheSameCand
     EXPECT_TRUE(live.harness.printed.isEmpty()) << live.harness.printed.join(QLatin1Char('\n')).toStdString();
 }
 
+// Candles, newest first, named as a chart's live series names them, built into one main pane.
+struct LiveFeed {
+    explicit LiveFeed(int count) : candles(candleFixture(count)) {}
+    LiveFeed(const LiveFeed&) = delete;
+
+    // A build as a live chart makes it (naming the series) or as a whole run does.
+    void build(EngineHarness& h, bool live) {
+        std::optional<IndicatorsEngine::CandlesKey> named;
+        if (live) named = key;
+        h.engine->executePanes({{&view, std::nullopt, 0, 60}}, candles.size(),
+                               [this](size_t i) -> const CandleStick& { return candles[i]; }, named);
+    }
+    void openBar() {
+        CandleStick next = candles.front();
+        next.time += 3'600'000;
+        candles.insert(candles.begin(), next);
+        ++key.revision.newerBars;
+        key.count = candles.size();
+        key.newestTime = next.time;
+    }
+    void moveNewest(double factor) {
+        candles[0].close = candles[0].open * factor;
+        ++key.revision.newestBar;
+    }
+    // What a whole run over the same candles draws.
+    std::vector<std::string> wholeRun(const std::vector<IndicatorPtr>& scripts) {
+        EngineHarness whole(scripts);
+        whole.initializeAll();
+        build(whole, false);
+        return describeAll(whole.commands());
+    }
+
+    std::vector<CandleStick> candles;
+    IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
+    const SubWindowSnapshot view = pane();
+};
+
 // A script of its own that keeps state from candle to candle, and one that reverses its candles:
 // live runs give what whole runs give, and no run sees what an earlier one did to its array.
 TEST(IndicatorLiveRuns, AScriptWithStateOrThatChangesItsCandlesDrawsAsAWholeRunDoes) {
@@ -162,33 +199,16 @@ TEST(IndicatorLiveRuns, AScriptWithStateOrThatChangesItsCandlesDrawsAsAWholeRunD
         "drawTextAt(candles[0].time, candles[0].close, String(candles.length), {});");
     const std::vector<IndicatorPtr> scripts = {scriptIndicator(QStringLiteral("running"), running),
                                                scriptIndicator(QStringLiteral("reversing"), reversing)};
-    auto candles = candleFixture(300);
+    LiveFeed feed(300);
     EngineHarness live(scripts);
     live.initializeAll();
-    const SubWindowSnapshot view = pane();
-    IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
-    auto build = [&](EngineHarness& h, const std::optional<IndicatorsEngine::CandlesKey>& k) {
-        h.engine->executePanes({{&view, std::nullopt, 0, 60}}, candles.size(),
-                               [&](size_t i) -> const CandleStick& { return candles[i]; }, k);
-    };
-    build(live, key);
+    feed.build(live, true);
     for (int update = 0; update < 6; ++update) {
-        if (update == 3) {
-            CandleStick next = candles.front();
-            next.time += 3'600'000;
-            candles.insert(candles.begin(), next);
-            ++key.revision.newerBars;
-            key.count = candles.size();
-            key.newestTime = next.time;
-        }
-        candles[0].close = candles[0].open * (update % 2 ? 0.98 : 1.03);
-        candles[0].volume = 900.0 + update * 250;
-        ++key.revision.newestBar;
-        build(live, key);
-        EngineHarness whole(scripts);
-        whole.initializeAll();
-        build(whole, std::nullopt);
-        EXPECT_EQ(describeAll(live.commands()), describeAll(whole.commands())) << "update " << update;
+        if (update == 3) feed.openBar();
+        feed.candles[0].volume = 900.0 + update * 250;
+        feed.moveNewest(update % 2 ? 0.98 : 1.03);
+        feed.build(live, true);
+        EXPECT_EQ(describeAll(live.commands()), feed.wholeRun(scripts)) << "update " << update;
     }
 }
 
@@ -228,35 +248,18 @@ TEST(IndicatorLiveRuns, NoChangeARunMakesToItsCandlesArrayReachesTheNextRun) {
     for (const char* change : changes) {
         const std::vector<IndicatorPtr> scripts = {
             scriptIndicator(QStringLiteral("changing"), looksAtCandles + QString::fromLatin1(change))};
-        auto candles = candleFixture(40);
+        LiveFeed feed(40);
         EngineHarness live(scripts);
         live.initializeAll();
-        const SubWindowSnapshot view = pane();
-        IndicatorsEngine::CandlesKey key{&candles, {}, candles.size(), candles.front().time, candles.back().time};
-        auto build = [&](EngineHarness& h, const std::optional<IndicatorsEngine::CandlesKey>& k) {
-            h.engine->executePanes({{&view, std::nullopt, 0, 60}}, candles.size(),
-                                   [&](size_t i) -> const CandleStick& { return candles[i]; }, k);
-        };
-        build(live, key);
+        feed.build(live, true);
         // A live newest bar, a new bar, then the newest bar again.
         for (int update = 0; update < 3; ++update) {
-            if (update == 1) {
-                CandleStick next = candles.front();
-                next.time += 3'600'000;
-                candles.insert(candles.begin(), next);
-                ++key.revision.newerBars;
-                key.count = candles.size();
-                key.newestTime = next.time;
-            }
-            candles[0].close = candles[0].open * (update % 2 ? 0.97 : 1.02);
-            ++key.revision.newestBar;
-            build(live, key);
-            EngineHarness whole(scripts);
-            whole.initializeAll();
-            build(whole, std::nullopt);
+            if (update == 1) feed.openBar();
+            feed.moveNewest(update % 2 ? 0.97 : 1.02);
+            feed.build(live, true);
             const auto got = describeAll(live.commands());
             EXPECT_EQ(got.size(), 1u) << change;
-            EXPECT_EQ(got, describeAll(whole.commands())) << change << ", update " << update;
+            EXPECT_EQ(got, feed.wholeRun(scripts)) << change << ", update " << update;
         }
     }
 }

@@ -179,6 +179,25 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
+// A 400-pixel pane over forty hourly bars, prices from 60 at a quarter per pixel.
+test::PaneNumbers fortyBarsNumbers(const std::vector<CandleStick>& candles) {
+    test::PaneNumbers numbers;
+    numbers.low = 60;
+    numbers.pricePerPixel = 0.25;
+    numbers.leftTime = candles.back().time;
+    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
+    return numbers;
+}
+
+// What the engine paints for a pane on a black canvas.
+QImage paintedOnBlack(IndicatorsEngine& engine, const SubWindowSnapshot& view) {
+    QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    engine.draw(painter, view);
+    return image;
+}
+
 // A chart keeps a pane's primitives painted while they and the pane's numbers stay (a live tick
 // repaints the candles, not the indicators). Whatever it shows equals painting anew: after the
 // run of a live update, and after a scroll.
@@ -190,18 +209,8 @@ TEST(IndicatorsEngineInBackground, APaneKeptPaintedShowsWhatPaintingAnewShows) {
     auto indicator = scriptIndicator("kept", code);
     BackgroundHarness h({indicator});
     auto candles = candleFixture(40);
-    test::PaneNumbers numbers;
-    numbers.low = 60;
-    numbers.pricePerPixel = 0.25;
-    numbers.leftTime = candles.back().time;
-    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
-    auto paint = [](IndicatorsEngine& engine, const SubWindowSnapshot& view) {
-        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        engine.draw(painter, view);
-        return image;
-    };
+    test::PaneNumbers numbers = fortyBarsNumbers(candles);
+    auto paint = paintedOnBlack;
     auto fresh = [&](const SubWindowSnapshot& view) {
         test::EngineHarness reference({indicator});
         reference.initializeAll();
@@ -238,19 +247,9 @@ TEST(IndicatorsEngineInBackground, ALiveUpdateIsPaintedOffTheInterfaceThreadAndS
                  "drawTextAt(candles[0].time, candles[0].close, 'close ' + candles[candles.length - 1].close.toFixed(2));");
     BackgroundHarness h({indicator});
     auto candles = candleFixture(40);
-    test::PaneNumbers numbers;
-    numbers.low = 60;
-    numbers.pricePerPixel = 0.25;
-    numbers.leftTime = candles.back().time;
-    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
+    test::PaneNumbers numbers = fortyBarsNumbers(candles);
     const SubWindowSnapshot view = pane(numbers);
-    auto paint = [&view](IndicatorsEngine& engine) {
-        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        engine.draw(painter, view);
-        return image;
-    };
+    auto paint = [&view](IndicatorsEngine& engine) { return paintedOnBlack(engine, view); };
     h.build(candles, 0, 39);
     ASSERT_TRUE(h.settle());
     paint(*h.engine);
@@ -279,18 +278,8 @@ TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfa
                                               "plot(candles, source(candles, 'close'), new Paint(0xff00ff00, 2));");
     BackgroundHarness h({indicator});
     auto candles = candleFixture(40);
-    test::PaneNumbers numbers;
-    numbers.low = 60;
-    numbers.pricePerPixel = 0.25;
-    numbers.leftTime = candles.back().time;
-    numbers.msPerPixel = 3'600'000.0 * 40 / 400;
-    auto paint = [](IndicatorsEngine& engine, const SubWindowSnapshot& view) {
-        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter painter(&image);
-        engine.draw(painter, view);
-        return image;
-    };
+    test::PaneNumbers numbers = fortyBarsNumbers(candles);
+    auto paint = paintedOnBlack;
     h.build(candles, 0, 39);
     ASSERT_TRUE(h.settle());
     paint(*h.engine, pane(numbers));
