@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <set>
 #include <typeindex>
 #include <QApplication>
 #include <cstdio>
@@ -491,18 +492,51 @@ TEST_F(StartFixture, AChartBuiltByTheApplicationRunsTheIndicatorsAddedToIt) {
             if (engine.getDrawingCommandsFor(pane->snapshot().indicatorKey).empty()) return false;
         return true;
     };
-    // Settled: the context events and the paints that show a run's result asked for no other run.
+    // The chart hands a finished run to its panes with its next frame, and its frames run on the
+    // application's clock: a frame's time passes at each check, as it would on the wall.
+    // (A pane's view finds no value until the run's primitives reach it: it paints nothing.)
+    auto panesShowResults = [&] {
+        for (const auto& pane : view->desktopChart()->subWindows())
+            if (!pane->view().hasBars || pane->view().empty) return false;
+        return true;
+    };
+    // Settled: the context events and the paints that show a run's result asked for no other
+    // run, and every pane shows the last run's primitives.
     auto settled = [&] {
+        clock->advance(std::chrono::milliseconds(20));
         if (!allDrawn()) return false;
         const int runs = engine.runsStarted();
         QCoreApplication::sendPostedEvents();
         QApplication::processEvents();
         for (const auto& pane : view->desktopChart()->subWindows()) pane->repaint();
-        return engine.runsStarted() == runs && allDrawn();
+        return engine.runsStarted() == runs && allDrawn() && panesShowResults();
     };
     ASSERT_TRUE(pumpUntil(settled, kScriptRunLimitMs));
     QApplication::processEvents();
-    EXPECT_TRUE(view->grab().save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
+    const QImage picture = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(picture.save(screenshotFolder() + QStringLiteral("/chart_with_indicators.png")));
+    // The panes made while the chart showed paint their indicator and their price labels: in
+    // each, the chart area holds a line across it and the price column holds text.
+    for (size_t i = 1; i < view->desktopChart()->subWindows().size(); ++i) {
+        SubWindowWidget& pane = *view->desktopChart()->subWindows()[i];
+        const QPoint origin = pane.mapTo(view, QPoint(0, 0));
+        const QRgb background = picture.pixel(origin + QPoint(2, 2));
+        const int areaWidth = pane.width() - int(DesktopChart::priceColumnWidth);
+        std::set<int> lineColumns;
+        int labelPixels = 0;
+        for (int y = origin.y() + 1; y < origin.y() + pane.height() - 1; ++y)
+            for (int x = origin.x(); x < origin.x() + pane.width(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                const bool painted = std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background)) +
+                                         std::abs(qBlue(c) - qBlue(background)) > 60;
+                if (!painted) continue;
+                if (x - origin.x() < areaWidth - 2) lineColumns.insert(x);
+                else if (x - origin.x() > areaWidth + 2) ++labelPixels;
+            }
+        const std::string key = pane.snapshot().indicatorKey.value_or(QString()).toStdString();
+        EXPECT_GT(lineColumns.size(), size_t(areaWidth / 2)) << key;
+        EXPECT_GT(labelPixels, 30) << key;
+    }
 
     // A change that rebuilds every pane over the same candles runs nothing: it paints every
     // pane's kept picture with the kept primitives when the first one paints, once.
