@@ -45,7 +45,8 @@ TEST(ChartCommandsPort, AnOrderLabelDraggedOnAChartReachesTheReplaceOrderReceive
 
     test::ScopedWindow window(true, AppLocalizations::english());
     window.scope->resize(900, 520);
-    auto* view = new TradingWidget(nullptr, data.controller, services, std::make_shared<test::FakeClock>());
+    const auto clock = std::make_shared<test::FakeClock>();
+    auto* view = new TradingWidget(nullptr, data.controller, services, clock);
     window.scope->setContent(view);
     window.show();
     QApplication::processEvents();
@@ -68,6 +69,7 @@ TEST(ChartCommandsPort, AnOrderLabelDraggedOnAChartReachesTheReplaceOrderReceive
     ASSERT_NE(replace, nullptr);
     EXPECT_EQ(replace->order, trading.orderList[0]);
     EXPECT_TRUE(replace->price.has_value());
+    clock->advance(std::chrono::milliseconds(300));  // the pan's end settles
 }
 
 }  // namespace
