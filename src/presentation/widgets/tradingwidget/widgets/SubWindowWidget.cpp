@@ -116,8 +116,8 @@ std::vector<QRect> SubWindowWidget::lastBarArea() const {
     const double column = snapshot_.width;
     // The label's arrow reaches 8 px into the chart area; a part left of it paints no label.
     constexpr double labelReach = 12;
-    // The newest candle's column, the last-price line across the chart area (a row of one
-    // pixel) and its arrow and label over the price column: the rest is as it was.
+    // The newest candle's column, the last-price line across the chart area (a thin row that
+    // holds its dashes' edges) and its arrow and label over the price column: the rest is as it was.
     std::vector<QRect> area{QRectF(x - cw - 2, top, 2 * cw + 4, bottom - top).toAlignedRect(),
                             QRectF(0, y - 3, column - labelReach, 6).toAlignedRect(),
                             QRectF(column - labelReach, y - 10, width() - column + labelReach, 20).toAlignedRect()};
