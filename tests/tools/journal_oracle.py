@@ -19,7 +19,6 @@ from decimal import Decimal, getcontext
 
 getcontext().prec = 80
 MIN_TIME = -8_640_000_000_000_000
-DAY_MS = 86_400_000
 TX_TYPES = {"feeOrCommission": "feeOrCommission", "deposit": "deposit", "withdrawal": "withdraw",
             "dividend": "dividend", "exchange": "exchange"}
 EQUITY_TYPES = {"deposit", "withdraw", "feeOrCommission", "trade"}
@@ -180,21 +179,22 @@ def period_figures(spots, times, start, end):
     }
 
 
-def local_day_start(ms):
-    moment = datetime.fromtimestamp(ms / 1000)
-    return int(datetime(moment.year, moment.month, moment.day).timestamp() * 1000)
+def local_midnight(day):
+    """The first instant of a local calendar day (after the gap when its midnight is skipped)."""
+    return int(datetime(day.year, day.month, day.day).timestamp() * 1000)
 
 
 def day_chart(spots, times, start, end, only_cumulated):
-    first_bucket = local_day_start(start)
-    moment = datetime.fromtimestamp(end / 1000)
-    last_instant = int((datetime(moment.year, moment.month, moment.day) + timedelta(days=1)).timestamp() * 1000) - 1
+    day = datetime.fromtimestamp(start / 1000).date()
+    first_bucket = local_midnight(day)
+    last_instant = local_midnight(datetime.fromtimestamp(end / 1000).date() + timedelta(days=1)) - 1
     cumulated, fees, equity = [], [], []
     running = 0.0
     position = bisect.bisect_right(times, first_bucket)
     bucket = first_bucket
     while bucket <= last_instant:
-        following = bucket + DAY_MS
+        day += timedelta(days=1)
+        following = local_midnight(day)
         stop = bisect.bisect_right(times, following)
         fee_sum = 0.0
         if not only_cumulated:

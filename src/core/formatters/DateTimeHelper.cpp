@@ -65,8 +65,10 @@ QDateTime addPeriod(const QDateTime& date, DateTimeUnit unit, int n) {
     switch (unit) {
         case DateTimeUnit::minute: return date.addSecs(60LL * n);
         case DateTimeUnit::hour: return date.addSecs(3600LL * n);
-        case DateTimeUnit::day: return date.addSecs(86400LL * n);
-        case DateTimeUnit::week: return date.addSecs(604800LL * n);
+        // Calendar days keep the time of day across a daylight-saving change; a time that
+        // falls in a spring-forward gap moves forward as QDateTime moves it.
+        case DateTimeUnit::day: return date.addDays(n);
+        case DateTimeUnit::week: return date.addDays(7LL * n);
         // QDate clips the day to the end of a shorter month (31 January + 1 month is the last
         // day of February; 29 February + 1 year is 28 February).
         case DateTimeUnit::month: return make(date, date.date().addMonths(n), date.time());

@@ -8,9 +8,9 @@
 
 namespace zt {
 
-// Calendar arithmetic on date-times. begin, end and the month, quarter and year steps work on
-// the date's own fields and keep its kind (local, UTC, offset or zone); the minute, hour, day
-// and week steps add fixed durations. Date-times carry milliseconds, so the last moment of a
+// Calendar arithmetic on date-times. begin, end and the day, week, month, quarter and year steps
+// work on the date's own fields and keep its kind (local, UTC, offset or zone); the minute and
+// hour steps add fixed durations. Date-times carry milliseconds, so the last moment of a
 // unit is its last millisecond.
 namespace DateTimeHelper {
 
@@ -20,8 +20,10 @@ namespace DateTimeHelper {
 QDateTime begin(const QDateTime& date, DateTimeUnit unit);
 // Last millisecond of the unit holding the date (Sunday 23:59:59.999 for a week).
 QDateTime end(const QDateTime& date, DateTimeUnit unit);
-// n units later (or earlier for negative n). Months, quarters and years keep the day of month
-// and the time of day, clipped to the last day of a shorter target month.
+// n units later (or earlier for negative n). Minutes and hours are fixed durations. Days and
+// weeks are calendar days at the same time of day (23 or 25 hours across a daylight-saving
+// change; a time in a spring-forward gap moves forward past it). Months, quarters and years keep
+// the day of month and the time of day, clipped to the last day of a shorter target month.
 QDateTime addPeriod(const QDateTime& date, DateTimeUnit unit, int n);
 
 // Whole days since 1 January of the date's year (0 on 1 January).

@@ -22,7 +22,6 @@ namespace zt {
 
 namespace {
 
-constexpr qint64 chartViewDayMs = 86'400'000;
 constexpr double chartViewLineCatch = 10;
 constexpr double chartViewBarMargin = 4;
 constexpr double chartViewBarWidth = 20;
@@ -155,12 +154,15 @@ std::optional<AnalysisDatesRangeCorrection> ChartTimeseries::enforceMinimumUnit(
             return AnalysisDatesRangeCorrection{DateTimeUnit::day};
         return std::nullopt;
     }
-    const qint64 span = range.start->msecsTo(*range.end);
+    // Calendar days: a day of a daylight-saving change counts as one day, whatever its hours.
+    const auto within = [&range](int days) {
+        return *range.end <= DateTimeHelper::addPeriod(*range.start, DateTimeUnit::day, days);
+    };
     DateTimeUnit minimum = DateTimeUnit::month;
-    if (span <= chartViewDayMs) minimum = DateTimeUnit::minute;
-    else if (span <= 7 * chartViewDayMs) minimum = DateTimeUnit::hour;
-    else if (span <= 90 * chartViewDayMs) minimum = DateTimeUnit::day;
-    else if (span <= 365 * chartViewDayMs) minimum = DateTimeUnit::week;
+    if (within(1)) minimum = DateTimeUnit::minute;
+    else if (within(7)) minimum = DateTimeUnit::hour;
+    else if (within(90)) minimum = DateTimeUnit::day;
+    else if (within(365)) minimum = DateTimeUnit::week;
     if (static_cast<int>(range.unit) >= static_cast<int>(minimum)) return std::nullopt;
     return AnalysisDatesRangeCorrection{minimum};
 }

@@ -32,10 +32,16 @@ qint64 chartFixedStepMs(DateTimeUnit unit) {
     switch (unit) {
         case DateTimeUnit::minute: return 60'000;
         case DateTimeUnit::hour: return 3'600'000;
-        case DateTimeUnit::day: return 86'400'000;
-        case DateTimeUnit::week: return 604'800'000;
         default: return 0;
     }
+}
+
+// Start of bucket k, counted from the first bucket's start. Calendar buckets start at the
+// beginning of their unit: a day whose midnight falls in a daylight-saving gap starts after the
+// gap, and the days after it start at midnight again.
+QDateTime chartBucketStart(const QDateTime& first, DateTimeUnit unit, int k) {
+    const QDateTime stepped = DateTimeHelper::addPeriod(first, unit, k);
+    return chartFixedStepMs(unit) > 0 ? stepped : DateTimeHelper::begin(stepped, unit);
 }
 
 }  // namespace
@@ -74,27 +80,28 @@ std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary
         else if (aggregate == AnalysisAggregate::count) values.push_back(count);
         else values.push_back(count == 0 ? 0 : total / count);
     };
-    if (const qint64 stepMs = chartFixedStepMs(range.unit); running && stepMs > 0) {
-        // Minutes to weeks are fixed durations: the buckets follow in epoch milliseconds.
+    if (running) {
+        // The buckets carry on from one another without a search; minutes and hours step in
+        // fixed milliseconds.
+        const qint64 firstMs = first.toMSecsSinceEpoch();
         const qint64 lastMs = last.toMSecsSinceEpoch();
-        values.reserve(static_cast<std::size_t>(std::max<qint64>(0, (lastMs - first.toMSecsSinceEpoch()) / stepMs + 1)));
-        std::size_t place = summary.placeAfterMs(first.toMSecsSinceEpoch());
-        for (qint64 bucketMs = first.toMSecsSinceEpoch(); bucketMs <= lastMs; bucketMs += stepMs) {
-            place = summary.accumulateUntilMs(place, bucketMs + stepMs, types, metric, total, count);
+        const qint64 stepMs = chartFixedStepMs(range.unit);
+        if (stepMs > 0) values.reserve(static_cast<std::size_t>(std::max<qint64>(0, (lastMs - firstMs) / stepMs + 1)));
+        std::size_t place = summary.placeAfterMs(firstMs);
+        for (qint64 bucketMs = firstMs, k = 1; bucketMs <= lastMs; ++k) {
+            const qint64 nextMs = stepMs > 0 ? firstMs + k * stepMs
+                                             : chartBucketStart(first, range.unit, static_cast<int>(k)).toMSecsSinceEpoch();
+            place = summary.accumulateUntilMs(place, nextMs, types, metric, total, count);
             push();
+            bucketMs = nextMs;
         }
         return values;
     }
     QDateTime bucket = first;
-    while (bucket <= last) {
-        const QDateTime next = DateTimeHelper::addPeriod(bucket, range.unit, 1);
-        if (running) {
-            summary.accumulate(bucket, next, types, metric, total, count);
-            push();
-        } else {
-            const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
-            values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));
-        }
+    for (int k = 1; bucket <= last; ++k) {
+        const QDateTime next = chartBucketStart(first, range.unit, k);
+        const QDateTime& bucketFrom = calculation == ChartTimeseriesCalculationType::cumulated ? first : bucket;
+        values.push_back(summary.aggregate(bucketFrom, next, types, metric, aggregate));
         bucket = next;
     }
     return values;

@@ -5,6 +5,7 @@
 #include "core/collection/CollectionErrors.h"
 #include "core/formatters/DateTimeHelper.h"
 #include "core/math/BigFloat.h"
+#include "support/ScopedLocalZone.h"
 
 using namespace zt;
 
@@ -146,10 +147,49 @@ TEST(DateTimeHelper, LocalDatesKeepTheirWallClockAcrossSummerTime) {
     ASSERT_TRUE(berlin.isValid());
     const QDateTime march(QDate(2024, 3, 15), QTime(10, 0), berlin);
     EXPECT_EQ(DateTimeHelper::addPeriod(march, DateTimeUnit::month, 1), QDateTime(QDate(2024, 4, 15), QTime(10, 0), berlin));
-    EXPECT_EQ(DateTimeHelper::addPeriod(march, DateTimeUnit::week, 3), QDateTime(QDate(2024, 4, 5), QTime(11, 0), berlin));
+    EXPECT_EQ(DateTimeHelper::addPeriod(march, DateTimeUnit::week, 3), QDateTime(QDate(2024, 4, 5), QTime(10, 0), berlin));
+    EXPECT_EQ(DateTimeHelper::addPeriod(march, DateTimeUnit::hour, 17 * 24),
+              QDateTime(QDate(2024, 4, 1), QTime(11, 0), berlin));
     const QDateTime july(QDate(2024, 7, 1), QTime(0, 0), berlin);
     EXPECT_EQ(DateTimeHelper::begin(july, DateTimeUnit::year), QDateTime(QDate(2024, 1, 1), QTime(0, 0), berlin));
     EXPECT_EQ(DateTimeHelper::inDays(july), 182) << "a summer midnight is not counted as the day before";
+}
+
+// Local date-times in zones with daylight saving: days and weeks are calendar days at the same
+// time of day (a time in the spring gap moves forward past it), minutes and hours elapsed time.
+TEST(DateTimeHelper, DaysAndWeeksAreCalendarDaysAcrossDaylightSavingChanges) {
+    struct Case {
+        const char* zone;
+        const char* date;
+        DateTimeUnit unit;
+        int n;
+        const char* result;
+        qint64 elapsedHours;
+    };
+    const Case cases[] = {
+        {"Europe/Paris", "2024-03-30T00:00:00.000", DateTimeUnit::day, 1, "2024-03-31T00:00:00.000", 24},
+        {"Europe/Paris", "2024-03-30T00:00:00.000", DateTimeUnit::day, 2, "2024-04-01T00:00:00.000", 47},
+        {"Europe/Paris", "2024-03-31T23:30:00.000", DateTimeUnit::day, -1, "2024-03-30T23:30:00.000", -23},
+        {"Europe/Paris", "2024-10-26T23:30:00.000", DateTimeUnit::day, 1, "2024-10-27T23:30:00.000", 25},
+        {"Europe/Paris", "2024-03-25T00:00:00.000", DateTimeUnit::week, 1, "2024-04-01T00:00:00.000", 167},
+        {"Europe/Paris", "2024-10-21T00:00:00.000", DateTimeUnit::week, 2, "2024-11-04T00:00:00.000", 337},
+        {"Europe/Paris", "2024-03-30T02:30:00.000", DateTimeUnit::day, 1, "2024-03-31T03:30:00.000", 24},
+        {"Europe/Paris", "2024-03-31T01:30:00.000", DateTimeUnit::hour, 1, "2024-03-31T03:30:00.000", 1},
+        {"Europe/Paris", "2024-03-31T01:59:00.000", DateTimeUnit::minute, 1, "2024-03-31T03:00:00.000", 0},
+        {"America/New_York", "2024-03-09T12:00:00.000", DateTimeUnit::day, 1, "2024-03-10T12:00:00.000", 23},
+        {"America/New_York", "2024-11-03T00:00:00.000", DateTimeUnit::day, 1, "2024-11-04T00:00:00.000", 25},
+        {"America/New_York", "2024-11-03T00:30:00.000", DateTimeUnit::hour, 3, "2024-11-03T02:30:00.000", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.date + " + " + std::to_string(c.n) + " " + enumName(c.unit));
+        test::ScopedLocalZone zone(c.zone);
+        const QDateTime date = QDateTime::fromString(QString::fromLatin1(c.date), Qt::ISODateWithMs);
+        ASSERT_EQ(date.timeSpec(), Qt::LocalTime);
+        const QDateTime result = DateTimeHelper::addPeriod(date, c.unit, c.n);
+        EXPECT_EQ(iso(result), c.result);
+        EXPECT_EQ(result.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(date.secsTo(result) / 3600, c.elapsedHours);
+    }
 }
 
 TEST(DateTimeHelper, UnknownUnitIsRefused) {

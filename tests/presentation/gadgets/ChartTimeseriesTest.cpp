@@ -7,6 +7,7 @@
 #include "presentation/gadgets/GadgetTestSupport.h"
 #include "presentation/theming/ThemeScope.h"
 #include "services/data_analysis/AnalysisSummary.h"
+#include "support/ScopedLocalZone.h"
 
 using namespace zt;
 using namespace zt::test;
@@ -112,6 +113,50 @@ TEST(ChartTimeseries, NamesItsBuckets) {
         EXPECT_EQ(ChartTimeseries::bottomTitleText(datas, c.k), c.text);
         // Off the multiples of bottomInterval the axis shows nothing; the tooltip still names it.
         EXPECT_EQ(ChartTimeseries::bottomTitle(datas, c.k), c.k % 2 == 0 ? c.text : QString());
+    }
+}
+
+// In a zone with daylight saving, day and week buckets name each date once across the changes,
+// and a period's length is counted in calendar days.
+TEST(ChartTimeseries, CalendarDaysAcrossDaylightSavingChanges) {
+    using U = DateTimeUnit;
+    for (const char* name : {"Europe/Paris", "America/New_York"}) {
+        SCOPED_TRACE(name);
+        ScopedLocalZone zone(name);
+        const auto names = [](U unit, QDate start, int count) {
+            ChartDatas datas;
+            datas.unit = unit;
+            datas.start = QDateTime(start, QTime(0, 0));
+            QStringList texts;
+            for (int k = 0; k < count; ++k) texts << ChartTimeseries::bottomTitleText(datas, k);
+            return texts.join(QStringLiteral("; "));
+        };
+        EXPECT_EQ(names(U::day, QDate(2024, 3, 8), 4), "Mar 8, 2024; Mar 9, 2024; Mar 10, 2024; Mar 11, 2024");
+        EXPECT_EQ(names(U::day, QDate(2024, 3, 30), 3), "Mar 30, 2024; Mar 31, 2024; Apr 1, 2024");
+        EXPECT_EQ(names(U::day, QDate(2024, 10, 26), 3), "Oct 26, 2024; Oct 27, 2024; Oct 28, 2024");
+        EXPECT_EQ(names(U::day, QDate(2024, 11, 2), 3), "Nov 2, 2024; Nov 3, 2024; Nov 4, 2024");
+        EXPECT_EQ(names(U::week, QDate(2024, 10, 21), 3), "w43; w44; w45");
+
+        const QDateTime autumn(QDate(2024, name[0] == 'E' ? 10 : 11, name[0] == 'E' ? 27 : 3), QTime(0, 0));
+        const QDateTime september(QDate(2024, 9, 1), QTime(0, 0));
+        struct Case {
+            const char* name;
+            AnalysisDatesRange range;
+            std::optional<U> corrected;
+        };
+        const Case cases[] = {
+            {"the 25-hour day keeps minutes", chartRange(U::minute, autumn, autumn.addDays(1)), std::nullopt},
+            {"a second more gives hours", chartRange(U::minute, autumn, autumn.addDays(1).addSecs(1)), U::hour},
+            {"7 days over the change give hours", chartRange(U::minute, autumn.addDays(-3), autumn.addDays(4)), U::hour},
+            {"90 days over the change keep days", chartRange(U::day, september, september.addDays(90)), std::nullopt},
+            {"91 days give weeks", chartRange(U::day, september, september.addDays(91)), U::week},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.range.start->offsetFromUtc(), c.range.end->offsetFromUtc()) << "the range crosses a change";
+            const auto correction = ChartTimeseries::enforceMinimumUnit(c.range);
+            EXPECT_EQ(correction ? std::optional<U>(correction->unit) : std::nullopt, c.corrected);
+        }
     }
 }
 

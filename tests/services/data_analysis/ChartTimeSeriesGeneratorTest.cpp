@@ -3,6 +3,7 @@
 #include "core/formatters/DateTimeHelper.h"
 #include "services/data_analysis/ChartTimeSeriesGenerator.h"
 #include "services/data_analysis/JournalFixtures.h"
+#include "support/ScopedLocalZone.h"
 
 using namespace zt;
 using namespace zt::test;
@@ -160,6 +161,76 @@ TEST(ChartTimeSeriesGeneratorTest, NonFiniteBucketIsNoPointAndStaysOutOfBounds) 
     const ChartDatas bars = generator.getBars(summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum, range,
                                               ChartTimeseriesCalculationType::per_period);
     EXPECT_EQ(bars.barsDataSet.size(), 1u);
+}
+
+// Day and week buckets are local calendar days across daylight-saving changes: a trade at 23:30
+// on the day before a change counts in that day, and the buckets after it start at midnight
+// again (also after a day whose midnight the change skips). Hours stay fixed 3,600 s steps.
+TEST(ChartTimeSeriesGeneratorTest, CalendarBucketsFollowLocalDaysAcrossDaylightSavingChanges) {
+    struct Trade {
+        const char* time;  // local, or UTC with a "Z"
+        double pnl;
+    };
+    struct Case {
+        const char* zone;
+        DateTimeUnit unit;
+        const char* from;
+        const char* to;
+        const char* start;
+        std::vector<Trade> trades;
+        std::vector<double> perPeriod;
+    };
+    const auto day = DateTimeUnit::day;
+    const auto week = DateTimeUnit::week;
+    const auto hour = DateTimeUnit::hour;
+    const Case cases[] = {
+        {"Europe/Paris", day, "2024-03-30T12:00:00", "2024-04-01T12:00:00", "2024-03-30T00:00:00",
+         {{"2024-03-30T23:30:00", 1}, {"2024-03-31T00:30:00", 2}, {"2024-03-31T23:30:00", 4}, {"2024-04-01T00:30:00", 8}},
+         {1, 6, 8}},
+        {"Europe/Paris", day, "2024-10-26T12:00:00", "2024-10-28T12:00:00", "2024-10-26T00:00:00",
+         {{"2024-10-26T23:30:00", 1}, {"2024-10-27T00:30:00", 2}, {"2024-10-27T23:30:00", 4}, {"2024-10-28T00:30:00", 8}},
+         {1, 6, 8}},
+        {"America/New_York", week, "2024-03-06T12:00:00", "2024-03-13T12:00:00", "2024-03-04T00:00:00",
+         {{"2024-03-10T23:30:00", 1}, {"2024-03-11T00:30:00", 2}, {"2024-03-17T23:30:00", 4}},
+         {1, 6}},
+        {"America/New_York", week, "2024-10-30T12:00:00", "2024-11-06T12:00:00", "2024-10-28T00:00:00",
+         {{"2024-11-03T23:30:00", 1}, {"2024-11-04T00:30:00", 2}},
+         {1, 2}},
+        // Midnight of 4 November 2018 does not exist there: that day starts at 01:00.
+        {"America/Sao_Paulo", day, "2018-11-03T12:00:00", "2018-11-06T12:00:00", "2018-11-03T00:00:00",
+         {{"2018-11-04T01:30:00", 1}, {"2018-11-04T23:30:00", 2}, {"2018-11-05T00:30:00", 4},
+          {"2018-11-05T23:30:00", 8}, {"2018-11-06T00:30:00", 16}},
+         {0, 3, 12, 16}},
+        {"Europe/Paris", hour, "2024-03-31T00:10:00", "2024-03-31T04:10:00", "2024-03-31T00:00:00",
+         {{"2024-03-31T01:30:00", 1}, {"2024-03-31T03:30:00", 2}, {"2024-03-31T04:30:00", 4}},
+         {0, 1, 2, 4}},
+        // 02:30 comes twice on 27 October: in summer time, then in winter time.
+        {"Europe/Paris", hour, "2024-10-27T01:10:00", "2024-10-27T03:10:00", "2024-10-27T01:00:00",
+         {{"2024-10-27T00:30:00Z", 1}, {"2024-10-27T01:30:00Z", 2}},
+         {0, 1, 2, 0}},
+    };
+    const auto localTime = [](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toLocalTime();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + enumName(c.unit) + " from " + c.from);
+        test::ScopedLocalZone zone(c.zone);
+        std::vector<AnalysisSpot> spots;
+        for (const Trade& trade : c.trades) spots.push_back(chartSpot(localTime(trade.time), AnalysisSpotType::trade, trade.pnl));
+        const AnalysisSummary summary = chartSummary(spots);
+        const AnalysisDatesRange range{c.unit, localTime(c.from), localTime(c.to)};
+        const ChartDatas perPeriod = generator.getLines(summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum,
+                                                        range, ChartTimeseriesCalculationType::per_period, style);
+        EXPECT_EQ(perPeriod.start, localTime(c.start));
+        EXPECT_EQ(lineValues(perPeriod), c.perPeriod);
+        // The running total steps through the same buckets.
+        std::vector<double> running;
+        double total = 0;
+        for (double value : c.perPeriod) running.push_back(total += value);
+        EXPECT_EQ(lineValues(generator.getLines(summary, AnalysisMetrics::realized_pnl, AnalysisAggregate::sum, range,
+                                                ChartTimeseriesCalculationType::cumulated, style)),
+                  running);
+    }
 }
 
 }  // namespace

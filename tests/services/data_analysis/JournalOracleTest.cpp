@@ -8,6 +8,7 @@
 #include "services/data_analysis/DataAnalysisService.h"
 #include "services/data_analysis/JournalOracleFixture.h"
 #include "support/FakeClock.h"
+#include "support/ScopedLocalZone.h"
 #include "support/TestSupport.h"
 
 using namespace zt;
@@ -35,7 +36,9 @@ nlohmann::json runJournalOracle(const nlohmann::json& fixture) {
 
 std::string spotTypeText(AnalysisSpotType type) { return enumName(type); }
 
-TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) {
+// The analysis, ten periods and every day bucket of the span against the reference, in the
+// process's local time zone.
+void expectJournalMatchesTheOracle() {
     const JournalOracleData data = JournalOracleData::random({});
     auto clock = std::make_shared<FakeClock>(data.nowMs);
     DataAnalysisService service({std::make_shared<JournalOracleSources>(data), clock});
@@ -141,6 +144,15 @@ TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) {
     }
 }
 
+TEST(JournalOracleTest, AnalysisAndDayChartMatchTheReference) { expectJournalMatchesTheOracle(); }
+
+// A year of day buckets in Paris holds both daylight-saving changes: each bucket is a local
+// calendar day (23 or 25 hours on the days of a change), as the reference counts it.
+TEST(JournalOracleTest, DayChartMatchesTheReferenceAcrossDaylightSavingChanges) {
+    ScopedLocalZone zone("Europe/Paris");
+    expectJournalMatchesTheOracle();
+}
+
 // An analysis answers from its columns; the same spots given one by one answer from themselves.
 // Both give the same answers, and edits through mutableSpots are read from then on.
 TEST(JournalOracleTest, AnalysedColumnsAnswerAsTheirSpots) {
@@ -213,9 +225,9 @@ TEST(JournalOracleTest, AnalysedColumnsAnswerAsTheirSpots) {
               given.sum({}, {}, {AnalysisSpotType::trade}, AnalysisMetrics::realized_pnl));
 }
 
-// A cumulated chart in fixed steps (hours, days, weeks) carries each bucket on from the one
-// before; every bucket equals the summary's own aggregate from the first bucket's start to its end.
-TEST(JournalOracleTest, CumulatedFixedStepBucketsEqualTheSummarysAggregates) {
+// A cumulated chart of hours, days or weeks carries each bucket on from the one before; every
+// bucket equals the summary's own aggregate from the first bucket's start to its end.
+TEST(JournalOracleTest, CumulatedBucketsEqualTheSummarysAggregates) {
     const JournalOracleData data = JournalOracleData::random({.orders = 400, .symbols = 6, .transactionsPerKind = 40,
                                                               .spanDays = 30});
     auto clock = std::make_shared<FakeClock>(data.nowMs);

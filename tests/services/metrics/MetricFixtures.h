@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/candles/CandleStick.h"
+#include "support/ScopedLocalZone.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -62,25 +63,5 @@ inline std::vector<CandleStick> randomWalk(int count, unsigned seed, bool gaps =
     }
     return newestFirst(bars);
 }
-
-// The process's local time zone for the scope ("America/New_York").
-class ScopedLocalZone {
-public:
-    explicit ScopedLocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedLocalZone() {
-        if (had_) qputenv("TZ", saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-    ScopedLocalZone(const ScopedLocalZone&) = delete;
-    ScopedLocalZone& operator=(const ScopedLocalZone&) = delete;
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
 
 }  // namespace zt::test
