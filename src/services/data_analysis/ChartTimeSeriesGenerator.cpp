@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/formatters/DateTimeHelper.h"
+#include "services/data_analysis/EpochMsCache.h"
 
 namespace zt {
 
@@ -41,7 +42,17 @@ qint64 chartFixedStepMs(DateTimeUnit unit) {
 // gap, and the days after it start at midnight again.
 QDateTime chartBucketStart(const QDateTime& first, DateTimeUnit unit, int k) {
     const QDateTime stepped = DateTimeHelper::addPeriod(first, unit, k);
-    return chartFixedStepMs(unit) > 0 ? stepped : DateTimeHelper::begin(stepped, unit);
+    if (chartFixedStepMs(unit) > 0 || stepped.time() == QTime(0, 0)) return stepped;
+    return DateTimeHelper::begin(stepped, unit);
+}
+
+// Epoch milliseconds of the start of bucket k. Local days and weeks read the zone's offsets
+// through the cache: a local date-time made for each bucket would ask the system's zone anew.
+qint64 chartBucketStartMs(const QDateTime& first, DateTimeUnit unit, int k, EpochMsCache& cache) {
+    if (const qint64 stepMs = chartFixedStepMs(unit); stepMs > 0) return first.toMSecsSinceEpoch() + k * stepMs;
+    if (first.timeSpec() == Qt::LocalTime && (unit == DateTimeUnit::day || unit == DateTimeUnit::week))
+        return cache.startOfLocalDayMs(first.date().addDays(unit == DateTimeUnit::week ? 7LL * k : k));
+    return chartBucketStart(first, unit, k).toMSecsSinceEpoch();
 }
 
 }  // namespace
@@ -85,12 +96,12 @@ std::vector<double> ChartTimeSeriesGenerator::bucketValues(const AnalysisSummary
         // fixed milliseconds.
         const qint64 firstMs = first.toMSecsSinceEpoch();
         const qint64 lastMs = last.toMSecsSinceEpoch();
-        const qint64 stepMs = chartFixedStepMs(range.unit);
-        if (stepMs > 0) values.reserve(static_cast<std::size_t>(std::max<qint64>(0, (lastMs - firstMs) / stepMs + 1)));
+        if (const qint64 stepMs = chartFixedStepMs(range.unit); stepMs > 0)
+            values.reserve(static_cast<std::size_t>(std::max<qint64>(0, (lastMs - firstMs) / stepMs + 1)));
+        EpochMsCache cache;
         std::size_t place = summary.placeAfterMs(firstMs);
         for (qint64 bucketMs = firstMs, k = 1; bucketMs <= lastMs; ++k) {
-            const qint64 nextMs = stepMs > 0 ? firstMs + k * stepMs
-                                             : chartBucketStart(first, range.unit, static_cast<int>(k)).toMSecsSinceEpoch();
+            const qint64 nextMs = chartBucketStartMs(first, range.unit, static_cast<int>(k), cache);
             place = summary.accumulateUntilMs(place, nextMs, types, metric, total, count);
             push();
             bucketMs = nextMs;

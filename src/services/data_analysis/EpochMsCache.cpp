@@ -61,6 +61,12 @@ qint64 EpochMsCache::toMs(const QDateTime& time) {
     return offset == noOffset ? time.toMSecsSinceEpoch() : localMs - offset;
 }
 
+qint64 EpochMsCache::startOfLocalDayMs(const QDate& day) {
+    const qint64 localDay = day.toJulianDay() - epochCacheEpochDay;
+    const qint64 offset = dayOffset(localDay);
+    return offset == noOffset ? day.startOfDay(Qt::LocalTime).toMSecsSinceEpoch() : localDay * epochCacheDayMs - offset;
+}
+
 qint64 EpochMsCache::dayOffset(qint64 localDay) {
     auto found = offsets_.find(localDay);
     if (found != offsets_.end()) return found->second;

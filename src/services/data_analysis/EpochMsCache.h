@@ -12,6 +12,9 @@ namespace zt {
 class EpochMsCache {
 public:
     qint64 toMs(const QDateTime& time);
+    // The first instant of a local calendar day: its midnight, or the end of a daylight-saving
+    // gap that skips the midnight, as QDate::startOfDay gives it.
+    qint64 startOfLocalDayMs(const QDate& day);
     // What a day of a daylight-saving change (or out of the system's range) has for its offset.
     static constexpr qint64 noOffset = std::numeric_limits<qint64>::min();
 

@@ -59,6 +59,10 @@ TEST(EpochMsCacheTest, ConvertsAsQDateTimeAcrossDaylightSavingChanges) {
             ++checked;
         }
         EXPECT_GT(checked, 600);
+        // Each day's first instant: its midnight, or the end of the gap that skips it.
+        for (int d = -2; d <= 2; ++d)
+            EXPECT_EQ(cache.startOfLocalDayMs(day.addDays(d)), day.addDays(d).startOfDay(Qt::LocalTime).toMSecsSinceEpoch())
+                << d;
     }
 }
 
