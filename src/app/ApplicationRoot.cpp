@@ -354,7 +354,8 @@ std::unique_ptr<ExperienceService> ApplicationRoot::makeExperience(GA4Service& a
             info.currency = repository.userContext().currency;
             info.locale = repository.userContext().locale;
             return info;
-        }});
+        },
+        {}});  // no device information: the device group
 }
 
 void ApplicationRoot::addDefaultAddIn(const i10nService& texts, DrawingCommandService& drawing) {

@@ -44,11 +44,14 @@ GadgetJournalDistribution::GadgetJournalDistribution(EditableLayoutItemPtr item,
     auto group = std::make_shared<ClickableItemGroup>();
     toggles_ = std::make_shared<ClickableItemToggleGroup>();
     toggles_->setToggleIndex(journalDistributionIndex(choice_));
-    for (int i = 0; i < 4; ++i)
-        row->addWidget(new ClickableItem(
-            {.text = *distributionTitle(i), .group = group, .toggleGroup = toggles_, .onTap = [this, i](QPointF) {
-                 choose(i);
-             }}));
+    for (int i = 0; i < 4; ++i) {
+        ClickableItemOptions options;
+        options.text = *distributionTitle(i);
+        options.group = group;
+        options.toggleGroup = toggles_;
+        options.onTap = [this, i](QPointF) { choose(i); };
+        row->addWidget(new ClickableItem(std::move(options)));
+    }
     title_ = journalGadgetFrame(this, *distributionTitle(std::max(0, journalDistributionIndex(choice_))), strip);
     updateStatus();
 }

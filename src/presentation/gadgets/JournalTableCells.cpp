@@ -96,10 +96,12 @@ QWidget* journalToggleStrip(const std::vector<LocalizedText>& texts, const std::
         auto toggle = std::make_shared<ClickableItemToggleGroup>();
         // A one-member group: toggled at index 0, none at -1.
         toggle->setToggleIndex(toggled(index) ? 0 : -1);
-        auto* button = new ClickableItem({.text = texts[i],
-                                          .group = group,
-                                          .toggleGroup = toggle,
-                                          .onTap = [onTap, index](QPointF) { onTap(index); }});
+        ClickableItemOptions options;
+        options.text = texts[i];
+        options.group = group;
+        options.toggleGroup = toggle;
+        options.onTap = [onTap, index](QPointF) { onTap(index); };
+        auto* button = new ClickableItem(std::move(options));
         row->addWidget(button);
         if (buttons) buttons->push_back(button);
     }

@@ -332,19 +332,24 @@ std::vector<DockingTabButton> ChartingSection::onBuildDockingButtons(const Docki
     if (!view || !deps_.globalState) return {};
     const TradingWidgetControllerPtr controller = deps_.globalState->getTradingWidgetController(*view);
     QPointer<ChartingSection> self(this);
-    DockingTabButton type{chartTypeIcon(controller->chartingContext()), 16.0, [self, controller] {
-                              if (!self) return;
-                              DropdownMenuSettings settings;
-                              settings.width = 180;
-                              auto* menu = new DropdownMenuPopup(self, self->chartTypeMenuItems(controller->chartingContext()),
-                                                                 settings);
-                              menu->move(QCursor::pos());
-                              menu->show();
-                          }};
-    DockingTabButton add{Icons::add, 16.0, [self, controller] {
-                             if (self && controller->chartingContext())
-                                 self->onAddChartingView(controller->chartingContext()->currentInstrument());
-                         }};
+    DockingTabButton type;
+    type.icon = chartTypeIcon(controller->chartingContext());
+    type.iconSize = 16.0;
+    type.onPressed = [self, controller] {
+        if (!self) return;
+        DropdownMenuSettings settings;
+        settings.width = 180;
+        auto* menu = new DropdownMenuPopup(self, self->chartTypeMenuItems(controller->chartingContext()), settings);
+        menu->move(QCursor::pos());
+        menu->show();
+    };
+    DockingTabButton add;
+    add.icon = Icons::add;
+    add.iconSize = 16.0;
+    add.onPressed = [self, controller] {
+        if (self && controller->chartingContext())
+            self->onAddChartingView(controller->chartingContext()->currentInstrument());
+    };
     return {type, add};
 }
 

@@ -178,12 +178,13 @@ void BinanceUserDataStream::start() {
         return;
     }
     std::weak_ptr<State> weak = state;
+    // No notice board: only the log hears of a lost connection.
     state->socket = std::make_shared<BrokerStreamSocket>(BrokerStreamSocket::Options{
         state->links.url, std::nullopt,
         [weak](const QString& text) {
             if (auto alive = weak.lock()) onFrame(alive, text);
         },
-        state->links.clock, logLabel});
+        state->links.clock, logLabel, {}, {}});
     state->socket->setOnConnected([weak] {
         if (auto alive = weak.lock()) sendSubscription(alive);
     });

@@ -78,7 +78,8 @@ QCoro::Task<BaseApiResponse> CoinbaseCandleSticksIterator::fecthCandleSticks(int
     const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
     BaseApiResponse page;
     for (const Json& candle : reply.value("candles", Json::array())) page.bars.push_back(CoinbaseDecoder::decodeCandle(candle));
-    page.nextPageToken = page.bars.empty() ? CandlePageToken(integerEndMarker) : CandlePageToken(start);
+    // The next page ends where this one starts; an empty page is the last.
+    page.nextPageToken.emplace(std::in_place_type<qint64>, page.bars.empty() ? integerEndMarker : start);
     co_return page;
 }
 
