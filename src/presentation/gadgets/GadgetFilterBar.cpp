@@ -20,7 +20,6 @@ namespace {
 
 constexpr IconData filterBarClearIcon{0xE14C};
 constexpr IconData filterBarBinIcon{0xE872};
-constexpr qint64 filterBarDayMs = 86'400'000;
 
 QString filterBarIso(const QDateTime& time) {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -103,8 +102,9 @@ std::optional<DateRange> GadgetFilterBar::readStatusText(const QString& text) {
 
 std::vector<QuickDateRange> GadgetFilterBar::quickRanges(const QDateTime& now) {
     const QDateTime today = filterBarEndOfDay(now);
+    // Calendar days: the start stays at the end of its day across a daylight-saving change.
     auto last = [&today](int days, TextId label) {
-        return QuickDateRange{DateRange{today.addMSecs(-days * filterBarDayMs), today}, LocalizedText(label), {}};
+        return QuickDateRange{DateRange{today.addDays(-days), today}, LocalizedText(label), {}};
     };
     return {QuickDateRange{std::nullopt, LocalizedText(), filterBarBinIcon},
             last(3, TextId::last3Days),
@@ -123,7 +123,7 @@ QDateTime GadgetFilterBar::now() const {
 
 void GadgetFilterBar::resetDates() {
     const QDateTime end = now();
-    changeRange(DateRange{end.addMSecs(-30 * filterBarDayMs), end});
+    changeRange(DateRange{end.addDays(-30), end});
 }
 
 void GadgetFilterBar::changeRange(const std::optional<DateRange>& range) {

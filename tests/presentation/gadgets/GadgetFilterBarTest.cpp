@@ -13,6 +13,7 @@
 #include "presentation/widgets/daterange/DateRangePickerWidget.h"
 #include "presentation/widgets/daterange/QuickSelectorWidget.h"
 #include "support/AsyncTestSupport.h"
+#include "support/ScopedLocalZone.h"
 
 using namespace zt;
 using namespace zt::test;
@@ -155,6 +156,38 @@ TEST(GadgetFilterBar, QuickRangesTheBinAndCancelThroughThePicker) {
     EXPECT_FALSE(fixture.section->from.value());
     EXPECT_FALSE(fixture.section->to.value());
     EXPECT_EQ(window.bar->field()->text(), QString());
+}
+
+// Across a daylight-saving change a quick range still starts at the end of the day N days back,
+// and the reset period still starts 30 days back at the same time of day.
+TEST(GadgetFilterBar, DaysAreCalendarDaysAcrossDaylightSavingChanges) {
+    ScopedLocalZone zone("America/New_York");
+    struct Case {
+        QDateTime now;
+        int quick;
+        QDateTime start;
+    };
+    const Case cases[] = {
+        {filterAt(11, 5, QTime(10, 0)), 2, filterAt(10, 29, QTime(23, 59, 59, 999))},
+        {filterAt(11, 5, QTime(10, 0)), 1, filterAt(11, 2, QTime(23, 59, 59, 999))},
+        {filterAt(3, 12, QTime(10, 0)), 1, filterAt(3, 9, QTime(23, 59, 59, 999))},
+        {filterAt(3, 12, QTime(10, 0)), 4, filterAt(12, 13, QTime(23, 59, 59, 999)).addYears(-1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now.toString(Qt::ISODate).toStdString() + " quick range " + std::to_string(c.quick));
+        const std::vector<QuickDateRange> quick = GadgetFilterBar::quickRanges(c.now);
+        ASSERT_TRUE(quick.at(c.quick).dateRange);
+        EXPECT_EQ(quick[c.quick].dateRange->start, c.start);
+        EXPECT_EQ(quick[c.quick].dateRange->end, c.now.date().endOfDay());
+    }
+
+    GadgetFixture fixture;
+    fixture.clock->advance(std::chrono::milliseconds(filterAt(3, 20, QTime(0, 30)).toMSecsSinceEpoch() - fixture.clock->nowMs()));
+    FilterWindow window(fixture, {});
+    window.press(window.bar->resetButton());
+    EXPECT_EQ(fixture.section->from.value(), filterAt(2, 19));
+    EXPECT_EQ(window.item->statusAsString,
+              QStringLiteral("{\"start\":\"2024-02-19T00:30:00.000\", \"end\":\"2024-03-20T00:30:00.000\"}"));
 }
 
 TEST(GadgetFilterBar, Screenshots) {
