@@ -57,6 +57,7 @@ struct JSRuntimeSync::Engine {
     std::set<QString> packedChannels;  // whose handlers take lists of numbers packed
     bool packNumbers = false;          // while a payload of one of them is read
     qint64 deadline = -1;  // -1: no evaluation running
+    std::chrono::steady_clock::time_point began;  // of the outermost evaluation running
     bool interrupted = false;
     Stop stop = Stop::none;  // set with interrupted by the host's own checks
     int depth = 0;
@@ -88,9 +89,18 @@ struct JSRuntimeSync::Engine {
 
     bool deadlinePassed() {
         if (deadline < 0) return false;
-        if (!interrupted && ((cancel && cancel->load(std::memory_order_relaxed)) || now() >= deadline))
+        if (!interrupted && ((cancel && cancel->load(std::memory_order_relaxed)) || (mayHavePassed() && now() >= deadline)))
             stopWith(Stop::time);
         return interrupted;
+    }
+
+    // Whether the limit's clock may have reached the deadline: always, unless it trails the
+    // steady clock and the steady time since the start is short of the limit by more than the
+    // millisecond the clock's reading rounds off.
+    bool mayHavePassed() const {
+        if (!limits.clockTrailsSteadyTime) return true;
+        constexpr auto kRounding = std::chrono::milliseconds(2);
+        return std::chrono::steady_clock::now() - began + kRounding >= limits.timeLimit;
     }
 
     // Ends the evaluation: the script meets an error it cannot catch at its next step.
@@ -607,6 +617,7 @@ public:
         engine_.interrupted = false;
         engine_.stop = Stop::none;
         engine_.nativeBytes = 0;
+        engine_.began = std::chrono::steady_clock::now();
         engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
     }
     ~EvaluationScope() {

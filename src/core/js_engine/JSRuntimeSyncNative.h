@@ -23,6 +23,9 @@ struct JsSyncLimits {
     // Monotonic milliseconds the time limit is measured with (a steady clock when empty);
     // called on the thread that evaluates.
     std::function<qint64()> clockMs;
+    // Whether clockMs never runs ahead of the steady clock (a thread's processor time): it is then
+    // read only once the steady time since the evaluation began nears the limit.
+    bool clockTrailsSteadyTime = false;
 };
 
 // The engine's own value of an evaluation; keeps its engine alive while it is held.
