@@ -494,19 +494,25 @@ JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
     const KeptSeriesCandles& kept = keptOf(data);
     if (working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
     // The kept array holds the objects: they are alive.
-    std::vector<JSValue> values(kept.objects.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i]));
+    auto valuesFrom = [&kept](size_t from) {
+        std::vector<JSValue> values(kept.objects.size() - from);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[from + i]));
+        return values;
+    };
     JSValue handed = JS_GetPropertyUint32(ctx, data[Handed], 0);
     if (JS_IsException(handed)) return handed;
     if (zt_js_plain_array(ctx, handed)) {
         const size_t same = keptCandlesAtStart(handed, kept);
-        if (zt_js_array_set_tail(ctx, handed, uint32_t(same), values.data(), uint32_t(values.size())) < 0) {
+        const std::vector<JSValue> tail = valuesFrom(same);
+        if (zt_js_array_set_tail(ctx, handed, uint32_t(same), tail.data(), uint32_t(kept.objects.size())) < 0) {
             JS_FreeValue(ctx, handed);
             return JS_EXCEPTION;
         }
         return handed;
     }
     JS_FreeValue(ctx, handed);
+    const std::vector<JSValue> values = valuesFrom(0);
     JSValue array = zt_js_new_array_from(ctx, values.data(), uint32_t(values.size()));
     if (JS_IsException(array)) return array;
     if (JS_SetPropertyUint32(ctx, data[Handed], 0, JS_DupValue(ctx, array)) < 0) {
