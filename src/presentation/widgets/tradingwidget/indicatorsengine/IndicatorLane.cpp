@@ -74,23 +74,33 @@ size_t laneCommonCandles(const IndicatorCandles& a, const IndicatorCandles& b, s
     return same;
 }
 
-// Roughly the bytes a payload holds: its number lists and texts, and a node for each value.
-size_t lanePayloadBytes(const Json& value) {
+// Messages nested deeper than this are neither kept nor compared: both would recurse as deep.
+constexpr int kLaneKeptDepth = 64;
+
+// Roughly the bytes a payload holds: its number lists and texts, and a node for each value; none
+// when it is nested deeper than is kept.
+std::optional<size_t> lanePayloadBytes(const Json& value, int depth = 0) {
     constexpr size_t kNodeBytes = 32;
+    if (depth > kLaneKeptDepth) return std::nullopt;
+    size_t bytes = kNodeBytes;
     switch (value.type()) {
-    case Json::value_t::object: {
-        size_t bytes = kNodeBytes;
-        for (auto it = value.begin(); it != value.end(); ++it) bytes += it.key().size() + lanePayloadBytes(it.value());
+    case Json::value_t::object:
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const auto member = lanePayloadBytes(it.value(), depth + 1);
+            if (!member) return std::nullopt;
+            bytes += it.key().size() + *member;
+        }
         return bytes;
-    }
-    case Json::value_t::array: {
-        size_t bytes = kNodeBytes;
-        for (const Json& element : value) bytes += lanePayloadBytes(element);
+    case Json::value_t::array:
+        for (const Json& element : value) {
+            const auto item = lanePayloadBytes(element, depth + 1);
+            if (!item) return std::nullopt;
+            bytes += *item;
+        }
         return bytes;
-    }
-    case Json::value_t::string: return kNodeBytes + value.get_ref<const std::string&>().size();
-    case Json::value_t::binary: return kNodeBytes + value.get_binary().size();
-    default: return kNodeBytes;
+    case Json::value_t::string: return bytes + value.get_ref<const std::string&>().size();
+    case Json::value_t::binary: return bytes + value.get_binary().size();
+    default: return bytes;
     }
 }
 
@@ -241,7 +251,9 @@ Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
 // Follows whether this run sends what the pane's last whole run sent, message by message, and
 // keeps what it sends for the next run to be compared with.
 void IndicatorLane::keepSent(const QString& channel, const Json& payload) {
-    sendingBytes_ += lanePayloadBytes(payload);
+    if (sendingBytes_ > kMaxKeptMessageBytes) return;  // this run's messages are not kept
+    const std::optional<size_t> bytes = lanePayloadBytes(payload);
+    sendingBytes_ = bytes ? sendingBytes_ + *bytes : kMaxKeptMessageBytes + 1;
     if (sendingBytes_ > kMaxKeptMessageBytes) {
         sendingSame_ = false;
         sending_.clear();

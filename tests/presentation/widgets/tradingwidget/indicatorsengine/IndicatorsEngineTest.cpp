@@ -568,6 +568,23 @@ TEST(IndicatorsEngine, APaneKeepsItsPrimitivesOnlyWhileItsRunsDrawTheSame) {
     EXPECT_EQ(h.commands(stillKey).size(), 2u);
 }
 
+// A drawing whose message carries a member nested far deeper than any drawing needs is drawn run
+// after run: what tells one run's drawing from the last one's does not recurse that deep.
+TEST(IndicatorsEngine, AMessageNestedDeeplyIsDrawnRunAfterRun) {
+    const char* kDeep =
+        "var deep = '['.repeat(200000) + ']'.repeat(200000);\n"
+        "sendMessage('drawHLine', '{\"y\": 5, \"paint\": {\"strokeWidth\": 1}, \"extra\": ' + deep + '}');";
+    EngineHarness h({scriptIndicator("deep", kDeep)});
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    for (int run = 0; run < 3; ++run) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+        ASSERT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u) << run;
+    }
+    EXPECT_TRUE(h.printed.isEmpty()) << h.printed.join('\n').toStdString();
+}
+
 TEST(IndicatorsEngine, AScriptEndingInALineCommentCompilesAndRunsAlike) {
     const QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n// the end, without a line break");
     auto commented = scriptIndicator("commented", code);
