@@ -53,7 +53,7 @@ struct JSRuntimeSync::Engine {
     JSRuntime* rt = nullptr;
     JSContext* ctx = nullptr;
     JsSyncLimits limits;
-    std::map<QString, JsMessageHandler> handlers;
+    std::map<QString, JSRuntimeSync::JsTakingMessageHandler> handlers;
     std::set<QString> packedChannels;  // whose handlers take lists of numbers packed
     bool packNumbers = false;          // while a payload of one of them is read
     qint64 deadline = -1;  // -1: no evaluation running
@@ -570,7 +570,8 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
             return JS_ThrowTypeError(ctx, "sendMessage: %s", e.what());
         }
     }
-    const JsMessageHandler handler = found->second;  // may outlive a re-registration
+    // Handlers are never replaced nor removed: the one found stays while it runs.
+    const JSRuntimeSync::JsTakingMessageHandler& handler = found->second;
     // The payload's lists are emptied before it goes, leaves first: the library's own way of
     // freeing a list first moves each of its elements aside.
     struct Release {
@@ -766,11 +767,16 @@ bool JSRuntimeSync::holdMemory(std::size_t bytes) {
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {
-    engine_->handlers.emplace(channel, std::move(handler));  // keeps the first handler
+    onMessage(channel, std::move(handler), JsNumberLists::json);
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists) {
-    if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;
+    onMessageTaking(
+        channel, [handler = std::move(handler)](Json& payload) { return handler(payload); }, lists);
+}
+
+void JSRuntimeSync::onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists) {
+    if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;  // keeps the first handler
     if (lists == JsNumberLists::packed) engine_->packedChannels.insert(channel);
 }
 

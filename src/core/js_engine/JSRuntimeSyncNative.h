@@ -65,6 +65,9 @@ public:
     // JsNumberList.h) instead of one JSON node per number.
     enum class JsNumberLists { json, packed };
     void onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists);
+    // As above, for a handler that may keep the payload: it may move from it, which is then let go.
+    using JsTakingMessageHandler = std::function<Json(Json& payload)>;
+    void onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists);
     JsEvaluationResult complete() override { return {}; }
 
     // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that

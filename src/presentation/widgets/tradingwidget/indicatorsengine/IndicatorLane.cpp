@@ -182,8 +182,8 @@ void IndicatorLane::prepareRuntime() {
         runtime_->installSeriesFunctions();
         // Drawings take their lists of numbers packed; the dataframe prints each element as sent.
         for (const QString& channel : IndicatorChannel::all())
-            runtime_->onMessage(
-                channel, [this, channel](const Json& payload) { return onMessage(channel, payload); },
+            runtime_->onMessageTaking(
+                channel, [this, channel](Json& payload) { return onMessage(channel, payload); },
                 channel == QLatin1String(IndicatorChannel::dataframe) ? JSRuntimeSync::JsNumberLists::json
                                                                        : JSRuntimeSync::JsNumberLists::packed);
     }
@@ -227,7 +227,7 @@ size_t IndicatorLane::keptCandles(const IndicatorCandles& candles) const {
     return laneCommonCandles(*candles_, candles, known ? *known / kLaneValuesPerCandle : 0);
 }
 
-Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
+Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
     const bool draws = channel != QLatin1String(IndicatorChannel::dataframe);
     if (draws && commands_.size() >= kMaxPrimitives) {
         if (!std::exchange(primitivesCut_, true))
@@ -250,7 +250,7 @@ Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
 
 // Follows whether this run sends what the pane's last whole run sent, message by message, and
 // keeps what it sends for the next run to be compared with.
-void IndicatorLane::keepSent(const QString& channel, const Json& payload) {
+void IndicatorLane::keepSent(const QString& channel, Json& payload) {
     if (sendingBytes_ > kMaxKeptMessageBytes) return;  // this run's messages are not kept
     const std::optional<size_t> bytes = lanePayloadBytes(payload);
     sendingBytes_ = bytes ? sendingBytes_ + *bytes : kMaxKeptMessageBytes + 1;
@@ -269,7 +269,7 @@ void IndicatorLane::keepSent(const QString& channel, const Json& payload) {
             return;
         }
     }
-    sending_.push_back({channel, std::make_shared<const Json>(payload)});
+    sending_.push_back({channel, std::make_shared<const Json>(std::move(payload))});  // read already
 }
 
 // A whole run for a pane that sent just what the last one sent keeps its fingerprint; any other

@@ -91,14 +91,14 @@ private:
     // Messages kept per pane at most, in bytes of their number lists and texts roughly.
     static constexpr size_t kMaxKeptMessageBytes = 32u * 1024u * 1024u;
 
-    void keepSent(const QString& channel, const Json& payload);
+    void keepSent(const QString& channel, Json& payload);  // may take the payload
     void endSending(bool whole);
     size_t newFingerprint();
 
     void prepareRuntime();
     void setCandles(const IndicatorCandlesPtr& candles);
     size_t keptCandles(const IndicatorCandles& candles) const;
-    Json onMessage(const QString& channel, const Json& payload);
+    Json onMessage(const QString& channel, Json& payload);
     void report(const JsEvaluationResult& result);
     void print(const QString& line);  // what the script prints, up to the run's bound
     void note(const QString& line);   // what the engine says of the run, always
