@@ -53,10 +53,11 @@ struct JSRuntimeSync::Engine {
     JSRuntime* rt = nullptr;
     JSContext* ctx = nullptr;
     JsSyncLimits limits;
-    std::map<QString, JsMessageHandler> handlers;
+    std::map<QString, JSRuntimeSync::JsTakingMessageHandler> handlers;
     std::set<QString> packedChannels;  // whose handlers take lists of numbers packed
     bool packNumbers = false;          // while a payload of one of them is read
     qint64 deadline = -1;  // -1: no evaluation running
+    std::chrono::steady_clock::time_point began;  // of the outermost evaluation running
     bool interrupted = false;
     Stop stop = Stop::none;  // set with interrupted by the host's own checks
     int depth = 0;
@@ -88,9 +89,18 @@ struct JSRuntimeSync::Engine {
 
     bool deadlinePassed() {
         if (deadline < 0) return false;
-        if (!interrupted && ((cancel && cancel->load(std::memory_order_relaxed)) || now() >= deadline))
+        if (!interrupted && ((cancel && cancel->load(std::memory_order_relaxed)) || (mayHavePassed() && now() >= deadline)))
             stopWith(Stop::time);
         return interrupted;
+    }
+
+    // Whether the limit's clock may have reached the deadline: always, unless it trails the
+    // steady clock and the steady time since the start is short of the limit by more than the
+    // millisecond the clock's reading rounds off.
+    bool mayHavePassed() const {
+        if (!limits.clockTrailsSteadyTime) return true;
+        constexpr auto kRounding = std::chrono::milliseconds(2);
+        return std::chrono::steady_clock::now() - began + kRounding >= limits.timeLimit;
     }
 
     // Ends the evaluation: the script meets an error it cannot catch at its next step.
@@ -560,7 +570,8 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
             return JS_ThrowTypeError(ctx, "sendMessage: %s", e.what());
         }
     }
-    const JsMessageHandler handler = found->second;  // may outlive a re-registration
+    // Handlers are never replaced nor removed: the one found stays while it runs.
+    const JSRuntimeSync::JsTakingMessageHandler& handler = found->second;
     // The payload's lists are emptied before it goes, leaves first: the library's own way of
     // freeing a list first moves each of its elements aside.
     struct Release {
@@ -607,6 +618,7 @@ public:
         engine_.interrupted = false;
         engine_.stop = Stop::none;
         engine_.nativeBytes = 0;
+        engine_.began = std::chrono::steady_clock::now();
         engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
     }
     ~EvaluationScope() {
@@ -755,11 +767,16 @@ bool JSRuntimeSync::holdMemory(std::size_t bytes) {
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler) {
-    engine_->handlers.emplace(channel, std::move(handler));  // keeps the first handler
+    onMessage(channel, std::move(handler), JsNumberLists::json);
 }
 
 void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists) {
-    if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;
+    onMessageTaking(
+        channel, [handler = std::move(handler)](Json& payload) { return handler(payload); }, lists);
+}
+
+void JSRuntimeSync::onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists) {
+    if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;  // keeps the first handler
     if (lists == JsNumberLists::packed) engine_->packedChannels.insert(channel);
 }
 

@@ -23,6 +23,9 @@ struct JsSyncLimits {
     // Monotonic milliseconds the time limit is measured with (a steady clock when empty);
     // called on the thread that evaluates.
     std::function<qint64()> clockMs;
+    // Whether clockMs never runs ahead of the steady clock (a thread's processor time): it is then
+    // read only once the steady time since the evaluation began nears the limit.
+    bool clockTrailsSteadyTime = false;
 };
 
 // The engine's own value of an evaluation; keeps its engine alive while it is held.
@@ -62,6 +65,9 @@ public:
     // JsNumberList.h) instead of one JSON node per number.
     enum class JsNumberLists { json, packed };
     void onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists);
+    // As above, for a handler that may keep the payload: it may move from it, which is then let go.
+    using JsTakingMessageHandler = std::function<Json(Json& payload)>;
+    void onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists);
     JsEvaluationResult complete() override { return {}; }
 
     // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that

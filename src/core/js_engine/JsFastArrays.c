@@ -36,14 +36,13 @@ JSValue zt_js_new_array_from(JSContext* ctx, const JSValue* values, uint32_t cou
     return array;
 }
 
-int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* values, uint32_t count) {
-    if (count > INT32_MAX || !zt_js_plain_array(ctx, array)) {
+int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* tail, uint32_t count) {
+    if (count > INT32_MAX || !zt_js_plain_array(ctx, array) || from > count ||
+        from > JS_VALUE_GET_OBJ(array)->u.array.count) {
         JS_ThrowInternalError(ctx, "the array cannot be changed");
         return -1;
     }
     JSObject* p = JS_VALUE_GET_OBJ(array);
-    if (from > p->u.array.count) from = p->u.array.count;
-    if (from > count) from = count;
     if (count > p->u.array.u1.size && expand_fast_array(ctx, p, count)) return -1;
     // The values dropped are freed once the array holds its new ones, in case freeing them frees
     // anything else that looks at it.
@@ -55,7 +54,7 @@ int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, cons
         if (!dropped) return -1;
         memcpy(dropped, p->u.array.u.values + from, sizeof(JSValue) * dropCount);
     }
-    for (uint32_t i = from; i < count; i++) p->u.array.u.values[i] = JS_DupValue(ctx, values[i]);
+    for (uint32_t i = from; i < count; i++) p->u.array.u.values[i] = JS_DupValue(ctx, tail[i - from]);
     p->u.array.count = count;
     p->prop[0].u.value = JS_NewInt32(ctx, (int32_t)count);
     for (uint32_t i = 0; i < dropCount; i++) JS_FreeValue(ctx, dropped[i]);

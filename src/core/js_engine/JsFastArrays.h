@@ -24,10 +24,11 @@ int zt_js_plain_array(JSContext* ctx, JSValueConst value);
 // cannot hold it.
 JSValue zt_js_new_array_from(JSContext* ctx, const JSValue* values, uint32_t count);
 
-// Makes a plain array (see zt_js_plain_array) hold the values, each duplicated, when its first
-// `from` elements are already the first `from` values: the others are replaced, added or dropped.
-// 0 when done; -1 with an exception when the engine cannot hold them or the array is not plain.
-int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* values, uint32_t count);
+// Makes a plain array (see zt_js_plain_array) hold `count` values, each duplicated, when its first
+// `from` elements are already the first `from` of them: `tail` holds the others (count - from), which
+// replace, add or drop the array's. 0 when done; -1 with an exception when the engine cannot hold
+// them, the array is not plain, or `from` is past the array's length or `count`.
+int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, const JSValue* tail, uint32_t count);
 
 // A new typed array made by `constructor` (Float64Array) over `length` numbers its caller writes
 // every one of: they are not cleared first. Counted against the runtime's memory as any array.

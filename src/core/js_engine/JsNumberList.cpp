@@ -29,12 +29,16 @@ Json makeJsNumberList(std::span<const double> values) {
 namespace zt {
 
 Json packJsNumbers(std::span<const double> values) {
-    std::vector<std::uint8_t> bytes(values.size() * sizeof(double));
+    // Copied as they are (no zeroing first), then the rare number that is not finite mended.
+    const auto* first = reinterpret_cast<const std::uint8_t*>(values.data());
+    std::vector<std::uint8_t> bytes(first, first + values.size_bytes());
+    // v - v is 0 for a finite number only: one pass that compilers vectorise finds whether any is not.
+    bool finite = true;
+    for (const double v : values) finite &= v - v == 0;
+    if (finite) return Json::binary(std::move(bytes), kJsNumberListSubtype);
     const double notANumber = std::nan("");
-    for (size_t i = 0; i < values.size(); ++i) {
-        const double d = std::isfinite(values[i]) ? values[i] : notANumber;
-        std::memcpy(bytes.data() + i * sizeof(double), &d, sizeof d);
-    }
+    for (size_t i = 0; i < values.size(); ++i)
+        if (!std::isfinite(values[i])) std::memcpy(bytes.data() + i * sizeof(double), &notANumber, sizeof notANumber);
     return Json::binary(std::move(bytes), kJsNumberListSubtype);
 }
 

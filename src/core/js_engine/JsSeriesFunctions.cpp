@@ -57,6 +57,7 @@ enum Data { Constructor, Prototype, LimitChecks, KeptArray, KeptState, Handed, D
 
 // Six numbers per candle: time, open, close, high, low, volume.
 constexpr size_t kBarValues = 6;
+static_assert(kBarValues == KeptSeriesCandles::kFields);
 
 // Elements a loop handles between two looks at the clock.
 constexpr size_t kCheckStride = 1024;
@@ -153,6 +154,16 @@ JSValue newFloat64Array(JSContext* ctx, JSValue* data, size_t length, std::span<
     return array;
 }
 
+// The columns of candles read: spans over the kept candles' own, or over numbers read here.
+struct CandleColumns {
+    std::vector<std::span<const double>> fields;  // in the order named
+    std::vector<std::vector<double>> owned;       // what the spans point into, when read here
+
+    const std::span<const double>& operator[](size_t f) const { return fields[f]; }
+    size_t size() const { return fields.size(); }
+    size_t count() const { return fields.empty() ? 0 : fields[0].size(); }
+};
+
 // The outcome of reading the candles.
 enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 
@@ -166,27 +177,17 @@ bool holdsKeptCandles(JSValueConst list, size_t n, const KeptSeriesCandles& kept
     return true;
 }
 
-// The columns of a list of `n` kept candles in order, read from their numbers alone: no element
-// is asked for anything. False, with nothing read, for any other list.
-bool readKeptCandles(JSValueConst list, size_t n, const std::vector<size_t>& offsets,
-                     std::vector<std::vector<double>>& columns, Working& working, const KeptSeriesCandles& kept,
-                     Read& outcome) {
+// The columns of a list of `n` kept candles in order, where the kept candles hold them: no
+// element is asked for anything, nothing is copied. False, with nothing read, for any other list.
+bool readKeptCandles(JSValueConst list, size_t n, const std::vector<size_t>& offsets, CandleColumns& columns,
+                     Working& working, const KeptSeriesCandles& kept, Read& outcome) {
     if (!holdsKeptCandles(list, n, kept)) return false;
     if (working.interrupted()) {
         outcome = Read::Stopped;
         return true;
     }
-    if (!working.reserve(n * offsets.size() * sizeof(double))) {
-        outcome = Read::OutOfMemory;
-        return true;
-    }
-    columns.assign(offsets.size(), {});
-    for (size_t f = 0; f < offsets.size(); ++f) {
-        columns[f].resize(n);
-        const double* bar = kept.bars.data() + offsets[f];
-        double* out = columns[f].data();
-        for (size_t i = 0; i < n; ++i, bar += kBarValues) out[i] = *bar;
-    }
+    columns.fields.clear();
+    for (const size_t offset : offsets) columns.fields.emplace_back(kept.columns[offset].data(), n);
     outcome = Read::Done;
     return true;
 }
@@ -197,7 +198,7 @@ bool readKeptCandles(JSValueConst list, size_t n, const std::vector<size_t>& off
 // An element that is the kept candle of its index gives the kept numbers: its fields are its
 // own, read-only data, so reading them would give the same.
 Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const char*> fields,
-                 std::vector<std::vector<double>>& columns, Working& working, const KeptSeriesCandles& kept,
+                 CandleColumns& read, Working& working, const KeptSeriesCandles& kept,
                  bool keptOnly = false) {
     const int isArray = JS_IsArray(ctx, list);  // a revoked proxy raises
     if (isArray < 0) return Read::Failed;
@@ -214,11 +215,12 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
         if (const auto offset = barOffsetOf(field)) offsets.push_back(*offset);
     }
     const size_t keptCount = offsets.size() == atoms.size() ? kept.objects.size() : 0;
-    if (Read quick = Read::Done; keptCount > 0 && readKeptCandles(list, n, offsets, columns, working, kept, quick)) {
+    if (Read quick = Read::Done; keptCount > 0 && readKeptCandles(list, n, offsets, read, working, kept, quick)) {
         for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
         return quick;
     }
     // A script can set any length on a sparse array: the columns grow with what is read.
+    std::vector<std::vector<double>>& columns = read.owned;
     columns.assign(atoms.size(), {});
     for (auto& column : columns) column.reserve(std::min<size_t>(n, size_t(1) << 16));
     Read outcome = Read::Done;
@@ -240,8 +242,7 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
         }
         if (!JS_IsObject(candle)) outcome = Read::NotCandles;
         if (i < keptCount && JS_IsObject(candle) && JS_VALUE_GET_PTR(candle) == kept.objects[i]) {
-            const double* bar = kept.bars.data() + i * kBarValues;
-            for (size_t f = 0; f < offsets.size(); ++f) columns[f].push_back(bar[offsets[f]]);
+            for (size_t f = 0; f < offsets.size(); ++f) columns[f].push_back(kept.columns[offsets[f]][i]);
             JS_FreeValue(ctx, candle);
             continue;
         }
@@ -260,6 +261,7 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
         JS_FreeValue(ctx, candle);
     }
     for (JSAtom atom : atoms) JS_FreeAtom(ctx, atom);
+    read.fields.assign(columns.begin(), columns.end());
     return outcome;
 }
 
@@ -280,7 +282,7 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
         name.assign(text, len);
         JS_FreeCString(ctx, text);
     }
-    std::vector<std::vector<double>> c;
+    CandleColumns c;
     Read read;
     if (name == "open" || name == "high" || name == "low" || name == "volume" || name == "time")
         read = readCandles(ctx, list, {name.c_str()}, c, working, keptOf(data));
@@ -294,7 +296,7 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
         read = readCandles(ctx, list, {"close"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
-    const size_t n = c[0].size();
+    const size_t n = c.count();
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, n, out);
     if (JS_IsException(array)) return array;
@@ -311,11 +313,11 @@ JSValue source(JSContext* ctx, JSValueConst list, JSValueConst nameValue, JSValu
 }
 
 JSValue trueRange(JSContext* ctx, JSValueConst list, JSValue* data, Working& working) {
-    std::vector<std::vector<double>> c;
+    CandleColumns c;
     const Read read = readCandles(ctx, list, {"high", "low", "close"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
-    const std::vector<double>&high = c[0], &low = c[1], &close = c[2];
+    const std::span<const double>&high = c[0], &low = c[1], &close = c[2];
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, high.size(), out);
     if (JS_IsException(array)) return array;
@@ -333,12 +335,12 @@ JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* d
     const auto up = argc > 1 ? numberOf(argv[1]) : std::nullopt;
     const auto down = argc > 2 ? numberOf(argv[2]) : std::nullopt;
     if (!up || !down) return JS_UNDEFINED;
-    std::vector<std::vector<double>> c;
+    CandleColumns c;
     const Read read = readCandles(ctx, argv[0], {"open", "close"}, c, working, keptOf(data), true);
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
     std::span<double> out;
-    JSValue array = newFloat64Array(ctx, data, c[0].size(), out);
+    JSValue array = newFloat64Array(ctx, data, c.count(), out);
     if (JS_IsException(array)) return array;
     for (size_t i = 0; i < out.size(); ++i) out[i] = c[0][i] <= c[1][i] ? *up : *down;
     return array;
@@ -348,11 +350,11 @@ JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* d
 JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JSValue* data, Working& working) {
     const auto values = float64Values(ctx, valuesArg, data[Prototype]);
     if (!values) return JS_UNDEFINED;
-    std::vector<std::vector<double>> c;
+    CandleColumns c;
     const Read read = readCandles(ctx, list, {"time"}, c, working, keptOf(data));
     if (read == Read::NotCandles) return JS_UNDEFINED;
     if (read != Read::Done) return readFailure(ctx, read);
-    const std::vector<double>& times = c[0];
+    const std::span<const double>& times = c[0];
     if (values->size() < times.size()) return JS_UNDEFINED;
     size_t finite = 0;
     for (size_t i = 0; i < times.size(); ++i) finite += std::isfinite((*values)[i]) ? 1 : 0;
@@ -450,14 +452,13 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
         // Nothing stale is handed out after a refusal: the next keep starts from none.
         if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt32(ctx, 0)) < 0) return JS_EXCEPTION;
         kept.objects.clear();
-        kept.bars.clear();
+        for (std::vector<double>& column : kept.columns) column.clear();
         return JS_ThrowTypeError(ctx, "the candles could not be kept");
     }
     const auto keep = size_t(*from);
     if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt64(ctx, int64_t(keep))) < 0) return JS_EXCEPTION;
     kept.objects.resize(keep);
-    kept.bars.resize(keep * kBarValues);
-    kept.bars.reserve(kept.bars.size() + bars->size());
+    for (std::vector<double>& column : kept.columns) column.resize(keep);
     const CandleAtoms atoms(ctx);
     const size_t count = bars->size() / kBarValues;
     for (size_t i = 0; i < count; ++i) {
@@ -469,7 +470,7 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
         if (JS_DefinePropertyValueUint32(ctx, array, uint32_t(kept.objects.size()), candle, JS_PROP_C_W_E) < 0)
             return JS_EXCEPTION;
         kept.objects.push_back(object);
-        kept.bars.insert(kept.bars.end(), bar, bar + kBarValues);
+        for (size_t f = 0; f < kBarValues; ++f) kept.columns[f].push_back(bar[f]);
     }
     return JS_UNDEFINED;
 }
@@ -493,19 +494,25 @@ JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
     const KeptSeriesCandles& kept = keptOf(data);
     if (working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
     // The kept array holds the objects: they are alive.
-    std::vector<JSValue> values(kept.objects.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[i]));
+    auto valuesFrom = [&kept](size_t from) {
+        std::vector<JSValue> values(kept.objects.size() - from);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[from + i]));
+        return values;
+    };
     JSValue handed = JS_GetPropertyUint32(ctx, data[Handed], 0);
     if (JS_IsException(handed)) return handed;
     if (zt_js_plain_array(ctx, handed)) {
         const size_t same = keptCandlesAtStart(handed, kept);
-        if (zt_js_array_set_tail(ctx, handed, uint32_t(same), values.data(), uint32_t(values.size())) < 0) {
+        const std::vector<JSValue> tail = valuesFrom(same);
+        if (zt_js_array_set_tail(ctx, handed, uint32_t(same), tail.data(), uint32_t(kept.objects.size())) < 0) {
             JS_FreeValue(ctx, handed);
             return JS_EXCEPTION;
         }
         return handed;
     }
     JS_FreeValue(ctx, handed);
+    const std::vector<JSValue> values = valuesFrom(0);
     JSValue array = zt_js_new_array_from(ctx, values.data(), uint32_t(values.size()));
     if (JS_IsException(array)) return array;
     if (JS_SetPropertyUint32(ctx, data[Handed], 0, JS_DupValue(ctx, array)) < 0) {

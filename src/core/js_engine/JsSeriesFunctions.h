@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -37,8 +38,9 @@ struct NativeLimitChecks {
 // here instead of from the objects. `keep` keeps the first `from` candles and makes the others
 // from `bars` (six numbers per bar).
 struct KeptSeriesCandles {
-    std::vector<const void*> objects;  // the kept candles' objects, in order
-    std::vector<double> bars;          // six numbers each
+    static constexpr std::size_t kFields = 6;  // time, open, close, high, low, volume
+    std::vector<const void*> objects;          // the kept candles' objects, in order
+    std::array<std::vector<double>, kFields> columns;  // each field of every kept candle, in order
 };
 
 // The checks must outlive the context, and the kept candles' state returned must outlive it too.

@@ -29,6 +29,13 @@ QPen strokeOf(const IndicatorPaint& paint) {
 
 bool strokes(const IndicatorPaint& paint) { return paint.strokeWidth > 0; }
 
+// Whether a stroke changes what the canvas shows: one without colour laid over what is there
+// (a script's invisible line that only widens the price scale) leaves every pixel as it was.
+bool strokesOn(const IndicatorPaint& paint, const QPainter& canvas) {
+    return strokes(paint) &&
+           !(qAlpha(paint.color) == 0 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver);
+}
+
 // Pixels beyond the chart area's edges whose histogram bars may still reach into it.
 constexpr double kHistogramViewMargin = 40;
 
@@ -70,7 +77,7 @@ void IndicatorDrawingCommandLine::convert(const IndicatorPixelMapping& mapping) 
 }
 
 void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
-    if (!strokes(paintStyle)) return;
+    if (!strokesOn(paintStyle, canvas)) return;
     canvas.setPen(strokeOf(paintStyle));
     canvas.drawLine(start_, end_);
 }
@@ -147,7 +154,7 @@ void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) 
 }
 
 void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
-    if (!strokes(paintStyle) || drawn_.size() < 2) return;
+    if (!strokesOn(paintStyle, canvas) || drawn_.size() < 2) return;
     if (paintStyle.strokeWidth > 1) {
         DensePolyline::strokeWide(canvas, drawn_, paintStyle.strokeWidth, paintStyle.qColor());
         return;
@@ -283,7 +290,7 @@ void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, E
 void IndicatorDrawingCommandHLine::convert(const IndicatorPixelMapping& mapping) { pixelY_ = mapping.y(y); }
 
 void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs&) const {
-    if (!strokes(paintStyle)) return;
+    if (!strokesOn(paintStyle, canvas)) return;
     canvas.setPen(strokeOf(paintStyle));
     canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
 }

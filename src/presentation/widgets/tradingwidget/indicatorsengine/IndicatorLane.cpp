@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include <QRandomGenerator>
+
 #include "core/js_engine/JSFactory.h"
 
 namespace zt {
@@ -72,67 +74,41 @@ size_t laneCommonCandles(const IndicatorCandles& a, const IndicatorCandles& b, s
     return same;
 }
 
-// A hash of bytes, eight at a time in four independent lanes: a packed list of 10,000 numbers
-// costs a few microseconds.
-size_t laneBytesHash(const std::uint8_t* data, size_t size) {
-    constexpr std::uint64_t multiplier = 0xff51afd7ed558ccdull;
-    std::uint64_t lanes[4] = {size, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
-    auto step = [](std::uint64_t& lane, std::uint64_t word) {
-        lane = (lane ^ word) * multiplier;
-        lane ^= lane >> 29;
-    };
-    size_t at = 0;
-    for (; at + 32 <= size; at += 32)
-        for (size_t l = 0; l < 4; ++l) {
-            std::uint64_t word;
-            std::memcpy(&word, data + at + 8 * l, sizeof word);
-            step(lanes[l], word);
-        }
-    for (size_t l = 0; at < size; at += 8, l = (l + 1) % 4) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + at, std::min<size_t>(8, size - at));
-        step(lanes[l], word);
-    }
-    std::uint64_t h = lanes[0];
-    for (size_t l = 1; l < 4; ++l) step(h, lanes[l]);
-    return size_t(h);
-}
+// Messages nested deeper than this are neither kept nor compared: both would recurse as deep.
+constexpr int kLaneKeptDepth = 64;
 
-// A hash of a message's payload, its structure and values bit for bit (packed lists by their bytes).
-size_t laneMessageHash(const Json& value, size_t seed) {
-    auto mix = [&seed](size_t h) { seed ^= h + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); };
-    mix(size_t(value.type()));
+// Roughly the bytes a payload holds: its number lists and texts, and a node for each value; none
+// when it is nested deeper than is kept.
+std::optional<size_t> lanePayloadBytes(const Json& value, int depth = 0) {
+    constexpr size_t kNodeBytes = 32;
+    if (depth > kLaneKeptDepth) return std::nullopt;
+    size_t bytes = kNodeBytes;
     switch (value.type()) {
     case Json::value_t::object:
         for (auto it = value.begin(); it != value.end(); ++it) {
-            mix(std::hash<std::string>{}(it.key()));
-            seed = laneMessageHash(it.value(), seed);
+            const auto member = lanePayloadBytes(it.value(), depth + 1);
+            if (!member) return std::nullopt;
+            bytes += it.key().size() + *member;
         }
-        break;
+        return bytes;
     case Json::value_t::array:
-        mix(value.size());
-        for (const Json& element : value) seed = laneMessageHash(element, seed);
-        break;
-    case Json::value_t::string: mix(std::hash<std::string>{}(value.get_ref<const std::string&>())); break;
-    case Json::value_t::binary: {
-        const auto& bytes = value.get_binary();
-        mix(size_t(bytes.subtype()));
-        mix(laneBytesHash(bytes.data(), bytes.size()));
-        break;
+        for (const Json& element : value) {
+            const auto item = lanePayloadBytes(element, depth + 1);
+            if (!item) return std::nullopt;
+            bytes += *item;
+        }
+        return bytes;
+    case Json::value_t::string: return bytes + value.get_ref<const std::string&>().size();
+    case Json::value_t::binary: return bytes + value.get_binary().size();
+    default: return bytes;
     }
-    case Json::value_t::boolean: mix(size_t(value.get<bool>())); break;
-    case Json::value_t::number_integer: mix(std::hash<std::int64_t>{}(value.get<std::int64_t>())); break;
-    case Json::value_t::number_unsigned: mix(std::hash<std::uint64_t>{}(value.get<std::uint64_t>())); break;
-    case Json::value_t::number_float: {
-        const double number = value.get<double>();
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &number, sizeof bits);
-        mix(std::hash<std::uint64_t>{}(bits));
-        break;
-    }
-    default: break;
-    }
-    return seed;
+}
+
+// A well-spread number from a counter (splitmix64's finaliser).
+std::uint64_t laneSpread(std::uint64_t x) {
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -146,7 +122,8 @@ IndicatorLane::IndicatorLane(IndicatorPtr indicator, JsSyncLimits limits, QStrin
               // One of each channel per run: the engine logs each once anyway.
               if (numberErrors_.insert(channel).second) reports_.push_back({Report::Kind::numberError, error, channel});
           },
-          [this](const QString& line) { print(line); }}) {}
+          [this](const QString& line) { print(line); }}),
+      fingerprintSeed_(size_t(QRandomGenerator::global()->generate64())) {}
 
 IndicatorLane::~IndicatorLane() = default;
 
@@ -154,12 +131,16 @@ void IndicatorLane::run(const Run& run) {
     const auto start = std::chrono::steady_clock::now();
     commands_.clear();
     drawn_ = 0;
+    sending_.clear();
+    sendingSame_ = true;
+    sendingBytes_ = 0;
     printed_ = 0;
     primitivesCut_ = false;
     numberErrors_.clear();
     limitExceeded_ = false;
     cancelled_ = false;
     stopReason_.clear();
+    bool whole = false;
     try {
         prepareRuntime();
         runtime_->setCancelFlag(run.cancel);
@@ -187,9 +168,11 @@ void IndicatorLane::run(const Run& run) {
             runtime_.reset();
             candles_.reset();
         }
+        whole = !cancelled_ && !limitExceeded_;
     } catch (const std::exception& e) {
         note(QStringLiteral("ERRO: ") + QString::fromUtf8(e.what()));
     }
+    endSending(whole);
     runCost_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -199,8 +182,8 @@ void IndicatorLane::prepareRuntime() {
         runtime_->installSeriesFunctions();
         // Drawings take their lists of numbers packed; the dataframe prints each element as sent.
         for (const QString& channel : IndicatorChannel::all())
-            runtime_->onMessage(
-                channel, [this, channel](const Json& payload) { return onMessage(channel, payload); },
+            runtime_->onMessageTaking(
+                channel, [this, channel](Json& payload) { return onMessage(channel, payload); },
                 channel == QLatin1String(IndicatorChannel::dataframe) ? JSRuntimeSync::JsNumberLists::json
                                                                        : JSRuntimeSync::JsNumberLists::packed);
     }
@@ -244,7 +227,7 @@ size_t IndicatorLane::keptCandles(const IndicatorCandles& candles) const {
     return laneCommonCandles(*candles_, candles, known ? *known / kLaneValuesPerCandle : 0);
 }
 
-Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
+Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
     const bool draws = channel != QLatin1String(IndicatorChannel::dataframe);
     if (draws && commands_.size() >= kMaxPrimitives) {
         if (!std::exchange(primitivesCut_, true))
@@ -260,10 +243,57 @@ Json IndicatorLane::onMessage(const QString& channel, const Json& payload) {
         command->indicatorKey = paneKey_;
         command->ownSpace = indicator_->needOwnSpace;
         commands_.push_back(std::move(command));
-        drawn_ = laneMessageHash(payload, drawn_ ^ std::hash<QString>{}(channel));
+        keepSent(channel, payload);
     }
     return nullptr;
 }
+
+// Follows whether this run sends what the pane's last whole run sent, message by message, and
+// keeps what it sends for the next run to be compared with.
+void IndicatorLane::keepSent(const QString& channel, Json& payload) {
+    if (sendingBytes_ > kMaxKeptMessageBytes) return;  // this run's messages are not kept
+    const std::optional<size_t> bytes = lanePayloadBytes(payload);
+    sendingBytes_ = bytes ? sendingBytes_ + *bytes : kMaxKeptMessageBytes + 1;
+    if (sendingBytes_ > kMaxKeptMessageBytes) {
+        sendingSame_ = false;
+        sending_.clear();
+        return;
+    }
+    if (sendingSame_) {
+        const auto last = sent_.find(paneKey_);
+        const size_t at = sending_.size();
+        sendingSame_ = last != sent_.end() && last->second.kept && at < last->second.messages.size() &&
+                       last->second.messages[at].channel == channel && *last->second.messages[at].payload == payload;
+        if (sendingSame_) {
+            sending_.push_back(last->second.messages[at]);
+            return;
+        }
+    }
+    sending_.push_back({channel, std::make_shared<const Json>(std::move(payload))});  // read already
+}
+
+// A whole run for a pane that sent just what the last one sent keeps its fingerprint; any other
+// run gets a new one, and a whole one is the pane's last run from now on.
+void IndicatorLane::endSending(bool whole) {
+    if (!whole) {
+        drawn_ = newFingerprint();
+        sending_.clear();
+        return;
+    }
+    PaneMessages& pane = sent_[paneKey_];
+    const bool kept = sendingBytes_ <= kMaxKeptMessageBytes;
+    if (pane.kept && kept && sendingSame_ && sending_.size() == pane.messages.size()) {
+        drawn_ = pane.fingerprint;
+        sending_.clear();
+        return;
+    }
+    pane.messages = std::exchange(sending_, {});
+    pane.kept = kept;
+    if (!kept) pane.messages.clear();
+    pane.fingerprint = drawn_ = newFingerprint();
+}
+
+size_t IndicatorLane::newFingerprint() { return size_t(laneSpread(fingerprintSeed_ + ++fingerprints_)); }
 
 std::vector<IndicatorDrawingCommandPtr> IndicatorLane::takeCommands() { return std::exchange(commands_, {}); }
 

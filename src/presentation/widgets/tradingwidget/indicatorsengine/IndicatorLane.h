@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -59,8 +60,9 @@ public:
     // What the last run drew, printed and logged, handed over once.
     std::vector<IndicatorDrawingCommandPtr> takeCommands();
     std::vector<Report> takeReports();
-    // A hash of what the last run drew (the messages of the primitives it filed, in order):
-    // equal hashes, equal drawings.
+    // What the last run drew (the messages of the primitives it filed, in order), as a number
+    // that stands for those messages alone: equal numbers, equal drawings. A run that sends just
+    // what the last whole run for its pane sent gets that run's number, any other a new one.
     size_t drawnFingerprint() const { return drawn_; }
     // Whether the last run was cancelled: it then drew, printed and logged nothing.
     bool cancelled() const { return cancelled_; }
@@ -75,10 +77,28 @@ public:
     void setPaintCost(double milliseconds) { paintCost_ = milliseconds; }
 
 private:
+    // A message whose primitive was filed, kept to be compared with the next run's.
+    struct SentMessage {
+        QString channel;
+        std::shared_ptr<const Json> payload;
+    };
+    // What the last whole run for a pane sent, and its number.
+    struct PaneMessages {
+        std::vector<SentMessage> messages;
+        size_t fingerprint = 0;
+        bool kept = false;  // the messages are all there (not past the bound of what is kept)
+    };
+    // Messages kept per pane at most, in bytes of their number lists and texts roughly.
+    static constexpr size_t kMaxKeptMessageBytes = 32u * 1024u * 1024u;
+
+    void keepSent(const QString& channel, Json& payload);  // may take the payload
+    void endSending(bool whole);
+    size_t newFingerprint();
+
     void prepareRuntime();
     void setCandles(const IndicatorCandlesPtr& candles);
     size_t keptCandles(const IndicatorCandles& candles) const;
-    Json onMessage(const QString& channel, const Json& payload);
+    Json onMessage(const QString& channel, Json& payload);
     void report(const JsEvaluationResult& result);
     void print(const QString& line);  // what the script prints, up to the run's bound
     void note(const QString& line);   // what the engine says of the run, always
@@ -92,6 +112,12 @@ private:
     std::optional<QString> paneKey_;
     std::vector<IndicatorDrawingCommandPtr> commands_;
     size_t drawn_ = 0;  // the fingerprint of commands_
+    std::map<std::optional<QString>, PaneMessages> sent_;
+    std::vector<SentMessage> sending_;  // by this run, while it is the same as the pane's last
+    bool sendingSame_ = true;           // every message of this run so far is
+    size_t sendingBytes_ = 0;
+    const size_t fingerprintSeed_;
+    size_t fingerprints_ = 0;  // given out
     std::vector<Report> reports_;
     size_t printed_ = 0;                 // lines of this run, printed or not
     bool primitivesCut_ = false;         // this run sent more than the primitives kept

@@ -1,6 +1,8 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "core/js_engine/JsNumberList.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
@@ -28,6 +30,19 @@ QString textOf(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
     return QString::fromStdString(value.dump());
 }
+
+// Whether a packed list holds a NaN (a null of the script's list), in one pass that compilers vectorise.
+bool holdsNaN(const JsNumberListView& values) {
+    bool nan = false;
+    for (size_t i = 0; i < values.size; ++i) {
+        const double d = values[i];
+        nan |= d != d;
+    }
+    return nan;
+}
+
+static_assert(sizeof(QPointF) == 2 * sizeof(double) && std::is_trivially_copyable_v<QPointF>,
+              "points are copied as pairs of doubles");
 
 // The reading of one message.
 class Reader {
@@ -76,6 +91,10 @@ public:
         }
         const JsNumberListView packed = jsNumberListView(list);
         std::vector<double> out(packed.size);
+        if (!holdsNaN(packed)) {
+            if (!out.empty()) std::memcpy(out.data(), packed.bytes, packed.size * sizeof(double));
+            return out;
+        }
         for (size_t i = 0; i < packed.size; ++i) {
             const double value = packed[i];
             out[i] = std::isnan(value) ? number(Json(nullptr), what) : value;
@@ -140,6 +159,12 @@ public:
     std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
+        if (!holdsNaN(values)) {
+            // Pairs of doubles, as the points hold them.
+            out.resize(values.size / 2);
+            if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), values.bytes, values.size * sizeof(double));
+            return out;
+        }
         out.reserve(values.size / 2);
         for (size_t i = 0; i < values.size; i += 2) {
             const double y = values[i + 1];

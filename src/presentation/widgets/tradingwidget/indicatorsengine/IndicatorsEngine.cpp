@@ -102,6 +102,7 @@ JsSyncLimits indicatorScriptLimits() {
     JsSyncLimits limits;
     limits.timeLimit = std::chrono::milliseconds(1000);
     limits.clockMs = indicatorScriptThreadMs;
+    limits.clockTrailsSteadyTime = true;
     limits.memoryLimit = 128u * 1024u * 1024u;
     return limits;
 }

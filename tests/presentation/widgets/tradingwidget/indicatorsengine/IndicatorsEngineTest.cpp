@@ -527,6 +527,64 @@ TEST(IndicatorsEngine, AKeyedSeriesFollowedThroughLiveBarsDrawsWhatAFreshRunDraw
     }
 }
 
+// A pane keeps its primitives only while its runs send just what they sent: a message that
+// changes in its middle (packed numbers or JSON text) is filed anew, also when it changes back
+// to what an earlier run sent.
+TEST(IndicatorsEngine, APaneKeepsItsPrimitivesOnlyWhileItsRunsDrawTheSame) {
+    const char* kMiddle =
+        "var newest = candles[candles.length - 1].close, path = new Path();\n"
+        "for (var i = 0; i < 9; i++) path.add(candles[i].time, i === 4 ? newest : 100 + i);\n"
+        "drawPath(path, new Paint(0xff000000, 2));\n"
+        "sendMessage('drawPath', JSON.stringify({path: {points: [1, 2, 3, newest, 5, 6], coordinatesType: "
+        "'priceAndTime'}, paint: {strokeWidth: 1, color: 4278190080}}));";
+    const char* kStill = "drawHLine(50, new Paint(0xff000000, 1)); plot(candles, source(candles, 'time'), new Paint());";
+    EngineHarness h({scriptIndicator("middle", kMiddle), scriptIndicator("still", kStill, true)});
+    h.initializeAll();
+    auto candles = candleFixture(20);
+    SubWindowSnapshot main = pane(), own = pane({.key = QStringLiteral("still")});
+    auto build = [&] {
+        h.engine->executePanes({{&main, std::nullopt, 0, 19}, {&own, QStringLiteral("still"), 0, 19}}, candles.size(),
+                               [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+    };
+    auto middles = [&] {
+        std::vector<double> out;
+        for (const auto& path : h.commandsOf<IndicatorDrawingCommandPath>()) out.push_back(path->points.at(path->points.size() == 9 ? 4 : 1).y());
+        return out;
+    };
+    // The primitives are looked at last: whoever takes them may change them, and they are filed anew.
+    const QString stillKey = QStringLiteral("still");
+    const double first = candles[0].close;
+    build();
+    const quint64 stillRevision = h.engine->primitivesRevision(stillKey);
+    quint64 mainRevision = h.engine->primitivesRevision(std::nullopt);
+    for (const double close : {first * 1.01, first}) {
+        candles[0].close = close;
+        build();
+        EXPECT_NE(h.engine->primitivesRevision(std::nullopt), mainRevision) << close;
+        mainRevision = h.engine->primitivesRevision(std::nullopt);
+        EXPECT_EQ(h.engine->primitivesRevision(stillKey), stillRevision) << "the unchanged pane keeps its primitives";
+    }
+    EXPECT_EQ(middles(), (std::vector<double>{first, first}));
+    EXPECT_EQ(h.commands(stillKey).size(), 2u);
+}
+
+// A drawing whose message carries a member nested far deeper than any drawing needs is drawn run
+// after run: what tells one run's drawing from the last one's does not recurse that deep.
+TEST(IndicatorsEngine, AMessageNestedDeeplyIsDrawnRunAfterRun) {
+    const char* kDeep =
+        "var deep = '['.repeat(200000) + ']'.repeat(200000);\n"
+        "sendMessage('drawHLine', '{\"y\": 5, \"paint\": {\"strokeWidth\": 1}, \"extra\": ' + deep + '}');";
+    EngineHarness h({scriptIndicator("deep", kDeep)});
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    for (int run = 0; run < 3; ++run) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+        ASSERT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u) << run;
+    }
+    EXPECT_TRUE(h.printed.isEmpty()) << h.printed.join('\n').toStdString();
+}
+
 TEST(IndicatorsEngine, AScriptEndingInALineCommentCompilesAndRunsAlike) {
     const QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n// the end, without a line break");
     auto commented = scriptIndicator("commented", code);
