@@ -321,6 +321,21 @@ void IndicatorsEngine::start() {
         finish(job);
         return;
     }
+    // The run's threads are woken once the frame that asks for it is back in the event loop:
+    // woken at once, they take every processor while that frame still paints, and one that
+    // shares the interface thread's processor holds it for a whole time slice.
+    QMetaObject::invokeMethod(
+        receiver_.get(), [this, job, scripts = std::move(scripts)]() mutable { launch(std::move(job), std::move(scripts)); },
+        Qt::QueuedConnection);
+}
+
+// Wakes a background run's threads: the scripts, then the extremes and the layers the frames
+// since the request asked for.
+void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::function<void()>> scripts) {
+    if (job->cancel->load()) {
+        finish(std::move(job));
+        return;
+    }
     job->prepaints = prepaintsToMake();
     job->extremesWindows = extremesWindows_;
     QObject* receiver = receiver_.get();

@@ -251,6 +251,7 @@ private:
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
+    void launch(std::shared_ptr<Job> job, std::vector<std::function<void()>> scripts);
     void finish(std::shared_ptr<Job> job);
     void apply(Job& job, std::vector<IndicatorDrawingCommandPtr>& retired);
     // What a pane's primitives came from: the runs for it (their lanes and what they drew) and
