@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cmath>
 #include <limits>
 
 #ifdef Q_OS_LINUX
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -56,7 +58,9 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
 
 // Background scripts yield the processor to the interface thread and to painting: the calling
 // thread takes a lower scheduling weight (a nice value; Qt's thread priorities do not change
-// the weight of ordinary threads on Linux). The threads serve scripts only, so it stays.
+// the weight of ordinary threads on Linux) and the batch policy, under which a thread that is
+// woken never takes the processor from a running one: the interface thread that wakes a run
+// is not held for a script's time slice. The threads serve scripts only, so it stays.
 void lowerIndicatorScriptThread() {
 #ifdef Q_OS_LINUX
     constexpr int kScriptNice = 5;
@@ -64,6 +68,8 @@ void lowerIndicatorScriptThread() {
     if (lowered) return;
     lowered = true;
     const auto thread = id_t(::syscall(SYS_gettid));
+    const sched_param none{};
+    ::sched_setscheduler(pid_t(thread), SCHED_BATCH, &none);  // keeps the nice value
     if (::getpriority(PRIO_PROCESS, thread) < kScriptNice) ::setpriority(PRIO_PROCESS, thread, kScriptNice);
 #endif
 }
@@ -340,6 +346,8 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
     job->extremesWindows = extremesWindows_;
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
+    // What the last runs left is let go of by the first thread that has no script left to run.
+    scripts.push_back([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
     auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
         runInParallel(*pool, std::move(scripts));
         if (!job->cancel->load()) {
@@ -357,13 +365,25 @@ void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
     const bool cancelled = job->cancel->load();
     std::vector<IndicatorDrawingCommandPtr> retired;
     if (!cancelled) apply(*job, retired);
-    // What the run left and the primitives it replaced are let go of on the pool, in one go.
-    scriptPool_.start([job = std::move(job), retired = std::move(retired)]() mutable {
-        retired.clear();
-        job.reset();
-    });
+    // What the run left and the primitives it replaced are let go of off this thread, in one go.
+    leftovers_.push_back(std::make_shared<std::vector<IndicatorDrawingCommandPtr>>(std::move(retired)));
+    leftovers_.push_back(std::move(job));
+    if (deps_.inBackground) {
+        // By the next run's threads, rather than by a thread woken now beside the frame that
+        // shows this run; a chart that gets no new run lets go of them a little later.
+        QTimer::singleShot(kLeftoversWaitMs, receiver_.get(), [this] {
+            if (!running_) releaseLeftovers();
+        });
+    } else {
+        releaseLeftovers();
+    }
     if (runWanted_ && !running_) start();
     if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
+}
+
+void IndicatorsEngine::releaseLeftovers() {
+    if (leftovers_.empty()) return;
+    scriptPool_.start([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
 }
 
 // On the run's thread: the new primitives' extremes over the times each pane last asked for,

@@ -253,6 +253,7 @@ private:
     void start();
     void launch(std::shared_ptr<Job> job, std::vector<std::function<void()>> scripts);
     void finish(std::shared_ptr<Job> job);
+    void releaseLeftovers();
     void apply(Job& job, std::vector<IndicatorDrawingCommandPtr>& retired);
     // What a pane's primitives came from: the runs for it (their lanes and what they drew) and
     // the notices of its stopped indicators.
@@ -309,6 +310,9 @@ private:
     mutable QThreadPool pool_;     // painting
     QThreadPool scriptPool_;       // the scripts of a run
     QThreadPool runner_;           // one thread: the run in progress
+    // What finished runs left and the primitives they replaced, until a thread lets go of them.
+    std::vector<std::shared_ptr<void>> leftovers_;
+    static constexpr int kLeftoversWaitMs = 500;
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
     // The times each pane last asked for extremes over.

@@ -352,6 +352,21 @@ TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress
     }
 }
 
+// The primitives a run replaces are let go of by the next run's threads, or a little later when
+// the chart gets no new run.
+TEST(IndicatorsEngineInBackground, ReplacedPrimitivesAreLetGoOfWithoutAnotherRun) {
+    BackgroundHarness h({scriptIndicator("close", kNewestClose)});
+    auto candles = candleFixture(20);
+    h.build(candles, 0, 10);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.engine->getDrawingCommandsFor(std::nullopt).size(), 1u);
+    const std::weak_ptr<IndicatorDrawingCommand> first = h.engine->getDrawingCommandsFor(std::nullopt).front();
+    candles[0].close += 1;  // a live tick, then nothing more
+    h.build(candles, 0, 10);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(test::pumpUntil([&first] { return first.expired(); }));
+}
+
 TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
     auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
     h->gate->set(false);
