@@ -400,6 +400,16 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     printSteps("the request's steps", requestSteps);
     printSteps("the frame's steps", frameSteps);
     // What the interface thread did in its longest holds: worked, waited for a processor, or slept.
+    // (A frame's hold here counts the panes' clearing too.)
+    double mostWaiting = 0;
+    int preempted = 0;
+    for (const Hold& h : holds) {
+        mostWaiting = std::max(mostWaiting, h.runQueue);
+        preempted += h.involuntary > 0;
+    }
+    std::printf("    each update's longest hold: %.2f ms waiting for a processor at most; in %d of %zu, a thread took "
+                "the interface thread's processor\n",
+                mostWaiting, preempted, holds.size());
     std::sort(holds.begin(), holds.end(), [](const Hold& a, const Hold& b) { return a.ms > b.ms; });
     printHold("longest hold", holds[0]);
     printHold("next longest", holds[1]);
