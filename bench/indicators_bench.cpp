@@ -9,7 +9,9 @@
 // against an 8 ms budget. A live update: the time until the indicators show it (the run ended
 // and its frame painted) against 100 ms, and the time the calling (interface) thread is held
 // by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms.
-// Frames are timed without the panes' own clearing. Run it as it is and under `taskset -c 0,1`;
+// Frames are timed without the panes' own clearing. For the longest holds it prints what the
+// interface thread did in them: its own work, waiting for a processor another thread took, or
+// asleep. Run it as it is and under `taskset -c 0,1`;
 // `indicators_bench live` measures the live chart only.
 //
 // `indicators_bench runs`: the processor time, all threads, that one live run costs (the newest
@@ -346,7 +348,7 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
         const auto start = std::chrono::steady_clock::now();
         const double requestStart = threadCpuMs();
         const HoldMeter requestMeter;
-        requests.push_back(chart.frame());  // the run starts in the background
+        requests.push_back(chart.frame());  // asks for the run, which starts once the frame is done
         const Hold request = requestMeter.end("the request");
         requestCpu.push_back(threadCpuMs() - requestStart);
         for (int s = 0; s < 3; ++s) requestSteps[s].push_back(chart.steps[s]);

@@ -54,8 +54,9 @@ qint64 indicatorScriptThreadMs();
 // chart's indicators changed since the last one (a build that names its series' revision
 // compares that, not the candles): scrolling and zooming re-run nothing, the
 // primitives being kept in time and price and painted for the new view. In the background
-// (the chart's way), the scripts run off the calling thread and the chart keeps painting the
-// last finished primitives until a new run ends, then `runFinished` is called; while a run is
+// (the chart's way), the scripts run off the calling thread, on threads woken once the calling
+// thread is back in its event loop, and the chart keeps painting the last finished primitives
+// until a new run ends, then `runFinished` is called; while a run is
 // in progress, changes of the candles are merged into one run that starts when it ends, with
 // the newest candles. A change of the indicators cancels the run in progress.
 //
