@@ -121,6 +121,13 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
     scriptPool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
     runner_.setMaxThreadCount(1);
+    // One timer, owned by the receiver, whatever the number of runs that end meanwhile.
+    leftoversTimer_ = new QTimer(receiver_.get());
+    leftoversTimer_->setSingleShot(true);
+    leftoversTimer_->setInterval(kLeftoversWaitMs);
+    QObject::connect(leftoversTimer_, &QTimer::timeout, receiver_.get(), [this] {
+        if (!running_) releaseLeftovers();
+    });
     // Room for a script's own stack limit and the painting beside it, whatever the platform's default.
     const uint stack = uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u);
     for (QThreadPool* pool : {&pool_, &scriptPool_, &runner_}) pool->setStackSize(stack);
@@ -371,9 +378,7 @@ void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
     if (deps_.inBackground) {
         // By the next run's threads, rather than by a thread woken now beside the frame that
         // shows this run; a chart that gets no new run lets go of them a little later.
-        QTimer::singleShot(kLeftoversWaitMs, receiver_.get(), [this] {
-            if (!running_) releaseLeftovers();
-        });
+        if (!leftoversTimer_->isActive()) leftoversTimer_->start();
     } else {
         releaseLeftovers();
     }

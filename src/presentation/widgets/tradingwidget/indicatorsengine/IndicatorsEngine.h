@@ -30,6 +30,7 @@
 #include "services/indicators/PropertiesParser.h"
 
 class QPainter;
+class QTimer;
 
 namespace zt {
 
@@ -314,6 +315,7 @@ private:
     // What finished runs left and the primitives they replaced, until a thread lets go of them.
     std::vector<std::shared_ptr<void>> leftovers_;
     static constexpr int kLeftoversWaitMs = 500;
+    QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
     // The times each pane last asked for extremes over.
