@@ -367,19 +367,25 @@ TEST(IndicatorsEngineInBackground, ReplacedPrimitivesAreLetGoOfWithoutAnotherRun
     EXPECT_TRUE(test::pumpUntil([&first] { return first.expired(); }));
 }
 
+// The engine goes while its run is held in its scripts, or before the frame that asked for the
+// run is back in the event loop.
 TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
-    auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
-    h->gate->set(false);
-    h->build(candleFixture(20), 0, 10);
-    ASSERT_TRUE(h->engine->running());
-    ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h->gate); }));
-    // Its destructor cancels the run; the gate opens as the harness goes.
-    auto gate = h->gate;
-    std::thread opener([gate] { gate->set(true); });
-    h->engine.reset();
-    opener.join();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(h->finished, 0);
+    for (const bool scriptsStarted : {true, false}) {
+        SCOPED_TRACE(scriptsStarted ? "held in its scripts" : "not yet started");
+        auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
+        h->gate->set(false);
+        h->build(candleFixture(20), 0, 10);
+        ASSERT_TRUE(h->engine->running());
+        if (scriptsStarted) ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h->gate); }));
+        // Its destructor cancels the run; the gate opens as the harness goes.
+        auto gate = h->gate;
+        std::thread opener([gate] { gate->set(true); });
+        h->engine.reset();
+        opener.join();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h->finished, 0);
+        EXPECT_EQ(aScriptStarted(*h->gate), scriptsStarted);
+    }
 }
 
 }  // namespace
