@@ -9,7 +9,9 @@
 // against an 8 ms budget. A live update: the time until the indicators show it (the run ended
 // and its frame painted) against 100 ms, and the time the calling (interface) thread is held
 // by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms.
-// Frames are timed without the panes' own clearing. Run it as it is and under `taskset -c 0,1`;
+// Frames are timed without the panes' own clearing. For the longest holds it prints what the
+// interface thread did in them: its own work, waiting for a processor another thread took, or
+// asleep. Run it as it is and under `taskset -c 0,1`;
 // `indicators_bench live` measures the live chart only.
 //
 // `indicators_bench runs`: the processor time, all threads, that one live run costs (the newest
@@ -22,6 +24,7 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <sys/resource.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -118,6 +121,69 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// What a stretch of the calling thread was made of: its own processor time, the time it was
+// ready but waited for a processor (the kernel's schedstat), and what is left: asleep, waiting
+// for a lock or for another thread. With its context switches, voluntary (it slept) and not
+// (a thread took its processor), and the pages it faulted in.
+struct Hold {
+    double ms = 0, cpu = 0, runQueue = 0;
+    long voluntary = 0, involuntary = 0, faults = 0;
+    const char* what = "";
+
+    double asleep() const { return std::max(0.0, ms - cpu - runQueue); }
+};
+
+class HoldMeter {
+public:
+    HoldMeter() { read(start_); }
+
+    Hold end(const char* what) const {
+        Sample now;
+        read(now);
+        Hold h;
+        h.what = what;
+        // For lining the holds up with a scheduler trace (`perf sched record -k CLOCK_MONOTONIC`).
+        if (::getenv("ZT_HOLD_TIMES"))
+            std::fprintf(stderr, "HOLD %s %.6f %.6f\n", what,
+                         std::chrono::duration<double>(start_.clock.time_since_epoch()).count(),
+                         std::chrono::duration<double>(now.clock.time_since_epoch()).count());
+        h.ms = std::chrono::duration<double, std::milli>(now.clock - start_.clock).count();
+        h.cpu = (now.runNs - start_.runNs) / 1e6;
+        h.runQueue = (now.waitNs - start_.waitNs) / 1e6;
+        h.voluntary = now.usage.ru_nvcsw - start_.usage.ru_nvcsw;
+        h.involuntary = now.usage.ru_nivcsw - start_.usage.ru_nivcsw;
+        h.faults = now.usage.ru_minflt - start_.usage.ru_minflt;
+        return h;
+    }
+
+private:
+    struct Sample {
+        std::chrono::steady_clock::time_point clock;
+        double runNs = 0, waitNs = 0;
+        rusage usage{};
+    };
+    static void read(Sample& s) {
+        s.clock = std::chrono::steady_clock::now();
+        ::getrusage(RUSAGE_THREAD, &s.usage);
+        // "/proc/thread-self/schedstat": processor time, time waiting on a run queue, slices.
+        if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+            unsigned long long run = 0, wait = 0;
+            if (std::fscanf(f, "%llu %llu", &run, &wait) == 2) {
+                s.runNs = double(run);
+                s.waitNs = double(wait);
+            }
+            std::fclose(f);
+        }
+    }
+    Sample start_;
+};
+
+void printHold(const char* label, const Hold& h) {
+    std::printf("    %s: %s %.2f ms = %.2f own processor time + %.2f waiting for a processor + %.2f asleep; "
+                "%ld involuntary and %ld voluntary context switches, %ld minor faults\n",
+                label, h.what, h.ms, h.cpu, h.runQueue, h.asleep(), h.involuntary, h.voluntary, h.faults);
 }
 
 // The live chart: a background engine, its panes and their images.
@@ -231,15 +297,18 @@ struct LiveChart {
     }
 
     // Pumps events until a run has filed its primitives; the longest single event handling.
-    double pumpUntilFinished(int count) {
+    double pumpUntilFinished(int count, Hold* longestHold = nullptr) {
         double longest = 0;
         QElapsedTimer limit;
         limit.start();
         while (finished < count && limit.elapsed() < 60'000) {
+            const HoldMeter meter;
             QElapsedTimer one;
             one.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            longest = std::max(longest, one.nsecsElapsed() / 1e6);
+            const double ms = one.nsecsElapsed() / 1e6;
+            if (ms > longest && longestHold) *longestHold = meter.end("the filing");
+            longest = std::max(longest, ms);
             if (finished < count) QThread::usleep(100);
         }
         return longest;
@@ -271,19 +340,27 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     // shows them; and the time from the update until that frame is painted.
     std::vector<double> shown, requests, requestCpu, filings, frames, frameCpu;
     std::vector<LiveChart::Step> requestSteps[3], frameSteps[3];
+    std::vector<Hold> holds;  // each update's longest
     for (int update = 0; update < 15; ++update) {
         chart.candles[0].close *= 1.0002;
         ++chart.candlesKey.revision.newestBar;
         const int target = chart.finished + 1;
         const auto start = std::chrono::steady_clock::now();
         const double requestStart = threadCpuMs();
-        requests.push_back(chart.frame());  // the run starts in the background
+        const HoldMeter requestMeter;
+        requests.push_back(chart.frame());  // asks for the run, which starts once the frame is done
+        const Hold request = requestMeter.end("the request");
         requestCpu.push_back(threadCpuMs() - requestStart);
         for (int s = 0; s < 3; ++s) requestSteps[s].push_back(chart.steps[s]);
-        filings.push_back(chart.pumpUntilFinished(target));
+        Hold filing;
+        filings.push_back(chart.pumpUntilFinished(target, &filing));
         const double cpu = threadCpuMs();
+        const HoldMeter frameMeter;
         frames.push_back(chart.frame());
+        const Hold shownFrame = frameMeter.end("the frame that shows it");
         frameCpu.push_back(threadCpuMs() - cpu);
+        holds.push_back(std::max({request, filing, shownFrame},
+                                 [](const Hold& a, const Hold& b) { return a.ms < b.ms; }));
         for (int s = 0; s < 3; ++s) frameSteps[s].push_back(chart.steps[s]);
         shown.push_back(elapsedMs(start));
     }
@@ -324,6 +401,21 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     };
     printSteps("the request's steps", requestSteps);
     printSteps("the frame's steps", frameSteps);
+    // What the interface thread did in its longest holds: worked, waited for a processor, or slept.
+    // (A frame's hold here counts the panes' clearing too.)
+    double mostWaiting = 0;
+    int preempted = 0;
+    for (const Hold& h : holds) {
+        mostWaiting = std::max(mostWaiting, h.runQueue);
+        preempted += h.involuntary > 0;
+    }
+    std::printf("    each update's longest hold: %.2f ms waiting for a processor at most; in %d of %zu, a thread took "
+                "the interface thread's processor\n",
+                mostWaiting, preempted, holds.size());
+    std::sort(holds.begin(), holds.end(), [](const Hold& a, const Hold& b) { return a.ms > b.ms; });
+    printHold("longest hold", holds[0]);
+    printHold("next longest", holds[1]);
+    printHold("median update's longest", holds[holds.size() / 2]);
 }
 
 // The processor time of every thread of the process per live run: the newest candle moves, the

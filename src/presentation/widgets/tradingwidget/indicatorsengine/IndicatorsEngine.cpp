@@ -5,11 +5,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <cmath>
 #include <limits>
 
 #ifdef Q_OS_LINUX
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -56,7 +58,9 @@ void put(std::vector<std::pair<QString, T>>& entries, const QString& name, T val
 
 // Background scripts yield the processor to the interface thread and to painting: the calling
 // thread takes a lower scheduling weight (a nice value; Qt's thread priorities do not change
-// the weight of ordinary threads on Linux). The threads serve scripts only, so it stays.
+// the weight of ordinary threads on Linux) and the batch policy, under which a thread that is
+// woken never takes the processor from a running one: the interface thread that wakes a run
+// is not held for a script's time slice. The threads serve scripts only, so it stays.
 void lowerIndicatorScriptThread() {
 #ifdef Q_OS_LINUX
     constexpr int kScriptNice = 5;
@@ -64,6 +68,8 @@ void lowerIndicatorScriptThread() {
     if (lowered) return;
     lowered = true;
     const auto thread = id_t(::syscall(SYS_gettid));
+    const sched_param none{};
+    ::sched_setscheduler(pid_t(thread), SCHED_BATCH, &none);  // keeps the nice value
     if (::getpriority(PRIO_PROCESS, thread) < kScriptNice) ::setpriority(PRIO_PROCESS, thread, kScriptNice);
 #endif
 }
@@ -116,6 +122,13 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
     scriptPool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
     runner_.setMaxThreadCount(1);
+    // One timer, owned by the receiver, whatever the number of runs that end meanwhile.
+    leftoversTimer_ = new QTimer(receiver_.get());
+    leftoversTimer_->setSingleShot(true);
+    leftoversTimer_->setInterval(kLeftoversWaitMs);
+    QObject::connect(leftoversTimer_, &QTimer::timeout, receiver_.get(), [this] {
+        if (!running_) releaseLeftovers();
+    });
     // Room for a script's own stack limit and the painting beside it, whatever the platform's default.
     const uint stack = uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u);
     for (QThreadPool* pool : {&pool_, &scriptPool_, &runner_}) pool->setStackSize(stack);
@@ -322,10 +335,27 @@ void IndicatorsEngine::start() {
         finish(job);
         return;
     }
+    // The run's threads are woken once the frame that asks for it is back in the event loop:
+    // woken at once, they take every processor while that frame still paints, and one that
+    // shares the interface thread's processor holds it for a whole time slice.
+    QMetaObject::invokeMethod(
+        receiver_.get(), [this, job, scripts = std::move(scripts)]() mutable { launch(std::move(job), std::move(scripts)); },
+        Qt::QueuedConnection);
+}
+
+// Wakes a background run's threads: the scripts, then the extremes and the layers the frames
+// since the request asked for.
+void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::function<void()>> scripts) {
+    if (job->cancel->load()) {
+        finish(std::move(job));
+        return;
+    }
     job->prepaints = prepaintsToMake();
     job->extremesWindows = extremesWindows_;
     QObject* receiver = receiver_.get();
     QThreadPool* pool = &scriptPool_;
+    // What the last runs left is let go of by the first thread that has no script left to run.
+    scripts.push_back([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
     auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
         runInParallel(*pool, std::move(scripts));
         if (!job->cancel->load()) {
@@ -343,13 +373,23 @@ void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
     const bool cancelled = job->cancel->load();
     std::vector<IndicatorDrawingCommandPtr> retired;
     if (!cancelled) apply(*job, retired);
-    // What the run left and the primitives it replaced are let go of on the pool, in one go.
-    scriptPool_.start([job = std::move(job), retired = std::move(retired)]() mutable {
-        retired.clear();
-        job.reset();
-    });
+    // What the run left and the primitives it replaced are let go of off this thread, in one go.
+    leftovers_.push_back(std::make_shared<std::vector<IndicatorDrawingCommandPtr>>(std::move(retired)));
+    leftovers_.push_back(std::move(job));
+    if (deps_.inBackground) {
+        // By the next run's threads, rather than by a thread woken now beside the frame that
+        // shows this run; a chart that gets no new run lets go of them a little later.
+        if (!leftoversTimer_->isActive()) leftoversTimer_->start();
+    } else {
+        releaseLeftovers();
+    }
     if (runWanted_ && !running_) start();
     if (!cancelled && deps_.inBackground && deps_.runFinished) deps_.runFinished();
+}
+
+void IndicatorsEngine::releaseLeftovers() {
+    if (leftovers_.empty()) return;
+    scriptPool_.start([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
 }
 
 // On the run's thread: the new primitives' extremes over the times each pane last asked for,

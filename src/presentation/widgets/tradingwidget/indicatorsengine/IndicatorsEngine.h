@@ -30,6 +30,7 @@
 #include "services/indicators/PropertiesParser.h"
 
 class QPainter;
+class QTimer;
 
 namespace zt {
 
@@ -54,8 +55,9 @@ qint64 indicatorScriptThreadMs();
 // chart's indicators changed since the last one (a build that names its series' revision
 // compares that, not the candles): scrolling and zooming re-run nothing, the
 // primitives being kept in time and price and painted for the new view. In the background
-// (the chart's way), the scripts run off the calling thread and the chart keeps painting the
-// last finished primitives until a new run ends, then `runFinished` is called; while a run is
+// (the chart's way), the scripts run off the calling thread, on threads woken once the calling
+// thread is back in its event loop, and the chart keeps painting the last finished primitives
+// until a new run ends, then `runFinished` is called; while a run is
 // in progress, changes of the candles are merged into one run that starts when it ends, with
 // the newest candles. A change of the indicators cancels the run in progress.
 //
@@ -251,7 +253,9 @@ private:
     void keepPaneView(const SubWindowSnapshot& snapshot, const std::optional<QString>& indicatorKey);
     void request(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key);
     void start();
+    void launch(std::shared_ptr<Job> job, std::vector<std::function<void()>> scripts);
     void finish(std::shared_ptr<Job> job);
+    void releaseLeftovers();
     void apply(Job& job, std::vector<IndicatorDrawingCommandPtr>& retired);
     // What a pane's primitives came from: the runs for it (their lanes and what they drew) and
     // the notices of its stopped indicators.
@@ -308,6 +312,10 @@ private:
     mutable QThreadPool pool_;     // painting
     QThreadPool scriptPool_;       // the scripts of a run
     QThreadPool runner_;           // one thread: the run in progress
+    // What finished runs left and the primitives they replaced, until a thread lets go of them.
+    std::vector<std::shared_ptr<void>> leftovers_;
+    static constexpr int kLeftoversWaitMs = 500;
+    QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
     // The times each pane last asked for extremes over.

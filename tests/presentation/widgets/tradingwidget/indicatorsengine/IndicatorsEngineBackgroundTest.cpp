@@ -308,36 +308,84 @@ TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfa
     EXPECT_EQ(QColor(shown.pixel(200, 220)), QColor(Qt::red));
 }
 
-TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
-    auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
-    auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
-    BackgroundHarness h({first, second});
-    const auto candles = candleFixture(20);
-    h.gate->set(false);
-    h.build(candles, 0, 10);
-    ASSERT_TRUE(h.engine->running());
-    IndicatorsContext onlySecond = test::contextOf({first, second});
-    onlySecond.contexts[0]->isVisible = false;
-    h.engine->initialize(onlySecond);
-    h.build(candles, 0, 10);  // the chart's build after the change
-    h.gate->set(true);
-    ASSERT_TRUE(h.settle());
-    EXPECT_EQ(h.finished, 1) << "the cancelled run shows nothing";
-    EXPECT_EQ(h.lines(), std::vector<double>{2});
+// Whether a script has looked at the clock (and is held there while the gate is closed).
+bool aScriptStarted(Gate& gate) {
+    std::lock_guard lock(gate.mutex);
+    return !gate.threads.empty();
 }
 
+// The run asked for by a frame's build takes the processors only once the frame is back in the
+// event loop: its threads, woken at once, would hold the interface thread while it paints.
+TEST(IndicatorsEngineInBackground, ARunStartsOnceTheFrameThatAskedForItIsBackInTheEventLoop) {
+    BackgroundHarness h({scriptIndicator("close", kNewestClose)});
+    auto candles = candleFixture(20);
+    candles[0].close = 7;
+    h.build(candles, 0, 10);
+    EXPECT_TRUE(h.engine->running());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of the frame
+    EXPECT_FALSE(aScriptStarted(*h.gate));
+    ASSERT_TRUE(h.settle());
+    EXPECT_EQ(h.printed, QStringList{"7"});
+}
+
+// The indicators change while a run is held in its scripts, or before the frame that asked for
+// it is back in the event loop: the run shows nothing, and the chart's next build runs.
+TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress) {
+    for (const bool scriptsStarted : {true, false}) {
+        SCOPED_TRACE(scriptsStarted ? "held in its scripts" : "not yet started");
+        auto first = scriptIndicator("first", "drawHLine(1, new Paint(0xff000000, 1));");
+        auto second = scriptIndicator("second", "drawHLine(2, new Paint(0xff000000, 1));");
+        BackgroundHarness h({first, second});
+        const auto candles = candleFixture(20);
+        h.gate->set(false);
+        h.build(candles, 0, 10);
+        ASSERT_TRUE(h.engine->running());
+        if (scriptsStarted) ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h.gate); }));
+        IndicatorsContext onlySecond = test::contextOf({first, second});
+        onlySecond.contexts[0]->isVisible = false;
+        h.engine->initialize(onlySecond);
+        h.build(candles, 0, 10);  // the chart's build after the change
+        h.gate->set(true);
+        ASSERT_TRUE(h.settle());
+        EXPECT_EQ(h.finished, 1) << "the cancelled run shows nothing";
+        EXPECT_EQ(h.lines(), std::vector<double>{2});
+    }
+}
+
+// The primitives a run replaces are let go of by the next run's threads, or a little later when
+// the chart gets no new run.
+TEST(IndicatorsEngineInBackground, ReplacedPrimitivesAreLetGoOfWithoutAnotherRun) {
+    BackgroundHarness h({scriptIndicator("close", kNewestClose)});
+    auto candles = candleFixture(20);
+    h.build(candles, 0, 10);
+    ASSERT_TRUE(h.settle());
+    ASSERT_EQ(h.engine->getDrawingCommandsFor(std::nullopt).size(), 1u);
+    const std::weak_ptr<IndicatorDrawingCommand> first = h.engine->getDrawingCommandsFor(std::nullopt).front();
+    candles[0].close += 1;  // a live tick, then nothing more
+    h.build(candles, 0, 10);
+    ASSERT_TRUE(h.settle());
+    EXPECT_TRUE(test::pumpUntil([&first] { return first.expired(); }));
+}
+
+// The engine goes while its run is held in its scripts, or before the frame that asked for the
+// run is back in the event loop.
 TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
-    auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
-    h->gate->set(false);
-    h->build(candleFixture(20), 0, 10);
-    ASSERT_TRUE(h->engine->running());
-    // Its destructor cancels the run; the gate opens as the harness goes.
-    auto gate = h->gate;
-    std::thread opener([gate] { gate->set(true); });
-    h->engine.reset();
-    opener.join();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(h->finished, 0);
+    for (const bool scriptsStarted : {true, false}) {
+        SCOPED_TRACE(scriptsStarted ? "held in its scripts" : "not yet started");
+        auto h = std::make_unique<BackgroundHarness>(std::vector<IndicatorPtr>{scriptIndicator("close", kNewestClose)});
+        h->gate->set(false);
+        h->build(candleFixture(20), 0, 10);
+        ASSERT_TRUE(h->engine->running());
+        if (scriptsStarted) ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h->gate); }));
+        // Its destructor cancels the run; the gate opens as the harness goes.
+        auto gate = h->gate;
+        std::thread opener([gate] { gate->set(true); });
+        h->engine.reset();
+        opener.join();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(h->finished, 0);
+        EXPECT_EQ(aScriptStarted(*h->gate), scriptsStarted);
+    }
 }
 
 }  // namespace
