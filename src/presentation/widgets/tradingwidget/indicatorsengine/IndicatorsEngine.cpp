@@ -798,12 +798,13 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     return key;
 }
 
-std::optional<QRect> IndicatorsEngine::takeLayerChange(const std::optional<QString>& indicatorKey, QSize paneSize) {
+std::optional<QRect> IndicatorsEngine::takeLayerChange(const std::optional<QString>& indicatorKey, QSize paneSize,
+                                                       const QPaintDevice* picture) {
     const auto found = paneLayers_.find(indicatorKey);
     if (found == paneLayers_.end()) return std::nullopt;
     PaneLayer& layer = found->second;
     const std::optional<QRect> changed = std::exchange(layer.changed, std::nullopt);
-    if (!changed || !layer.painted || layer.key.ratio != 1 || !layer.key.transform.isIdentity() ||
+    if (!changed || layer.shownOn != picture || !layer.painted || layer.key.ratio != 1 || !layer.key.transform.isIdentity() ||
         layer.key.size != paneSize || layer.image.size() != paneSize ||
         layer.key.generation != primitivesRevision(indicatorKey))
         return std::nullopt;
@@ -842,8 +843,10 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) {
             // The canvas shows no layer: what runs change of it is no longer known.
-            if (const auto layer = paneLayers_.find(given.snapshot->indicatorKey); layer != paneLayers_.end())
+            if (const auto layer = paneLayers_.find(given.snapshot->indicatorKey); layer != paneLayers_.end()) {
                 layer->second.changed.reset();
+                layer->second.shownOn = nullptr;
+            }
             continue;
         }
         PaneCanvas pane = given;
@@ -919,6 +922,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvas->setClipping(false);
         canvas->drawImage(QPointF(0, 0), layer->image);
         canvas->restore();
+        layer->shownOn = canvas->device();
         layer->changed = QRect();
     }
 }

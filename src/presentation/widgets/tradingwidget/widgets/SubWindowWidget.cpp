@@ -82,7 +82,7 @@ bool sameBarsAndRange(const SubWindowView& a, const SubWindowView& b) {
 bool SubWindowWidget::showChangedLayerPart() {
     const qreal dpr = devicePixelRatioF();
     const std::optional<QRect> change =
-        chart_.engines().indicators.takeLayerChange(context_->indicatorKey, (QSizeF(size()) * dpr).toSize());
+        chart_.engines().indicators.takeLayerChange(context_->indicatorKey, (QSizeF(size()) * dpr).toSize(), &base_);
     if (!change || dpr != 1 || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light ||
         chart_.engines().replay.enabled())
         return false;
