@@ -89,10 +89,16 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
 
 constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";
 
-// A shown chart view of the wavy series with a volume and an RSI pane, on a fake clock.
+constexpr const char* smaKey = "651f661d-e527-4e55-8c44-a97d6724d64a";
+
+// A shown chart view of the wavy series with a volume and an RSI pane (and the overlays named),
+// on a fake clock.
 struct LiveChart {
-    LiveChart() : data(test::wavyBars(), InstrumentTimeframe::d1, clock), window(true, AppLocalizations::english()) {
+    explicit LiveChart(const std::vector<QString>& overlays = {})
+        : data(test::wavyBars(), InstrumentTimeframe::d1, clock), window(true, AppLocalizations::english()) {
         for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
+        for (const QString& key : overlays)
+            data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
         for (const QString& key : {QString::fromLatin1(IndicatorVolume::indicatorKey), QString::fromLatin1(rsiKey)}) {
             data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
             data.chart->subWindowsContext.push_back(std::make_shared<SubWindowContext>(
@@ -364,6 +370,91 @@ TEST(ChartLive, ANewestBarUpdateRepaintsInPartWhatAWholeRepaintShowsForTheCandle
         ASSERT_EQ(f.main().basePaintCount(), basePaints + 1) << int(type);
         f.view->desktopChart()->invalidate(InvalidationLevel::light);
         EXPECT_EQ(live, f.grab()) << "chart type " << int(type);
+    }
+}
+
+// The areas of a widget's paint events.
+class PaintedAreas final : public QObject {
+public:
+    explicit PaintedAreas(QWidget& widget) { widget.installEventFilter(this); }
+    QRect united;
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            united |= static_cast<QPaintEvent*>(event)->rect();
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Fixed scales for every pane (a fitted one animates its moves on real time) and the runs and
+// frames of the chart's first build let through.
+void settleWithFixedScales(LiveChart& f) {
+    const std::vector<std::pair<double, double>> scales = {{60, 140}, {0, 20}, {0, 100}};
+    const auto panes = f.panes();
+    for (size_t p = 0; p < panes.size() && p < scales.size(); ++p)
+        panes[p]->subWindowContext()->setPriceScales(scales[p].first, scales[p].second);
+    f.view->desktopChart()->invalidate(InvalidationLevel::full);
+}
+
+void letRunsAndFramesThrough(LiveChart& f) {
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    for (int i = 0; i < 8; ++i) {
+        f.clock->advance(100ms);
+        QApplication::processEvents();
+        ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
+    }
+}
+
+// A run for a live bar changes the indicator drawings about the newest bar only: the RSI pane
+// repaints just there, and shows what a whole repaint from the same drawings shows.
+TEST(ChartLive, ALiveBarsRunRepaintsAnIndicatorPaneAroundTheNewestBarAsAWholeRepaintPaintsIt) {
+    LiveChart f;
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    SubWindowWidget& rsi = *f.panes().back();
+    const qint64 newest = f.data.series->first().time;
+    const int x = int(rsi.snapshot().computeX(newest));
+    for (const double close : {112.0, 96.0, 104.0}) {
+        const QImage before = rsi.grab().toImage();
+        const int runs = engine.runsStarted();
+        auto painted = std::make_unique<PaintedAreas>(rsi);
+        f.send(CandleStick{newest, false, 100, close, 120, 80, 1.0});
+        letRunsAndFramesThrough(f);
+        ASSERT_GT(engine.runsStarted(), runs);
+        ASSERT_GE(painted->count, 1) << "close " << close;
+        EXPECT_LT(painted->united.width(), rsi.width() / 4) << "close " << close;
+        // The line's last segment ends at the newest bar.
+        EXPECT_NEAR(painted->united.right(), x, 3) << "close " << close;
+        painted.reset();
+        const QImage shown = rsi.grab().toImage();
+        ASSERT_NE(shown, before) << "the RSI follows the close " << close;
+        f.view->desktopChart()->invalidate(InvalidationLevel::full);
+        letRunsAndFramesThrough(f);
+        EXPECT_EQ(rsi.grab().toImage(), shown) << "close " << close;
+    }
+}
+
+// A moving average over the candles: the live bar's parts and its run's part of the price pane
+// show what a whole repaint shows.
+TEST(ChartLive, ALiveBarUnderAnOverlayRepaintsInPartWhatAWholeRepaintShows) {
+    LiveChart f({QString::fromLatin1(smaKey)});
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    SubWindowWidget& main = *f.panes().front();
+    const qint64 newest = f.data.series->first().time;
+    for (const double close : {112.0, 96.0, 104.0}) {
+        const int basePaints = main.basePaintCount();
+        f.send(CandleStick{newest, false, 100, close, 120, 80, 1.0});
+        letRunsAndFramesThrough(f);
+        ASSERT_GT(main.basePaintCount(), basePaints);
+        const QImage shown = main.grab().toImage();
+        main.invalidate(InvalidationLevel::light);
+        EXPECT_EQ(main.grab().toImage(), shown) << "close " << close;
     }
 }
 

@@ -19,6 +19,16 @@ namespace zt {
 
 namespace CandleStickRenderer {
 
+// The last-price dashes' pattern: 2 px of the colour, 2 px clear, repeated from x = 0.
+QBrush dashBrush(const QColor& colour) {
+    QImage pattern(4, 1, QImage::Format_ARGB32_Premultiplied);
+    pattern.fill(Qt::transparent);
+    const QRgb pixel = colour.rgba64().premultiplied().toArgb32();
+    pattern.setPixel(0, 0, pixel);
+    pattern.setPixel(1, 0, pixel);
+    return QBrush(pattern);
+}
+
 namespace {
 
 bool isDown(double open, double close) { return open > close; }
@@ -34,15 +44,6 @@ std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
     return area;
 }
 
-// The last-price dashes' pattern: 2 px of the colour, 2 px clear, repeated from x = 0.
-QBrush dashBrush(const QColor& colour) {
-    QImage pattern(4, 1, QImage::Format_ARGB32_Premultiplied);
-    pattern.fill(Qt::transparent);
-    const QRgb pixel = colour.rgba64().premultiplied().toArgb32();
-    pattern.setPixel(0, 0, pixel);
-    pattern.setPixel(1, 0, pixel);
-    return QBrush(pattern);
-}
 
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
@@ -328,7 +329,9 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     const double start = area ? std::floor(std::max(0.0, area->left() - 4) / 4) * 4 : 0;
     if (start < end) {
         const double lastDash = start + std::ceil((end - start) / 4 - 1) * 4;
-        canvas.fillRect(QRectF(start, y - 0.5, std::min(lastDash + 2, last) - start, 1), dashBrush(colour));
+        const QRectF dashes(start, y - 0.5, std::min(lastDash + 2, last) - start, 1);
+        if (texts) canvas.fillRect(dashes, texts->dashes(colour));
+        else canvas.fillRect(dashes, dashBrush(colour));
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
@@ -387,6 +390,11 @@ const QStaticText& LastPriceTexts::layout(double price, const QFont& font) {
     laidOut.setTextFormat(Qt::PlainText);
     texts_.emplace_back(price, std::move(laidOut));
     return texts_.back().second;
+}
+
+const QBrush& LastPriceTexts::dashes(const QColor& colour) {
+    if (!dashes_ || dashes_->first != colour) dashes_ = std::pair(colour, CandleStickRenderer::dashBrush(colour));
+    return dashes_->second;
 }
 
 double LastPriceTexts::lineHeight(const QFont& font, const QPaintDevice* device) {

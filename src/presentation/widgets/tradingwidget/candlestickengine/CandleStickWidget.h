@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBrush>
+#include <QColor>
 #include <QFont>
 #include <QSizeF>
 #include <QStaticText>
@@ -48,9 +50,13 @@ public:
     const QStaticText& layout(double price, const QFont& font);
     // The font's line height on a device of that vertical resolution.
     double lineHeight(const QFont& font, const QPaintDevice* device);
+    // The last-price dashes' brush in that colour, made once for it.
+    const QBrush& dashes(const QColor& colour);
 
 private:
     void useFont(const QFont& font);
+
+    std::optional<std::pair<QColor, QBrush>> dashes_;
 
     QFont font_;
     std::vector<std::pair<double, QStaticText>> texts_;  // the most recently used last
@@ -65,6 +71,8 @@ private:
 namespace CandleStickRenderer {
 void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
 void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
+// The last-price dashes' pattern brush in that colour.
+QBrush dashBrush(const QColor& colour);
 }  // namespace CandleStickRenderer
 
 // The candle layer's state between paints: the widget of the last paint and the newest close

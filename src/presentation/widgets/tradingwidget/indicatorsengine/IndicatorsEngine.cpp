@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <tuple>
 #include <limits>
 
 #ifdef Q_OS_LINUX
@@ -457,6 +459,41 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
     runInParallel(pool, std::move(paints));
 }
 
+namespace {
+
+// The bounds of the pixels that differ between two images of the same size and format. A row
+// is looked into only where it may widen the bounds.
+QRect differingPixelsBounds(const QImage& a, const QImage& b) {
+    const size_t pixelBytes = size_t(a.depth() / 8);
+    const int width = a.width();
+    auto differ = [pixelBytes](const uchar* ra, const uchar* rb, int from, int to) {  // pixels [from, to)
+        return from < to && std::memcmp(ra + size_t(from) * pixelBytes, rb + size_t(from) * pixelBytes,
+                                        size_t(to - from) * pixelBytes) != 0;
+    };
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* ra = a.constScanLine(y);
+        const uchar* rb = b.constScanLine(y);
+        if (!differ(ra, rb, 0, width)) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        if (differ(ra, rb, 0, left)) {
+            int first = 0;
+            while (!differ(ra, rb, first, first + 1)) ++first;
+            left = first;
+        }
+        if (differ(ra, rb, right + 1, width)) {
+            int last = width - 1;
+            while (!differ(ra, rb, last, last + 1)) --last;
+            right = last;
+        }
+    }
+    if (top < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
 // The layers painted on the run's thread are kept where the pane holds just what they painted.
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
@@ -468,6 +505,15 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
             continue;
         }
         PaneLayer& layer = paneLayers_[p.pane];
+        // What the run changed of the picture the layer last showed, for the same view.
+        PaneLayerKey view = p.key;
+        view.generation = layer.key.generation;
+        view.count = layer.key.count;
+        view.fingerprint = layer.key.fingerprint;
+        const bool comparable = layer.changed && view == layer.key && layer.image.size() == p.image.size() &&
+                                layer.image.format() == p.image.format();
+        if (comparable) layer.changed = *layer.changed | differingPixelsBounds(layer.image, p.image);
+        else layer.changed.reset();
         layer.key = p.key;
         layer.key.generation = primitivesRevision(p.pane);
         layer.key.count = found->second.size();
@@ -793,22 +839,67 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     return key;
 }
 
+std::optional<QRect> IndicatorsEngine::takeLayerChange(const std::optional<QString>& indicatorKey, QSize paneSize,
+                                                       const QPaintDevice* picture) {
+    const auto found = paneLayers_.find(indicatorKey);
+    if (found == paneLayers_.end()) return std::nullopt;
+    PaneLayer& layer = found->second;
+    const std::optional<QRect> changed = std::exchange(layer.changed, std::nullopt);
+    if (!changed || layer.shownOn != picture || !layer.painted || layer.key.ratio != 1 || !layer.key.transform.isIdentity() ||
+        layer.key.size != paneSize || layer.image.size() != paneSize ||
+        layer.key.generation != primitivesRevision(indicatorKey))
+        return std::nullopt;
+    layer.changed = QRect();
+    return changed;
+}
+
+std::optional<QRect> IndicatorsEngine::windowInto(const PaneLayer& layer, const PaneLayerKey& key,
+                                                  const QPainter& canvas) {
+    if (!layer.painted || key.ratio != 1 || layer.key.ratio != 1 || !layer.key.transform.isIdentity() ||
+        key.transform.type() > QTransform::TxTranslate || layer.clip.has_value() != canvas.hasClipping())
+        return std::nullopt;
+    const QPointF offset(-key.transform.dx(), -key.transform.dy());
+    if (offset != QPointF(offset.toPoint())) return std::nullopt;
+    PaneLayerKey same = key;
+    same.size = layer.key.size;
+    same.transform = layer.key.transform;
+    const QRect window(offset.toPoint(), key.size);
+    if (!(same == layer.key) || layer.image.size() != layer.key.size || !layer.image.rect().contains(window))
+        return std::nullopt;
+    // The same clip where the pane is.
+    if (layer.clip && canvas.clipPath() != *layer.clip) return std::nullopt;
+    return window;
+}
+
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
     // Panes painted into their kept layer this time, then laid over their canvas.
     std::vector<std::pair<PaneLayer*, QPainter*>> keeping;
+    // Canvases that are windows into a kept layer's pane: the window's part is laid over them.
+    std::vector<std::tuple<const PaneLayer*, QPainter*, QRect>> windows;
     std::vector<std::unique_ptr<QPainter>> layerPainters;
     std::set<const QPainter*> clearing;  // the layers' painters
     for (const PaneCanvas& given : panes) {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
-        if (found == drawingCommands_.end() || found->second.empty()) continue;
+        if (found == drawingCommands_.end() || found->second.empty()) {
+            // The canvas shows no layer: what runs change of it is no longer known.
+            if (const auto layer = paneLayers_.find(given.snapshot->indicatorKey); layer != paneLayers_.end()) {
+                layer->second.changed.reset();
+                layer->second.shownOn = nullptr;
+            }
+            continue;
+        }
         PaneCanvas pane = given;
         if (deps_.inBackground) {
             if (const std::optional<PaneLayerKey> key = paneLayerKey(given)) {
                 PaneLayer& layer = paneLayers_[given.snapshot->indicatorKey];
                 if (layer.painted && layer.key == *key) {
                     keeping.emplace_back(&layer, given.canvas);  // laid over as it is
+                    continue;
+                }
+                if (const std::optional<QRect> window = windowInto(layer, *key, *given.canvas)) {
+                    windows.emplace_back(&layer, given.canvas, *window);
                     continue;
                 }
                 // Painted into the layer, which a later frame of the same view (a live tick, the
@@ -846,6 +937,13 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvases.push_back(std::move(canvas));
         lanes.push_back(std::move(partLanes));
     }
+    for (const auto& [layer, canvas, window] : windows) {
+        canvas->save();
+        canvas->setClipping(false);
+        canvas->drawImage(QPointF(window.topLeft()), layer->image, QRectF(window));
+        canvas->restore();
+    }
+    if (canvases.empty() && keeping.empty()) return;
     for (IndicatorLayerPainter::Canvas& c : canvases) {
         c.canvas->save();
         c.canvas->setRenderHint(QPainter::Antialiasing, true);
@@ -865,6 +963,8 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvas->setClipping(false);
         canvas->drawImage(QPointF(0, 0), layer->image);
         canvas->restore();
+        layer->shownOn = canvas->device();
+        layer->changed = QRect();
     }
 }
 

@@ -163,6 +163,11 @@ public:
 
     // Paints the primitives of the snapshot's pane, in the order they were sent.
     void draw(QPainter& canvas, const SubWindowSnapshot& snapshot) const;
+    // The part of the pane's kept layer (in pixels of a pane of that size, at ratio 1) that runs
+    // changed since it was last laid whole over that picture or since this was last asked; none
+    // when not known, the pane is then painted whole. Asking takes it.
+    std::optional<QRect> takeLayerChange(const std::optional<QString>& indicatorKey, QSize paneSize,
+                                         const QPaintDevice* picture);
     // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
     // onto both canvases, a canvas named twice takes both panes in turn).
     struct PaneCanvas {
@@ -206,7 +211,12 @@ private:
         std::optional<QPainterPath> clip;  // of the canvas it was painted for
         bool painted = false;
         QImage spare;  // the image it showed before, for the next run to paint into
+        const QPaintDevice* shownOn = nullptr;  // the picture it was last laid whole over
+        std::optional<QRect> changed;           // by runs since then; none: not known
     };
+    // The part of the pane this layer was painted for that the canvas is a window into, when
+    // the canvas differs from that pane's only by its place (a part a live bar repaints).
+    static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
     // A pane's kept layer painted again on the run's thread with the run's primitives, for the
     // view it was last painted for: a live update then shows without painting on this thread.
     struct Prepaint {

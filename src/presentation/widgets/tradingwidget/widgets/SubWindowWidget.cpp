@@ -61,6 +61,7 @@ void SubWindowWidget::invalidate(InvalidationLevel level) {
 }
 
 void SubWindowWidget::showIndicatorResults() {
+    if (showChangedLayerPart()) return;
     const bool runPending = !viewValid_ && !viewFromKeptIndicators_;
     invalidate(InvalidationLevel::full);
     viewFromKeptIndicators_ = !runPending;
@@ -68,6 +69,36 @@ void SubWindowWidget::showIndicatorResults() {
 
 bool SubWindowWidget::indicatorResultsChanged() const {
     return !viewValid_ || viewPrimitives_ != chart_.engines().indicators.primitivesRevision(context_->indicatorKey);
+}
+
+namespace {
+
+bool sameBarsAndRange(const SubWindowView& a, const SubWindowView& b) {
+    return b.hasBars && !b.empty && a.low == b.low && a.high == b.high && a.first == b.first && a.last == b.last;
+}
+
+}  // namespace
+
+bool SubWindowWidget::showChangedLayerPart() {
+    const qreal dpr = devicePixelRatioF();
+    const std::optional<QRect> change =
+        chart_.engines().indicators.takeLayerChange(context_->indicatorKey, (QSizeF(size()) * dpr).toSize(), &base_);
+    if (!change || dpr != 1 || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light ||
+        chart_.engines().replay.enabled())
+        return false;
+    const SubWindowView before = view_;
+    // The kept indicator drawings are the run's; nothing runs.
+    computeView(true);
+    if (!sameBarsAndRange(before, view_)) {
+        invalidate(InvalidationLevel::light);
+        return true;
+    }
+    if (change->isEmpty()) return true;
+    addDirty({*change});
+    QRegion repaint;
+    for (const QRect& part : dirty_) repaint += part;
+    update(repaint);
+    return true;
 }
 
 void SubWindowWidget::invalidateLastBar() {
@@ -80,9 +111,7 @@ void SubWindowWidget::invalidateLastBar() {
     const SubWindowView before = view_;
     // The kept indicator drawings count in the range; nothing runs.
     computeView(true);
-    const bool sameView = view_.hasBars && !view_.empty && view_.low == before.low && view_.high == before.high &&
-                          view_.first == before.first && view_.last == before.last;
-    if (!sameView || chart_.engines().replay.enabled()) {
+    if (!sameBarsAndRange(before, view_) || chart_.engines().replay.enabled()) {
         invalidate(InvalidationLevel::light);
         return;
     }

@@ -105,6 +105,9 @@ protected:
 private:
     SubWindowViewInputs viewInputs() const;
     void computeView(bool indicatorsRan);
+    // A run changed a part of the kept indicator layer only: when the view keeps its bars and
+    // price range, that part is painted again. False when the whole must be.
+    bool showChangedLayerPart();
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
     bool baseNeedsPaint(const ChartPalette& palette);
