@@ -5,8 +5,9 @@
 // chart listens to, one frame every 16 ms, and prints the cost per update. Last, a live stream:
 // one update per turn of the event loop, 1 ms apart, for 5 s, on a one-minute chart of 10,000
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
-// process, less what the same loop costs without updates, on the chart once settled; the interface
-// thread and the others apart) and the repaints per second.
+// process, less what the same loop costs per tick without updates over as long, on the chart once
+// settled; the interface thread and the others apart, and the interface thread's time in the
+// kernel) and the repaints per second.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
 //   chart_bench stream        (the live stream only)
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 #include "core/system/FreedMemory.h"
 #include "l10n/AppLocalizations.h"
@@ -222,13 +224,17 @@ void liveUpdatesCost() {
 struct CpuMs {
     double process = 0;  // every thread
     double thread = 0;   // the calling (interface) thread
+    double threadSystem = 0;  // of which in the kernel
 };
 
 CpuMs cpuNow() {
     timespec p{}, t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &p);
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return {double(p.tv_sec) * 1e3 + double(p.tv_nsec) / 1e6, double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6};
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {double(p.tv_sec) * 1e3 + double(p.tv_nsec) / 1e6, double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6,
+            double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3};
 }
 
 // Runs the event loop for ms with a 1-ms timer calling tick; the processor time it took.
@@ -244,7 +250,7 @@ CpuMs cpuOfTicking(int ms, const std::function<void()>& tick) {
     loop.exec();
     feed.stop();
     const CpuMs after = cpuNow();
-    return {after.process - before.process, after.thread - before.thread};
+    return {after.process - before.process, after.thread - before.thread, after.threadSystem - before.threadSystem};
 }
 
 // Lets the chart finish its first runs and paints: the loop turns until no indicator run is
@@ -275,9 +281,9 @@ void liveStreamCost() {
         for (const SubWindowWidget* pane : panes) total += pane->paintCount();
         return total;
     };
-    // What the same loop costs without updates, on the settled chart.
-    const CpuMs idleSecond = cpuOfTicking(1000, [] {});
-    const CpuMs idle{idleSecond.process * streamMs / 1000.0, idleSecond.thread * streamMs / 1000.0};
+    // What the same loop costs without updates, on the settled chart: over as long a time, per tick.
+    int idleTicks = 0;
+    const CpuMs idleRun = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
@@ -294,16 +300,23 @@ void liveStreamCost() {
         ++sent;
     });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double perTick = sent / double(std::max(1, idleTicks));
+    const CpuMs idle{idleRun.process * perTick, idleRun.thread * perTick};
     const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
     const double interfaceUs = (cpu.thread - idle.thread) * 1e3 / sent;
     const double othersUs = ((cpu.process - cpu.thread) - (idle.process - idle.thread)) * 1e3 / sent;
     std::printf("live stream: %d updates in %.2f s (one per turn, 1 ms apart), %zu panes, %zu bars, %d processor "
                 "threads\n",
                 sent, seconds, panes.size(), bench.controller->candles->length(), QThread::idealThreadCount());
-    std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms\n", cpu.process, idle.process);
+    std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms (%d ticks without updates cost "
+                "%.1f ms)\n",
+                cpu.process, idle.process, idleTicks, idleRun.process);
     std::printf("  per update: %.2f us (target <= 50 us): the interface thread %.2f us, the other threads (indicator "
                 "runs) %.2f us\n",
                 (cpu.process - idle.process) * 1e3 / sent, interfaceUs, othersUs);
+    std::printf("  the interface thread in the kernel (wake-ups, mostly): %.2f us per update, %.2f us per tick without "
+                "updates\n",
+                cpu.threadSystem * 1e3 / sent, idleRun.threadSystem * 1e3 / std::max(1, idleTicks));
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
