@@ -1,32 +1,9 @@
 #include "services/data_analysis/EpochMsCache.h"
+#include "support/ScopedLocalZone.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 using namespace zt;
-
-namespace {
-
-// The process's local time zone for the scope.
-class EpochCacheZone {
-public:
-    explicit EpochCacheZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~EpochCacheZone() {
-        if (had_) qputenv("TZ", saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
-
-}  // namespace
 
 // Every 7 minutes over the days around daylight-saving changes (an hour in Paris, half an hour
 // at Lord Howe, at midnight in São Paulo), date-times made from epoch milliseconds and from local
@@ -43,7 +20,7 @@ TEST(EpochMsCacheTest, ConvertsAsQDateTimeAcrossDaylightSavingChanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.zone) + " " + c.day);
-        EpochCacheZone zone(c.zone);
+        zt::test::ScopedLocalZone zone(c.zone);
         EpochMsCache cache;
         const QDate day = QDate::fromString(QString::fromLatin1(c.day), Qt::ISODate);
         const qint64 start = QDateTime(day.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
@@ -72,7 +49,7 @@ TEST(EpochMsCacheTest, ConvertsDistantLocalDatesAsQDateTime) {
     const QDate days[] = {QDate(-4000, 3, 1), QDate(1, 1, 1),     QDate(1800, 6, 1), QDate(1900, 1, 1),
                           QDate(1969, 12, 31), QDate(2038, 1, 19), QDate(2100, 7, 1),  QDate(9999, 12, 31)};
     for (const char* name : {"Europe/Paris", "America/Sao_Paulo", "Asia/Kolkata"}) {
-        EpochCacheZone zone(name);
+        zt::test::ScopedLocalZone zone(name);
         EpochMsCache cache;
         for (const QDate& day : days)
             for (const QTime& time : {QTime(0, 0), QTime(12, 34, 56, 789), QTime(23, 59, 59, 999)}) {

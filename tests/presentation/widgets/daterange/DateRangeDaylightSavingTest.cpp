@@ -2,34 +2,16 @@
 #include "presentation/widgets/daterange/DateRange.h"
 #include "presentation/widgets/daterange/RangePickerController.h"
 #include "support/FakeClock.h"
+#include "support/ScopedLocalZone.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <map>
 
 using namespace zt;
 using namespace zt::test;
 
 namespace {
-
-// The process's local time zone for the scope.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (had_) qputenv("TZ", saved_);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray saved_;
-};
 
 // Two clicks on the grid of September 2024, as the picker makes them: what each click reported
 // and, per day, the look of its tile (s start, e end, r in the band, . none).
@@ -62,10 +44,10 @@ std::map<std::pair<int, int>, std::string> everyPickOfSeptember2024() {
 TEST(DateRangePickerAcrossADaylightSavingGap, EveryPickGivesTheBandAndTextItGivesInUtc) {
     std::map<std::pair<int, int>, std::string> utc;
     {
-        LocalZone zone("UTC");
+        ScopedLocalZone zone("UTC");
         utc = everyPickOfSeptember2024();
     }
-    LocalZone zone("America/Santiago");
+    ScopedLocalZone zone("America/Santiago");
     ASSERT_FALSE(QDateTime(QDate(2024, 9, 8), QTime(0, 0), Qt::LocalTime).isValid())
         << "the zone's gap is not in force";
     EXPECT_EQ(localMidnight(QDate(2024, 9, 8)).time(), QTime(1, 0));
