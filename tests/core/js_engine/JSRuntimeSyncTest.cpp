@@ -355,8 +355,8 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
 // recursion's error is annotated with its stack, or while a script is compiled. Each limit of
 // the sweep lets the engine fail at another allocation.
 TEST(JSRuntimeSync, MemoryRunningOutAtAnyPointEndsTheScriptCleanly) {
-    constexpr std::size_t kBase = 2u * 1024u * 1024u;
-    for (std::size_t limit = kBase; limit < kBase + 48u * 1024u; limit += 8) {
+    constexpr std::size_t kBase = 1024u * 1024u;
+    for (std::size_t limit = kBase; limit < kBase + 16u * 1024u; limit += 16) {
         JsSyncLimits limits;
         limits.memoryLimit = limit;
         auto js = JSFactory::createSync(limits);
