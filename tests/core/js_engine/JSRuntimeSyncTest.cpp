@@ -361,7 +361,7 @@ TEST(JSRuntimeSync, MemoryRunningOutAtAnyPointEndsTheScriptCleanly) {
         limits.memoryLimit = limit;
         auto js = JSFactory::createSync(limits);
         const auto fill = js->evaluate("const a = []; while (true) a.push(new Array(1000).fill(1.5));");
-        ASSERT_TRUE(fill.isError) << limit;
+        ASSERT_TRUE(fill.limitExceeded) << limit << " " << fill.text.toStdString();
         const auto deep = js->evaluate("function deep(n) { return deep(n + 1) + 1; } deep(0)");
         ASSERT_TRUE(deep.isError) << limit;
         ASSERT_TRUE(deep.text.contains("stack overflow") || deep.limitExceeded) << limit << " " << deep.text.toStdString();
