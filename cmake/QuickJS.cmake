@@ -49,6 +49,97 @@ if(NOT _zt_qjs_current STREQUAL ZT_QJSC_INTEGRITY OR NOT EXISTS "${ZT_QUICKJS_DI
   file(WRITE "${_zt_qjs_stamp}" "${ZT_QJSC_INTEGRITY}")
 endif()
 
+# Mends for faults of this QuickJS release when memory runs out; each must match once.
+# - build_backtrace: the error it annotates is often the pending exception, which an
+#   out-of-memory error thrown meanwhile frees (use after free); and with no error object at
+#   all (none could be allocated) it threw on its own failure without end. A text that could
+#   not be allocated is left null there and in an error's message, never the exception marker.
+# - free_bytecode_atoms: a compiled buffer cut short by a failed growth ends mid-instruction.
+# - get_prev_opcode: the last instruction may lie past a buffer that failed to grow, or end
+#   past it; the parser then reads and rewrites it.
+set(ZT_QUICKJS_PATCHED_DIR "${ZT_QUICKJS_ROOT}/patched")
+file(READ "${ZT_QUICKJS_DIR}/quickjs.c" _zt_qjs_source)
+function(zt_quickjs_mend from to)
+  string(FIND "${_zt_qjs_source}" "${from}" _first)
+  string(FIND "${_zt_qjs_source}" "${from}" _last REVERSE)
+  if(_first EQUAL -1 OR NOT _first EQUAL _last)
+    message(FATAL_ERROR "QuickJS mend does not apply once:\n${from}")
+  endif()
+  string(REPLACE "${from}" "${to}" _zt_qjs_source "${_zt_qjs_source}")
+  set(_zt_qjs_source "${_zt_qjs_source}" PARENT_SCOPE)
+endfunction()
+zt_quickjs_mend(
+"static void build_backtrace(JSContext *ctx, JSValueConst error_obj,
+                            const char *filename, int line_num,
+                            int backtrace_flags)
+{"
+"static void build_backtrace_held(JSContext *ctx, JSValueConst error_obj,
+                                 const char *filename, int line_num,
+                                 int backtrace_flags);
+static void build_backtrace(JSContext *ctx, JSValueConst error_obj,
+                            const char *filename, int line_num,
+                            int backtrace_flags)
+{
+    JSValue held;
+    if (JS_VALUE_GET_TAG(error_obj) != JS_TAG_OBJECT)
+        return;
+    held = JS_DupValue(ctx, error_obj);
+    build_backtrace_held(ctx, held, filename, line_num, backtrace_flags);
+    JS_FreeValue(ctx, held);
+}
+
+static void build_backtrace_held(JSContext *ctx, JSValueConst error_obj,
+                                 const char *filename, int line_num,
+                                 int backtrace_flags)
+{")
+zt_quickjs_mend(
+"                               JS_NewString(ctx, buf),
+"
+"                               ({ JSValue message = JS_NewString(ctx, buf);
+                                  JS_IsException(message) ? JS_NULL : message; }),
+")
+zt_quickjs_mend(
+"    dbuf_free(&dbuf);
+    JS_DefinePropertyValue(ctx, error_obj, JS_ATOM_stack, str,"
+"    dbuf_free(&dbuf);
+    if (JS_IsException(str))
+        str = JS_NULL;
+    JS_DefinePropertyValue(ctx, error_obj, JS_ATOM_stack, str,")
+zt_quickjs_mend(
+"        str = JS_NewString(ctx, filename);
+"
+"        str = JS_NewString(ctx, filename);
+        if (JS_IsException(str))
+            str = JS_NULL;
+")
+zt_quickjs_mend(
+"        len = oi->size;
+        switch(oi->fmt) {
+        case OP_FMT_atom:
+"
+"        len = oi->size;
+        if (pos + len > bc_len)
+            break;
+        switch(oi->fmt) {
+        case OP_FMT_atom:
+")
+zt_quickjs_mend(
+"    if (fd->last_opcode_pos < 0)
+        return OP_invalid;
+"
+"    if (fd->last_opcode_pos < 0 || fd->last_opcode_pos >= fd->byte_code.size ||
+        fd->last_opcode_pos + opcode_info[fd->byte_code.buf[fd->last_opcode_pos]].size > fd->byte_code.size)
+        return OP_invalid;
+")
+set(_zt_qjs_written "")
+if(EXISTS "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c")
+  file(READ "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c" _zt_qjs_written)
+endif()
+if(NOT _zt_qjs_written STREQUAL _zt_qjs_source)
+  file(WRITE "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c" "${_zt_qjs_source}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZT_QUICKJS_DIR}/quickjs.c")
+
 file(READ "${ZT_QUICKJS_DIR}/VERSION" _zt_qjs_version)
 string(STRIP "${_zt_qjs_version}" _zt_qjs_version)
 
@@ -61,6 +152,8 @@ add_library(zt_quickjs STATIC
   "${ZT_QUICKJS_DIR}/cutils.c"
   "${ZT_QUICKJS_DIR}/libbf.c")
 target_include_directories(zt_quickjs SYSTEM PUBLIC "${ZT_QUICKJS_DIR}")
+# The engine compiled is the mended copy; its own headers come from the sources.
+target_include_directories(zt_quickjs BEFORE PRIVATE "${ZT_QUICKJS_PATCHED_DIR}")
 target_compile_definitions(zt_quickjs PRIVATE
   _GNU_SOURCE CONFIG_VERSION="${_zt_qjs_version}" CONFIG_BIGNUM)
 # Third-party code: no warnings, optimised, no debug information, whatever the build type.
@@ -71,6 +164,7 @@ target_link_libraries(zt_quickjs PUBLIC Threads::Threads m)
 if(ZT_SANITIZE OR ZT_FUZZ)
   # QuickJS 2021-03-27 relies on behaviour UndefinedBehaviorSanitizer stops at (memcpy from a
   # null pointer with a length of 0 in js_create_function, on the first script evaluated).
-  # Third-party code we do not patch: it keeps AddressSanitizer, without the undefined checks.
+  # Third-party code, mended above only where it crashes: it keeps AddressSanitizer, without the
+  # undefined checks.
   target_compile_options(zt_quickjs PRIVATE -fno-sanitize=undefined)
 endif()

@@ -63,6 +63,7 @@ struct JSRuntimeSync::Engine {
     int depth = 0;
     std::size_t heapBytes = 0;    // what the engine holds, as its allocator counts it
     std::size_t nativeBytes = 0;  // what the host holds for the evaluation running
+    bool refusedMemory = false;   // the allocator refused the engine memory in this evaluation
     JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
     std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
     std::unique_ptr<KeptSeriesCandles> seriesCandles;  // of the series functions, past the context
@@ -139,6 +140,13 @@ struct JSRuntimeSync::Engine {
     bool isOutOfMemory(JSValueConst value) {
         return JS_IsError(ctx, value) && stringProperty(value, "name") == QLatin1String("InternalError") &&
                stringProperty(value, "message") == QLatin1String("out of memory");
+    }
+
+    // Whether the thrown value is what the engine throws when memory ran out while it made an
+    // error: null for want of an error object, or an error with no message.
+    bool lostToMemory(JSValueConst value) {
+        if (!refusedMemory) return false;
+        return JS_IsNull(value) || (JS_IsError(ctx, value) && stringProperty(value, "message") == QLatin1String("null"));
     }
 
     // Sets a global to the value, which it takes over; raises when the engine fails.
@@ -473,7 +481,10 @@ Engine& engineOf(JSMallocState* s) { return *static_cast<Engine*>(s->opaque); }
 
 void* engineMalloc(JSMallocState* s, std::size_t size) {
     Engine& e = engineOf(s);
-    if (s->malloc_size + e.nativeBytes + size > s->malloc_limit) return nullptr;
+    if (s->malloc_size + e.nativeBytes + size > s->malloc_limit) {
+        e.refusedMemory = true;
+        return nullptr;
+    }
     void* ptr = std::malloc(size);
     if (!ptr) return nullptr;
     s->malloc_count++;
@@ -498,7 +509,10 @@ void* engineRealloc(JSMallocState* s, void* ptr, std::size_t size) {
         engineFree(s, ptr);
         return nullptr;
     }
-    if (s->malloc_size + e.nativeBytes + size - oldSize > s->malloc_limit) return nullptr;
+    if (s->malloc_size + e.nativeBytes + size - oldSize > s->malloc_limit) {
+        e.refusedMemory = true;
+        return nullptr;
+    }
     ptr = std::realloc(ptr, size);
     if (!ptr) return nullptr;
     s->malloc_size += usableSize(ptr) - oldSize;
@@ -618,6 +632,7 @@ public:
         engine_.interrupted = false;
         engine_.stop = Stop::none;
         engine_.nativeBytes = 0;
+        engine_.refusedMemory = false;
         engine_.began = std::chrono::steady_clock::now();
         engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
     }
@@ -630,6 +645,23 @@ public:
 
 private:
     Engine& engine_;
+};
+
+// Raises the engine's memory limit by a margin while the host reads an error thrown.
+class ErrorReadingHeadroom {
+public:
+    ErrorReadingHeadroom(Engine& engine, bool threw) : engine_(threw ? &engine : nullptr) {
+        if (engine_) JS_SetMemoryLimit(engine_->rt, engine_->limits.memoryLimit + kMargin);
+    }
+    ~ErrorReadingHeadroom() {
+        if (engine_) JS_SetMemoryLimit(engine_->rt, engine_->limits.memoryLimit);
+    }
+    ErrorReadingHeadroom(const ErrorReadingHeadroom&) = delete;
+    ErrorReadingHeadroom& operator=(const ErrorReadingHeadroom&) = delete;
+
+private:
+    static constexpr std::size_t kMargin = 1024u * 1024u;
+    Engine* engine_;
 };
 
 }  // namespace
@@ -671,10 +703,13 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
         value = JS_GetException(e.ctx);
     else
         e.runPendingJobs();
+    // A script that filled the memory still gets its error read: the host's own reading may
+    // go a little past the limit.
+    const ErrorReadingHeadroom headroom(e, threw);
 
     JsEvaluationResultNative result;
     // A script that caught the host's stop and ended anyway was still stopped.
-    const bool outOfMemory = e.stop == Stop::memory || (threw && e.isOutOfMemory(value));
+    const bool outOfMemory = e.stop == Stop::memory || (threw && (e.isOutOfMemory(value) || e.lostToMemory(value)));
     result.limitExceeded = e.interrupted || outOfMemory;
     result.isError = threw || result.limitExceeded;
     result.text = e.textOf(value);

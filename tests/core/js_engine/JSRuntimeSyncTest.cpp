@@ -351,6 +351,25 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
     EXPECT_EQ(js->evaluate("1+1").text, "2");
 }
 
+// Memory running out at any one allocation ends the script with an error: while a deep
+// recursion's error is annotated with its stack, or while a script is compiled. Each limit of
+// the sweep lets the engine fail at another allocation.
+TEST(JSRuntimeSync, MemoryRunningOutAtAnyPointEndsTheScriptCleanly) {
+    constexpr std::size_t kBase = 1024u * 1024u;
+    for (std::size_t limit = kBase; limit < kBase + 16u * 1024u; limit += 16) {
+        JsSyncLimits limits;
+        limits.memoryLimit = limit;
+        auto js = JSFactory::createSync(limits);
+        const auto fill = js->evaluate("const a = []; while (true) a.push(new Array(1000).fill(1.5));");
+        ASSERT_TRUE(fill.limitExceeded) << limit << " " << fill.text.toStdString();
+        const auto deep = js->evaluate("function deep(n) { return deep(n + 1) + 1; } deep(0)");
+        ASSERT_TRUE(deep.isError) << limit;
+        ASSERT_TRUE(deep.text.contains("stack overflow") || deep.limitExceeded) << limit << " " << deep.text.toStdString();
+        ASSERT_FALSE(deep.message.isEmpty()) << limit;
+        ASSERT_TRUE(js->evaluate("throw new TypeError('own')").isError) << limit;
+    }
+}
+
 // What the host does for a script counts against its limits: a payload is read only as far as
 // the limits go, whatever length the script claims.
 TEST(JSRuntimeSync, APayloadIsReadWithinTheTimeAndMemoryLimits) {
