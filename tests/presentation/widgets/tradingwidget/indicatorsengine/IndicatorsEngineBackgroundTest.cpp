@@ -340,7 +340,9 @@ TEST(IndicatorsEngineInBackground, AChangeOfTheIndicatorsCancelsTheRunInProgress
         h.gate->set(false);
         h.build(candles, 0, 10);
         ASSERT_TRUE(h.engine->running());
-        if (scriptsStarted) ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h.gate); }));
+        if (scriptsStarted) {
+            ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h.gate); }));
+        }
         IndicatorsContext onlySecond = test::contextOf({first, second});
         onlySecond.contexts[0]->isVisible = false;
         h.engine->initialize(onlySecond);
@@ -376,7 +378,9 @@ TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
         h->gate->set(false);
         h->build(candleFixture(20), 0, 10);
         ASSERT_TRUE(h->engine->running());
-        if (scriptsStarted) ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h->gate); }));
+        if (scriptsStarted) {
+            ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h->gate); }));
+        }
         // Its destructor cancels the run; the gate opens as the harness goes.
         auto gate = h->gate;
         std::thread opener([gate] { gate->set(true); });
