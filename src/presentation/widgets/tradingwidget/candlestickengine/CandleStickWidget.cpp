@@ -44,7 +44,6 @@ std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
     return area;
 }
 
-
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
     size_t k;

@@ -93,11 +93,7 @@ bool SubWindowWidget::showChangedLayerPart() {
         invalidate(InvalidationLevel::light);
         return true;
     }
-    if (change->isEmpty()) return true;
-    addDirty({*change});
-    QRegion repaint;
-    for (const QRect& part : dirty_) repaint += part;
-    update(repaint);
+    if (!change->isEmpty()) repaintParts({*change});
     return true;
 }
 
@@ -117,7 +113,11 @@ void SubWindowWidget::invalidateLastBar() {
     }
     std::vector<QRect> area = lastBarArea();
     area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
-    addDirty(area);
+    repaintParts(area);
+}
+
+void SubWindowWidget::repaintParts(const std::vector<QRect>& parts) {
+    addDirty(parts);
     QRegion repaint;
     for (const QRect& part : dirty_) repaint += part;
     update(repaint);

@@ -115,6 +115,8 @@ private:
     std::vector<QRect> lastBarArea() const;
     // Adds parts to paint again to dirty_, those that overlap joined.
     void addDirty(const std::vector<QRect>& parts);
+    // Adds the parts and asks for a repaint of every part waiting.
+    void repaintParts(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
