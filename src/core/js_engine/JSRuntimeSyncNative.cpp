@@ -396,6 +396,63 @@ struct JSRuntimeSync::Engine {
         return out;
     }
 
+    // The value as JSON.parse makes it from the value's text (non-finite numbers null, members
+    // in order), made directly; an exception when the engine cannot hold it.
+    JSValue jsValueOf(const Json& value, int depth = 0) {
+        constexpr int kMaxDepth = 256;
+        if (depth > kMaxDepth) return JS_ThrowRangeError(ctx, "the value is nested too deeply");
+        switch (value.type()) {
+        case Json::value_t::boolean: return JS_NewBool(ctx, value.get<bool>());
+        case Json::value_t::number_integer: return JS_NewInt64(ctx, value.get<std::int64_t>());
+        case Json::value_t::number_unsigned: {
+            const std::uint64_t n = value.get<std::uint64_t>();
+            return n <= std::uint64_t(INT32_MAX) ? JS_NewInt32(ctx, std::int32_t(n)) : JS_NewFloat64(ctx, double(n));
+        }
+        case Json::value_t::number_float: {
+            const double d = value.get<double>();
+            return std::isfinite(d) ? JS_NewFloat64(ctx, d) : JS_NULL;
+        }
+        case Json::value_t::string: {
+            const std::string& text = value.get_ref<const std::string&>();
+            return JS_NewStringLen(ctx, text.data(), text.size());
+        }
+        case Json::value_t::array: {
+            JSValue list = JS_NewArray(ctx);
+            std::uint32_t at = 0;
+            for (const Json& item : value) {
+                if (JS_IsException(list)) break;
+                JSValue element = jsValueOf(item, depth + 1);
+                if (JS_IsException(element) || JS_DefinePropertyValueUint32(ctx, list, at++, element, JS_PROP_C_W_E) < 0) {
+                    JS_FreeValue(ctx, list);
+                    return JS_EXCEPTION;
+                }
+            }
+            return list;
+        }
+        case Json::value_t::object: {
+            JSValue object = JS_NewObject(ctx);
+            for (auto it = value.begin(); it != value.end() && !JS_IsException(object); ++it) {
+                const std::string& key = it.key();
+                const JSAtom atom = JS_NewAtomLen(ctx, key.data(), key.size());
+                JSValue member = atom == JS_ATOM_NULL ? JS_EXCEPTION : jsValueOf(it.value(), depth + 1);
+                const bool failed =
+                    JS_IsException(member) || JS_DefinePropertyValue(ctx, object, atom, member, JS_PROP_C_W_E) < 0;
+                if (atom != JS_ATOM_NULL) JS_FreeAtom(ctx, atom);
+                if (failed) {
+                    JS_FreeValue(ctx, object);
+                    return JS_EXCEPTION;
+                }
+            }
+            return object;
+        }
+        case Json::value_t::binary: {
+            const std::string text = value.dump();
+            return JS_ParseJSON(ctx, text.c_str(), text.size(), "<value>");
+        }
+        default: return JS_NULL;
+        }
+    }
+
     JSValue fromJson(const Json& value) {
         if (value.is_null()) return JS_NULL;
         const std::string text = value.dump();
@@ -754,12 +811,7 @@ JsEvaluationResult JSRuntimeSync::loadLibrary(const QString& code) {
 
 void JSRuntimeSync::setGlobal(const QString& name, const Json& value) {
     Engine& e = engine_->onThisThread();
-    if (value.is_null()) {
-        e.setGlobal(name, JS_NULL);
-        return;
-    }
-    const std::string text = value.dump();
-    e.setGlobal(name, JS_ParseJSON(e.ctx, text.c_str(), text.size(), "<value>"));
+    e.setGlobal(name, e.jsValueOf(value));
 }
 
 void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const double> values) {

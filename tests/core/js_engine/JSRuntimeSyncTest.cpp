@@ -277,6 +277,49 @@ TEST(JSRuntimeSync, GlobalsTakeValuesAndNumberArraysWithoutCode) {
     EXPECT_EQ(js->evaluate("series instanceof Float64Array && series.join()").text, "1.5,-2,30000000000");
 }
 
+// A global holds what the engine's JSON.parse makes of the value's text: members in order, whole
+// and large numbers, negative zero, non-finite numbers as null, texts of any kind.
+TEST(JSRuntimeSync, AGlobalHoldsWhatTheValuesTextParsesTo) {
+    auto js = JSFactory::createSync();
+    const Json values[] = {
+        Json{{"leftTime", std::int64_t(1'700'000'000'000)}, {"msPerPixel", 1234.5678901234567}, {"low", -0.0},
+             {"height", 400}, {"width", std::uint64_t(18'446'744'073'709'551'615u)}, {"bad", NAN},
+             {"inf", -INFINITY}, {"z", 1}, {"a", 2}, {"10", 3}, {"__proto__", {{"x", 1}}}},
+        Json{1, -2147483649LL, 2147483648u, 0.1, "é\"'\n\u2028", nullptr, true, Json::array(), Json::object(),
+             Json{{"deep", {{"er", {1, {2, {3}}}}}}}},
+        Json("text"),
+        Json(-0.0),
+        Json(NAN),
+        Json(nullptr),
+        Json(false),
+    };
+    for (const Json& value : values) {
+        js->setGlobal("given", value);
+        js->setGlobal("text", value.dump());
+        const auto same = js->evaluate(
+            "var parsed = JSON.parse(text);\n"
+            "function sameValue(a, b) {\n"
+            "  if (typeof a !== typeof b) return false;\n"
+            "  if (a === null || typeof a !== 'object') return Object.is(a, b);\n"
+            "  if (Array.isArray(a) !== Array.isArray(b)) return false;\n"
+            "  if (Object.getPrototypeOf(a) !== Object.getPrototypeOf(b)) return false;\n"
+            "  var ka = Object.getOwnPropertyNames(a), kb = Object.getOwnPropertyNames(b);\n"
+            "  if (ka.join('|') !== kb.join('|')) return false;\n"
+            "  return ka.every(function (k) {\n"
+            "    var da = Object.getOwnPropertyDescriptor(a, k), db = Object.getOwnPropertyDescriptor(b, k);\n"
+            "    return da.writable === db.writable && da.enumerable === db.enumerable &&\n"
+            "           da.configurable === db.configurable && sameValue(da.value, db.value);\n"
+            "  });\n"
+            "}\n"
+            "sameValue(given, parsed)");
+        EXPECT_EQ(same.text, "true") << value.dump();
+    }
+    // The own "__proto__" member is a member, not the prototype.
+    js->setGlobal("given", values[0]);
+    EXPECT_EQ(js->evaluate("Object.getPrototypeOf(given) === Object.prototype && given.__proto__.x").text, "1");
+    EXPECT_EQ(js->evaluate("Object.is(given.low, -0) && given.bad === null && given.leftTime").text, "1700000000000");
+}
+
 TEST(JSRuntimeSync, LoadLibraryRunsOnce) {
     auto js = JSFactory::createSync();
     const auto first = js->loadLibrary("var loads = (typeof loads === 'number' ? loads : 0) + 1; loads");
