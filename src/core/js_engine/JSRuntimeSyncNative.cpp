@@ -164,6 +164,23 @@ struct JSRuntimeSync::Engine {
         }
     }
 
+    // The start and the end of an evaluation or a batch of them: the outermost sets the bounds.
+    void enter() {
+        if (depth++ > 0) return;
+        JS_UpdateStackTop(rt);
+        interrupted = false;
+        stop = Stop::none;
+        nativeBytes = 0;
+        refusedMemory = false;
+        began = std::chrono::steady_clock::now();
+        deadline = now() + limits.timeLimit.count();
+    }
+    void leave() {
+        if (--depth > 0) return;
+        deadline = -1;
+        nativeBytes = 0;
+    }
+
     // Drops the pending exception, if any.
     void clearException() { JS_FreeValue(ctx, JS_GetException(ctx)); }
 
@@ -680,25 +697,13 @@ void installGlobals(JSContext* ctx) {
     JS_FreeValue(ctx, global);
 }
 
-// Sets the deadline for the outermost evaluation and clears it again at the end.
+// Sets the deadline for the outermost evaluation or batch and clears it again at the end.
 class EvaluationScope {
 public:
-    explicit EvaluationScope(Engine& engine) : engine_(engine) {
-        if (engine_.depth++ > 0) return;
-        JS_UpdateStackTop(engine_.rt);
-        engine_.interrupted = false;
-        engine_.stop = Stop::none;
-        engine_.nativeBytes = 0;
-        engine_.refusedMemory = false;
-        engine_.began = std::chrono::steady_clock::now();
-        engine_.deadline = engine_.now() + engine_.limits.timeLimit.count();
-    }
-    ~EvaluationScope() {
-        if (--engine_.depth == 0) {
-            engine_.deadline = -1;
-            engine_.nativeBytes = 0;
-        }
-    }
+    explicit EvaluationScope(Engine& engine) : engine_(engine) { engine_.enter(); }
+    ~EvaluationScope() { engine_.leave(); }
+    EvaluationScope(const EvaluationScope&) = delete;
+    EvaluationScope& operator=(const EvaluationScope&) = delete;
 
 private:
     Engine& engine_;
@@ -746,6 +751,14 @@ JSRuntimeSync::JSRuntimeSync(JsSyncLimits limits) : engine_(std::make_shared<Eng
 JSRuntimeSync::~JSRuntimeSync() = default;
 
 JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSharedCode) {
+    return evaluate(code, isSharedCode, true);
+}
+
+JsEvaluationResult JSRuntimeSync::execute(const QString& code, bool isSharedCode) {
+    return evaluate(code, isSharedCode, false);
+}
+
+JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSharedCode, bool readValue) {
     Engine& e = *engine_;
     // The wrapper's opening adds no line break, so line numbers of the code stay as they are;
     // its closing stands on a line of its own, out of reach of a last line's comment.
@@ -760,6 +773,10 @@ JsEvaluationResultNative JSRuntimeSync::evaluate(const QString& code, bool isSha
         value = JS_GetException(e.ctx);
     else
         e.runPendingJobs();
+    if (!readValue && !threw && !e.interrupted && e.stop == Stop::none) {
+        JS_FreeValue(e.ctx, value);
+        return {};
+    }
     // A script that filled the memory still gets its error read: the host's own reading may
     // go a little past the limit.
     const ErrorReadingHeadroom headroom(e, threw);
@@ -840,6 +857,10 @@ const NativeLimitChecks kSeriesLimitChecks = {
 };
 
 }  // namespace
+
+JSRuntimeSync::Batch::Batch(JSRuntimeSync& runtime) : engine_(runtime.engine_) { engine_->onThisThread().enter(); }
+
+JSRuntimeSync::Batch::~Batch() { engine_->leave(); }
 
 void JSRuntimeSync::setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { engine_->cancel = std::move(flag); }
 

@@ -59,6 +59,9 @@ public:
     JSRuntimeSync& operator=(const JSRuntimeSync&) = delete;
 
     JsEvaluationResultNative evaluate(const QString& code, bool isSharedCode = true) override;
+    // As evaluate, for code run for what it does: the result tells only whether and how it failed
+    // (nothing of a value it ends with is read).
+    JsEvaluationResult execute(const QString& code, bool isSharedCode = true);
     JsEvaluationResult loadLibrary(const QString& code) override;
     void onMessage(const QString& channel, JsMessageHandler handler) override;
     // As above; with `packed` the handler receives each list of numbers in one piece (see
@@ -93,7 +96,23 @@ public:
 
     struct Engine;
 
+    // The evaluations made while a batch is alive are bounded together, as steps of one run: the
+    // time limit counts from the batch's start, what handlers hold counts until its end, and once
+    // a limit or the cancel flag stopped one, every later one stops at once. Batches nest.
+    class Batch {
+    public:
+        explicit Batch(JSRuntimeSync& runtime);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        std::shared_ptr<Engine> engine_;
+    };
+
 private:
+    JsEvaluationResultNative evaluate(const QString& code, bool isSharedCode, bool readValue);
+
     std::shared_ptr<Engine> engine_;
     bool libraryLoaded_ = false;
 };

@@ -320,6 +320,41 @@ TEST(JSRuntimeSync, AGlobalHoldsWhatTheValuesTextParsesTo) {
     EXPECT_EQ(js->evaluate("Object.is(given.low, -0) && given.bad === null && given.leftTime").text, "1700000000000");
 }
 
+// The steps of one run share its time limit: alone each would fit, together the later one is
+// stopped, and so is every one after it until the batch ends.
+TEST(JSRuntimeSync, EvaluationsInABatchShareOneTimeLimit) {
+    qint64 now = 0;
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(1000);
+    limits.clockMs = [&now] { return now; };
+    auto js = JSFactory::createSync(limits);
+    js->onMessage("spend", [&now](const Json& ms) {
+        now += ms.get<qint64>();
+        return nullptr;
+    });
+    const QString step = "sendMessage('spend', 600); for (var i = 0; i < 200000; i++) {} 'done'";
+    EXPECT_EQ(js->evaluate(step).text, "done");
+    EXPECT_EQ(js->evaluate(step).text, "done");
+    {
+        const JSRuntimeSync::Batch batch(*js);
+        EXPECT_EQ(js->evaluate(step).text, "done");
+        const JsEvaluationResult second = js->execute(step);
+        EXPECT_TRUE(second.limitExceeded);
+        EXPECT_TRUE(second.isError);
+        EXPECT_TRUE(second.message.startsWith("The script ran longer than 1000 ms")) << second.message.toStdString();
+        EXPECT_TRUE(js->execute("1").limitExceeded);
+    }
+    const JsEvaluationResult after = js->evaluate(step);
+    EXPECT_FALSE(after.isError);
+    EXPECT_EQ(after.text, "done");
+    // Run for what it does, an evaluation that succeeds reports nothing.
+    const JsEvaluationResult done = js->execute("var effect = 42; effect");
+    EXPECT_FALSE(done.isError);
+    EXPECT_TRUE(done.text.isEmpty());
+    EXPECT_EQ(js->evaluate("effect").text, "42");
+    EXPECT_EQ(js->execute("throw new Error('bad')").message.section('\n', 0, 0), "bad");
+}
+
 TEST(JSRuntimeSync, LoadLibraryRunsOnce) {
     auto js = JSFactory::createSync();
     const auto first = js->loadLibrary("var loads = (typeof loads === 'number' ? loads : 0) + 1; loads");

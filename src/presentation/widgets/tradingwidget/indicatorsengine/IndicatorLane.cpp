@@ -20,7 +20,26 @@ namespace {
 // The global that carries the changed candles into the runtime, and the object that keeps the
 // runtime's candles from run to run and gives each run an array of its own.
 constexpr const char* kCandleSeriesGlobal = "__candleSeries";
-constexpr const char* kKeptCandlesGlobal = "__keptCandles";
+constexpr const char* kCandleFromGlobal = "__candleFrom";
+
+// Keeps the first __candleFrom candles and makes the others from __candleSeries; the two globals
+// are gone before any script runs. The same text whatever the candles: compiled once.
+const QString& laneKeepScript() {
+    static const QString text = QStringLiteral(
+        "try {\n"
+        "  __keptCandles.keep(__candleSeries, __candleFrom);\n"
+        "} finally {\n"
+        "  delete globalThis.__candleSeries;\n"
+        "  delete globalThis.__candleFrom;\n"
+        "}\n");
+    return text;
+}
+
+// Each run has candles of its own: what an earlier run did to them does not last.
+const QString& laneFreshScript() {
+    static const QString text = QStringLiteral("var candles = __keptCandles.fresh();\n");
+    return text;
+}
 
 // The candles are kept read-only, so that what one run's script does to them never reaches the
 // next; each run gets an array of them as a new one would be (natively, the last one handed out
@@ -144,13 +163,17 @@ void IndicatorLane::run(const Run& run) {
     try {
         prepareRuntime();
         runtime_->setCancelFlag(run.cancel);
-        setCandles(run.candles);
-        // Each run has candles of its own: what an earlier run did to them does not last.
-        report(runtime_->evaluate(QStringLiteral("var candles = %1.fresh();\n").arg(QLatin1String(kKeptCandlesGlobal))));
-        runtime_->setGlobal(QStringLiteral("chartView"), run.chartView);
-        report(runtime_->evaluate(run.propertyValues));
-        paneKey_ = run.paneKey;
-        const JsEvaluationResult result = runtime_->evaluate(run.code, false);
+        JsEvaluationResult result;
+        {
+            // The run's steps share one bound of time and memory.
+            const JSRuntimeSync::Batch batch(*runtime_);
+            setCandles(run.candles);
+            report(runtime_->execute(laneFreshScript()));
+            runtime_->setGlobal(QStringLiteral("chartView"), run.chartView);
+            report(runtime_->execute(run.propertyValues));
+            paneKey_ = run.paneKey;
+            result = runtime_->execute(run.code, false);
+        }
         report(result);
         limitExceeded_ = result.limitExceeded;
         runtime_->complete();
@@ -199,7 +222,7 @@ void IndicatorLane::setCandles(const IndicatorCandlesPtr& candles) {
         candles_ = candles;
         return;
     }
-    if (!candles_) report(runtime_->evaluate(QString::fromLatin1(kKeptCandlesScript)));
+    if (!candles_) report(runtime_->execute(QString::fromLatin1(kKeptCandlesScript)));
     // The changed candles, where they lie when in one piece.
     const size_t at = from * kLaneValuesPerCandle;
     std::span<const double> changed = candles->partFrom(at);
@@ -211,10 +234,8 @@ void IndicatorLane::setCandles(const IndicatorCandlesPtr& candles) {
         changed = joined;
     }
     runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), changed);
-    const JsEvaluationResult kept =
-        runtime_->evaluate(QStringLiteral("%1.keep(%2, %3);\ndelete globalThis.%2;\n")
-                               .arg(QLatin1String(kKeptCandlesGlobal), QLatin1String(kCandleSeriesGlobal))
-                               .arg(from));
+    runtime_->setGlobal(QString::fromLatin1(kCandleFromGlobal), Json(from));
+    const JsEvaluationResult kept = runtime_->execute(laneKeepScript());
     report(kept);
     // Candles kept only in part are made anew from the first next time.
     candles_ = kept.isError ? nullptr : candles;

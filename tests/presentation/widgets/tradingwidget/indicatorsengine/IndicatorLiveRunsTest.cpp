@@ -264,5 +264,31 @@ TEST(IndicatorLiveRuns, NoChangeARunMakesToItsCandlesArrayReachesTheNextRun) {
     }
 }
 
+// What carries the changed candles into a runtime is gone before the script runs, live or whole,
+// and a script's own globals and its changes to the chart's view do not reach the next run.
+TEST(IndicatorLiveRuns, AScriptSeesNoneOfTheRunsSetUpAndAFreshChartView) {
+    const QString looks = QStringLiteral(
+        "drawTextAt(0, 0, [typeof __candleSeries, typeof __candleFrom, typeof seenBefore, typeof chartView.leftTime,\n"
+        "  chartView.mine === undefined, Object.keys(chartView).join('+')].join(), {});\n"
+        "globalThis.seenBefore = true;\n"
+        "chartView.mine = 1; chartView.leftTime = 'changed';\n");
+    const std::vector<IndicatorPtr> scripts = {scriptIndicator(QStringLiteral("looking"), looks)};
+    LiveFeed feed(40);
+    EngineHarness live(scripts);
+    live.initializeAll();
+    feed.build(live, true);
+    for (int update = 0; update < 3; ++update) {
+        if (update == 1) feed.openBar();
+        feed.moveNewest(update % 2 ? 0.97 : 1.02);
+        feed.build(live, true);
+        const auto got = describeAll(live.commands());
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NE(got[0].find(" undefined,undefined,boolean,number,true,"
+                              "leftTime+msPerPixel+low+pricePerPixel+height+width+candleWidth"),
+                  std::string::npos)
+            << got[0];
+    }
+}
+
 }  // namespace
 }  // namespace zt
