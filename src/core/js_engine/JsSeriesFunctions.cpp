@@ -4,9 +4,11 @@
 #include <array>
 #include <exception>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <quickjs.h>
@@ -167,14 +169,30 @@ struct CandleColumns {
 // The outcome of reading the candles.
 enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 
+// How many of the first `n` values are the objects of their indices: compared a block at a time,
+// without a branch per value.
+size_t sameObjectsAtStart(const JSValue* values, const void* const* objects, size_t n) {
+    constexpr size_t kBlock = 64;
+    auto differs = [values, objects](size_t i) {
+        return (std::uintptr_t(JS_VALUE_GET_PTR(values[i])) ^ std::uintptr_t(objects[i])) |
+               std::uintptr_t(std::int64_t(JS_VALUE_GET_TAG(values[i])) - JS_TAG_OBJECT);
+    };
+    size_t same = 0;
+    for (; same + kBlock <= n; same += kBlock) {
+        std::uintptr_t any = 0;
+        for (size_t i = same; i < same + kBlock; ++i) any |= differs(i);
+        if (any != 0) break;
+    }
+    while (same < n && differs(same) == 0) ++same;
+    return same;
+}
+
 // Whether the first `n` elements of a list held densely are the kept candles of their indices.
 bool holdsKeptCandles(JSValueConst list, size_t n, const KeptSeriesCandles& kept) {
     JSValue* values = nullptr;
     uint32_t count = 0;
     if (!zt_js_dense_array(list, &values, &count) || count != n || n > kept.objects.size()) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (JS_VALUE_GET_TAG(values[i]) != JS_TAG_OBJECT || JS_VALUE_GET_PTR(values[i]) != kept.objects[i]) return false;
-    return true;
+    return sameObjectsAtStart(values, kept.objects.data(), n) == n;
 }
 
 // The columns of a list of `n` kept candles in order, where the kept candles hold them: no
@@ -356,18 +374,28 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     if (read != Read::Done) return readFailure(ctx, read);
     const std::span<const double>& times = c[0];
     if (values->size() < times.size()) return JS_UNDEFINED;
+    // The runs of finite values (mostly one, after the values not yet defined), then their pairs.
+    std::vector<std::pair<size_t, size_t>> runs;
     size_t finite = 0;
-    for (size_t i = 0; i < times.size(); ++i) finite += std::isfinite((*values)[i]) ? 1 : 0;
+    const double* v = values->data();
+    for (size_t i = 0, n = times.size(); i < n;) {
+        while (i < n && !std::isfinite(v[i])) ++i;
+        const size_t start = i;
+        while (i < n && std::isfinite(v[i])) ++i;
+        if (i > start) runs.emplace_back(start, i);
+        finite += i - start;
+    }
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, finite * 2, out);
     if (JS_IsException(array)) return array;
     // Making the array ran no script: the values are where they were.
-    size_t k = 0;
-    for (size_t i = 0; i < times.size(); ++i) {
-        const double v = (*values)[i];
-        if (!std::isfinite(v)) continue;
-        out[k++] = times[i];
-        out[k++] = v;
+    double* o = out.data();
+    const double* t = times.data();
+    for (const auto& [start, end] : runs) {
+        for (size_t i = start; i < end; ++i, o += 2) {
+            o[0] = t[i];
+            o[1] = v[i];
+        }
     }
     return array;
 }
@@ -480,12 +508,7 @@ size_t keptCandlesAtStart(JSValueConst list, const KeptSeriesCandles& kept) {
     JSValue* values = nullptr;
     uint32_t count = 0;
     if (!zt_js_dense_array(list, &values, &count)) return 0;
-    const size_t n = std::min<size_t>(count, kept.objects.size());
-    size_t same = 0;
-    while (same < n && JS_VALUE_GET_TAG(values[same]) == JS_TAG_OBJECT &&
-           JS_VALUE_GET_PTR(values[same]) == kept.objects[same])
-        ++same;
-    return same;
+    return sameObjectsAtStart(values, kept.objects.data(), std::min<size_t>(count, kept.objects.size()));
 }
 
 // An array of the kept candles for a run: the one handed out last, while no script has changed it

@@ -146,10 +146,38 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
     EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
 }
 
+// A list of kept candles with one element changed, wherever it is, is read as the script's own
+// list, and the next array handed out has the kept candle back in its place.
+TEST_F(SeriesHelpers, AKeptListChangedAnywhereIsReadElementByElement) {
+    ASSERT_FALSE(native_->evaluate(QStringLiteral(
+        "var many = candlesOf(200), manySeries = new Float64Array(many.length * 6);\n"
+        "many.forEach(function (c, i) { manySeries.set([c.time, c.open, c.close, c.high, c.low, c.volume], i * 6); });\n"
+        "__seriesNative.keep(manySeries, 0, Candle.prototype);")).isError);
+    for (int at : {0, 1, 63, 64, 65, 127, 128, 130, 199}) {
+        SCOPED_TRACE(at);
+        const QString changed = QStringLiteral(
+            "var list = __seriesNative.fresh(), original = list[%1];\n"
+            "list[%1] = new Candle(original.time, original.close + 3, original.open - 3, 999, 1, 5);\n").arg(at);
+        ASSERT_FALSE(native_->evaluate(changed).isError);
+        for (const char* name : {"'close'", "'high'", "'time'"})
+            EXPECT_EQ(native_->evaluate(QStringLiteral("show(source(list, %1))").arg(QLatin1String(name))).text,
+                      native_->evaluate(QStringLiteral("show(_source(list, %1))").arg(QLatin1String(name))).text);
+        EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.directionColors(list, 7, 9) === undefined")).text,
+                  QStringLiteral("true"));
+        EXPECT_EQ(native_->evaluate(QStringLiteral("show(directionColors(list, 7, 9))")).text,
+                  native_->evaluate(QStringLiteral("show(_directionColors(list, 7, 9))")).text);
+        EXPECT_EQ(native_->evaluate(QStringLiteral("var again = __seriesNative.fresh(); "
+                                                   "[again === list, again[%1] === original, again.length].join()").arg(at))
+                      .text,
+                  QStringLiteral("true,true,200"));
+    }
+}
+
 TEST_F(SeriesHelpers, PlotSendsTheScriptFormsPoints) {
     // Defined values only, at their candles' times; a line of fewer than two points is not sent.
     for (const char* call : {"plot(bars, sma(source(bars, 'close'), 5), new Paint(1, 2))",
                              "plot(bars, new Float64Array([1, NaN, Infinity, 4].concat(new Array(56).fill(2))), new Paint(1, 1))",
+                             "plot(bars, new Float64Array([NaN, 1, 2, NaN, -Infinity, 3, NaN].concat(new Array(52).fill(2), [NaN])), new Paint(1, 1))",
                              "plot(oneBar, single, new Paint(1, 1))", "plot(bars, rsi(source(bars), 70), new Paint(1, 1))"}) {
         SCOPED_TRACE(call);
         nativeDrawn_.clear();
