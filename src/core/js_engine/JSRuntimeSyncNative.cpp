@@ -65,15 +65,23 @@ struct JSRuntimeSync::Engine {
     std::size_t nativeBytes = 0;  // what the host holds for the evaluation running
     bool refusedMemory = false;   // the allocator refused the engine memory in this evaluation
     JSValue float64Prototype = JS_UNDEFINED;  // the engine's own Float64Array.prototype
+    JSValue float64Constructor = JS_UNDEFINED;  // and its constructor
     std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
     std::unique_ptr<KeptSeriesCandles> seriesCandles;  // of the series functions, past the context
 
     // Compiled scripts by their source, so that a script evaluated again is not parsed again.
     QHash<QByteArray, JSValue> compiled;
 
+    // The atoms of the globals the host sets, looked up once.
+    QHash<QString, JSAtom> globalAtoms;
+
     ~Engine() {
         if (ctx)
             for (JSValue function : std::as_const(compiled)) JS_FreeValue(ctx, function);
+        if (ctx)
+            for (JSAtom atom : std::as_const(globalAtoms)) JS_FreeAtom(ctx, atom);
+        if (ctx && seriesCandles) releaseSeriesFunctions(ctx, *seriesCandles);
+        if (ctx) JS_FreeValue(ctx, float64Constructor);
         if (ctx) JS_FreeValue(ctx, float64Prototype);
         if (ctx) JS_FreeContext(ctx);
         if (rt) JS_FreeRuntime(rt);
@@ -155,8 +163,19 @@ struct JSRuntimeSync::Engine {
             clearException();
             throw std::runtime_error("The script engine could not hold the value of " + name.toStdString());
         }
+        auto atom = globalAtoms.constFind(name);
+        if (atom == globalAtoms.constEnd()) {
+            const QByteArray utf8 = name.toUtf8();
+            const JSAtom made = JS_NewAtomLen(ctx, utf8.constData(), size_t(utf8.size()));
+            if (made == JS_ATOM_NULL) {
+                JS_FreeValue(ctx, value);
+                clearException();
+                throw std::runtime_error("The script engine could not set " + name.toStdString());
+            }
+            atom = globalAtoms.insert(name, made);
+        }
         JSValue global = JS_GetGlobalObject(ctx);
-        const int set = JS_SetPropertyStr(ctx, global, name.toUtf8().constData(), value);
+        const int set = JS_SetProperty(ctx, global, *atom, value);
         JS_FreeValue(ctx, global);
         if (set < 0) {
             clearException();
@@ -742,9 +761,8 @@ JSRuntimeSync::JSRuntimeSync(JsSyncLimits limits) : engine_(std::make_shared<Eng
     JS_SetContextOpaque(e.ctx, &e);
     installGlobals(e.ctx);
     JSValue global = JS_GetGlobalObject(e.ctx);
-    JSValue float64Array = JS_GetPropertyStr(e.ctx, global, "Float64Array");
-    e.float64Prototype = JS_GetPropertyStr(e.ctx, float64Array, "prototype");
-    JS_FreeValue(e.ctx, float64Array);
+    e.float64Constructor = JS_GetPropertyStr(e.ctx, global, "Float64Array");
+    e.float64Prototype = JS_GetPropertyStr(e.ctx, e.float64Constructor, "prototype");
     JS_FreeValue(e.ctx, global);
 }
 
@@ -839,11 +857,8 @@ void JSRuntimeSync::setGlobalFloat64Array(const QString& name, std::span<const d
         e.setGlobal(name, buffer);  // raises
         return;
     }
-    JSValue global = JS_GetGlobalObject(e.ctx);
-    JSValue ctor = JS_GetPropertyStr(e.ctx, global, "Float64Array");
-    JSValue array = JS_CallConstructor(e.ctx, ctor, 1, &buffer);
-    JS_FreeValue(e.ctx, ctor);
-    JS_FreeValue(e.ctx, global);
+    // The engine's own constructor, whatever a script did to the global of that name.
+    JSValue array = JS_CallConstructor(e.ctx, e.float64Constructor, 1, &buffer);
     JS_FreeValue(e.ctx, buffer);
     e.setGlobal(name, array);
 }

@@ -93,6 +93,20 @@ const NativeLimitChecks* checksOf(JSValue* data) {
 
 KeptSeriesCandles& keptOf(JSValue* data) { return *static_cast<KeptSeriesCandles*>(JS_VALUE_GET_PTR(data[KeptState])); }
 
+// The names of a candle's fields, as atoms of the context: time, open, close, high, low, volume, up.
+class CandleAtoms {
+public:
+    static constexpr std::array<const char*, KeptSeriesCandles::kAtoms> names = {"time", "open", "close", "high",
+                                                                                "low",  "volume", "up", "length"};
+    static constexpr size_t kUp = 6, kLength = 7;
+    explicit CandleAtoms(const KeptSeriesCandles& kept) : atoms_(kept.atoms) {}
+    JSAtom operator[](size_t f) const { return atoms_[f]; }
+
+private:
+    const std::array<std::uint32_t, KeptSeriesCandles::kAtoms>& atoms_;
+};
+static_assert(sizeof(JSAtom) == sizeof(std::uint32_t));
+
 // Where a field of a kept candle sits among its six numbers; none for another name.
 std::optional<size_t> barOffsetOf(const char* field) {
     static constexpr std::array<const char*, kBarValues> names = {"time", "open", "close", "high", "low", "volume"};
@@ -221,7 +235,8 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
     const int isArray = JS_IsArray(ctx, list);  // a revoked proxy raises
     if (isArray < 0) return Read::Failed;
     if (isArray == 0) return Read::NotCandles;
-    JSValue lengthValue = JS_GetPropertyStr(ctx, list, "length");
+    const CandleAtoms keptAtoms(kept);
+    JSValue lengthValue = JS_GetProperty(ctx, list, keptAtoms[CandleAtoms::kLength]);
     const auto length = numberOf(lengthValue);
     JS_FreeValue(ctx, lengthValue);
     if (!length || *length < 0 || *length > 4294967295.0) return Read::NotCandles;
@@ -229,8 +244,9 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
     std::vector<JSAtom> atoms;
     std::vector<size_t> offsets;  // of each field among a kept candle's numbers
     for (const char* field : fields) {
-        atoms.push_back(JS_NewAtom(ctx, field));
-        if (const auto offset = barOffsetOf(field)) offsets.push_back(*offset);
+        const auto offset = barOffsetOf(field);
+        atoms.push_back(offset ? JS_DupAtom(ctx, keptAtoms[*offset]) : JS_NewAtom(ctx, field));
+        if (offset) offsets.push_back(*offset);
     }
     const size_t keptCount = offsets.size() == atoms.size() ? kept.objects.size() : 0;
     if (Read quick = Read::Done; keptCount > 0 && readKeptCandles(list, n, offsets, read, working, kept, quick)) {
@@ -400,25 +416,6 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     return array;
 }
 
-// The names of a candle's fields, as atoms of the context, for as long as it lives.
-class CandleAtoms {
-public:
-    static constexpr std::array<const char*, 7> names = {"time", "open", "close", "high", "low", "volume", "up"};
-    explicit CandleAtoms(JSContext* ctx) : ctx_(ctx) {
-        for (size_t f = 0; f < names.size(); ++f) atoms_[f] = JS_NewAtom(ctx, names[f]);
-    }
-    ~CandleAtoms() {
-        for (JSAtom atom : atoms_) JS_FreeAtom(ctx_, atom);
-    }
-    CandleAtoms(const CandleAtoms&) = delete;
-    CandleAtoms& operator=(const CandleAtoms&) = delete;
-    JSAtom operator[](size_t f) const { return atoms_[f]; }
-
-private:
-    JSContext* ctx_;
-    std::array<JSAtom, 7> atoms_{};
-};
-
 // One read-only candle of six numbers with the given prototype: nothing can be written to or
 // added to it. An exception when the engine cannot make it.
 JSValue readOnlyCandle(JSContext* ctx, const double* bar, JSValueConst prototype, const CandleAtoms& atoms) {
@@ -428,7 +425,7 @@ JSValue readOnlyCandle(JSContext* ctx, const double* bar, JSValueConst prototype
     for (size_t f = 0; f < kBarValues && !failed; ++f)
         failed = JS_DefinePropertyValue(ctx, candle, atoms[f], JS_NewFloat64(ctx, bar[f]), JS_PROP_ENUMERABLE) < 0;
     if (!failed)
-        failed = JS_DefinePropertyValue(ctx, candle, atoms[6], JS_NewBool(ctx, bar[1] <= bar[2]), JS_PROP_ENUMERABLE) < 0;
+        failed = JS_DefinePropertyValue(ctx, candle, atoms[CandleAtoms::kUp], JS_NewBool(ctx, bar[1] <= bar[2]), JS_PROP_ENUMERABLE) < 0;
     if (!failed) failed = JS_PreventExtensions(ctx, candle) < 0;
     if (failed) {
         JS_FreeValue(ctx, candle);
@@ -444,7 +441,7 @@ JSValue readOnlyCandles(JSContext* ctx, JSValueConst barsArg, JSValueConst proto
                         Working& working) {
     const auto bars = float64Values(ctx, barsArg, data[Prototype]);
     if (!bars || !JS_IsObject(prototype)) return JS_UNDEFINED;
-    const CandleAtoms atoms(ctx);
+    const CandleAtoms atoms(keptOf(data));
     JSValue array = JS_NewArray(ctx);
     const size_t count = bars->size() / kBarValues;
     bool failed = JS_IsException(array);
@@ -478,16 +475,18 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
     if (!bars || !JS_IsObject(argv[2]) || !from || !(*from >= 0) || *from > double(kept.objects.size()) ||
         std::trunc(*from) != *from) {
         // Nothing stale is handed out after a refusal: the next keep starts from none.
-        if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt32(ctx, 0)) < 0) return JS_EXCEPTION;
+        if (JS_SetProperty(ctx, array, CandleAtoms(kept)[CandleAtoms::kLength], JS_NewInt32(ctx, 0)) < 0)
+            return JS_EXCEPTION;
         kept.objects.clear();
         for (std::vector<double>& column : kept.columns) column.clear();
         return JS_ThrowTypeError(ctx, "the candles could not be kept");
     }
     const auto keep = size_t(*from);
-    if (JS_SetPropertyStr(ctx, array, "length", JS_NewInt64(ctx, int64_t(keep))) < 0) return JS_EXCEPTION;
+    if (JS_SetProperty(ctx, array, CandleAtoms(kept)[CandleAtoms::kLength], JS_NewInt64(ctx, int64_t(keep))) < 0)
+        return JS_EXCEPTION;
     kept.objects.resize(keep);
     for (std::vector<double>& column : kept.columns) column.resize(keep);
-    const CandleAtoms atoms(ctx);
+    const CandleAtoms atoms(keptOf(data));
     const size_t count = bars->size() / kBarValues;
     for (size_t i = 0; i < count; ++i) {
         if (i % kCheckStride == 0 && working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
@@ -616,6 +615,7 @@ JSValue call(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv, int mag
 
 std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks) {
     auto kept = std::make_unique<KeptSeriesCandles>();
+    for (size_t a = 0; a < kept->atoms.size(); ++a) kept->atoms[a] = JS_NewAtom(ctx, CandleAtoms::names[a]);
     JSValue global = JS_GetGlobalObject(ctx);
     JSValue data[DataCount];
     data[Constructor] = JS_GetPropertyStr(ctx, global, "Float64Array");
@@ -634,6 +634,13 @@ std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const 
     for (Data owned : {Constructor, Prototype, KeptArray, Handed}) JS_FreeValue(ctx, data[owned]);
     JS_FreeValue(ctx, global);
     return kept;
+}
+
+void releaseSeriesFunctions(JSContext* ctx, KeptSeriesCandles& kept) {
+    for (std::uint32_t& atom : kept.atoms) {
+        if (atom != JS_ATOM_NULL) JS_FreeAtom(ctx, atom);
+        atom = JS_ATOM_NULL;
+    }
 }
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -41,9 +42,15 @@ struct KeptSeriesCandles {
     static constexpr std::size_t kFields = 6;  // time, open, close, high, low, volume
     std::vector<const void*> objects;          // the kept candles' objects, in order
     std::array<std::vector<double>, kFields> columns;  // each field of every kept candle, in order
+    // The context's atoms of the candles' fields, of "up" and of "length", held until
+    // releaseSeriesFunctions.
+    static constexpr std::size_t kAtoms = kFields + 2;
+    std::array<std::uint32_t, kAtoms> atoms{};
 };
 
 // The checks must outlive the context, and the kept candles' state returned must outlive it too.
 std::unique_ptr<KeptSeriesCandles> installSeriesFunctions(JSContext* ctx, const NativeLimitChecks* checks);
+// Lets go of what the state holds in the context, before the context goes.
+void releaseSeriesFunctions(JSContext* ctx, KeptSeriesCandles& kept);
 
 }  // namespace zt

@@ -275,6 +275,10 @@ TEST(JSRuntimeSync, GlobalsTakeValuesAndNumberArraysWithoutCode) {
     js->setGlobalFloat64Array("series", values);
     EXPECT_EQ(js->evaluate("settings.name + settings.n").text, "');sendMessage('x2");
     EXPECT_EQ(js->evaluate("series instanceof Float64Array && series.join()").text, "1.5,-2,30000000000");
+    // A script's own Float64Array does not make what the host hands over.
+    js->evaluate("var F = Float64Array; Float64Array = function () { return [7]; };");
+    js->setGlobalFloat64Array("series", values);
+    EXPECT_EQ(js->evaluate("series instanceof F && series.join()").text, "1.5,-2,30000000000");
 }
 
 // A global holds what the engine's JSON.parse makes of the value's text: members in order, whole
