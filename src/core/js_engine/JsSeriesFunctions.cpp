@@ -544,6 +544,43 @@ JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
     return array;
 }
 
+// How many values at the start of both are the same, bit for bit.
+size_t sameValuesAtStart(std::span<const double> a, std::span<const double> b) {
+    constexpr size_t kBlock = 256;
+    const size_t n = std::min(a.size(), b.size());
+    size_t same = 0;
+    while (same + kBlock <= n && std::memcmp(a.data() + same, b.data() + same, kBlock * sizeof(double)) == 0) same += kBlock;
+    while (same < n && std::memcmp(a.data() + same, b.data() + same, sizeof(double)) == 0) ++same;
+    return same;
+}
+
+// Series at least this long have their rsi kept for the next, and at most this long.
+constexpr size_t kKeptRsiMin = 1024;
+constexpr size_t kKeptRsiMax = size_t(1) << 18;
+
+// The rsi into `out`, going on from the last one kept where the values begin alike, and kept in
+// turn; the numbers are the whole computation's either way.
+void keptRsi(std::span<const double> values, std::int64_t period, std::span<double> out, KeptSeriesCandles::KeptRsi& kept) {
+    if (values.size() < kKeptRsiMin || values.size() > kKeptRsiMax) {
+        SeriesMath::rsi(values, period, out);
+        return;
+    }
+    constexpr size_t kStride = SeriesMath::RsiTrail::kRsiStride;
+    const size_t same = kept.period == period ? sameValuesAtStart(values, kept.values) : 0;
+    kept.period = 0;  // nothing is kept until it all is
+    // Where to go on from: a kept state's next value, past the first defined and within the same values.
+    const size_t from = same / kStride * kStride;
+    if (from > 0 && from - 1 >= kept.trail.defined && from / kStride <= kept.trail.states.size()) {
+        std::copy_n(kept.out.data(), from, out.data());
+        SeriesMath::rsiFrom(values, period, from, out, kept.trail);
+    } else {
+        SeriesMath::rsi(values, period, out, kept.trail);
+    }
+    kept.values.assign(values.begin(), values.end());
+    kept.out.assign(out.begin(), out.end());
+    kept.period = period;
+}
+
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
     const auto function = Function(magic);
     if (argc < 1 && function != Fresh) return JS_UNDEFINED;
@@ -583,7 +620,7 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
         case Sum: finished = SeriesMath::sum(*values, p, out, stop); break;
         case Highest: SeriesMath::extreme(*values, p, 1, out); break;
         case Lowest: SeriesMath::extreme(*values, p, -1, out); break;
-        case Rsi: SeriesMath::rsi(*values, p, out); break;
+        case Rsi: keptRsi(*values, p, out, keptOf(data).rsi); break;
         case Stdev: {
             if (mean) {
                 finished = SeriesMath::stdev(*values, p, *mean, out, stop);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/math/SeriesMath.h"
+
 struct JSContext;
 
 namespace zt {
@@ -46,6 +48,15 @@ struct KeptSeriesCandles {
     // releaseSeriesFunctions.
     static constexpr std::size_t kAtoms = kFields + 2;
     std::array<std::uint32_t, kAtoms> atoms{};
+
+    // The last rsi of a long series, for the next one over values that begin alike (a live bar's)
+    // to go on from where they part instead of from the start.
+    struct KeptRsi {
+        std::int64_t period = 0;
+        std::vector<double> values, out;
+        SeriesMath::RsiTrail trail;
+    };
+    KeptRsi rsi;
 };
 
 // The checks must outlive the context, and the kept candles' state returned must outlive it too.

@@ -174,13 +174,35 @@ void extreme(std::span<const double> values, std::int64_t period, int sign, std:
     }
 }
 
-void rsi(std::span<const double> values, std::int64_t period, std::span<double> out) {
+namespace {
+
+double rsiIndex(double gain, double loss) { return loss == 0 ? 100 : (gain == 0 ? 0 : 100 - 100 / (1 + gain / loss)); }
+
+// The index from `from` on (past the first defined value), from the averages after the value before.
+void rsiOn(std::span<const double> values, std::int64_t period, std::int64_t from, RsiState state,
+           std::span<double> out, RsiTrail* trail) {
+    const auto n = std::int64_t(values.size());
+    const double p = double(period);
+    double gain = state.gain, loss = state.loss;
+    for (std::int64_t j = from; j < n; ++j) {
+        const double delta = values[size_t(j)] - values[size_t(j - 1)];
+        gain = (gain * (p - 1) + (delta > 0 ? delta : 0)) / p;
+        loss = (loss * (p - 1) + (delta < 0 ? -delta : 0)) / p;
+        out[size_t(j)] = rsiIndex(gain, loss);
+        if (trail && size_t(j + 1) % RsiTrail::kRsiStride == 0) trail->states.push_back({gain, loss});
+    }
+}
+
+void rsiWhole(std::span<const double> values, std::int64_t period, std::span<double> out, RsiTrail* trail) {
     std::fill(out.begin(), out.end(), kNaN);
     const auto n = std::int64_t(values.size());
     const std::int64_t start = firstDefined(values);
+    if (trail) {
+        trail->states.clear();
+        trail->defined = values.size();
+    }
     if (start + period >= n) return;
     const double p = double(period);
-    auto index = [](double gain, double loss) { return loss == 0 ? 100 : (gain == 0 ? 0 : 100 - 100 / (1 + gain / loss)); };
     double gain = 0, loss = 0;
     for (std::int64_t i = start + 1; i <= start + period; ++i) {
         const double change = values[size_t(i)] - values[size_t(i - 1)];
@@ -191,13 +213,33 @@ void rsi(std::span<const double> values, std::int64_t period, std::span<double> 
     }
     gain /= p;
     loss /= p;
-    out[size_t(start + period)] = index(gain, loss);
-    for (std::int64_t j = start + period + 1; j < n; ++j) {
-        const double delta = values[size_t(j)] - values[size_t(j - 1)];
-        gain = (gain * (p - 1) + (delta > 0 ? delta : 0)) / p;
-        loss = (loss * (p - 1) + (delta < 0 ? -delta : 0)) / p;
-        out[size_t(j)] = index(gain, loss);
+    const std::int64_t seed = start + period;
+    out[size_t(seed)] = rsiIndex(gain, loss);
+    if (trail) {
+        trail->defined = size_t(seed);
+        // The states before the seed stand for none: a continuation never starts there.
+        trail->states.assign(size_t(seed) / RsiTrail::kRsiStride, RsiState{});
+        if (size_t(seed + 1) % RsiTrail::kRsiStride == 0) trail->states.push_back({gain, loss});
     }
+    rsiOn(values, period, seed + 1, {gain, loss}, out, trail);
+}
+
+}  // namespace
+
+void rsi(std::span<const double> values, std::int64_t period, std::span<double> out) {
+    rsiWhole(values, period, out, nullptr);
+}
+
+void rsi(std::span<const double> values, std::int64_t period, std::span<double> out, RsiTrail& trail) {
+    rsiWhole(values, period, out, &trail);
+}
+
+void rsiFrom(std::span<const double> values, std::int64_t period, std::size_t from, std::span<double> out,
+             RsiTrail& trail) {
+    const size_t kept = from / RsiTrail::kRsiStride;  // the state after from - 1 is the last kept
+    const RsiState state = trail.states[kept - 1];
+    trail.states.resize(kept);
+    rsiOn(values, period, std::int64_t(from), state, out, &trail);
 }
 
 double jsMax(double a, double b, double c) {

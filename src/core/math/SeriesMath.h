@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstddef>
 #include <span>
+#include <vector>
 
 namespace zt {
 
@@ -38,6 +40,26 @@ bool sum(std::span<const double> values, std::int64_t period, std::span<double> 
 void extreme(std::span<const double> values, std::int64_t period, int sign, std::span<double> out);
 // Relative strength index with Wilder's averages of gains and losses.
 void rsi(std::span<const double> values, std::int64_t period, std::span<double> out);
+
+// The averages of gains and losses after a value of the index.
+struct RsiState {
+    double gain = 0;
+    double loss = 0;
+};
+// The rsi with what it needs to go on later: `states[c]` holds the averages after the value at
+// (c + 1) * kRsiStride - 1, from the first value the index is defined at (`defined`) on.
+struct RsiTrail {
+    static constexpr std::size_t kRsiStride = 256;
+    std::size_t defined = 0;  // none while it is past the values
+    std::vector<RsiState> states;
+};
+// As rsi, keeping the trail.
+void rsi(std::span<const double> values, std::int64_t period, std::span<double> out, RsiTrail& trail);
+// Goes on with the rsi of values that begin as the ones `trail` was kept for did, up to `from` (a
+// multiple of the stride, past the first value defined, with a state kept before it): `out` holds
+// the index up to `from` already; writes the rest, and the trail goes on with these values.
+void rsiFrom(std::span<const double> values, std::int64_t period, std::size_t from, std::span<double> out,
+             RsiTrail& trail);
 
 // ECMAScript's Math.max of three numbers: NaN if any is, +0 over -0.
 double jsMax(double a, double b, double c);

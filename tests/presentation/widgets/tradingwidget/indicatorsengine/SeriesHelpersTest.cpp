@@ -90,6 +90,38 @@ TEST_F(SeriesHelpers, AveragesAndWindowsGiveTheScriptFormsNumbersToTheLastBit) {
     for (const QString& values : series) expectSame(QStringLiteral("stdev"), values + QStringLiteral(", 4, sma(") + values + QStringLiteral(", 4)"));
 }
 
+// The index of a long series goes on from the last one's where their values begin alike: after a
+// change of the newest value, of one before it, new values, fewer values, another period, a
+// value that is not a number; each time the numbers of the whole computation.
+TEST_F(SeriesHelpers, AnRsiThatGoesOnFromTheLastGivesTheWholeComputationsNumbers) {
+    const char* changes[] = {
+        "",
+        "live[live.length - 1] += 0.5;",
+        "live[live.length - 1] -= 0.25;",
+        "live[1030] += 1;",
+        "var grown = new Float64Array(live.length + 300); grown.set(live); grown.fill(101.5, live.length); live = grown;",
+        "live = live.slice(0, 1290);",
+        "live[255] = 1e6; live[256] = -3;",
+        "live[700] = NaN;",
+        "live[5] = NaN;",
+        "live = new Float64Array(wave.subarray(0, 2100));",
+        "live[2099] = 0;",
+    };
+    for (const char* period : {"14", "3", "300", "1490"}) {
+        ASSERT_FALSE(native_->evaluate(QStringLiteral("var live = new Float64Array(wave.subarray(0, 1500));")).isError);
+        for (const char* change : changes) {
+            ASSERT_FALSE(native_->evaluate(QString::fromLatin1(change)).isError) << change;
+            SCOPED_TRACE(std::string(change) + " period " + period);
+            EXPECT_EQ(native_->evaluate(QStringLiteral("show(rsi(live, %1))").arg(QLatin1String(period))).text,
+                      native_->evaluate(QStringLiteral("show(_rsi(live, %1))").arg(QLatin1String(period))).text);
+        }
+    }
+    // Another period in between starts afresh, and so does the first one again.
+    for (const char* period : {"14", "15", "14"})
+        EXPECT_EQ(native_->evaluate(QStringLiteral("show(rsi(live, %1))").arg(QLatin1String(period))).text,
+                  native_->evaluate(QStringLiteral("show(_rsi(live, %1))").arg(QLatin1String(period))).text);
+}
+
 TEST_F(SeriesHelpers, CandleSeriesGiveTheScriptFormsNumbers) {
     for (const char* list : {"bars", "oneBar", "noBars"}) {
         for (const char* name : {"'open'", "'high'", "'low'", "'close'", "'hl2'", "'hlc3'", "'ohlc4'", "'volume'",
