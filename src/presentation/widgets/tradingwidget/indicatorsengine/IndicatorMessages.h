@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/json/Json.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
@@ -34,6 +36,21 @@ public:
 // The log line written before the text of a failed number conversion.
 inline constexpr const char* kIndicatorExecutionError = "Indicator execution error:";
 
+// A message read beside the one an earlier run sent in its place: the numbers at the start of its
+// packed lists that the earlier one held alike are not looked through again, and whether it draws
+// just what the earlier one drew comes out of the reading. The primitive is exactly what a fresh
+// decode gives.
+struct IndicatorMessageReuse {
+    // What the earlier message made (none: nothing to compare with), and whether the packed lists
+    // it was made of held numbers only (no null): only then do its values stand one for one.
+    IndicatorDrawingCommandPtr earlier;
+    bool earlierNumbersOnly = false;
+    // Found: whether this message's packed lists hold numbers only, and whether its primitive is
+    // just like the earlier one (same kind, same values, bit for bit).
+    bool numbersOnly = true;
+    bool sameAsEarlier = false;
+};
+
 // Turns the payload of one script message into one drawing primitive. Numbers, paints,
 // offsets and styles are read tolerantly (a number that is not one gives 0 and is reported
 // through numberError; a faulty paint, offset or style is printed and keeps its defaults);
@@ -52,6 +69,8 @@ public:
     // The primitive of a drawing channel's payload; none when the message makes nothing. For
     // the dataframe channel each element is printed and none is returned.
     IndicatorDrawingCommandPtr decode(const QString& channel, const Json& payload) const;
+    // As above, beside an earlier message (see IndicatorMessageReuse).
+    IndicatorDrawingCommandPtr decode(const QString& channel, const Json& payload, IndicatorMessageReuse& reuse) const;
 
 private:
     Reporting reporting_;
