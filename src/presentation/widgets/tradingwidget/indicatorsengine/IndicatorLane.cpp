@@ -216,6 +216,7 @@ Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
     // Read beside what the pane's last whole run sent in this message's place: what the two share
     // is not looked through again, and whether they draw the same comes out of the reading.
     IndicatorMessageReuse reuse;
+    reuse.spares = spareLists_;
     if (const SentMessage* earlier = draws ? earlierMessage(channel) : nullptr) {
         reuse.earlier = earlier->command;
         reuse.earlierNumbersOnly = earlier->numbersOnly;

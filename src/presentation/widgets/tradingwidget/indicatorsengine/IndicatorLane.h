@@ -120,6 +120,7 @@ private:
     std::map<std::optional<QString>, PaneMessages> sent_;
     std::vector<SentMessage> sending_;  // by this run
     bool sendingSame_ = true;           // every message of this run so far is as the pane's last run's
+    std::shared_ptr<IndicatorListSpares> spareLists_ = std::make_shared<IndicatorListSpares>();  // of its primitives gone
     std::vector<std::vector<std::uint8_t>> spareBuffers_;
     size_t spareBytes_ = 0;
     const size_t fingerprintSeed_;

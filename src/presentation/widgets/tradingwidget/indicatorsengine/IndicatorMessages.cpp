@@ -109,6 +109,36 @@ public:
         if (lists_ != Lists::differ) lists_ = found == Lists::alike ? lists_ : found;
     }
 
+    // An empty list with room for `count` values: the smallest spare that has it, for a long one.
+    template <typename T>
+    std::vector<T> room(std::vector<std::vector<T>> IndicatorListSpares::*kind, size_t count) const {
+        std::vector<T> out;
+        if (reuse_ && reuse_->spares && count >= IndicatorListSpares::kSmallest) {
+            const std::lock_guard<std::mutex> lock(reuse_->spares->mutex);
+            auto& spares = (*reuse_->spares).*kind;
+            auto best = spares.end();
+            for (auto it = spares.begin(); it != spares.end(); ++it)
+                if (it->capacity() >= count && (best == spares.end() || it->capacity() < best->capacity())) best = it;
+            if (best != spares.end()) {
+                out = std::move(*best);
+                spares.erase(best);
+                out.clear();
+            }
+        }
+        out.reserve(count);
+        return out;
+    }
+
+    // A new primitive, whose lists are left to the spares when it goes.
+    template <typename T>
+    std::shared_ptr<T> make() const {
+        if (!reuse_ || !reuse_->spares) return std::make_shared<T>();
+        return std::shared_ptr<T>(new T, [spares = std::weak_ptr<IndicatorListSpares>(reuse_->spares)](T* command) {
+            if (const auto kept = spares.lock()) kept->keep(*command);
+            delete command;
+        });
+    }
+
     // The earlier primitive of the message as a T, when its values stand one for one for its lists.
     template <typename T>
     const T* earlier() const {
@@ -158,7 +188,7 @@ public:
             return out;
         }
         const JsNumberListView packed = jsNumberListView(list);
-        out.reserve(packed.size);
+        out = room(&IndicatorListSpares::numbers, packed.size);
         const size_t same = earlier ? sameNumbers(packed, earlier->data(), earlier->size()) : 0;
         if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
@@ -234,8 +264,7 @@ public:
 
     std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
-        std::vector<QPointF> out;
-        out.reserve(values.size / 2);
+        std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
         const size_t same = earlier ? sameNumbers(values, earlier->data(), earlier->size() * 2) / 2 * 2 : 0;
         if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
@@ -327,7 +356,7 @@ bool isNullOrAbsent(const Json& payload, const char* key) {
 template <typename T>
 std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
-    auto command = std::make_shared<T>();
+    auto command = r.template make<T>();
     const auto* earlier = r.template earlier<IndicatorDrawingCommandPath>();
     command->points = r.points(r.list(path, "points"), earlier ? &earlier->points : nullptr);
     command->coordinatesType = r.coordinatesType(path);
@@ -337,7 +366,7 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
-    auto command = std::make_shared<IndicatorDrawingCommandHistogram>();
+    auto command = r.make<IndicatorDrawingCommandHistogram>();
     const auto* earlier = r.earlier<IndicatorDrawingCommandHistogram>();
     command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), earlier ? &earlier->points : nullptr);
     command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), earlier ? &earlier->highs : nullptr);
@@ -350,7 +379,7 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     if (isJsNumberList(colors)) {
         // Read as JSON would give each: whole numbers as integers, the rest as they are.
         const JsNumberListView packed = jsNumberListView(colors);
-        command->colors.reserve(packed.size);
+        command->colors = r.room(&IndicatorListSpares::colors, packed.size);
         for (size_t i = 0; i < packed.size; ++i) {
             const double c = packed[i];
             // A whole number within the integers' range (the bound rules out NaN first).
@@ -482,6 +511,21 @@ bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand
 }
 
 }  // namespace
+
+void IndicatorListSpares::keep(IndicatorDrawingCommand& command) {
+    // Only long lists are worth keeping.
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto keepList = [](auto& spares, auto& list) {
+        if (spares.size() < kMaxEach && list.capacity() >= kSmallest) spares.push_back(std::move(list));
+    };
+    if (auto* path = dynamic_cast<IndicatorDrawingCommandPath*>(&command)) {
+        keepList(points, path->points);
+    } else if (auto* bars = dynamic_cast<IndicatorDrawingCommandHistogram*>(&command)) {
+        keepList(numbers, bars->points);
+        keepList(numbers, bars->highs);
+        keepList(colors, bars->colors);
+    }
+}
 
 IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload) const {
     const Reader r(channel, reporting_);

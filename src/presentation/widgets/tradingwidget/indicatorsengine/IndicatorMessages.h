@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -40,6 +44,20 @@ inline constexpr const char* kIndicatorExecutionError = "Indicator execution err
 // packed lists that the earlier one held alike are not looked through again, and whether it draws
 // just what the earlier one drew comes out of the reading. The primitive is exactly what a fresh
 // decode gives.
+// The lists of primitives gone (on any thread), whose room the next primitives' lists take: memory
+// already in use fills faster than new memory.
+struct IndicatorListSpares {
+    static constexpr size_t kMaxEach = 4;
+    static constexpr size_t kSmallest = 1024;  // values a list kept holds room for at least
+    std::mutex mutex;
+    std::vector<std::vector<QPointF>> points;
+    std::vector<std::vector<double>> numbers;
+    std::vector<std::vector<std::uint32_t>> colors;
+
+    // Takes the lists of a primitive going.
+    void keep(IndicatorDrawingCommand& command);
+};
+
 struct IndicatorMessageReuse {
     // What the earlier message made (none: nothing to compare with), and whether the packed lists
     // it was made of held numbers only (no null): only then do its values stand one for one.
@@ -49,6 +67,8 @@ struct IndicatorMessageReuse {
     // just like the earlier one (same kind, same values, bit for bit).
     bool numbersOnly = true;
     bool sameAsEarlier = false;
+    // Where the primitive's lists take their room from and leave it when it goes, if anywhere.
+    std::shared_ptr<IndicatorListSpares> spares;
 };
 
 // Turns the payload of one script message into one drawing primitive. Numbers, paints,
