@@ -54,8 +54,10 @@ struct JSRuntimeSync::Engine {
     JSContext* ctx = nullptr;
     JsSyncLimits limits;
     std::map<QString, JSRuntimeSync::JsTakingMessageHandler> handlers;
-    std::set<QString> packedChannels;  // whose handlers take lists of numbers packed
-    bool packNumbers = false;          // while a payload of one of them is read
+    std::map<QString, JSRuntimeSync::JsNumberLists> packedChannels;  // whose handlers take lists of numbers packed
+    bool packNumbers = false;  // while a payload of one of them is read
+    bool lendNumbers = false;  // and its Float64Arrays are lent
+    JSRuntimeSync::JsNumberBuffers numberBuffers;  // where packed lists take their bytes, if set
     qint64 deadline = -1;  // -1: no evaluation running
     std::chrono::steady_clock::time_point began;  // of the outermost evaluation running
     bool interrupted = false;
@@ -373,7 +375,12 @@ struct JSRuntimeSync::Engine {
                 return std::nullopt;
             }
         }
-        return makeJsNumberList(values);
+        return packJsNumbers(values, numberBuffer(values.size() * sizeof(double)));
+    }
+
+    // A buffer for a packed list of so many bytes: the host's, when it gives them.
+    std::vector<std::uint8_t> numberBuffer(std::size_t bytes) {
+        return numberBuffers ? numberBuffers(bytes) : std::vector<std::uint8_t>();
     }
 
     // What a member of an object costs besides its value: its key and its node.
@@ -409,11 +416,15 @@ struct JSRuntimeSync::Engine {
         JS_FreeValue(ctx, buffer);  // the array keeps it
         if (!data) clearException();
         if (!data || perElement != sizeof(double) || offset + bytes > size) return std::nullopt;
+        if (lendNumbers)
+            return lendJsNumbers(std::span<const double>(reinterpret_cast<const double*>(data + offset),
+                                                         bytes / sizeof(double)));
         if (packNumbers) {
             if (taken) take(bytes, *taken);
             // The engine's buffers are allocated for doubles: aligned.
             return packJsNumbers(std::span<const double>(reinterpret_cast<const double*>(data + offset),
-                                                         bytes / sizeof(double)));
+                                                         bytes / sizeof(double)),
+                                 numberBuffer(bytes));
         }
         if (taken) take(bytes / sizeof(double) * sizeof(Json), *taken);
         Json out = Json::array();
@@ -668,8 +679,10 @@ JSValue jsSendMessage(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv
             bool& flag;
             bool previous;
             ~Packing() { flag = previous; }
-        } packing{engine.packNumbers, engine.packNumbers};
-        engine.packNumbers = engine.packedChannels.count(channel) > 0;
+        } packing{engine.packNumbers, engine.packNumbers}, lending{engine.lendNumbers, engine.lendNumbers};
+        const auto lists = engine.packedChannels.find(channel);
+        engine.packNumbers = lists != engine.packedChannels.end();
+        engine.lendNumbers = engine.packNumbers && lists->second == JSRuntimeSync::JsNumberLists::borrowed;
         try {
             payload = engine.toJsonDirect(argv[1], taken.bytes);
         } catch (const std::exception& e) {
@@ -877,6 +890,8 @@ JSRuntimeSync::Batch::Batch(JSRuntimeSync& runtime) : engine_(runtime.engine_) {
 
 JSRuntimeSync::Batch::~Batch() { engine_->leave(); }
 
+void JSRuntimeSync::setNumberListBuffers(JsNumberBuffers buffers) { engine_->numberBuffers = std::move(buffers); }
+
 void JSRuntimeSync::setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { engine_->cancel = std::move(flag); }
 
 void JSRuntimeSync::installSeriesFunctions() {
@@ -900,7 +915,7 @@ void JSRuntimeSync::onMessage(const QString& channel, JsMessageHandler handler, 
 
 void JSRuntimeSync::onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists) {
     if (!engine_->handlers.emplace(channel, std::move(handler)).second) return;  // keeps the first handler
-    if (lists == JsNumberLists::packed) engine_->packedChannels.insert(channel);
+    if (lists != JsNumberLists::json) engine_->packedChannels.emplace(channel, lists);
 }
 
 }  // namespace zt

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "core/js_engine/IJSRuntime.h"
 
@@ -65,13 +67,19 @@ public:
     JsEvaluationResult loadLibrary(const QString& code) override;
     void onMessage(const QString& channel, JsMessageHandler handler) override;
     // As above; with `packed` the handler receives each list of numbers in one piece (see
-    // JsNumberList.h) instead of one JSON node per number.
-    enum class JsNumberLists { json, packed };
+    // JsNumberList.h) instead of one JSON node per number; with `borrowed` likewise, but a
+    // Float64Array's numbers are lent where they lie, good only while the handler runs.
+    enum class JsNumberLists { json, packed, borrowed };
     void onMessage(const QString& channel, JsMessageHandler handler, JsNumberLists lists);
     // As above, for a handler that may keep the payload: it may move from it, which is then let go.
     using JsTakingMessageHandler = std::function<Json(Json& payload)>;
     void onMessageTaking(const QString& channel, JsTakingMessageHandler handler, JsNumberLists lists);
     JsEvaluationResult complete() override { return {}; }
+    // Where packed lists take their bytes from: a buffer whose room is used for `bytes` (what it
+    // holds is dropped), so that a host may hand back the lists it is done with and the next
+    // messages fill memory already in use. None: each list is allocated anew.
+    using JsNumberBuffers = std::function<std::vector<std::uint8_t>(std::size_t bytes)>;
+    void setNumberListBuffers(JsNumberBuffers buffers);
 
     // Sets a global variable to a copy of the value (objects, lists, texts, numbers), so that
     // values reach scripts without being written into code. Raises std::runtime_error when

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -251,6 +252,46 @@ TEST(JSRuntimeSync, APackedChannelTakesListsOfNumbersInOnePiece) {
     const auto sparse = bounded->evaluate("var a = []; a.length = 5e7; sendMessage('p', a); 'sent'");
     EXPECT_TRUE(sparse.limitExceeded);
     EXPECT_EQ(handled, 0);
+}
+
+// A channel that borrows lists gets a Float64Array's numbers where they lie, as the script holds
+// them, while its handler runs; other lists are packed, in the buffers the host hands out.
+TEST(JSRuntimeSync, ABorrowingChannelReadsAFloat64ArrayWhereItLies) {
+    auto js = JSFactory::createSync();
+    std::vector<double> typed, plain;
+    std::vector<std::size_t> asked;
+    js->setNumberListBuffers([&](std::size_t bytes) {
+        asked.push_back(bytes);
+        std::vector<std::uint8_t> buffer;
+        buffer.reserve(4096);
+        return buffer;
+    });
+    js->onMessage("b", [&](const Json& payload) -> Json {
+        const JsNumberListView lent = jsNumberListView(payload["typed"]);
+        for (size_t i = 0; i < lent.size; ++i) typed.push_back(lent[i]);
+        plain = jsNumberListValues(payload["plain"]);
+        EXPECT_TRUE(isJsNumberList(payload["typed"]));
+        EXPECT_GE(payload["plain"].get_binary().capacity(), 4096u) << "packed in the host's buffer";
+        return nullptr;
+    }, JSRuntimeSync::JsNumberLists::borrowed);
+    const auto r = js->evaluate(
+        "var t = new Float64Array([7, Infinity, -0.25, NaN]);"
+        "sendMessage('b', {typed: t, plain: [1, null, 2.5]}); t[0] = 8; sendMessage('b', {typed: t, plain: []})");
+    ASSERT_FALSE(r.isError) << r.message.toStdString();
+    ASSERT_EQ(typed.size(), 8u);
+    EXPECT_EQ(typed[0], 7);
+    EXPECT_EQ(typed[1], std::numeric_limits<double>::infinity()) << "as the script holds it";
+    EXPECT_EQ(typed[2], -0.25);
+    EXPECT_TRUE(std::isnan(typed[3]));
+    EXPECT_EQ(typed[4], 8) << "read where it lies, each time";
+    EXPECT_TRUE(plain.empty());
+    EXPECT_EQ(asked, (std::vector<std::size_t>{3 * sizeof(double), 0}));
+    // Read as a list of numbers, a borrowed list gives NaN for what is not finite, as a packed one.
+    const std::vector<double> held = {1, -std::numeric_limits<double>::infinity()};
+    const std::vector<double> read = jsNumberListValues(lendJsNumbers(held));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0], 1);
+    EXPECT_TRUE(std::isnan(read[1]));
 }
 
 TEST(JSRuntimeSync, NativeSeriesFunctionsStopAtTheDeadline) {

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include "core/js_engine/JSFactory.h"
+#include "core/js_engine/JsNumberList.h"
 
 namespace zt {
 
@@ -93,35 +94,10 @@ size_t laneCommonCandles(const IndicatorCandles& a, const IndicatorCandles& b, s
     return same;
 }
 
-// Messages nested deeper than this are neither kept nor compared: both would recurse as deep.
-constexpr int kLaneKeptDepth = 64;
-
-// Roughly the bytes a payload holds: its number lists and texts, and a node for each value; none
-// when it is nested deeper than is kept.
-std::optional<size_t> lanePayloadBytes(const Json& value, int depth = 0) {
-    constexpr size_t kNodeBytes = 32;
-    if (depth > kLaneKeptDepth) return std::nullopt;
-    size_t bytes = kNodeBytes;
-    switch (value.type()) {
-    case Json::value_t::object:
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            const auto member = lanePayloadBytes(it.value(), depth + 1);
-            if (!member) return std::nullopt;
-            bytes += it.key().size() + *member;
-        }
-        return bytes;
-    case Json::value_t::array:
-        for (const Json& element : value) {
-            const auto item = lanePayloadBytes(element, depth + 1);
-            if (!item) return std::nullopt;
-            bytes += *item;
-        }
-        return bytes;
-    case Json::value_t::string: return bytes + value.get_ref<const std::string&>().size();
-    case Json::value_t::binary: return bytes + value.get_binary().size();
-    default: return bytes;
-    }
-}
+// Spare buffers a lane keeps for the packed lists of its messages, at most.
+constexpr size_t kLaneSpareBuffers = 16;
+constexpr size_t kLaneSpareBytes = 16u * 1024u * 1024u;
+constexpr size_t kLaneSmallestSpare = 4096;  // smaller ones are not worth keeping
 
 // A well-spread number from a counter (splitmix64's finaliser).
 std::uint64_t laneSpread(std::uint64_t x) {
@@ -152,7 +128,6 @@ void IndicatorLane::run(const Run& run) {
     drawn_ = 0;
     sending_.clear();
     sendingSame_ = true;
-    sendingBytes_ = 0;
     printed_ = 0;
     primitivesCut_ = false;
     numberErrors_.clear();
@@ -203,12 +178,14 @@ void IndicatorLane::prepareRuntime() {
     if (!runtime_) {
         runtime_ = JSFactory::createSync(limits_);
         runtime_->installSeriesFunctions();
-        // Drawings take their lists of numbers packed; the dataframe prints each element as sent.
+        // Drawings take their lists of numbers packed (a Float64Array's where they lie); the
+        // dataframe prints each element as sent.
         for (const QString& channel : IndicatorChannel::all())
             runtime_->onMessageTaking(
                 channel, [this, channel](Json& payload) { return onMessage(channel, payload); },
                 channel == QLatin1String(IndicatorChannel::dataframe) ? JSRuntimeSync::JsNumberLists::json
-                                                                       : JSRuntimeSync::JsNumberLists::packed);
+                                                                       : JSRuntimeSync::JsNumberLists::borrowed);
+        runtime_->setNumberListBuffers([this](size_t bytes) { return takeBuffer(bytes); });
     }
     report(runtime_->loadLibrary(coreScript_));
 }
@@ -257,43 +234,44 @@ Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
                       .arg(kMaxPrimitives));
         return nullptr;
     }
-    IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload);
+    // Read beside what the pane's last whole run sent in this message's place: what the two share
+    // is not looked through again, and whether they draw the same comes out of the reading.
+    IndicatorMessageReuse reuse;
+    reuse.spares = spareLists_;
+    if (const SentMessage* earlier = draws ? earlierMessage(channel) : nullptr) {
+        reuse.earlier = earlier->command;
+        reuse.earlierNumbersOnly = earlier->numbersOnly;
+    }
+    IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload, reuse);
     // What is kept counts against the script's memory; past it the runtime stops the script.
-    if (command && !runtime_->holdMemory(command->footprint())) return nullptr;
-    if (command) {
+    if (command && runtime_->holdMemory(command->footprint())) {
         command->indicatorKey = paneKey_;
         command->ownSpace = indicator_->needOwnSpace;
-        commands_.push_back(std::move(command));
-        keepSent(channel, payload);
+        commands_.push_back(command);
+        keepSent({channel, std::move(command), reuse.numbersOnly}, reuse.sameAsEarlier);
     }
+    recycle(payload);  // its packed lists' buffers serve the next messages
     return nullptr;
 }
 
-// Follows whether this run sends what the pane's last whole run sent, message by message, and
-// keeps what it sends for the next run to be compared with.
-void IndicatorLane::keepSent(const QString& channel, Json& payload) {
-    if (sendingBytes_ > kMaxKeptMessageBytes) return;  // this run's messages are not kept
-    const std::optional<size_t> bytes = lanePayloadBytes(payload);
-    sendingBytes_ = bytes ? sendingBytes_ + *bytes : kMaxKeptMessageBytes + 1;
-    if (sendingBytes_ > kMaxKeptMessageBytes) {
-        sendingSame_ = false;
-        sending_.clear();
-        return;
-    }
-    if (sendingSame_) {
-        const auto last = sent_.find(paneKey_);
-        const size_t at = sending_.size();
-        sendingSame_ = last != sent_.end() && last->second.kept && at < last->second.messages.size() &&
-                       last->second.messages[at].channel == channel && *last->second.messages[at].payload == payload;
-        if (sendingSame_) {
-            sending_.push_back(last->second.messages[at]);
-            return;
-        }
-    }
-    sending_.push_back({channel, std::make_shared<const Json>(std::move(payload))});  // read already
+// The message the pane's last whole run sent in the place of the one this run sends next, on the
+// same channel; none when there is none.
+const IndicatorLane::SentMessage* IndicatorLane::earlierMessage(const QString& channel) const {
+    const auto last = sent_.find(paneKey_);
+    if (last == sent_.end()) return nullptr;
+    const size_t at = sending_.size();
+    if (at >= last->second.messages.size() || last->second.messages[at].channel != channel) return nullptr;
+    return &last->second.messages[at];
 }
 
-// A whole run for a pane that sent just what the last one sent keeps its fingerprint; any other
+// Follows whether this run draws what the pane's last whole run drew, message by message, and
+// keeps what it draws for the next run to be compared with.
+void IndicatorLane::keepSent(SentMessage sent, bool same) {
+    sendingSame_ = sendingSame_ && same;
+    sending_.push_back(std::move(sent));
+}
+
+// A whole run for a pane that drew just what the last one drew keeps its fingerprint; any other
 // run gets a new one, and a whole one is the pane's last run from now on.
 void IndicatorLane::endSending(bool whole) {
     if (!whole) {
@@ -302,16 +280,41 @@ void IndicatorLane::endSending(bool whole) {
         return;
     }
     PaneMessages& pane = sent_[paneKey_];
-    const bool kept = sendingBytes_ <= kMaxKeptMessageBytes;
-    if (pane.kept && kept && sendingSame_ && sending_.size() == pane.messages.size()) {
+    if (sendingSame_ && sending_.size() == pane.messages.size() && pane.fingerprint != 0) {
         drawn_ = pane.fingerprint;
-        sending_.clear();
+    } else {
+        pane.fingerprint = drawn_ = newFingerprint();
+    }
+    // This run's primitives are the ones to compare the next run's with.
+    pane.messages = std::exchange(sending_, {});
+}
+
+std::vector<std::uint8_t> IndicatorLane::takeBuffer(size_t bytes) {
+    // The smallest spare that holds them; none: a new one is made.
+    auto best = spareBuffers_.end();
+    for (auto it = spareBuffers_.begin(); it != spareBuffers_.end(); ++it)
+        if (it->capacity() >= bytes && (best == spareBuffers_.end() || it->capacity() < best->capacity())) best = it;
+    if (best == spareBuffers_.end()) return {};
+    std::vector<std::uint8_t> buffer = std::move(*best);
+    spareBuffers_.erase(best);
+    spareBytes_ -= buffer.capacity();
+    return buffer;
+}
+
+// Keeps the packed lists of a payload no longer needed (a few levels down, where drawings have
+// them) as spare buffers, while there is room.
+void IndicatorLane::recycle(Json& payload, int depth) {
+    if (isJsNumberList(payload)) {
+        std::vector<std::uint8_t> bytes = takeJsNumberListBytes(payload);
+        if (bytes.capacity() < kLaneSmallestSpare || spareBuffers_.size() >= kLaneSpareBuffers ||
+            spareBytes_ + bytes.capacity() > kLaneSpareBytes)
+            return;
+        spareBytes_ += bytes.capacity();
+        spareBuffers_.push_back(std::move(bytes));
         return;
     }
-    pane.messages = std::exchange(sending_, {});
-    pane.kept = kept;
-    if (!kept) pane.messages.clear();
-    pane.fingerprint = drawn_ = newFingerprint();
+    if (depth >= 3 || !payload.is_object()) return;
+    for (auto it = payload.begin(); it != payload.end(); ++it) recycle(it.value(), depth + 1);
 }
 
 size_t IndicatorLane::newFingerprint() { return size_t(laneSpread(fingerprintSeed_ + ++fingerprints_)); }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,22 +78,26 @@ public:
     void setPaintCost(double milliseconds) { paintCost_ = milliseconds; }
 
 private:
-    // A message whose primitive was filed, kept to be compared with the next run's.
+    // A message whose primitive was filed, kept to be compared with the next run's: its primitive
+    // (whose source values stay as they were filed) and whether the packed lists it was made of
+    // held numbers only.
     struct SentMessage {
         QString channel;
-        std::shared_ptr<const Json> payload;
+        IndicatorDrawingCommandPtr command;
+        bool numbersOnly = false;
     };
     // What the last whole run for a pane sent, and its number.
     struct PaneMessages {
         std::vector<SentMessage> messages;
         size_t fingerprint = 0;
-        bool kept = false;  // the messages are all there (not past the bound of what is kept)
     };
-    // Messages kept per pane at most, in bytes of their number lists and texts roughly.
-    static constexpr size_t kMaxKeptMessageBytes = 32u * 1024u * 1024u;
 
-    void keepSent(const QString& channel, Json& payload);  // may take the payload
+    const SentMessage* earlierMessage(const QString& channel) const;
+    void keepSent(SentMessage sent, bool same);
     void endSending(bool whole);
+    // Buffers for the packed lists of messages, handed back when their messages are let go.
+    std::vector<std::uint8_t> takeBuffer(size_t bytes);
+    void recycle(Json& payload, int depth = 0);
     size_t newFingerprint();
 
     void prepareRuntime();
@@ -113,9 +118,11 @@ private:
     std::vector<IndicatorDrawingCommandPtr> commands_;
     size_t drawn_ = 0;  // the fingerprint of commands_
     std::map<std::optional<QString>, PaneMessages> sent_;
-    std::vector<SentMessage> sending_;  // by this run, while it is the same as the pane's last
-    bool sendingSame_ = true;           // every message of this run so far is
-    size_t sendingBytes_ = 0;
+    std::vector<SentMessage> sending_;  // by this run
+    bool sendingSame_ = true;           // every message of this run so far is as the pane's last run's
+    std::shared_ptr<IndicatorListSpares> spareLists_ = std::make_shared<IndicatorListSpares>();  // of its primitives gone
+    std::vector<std::vector<std::uint8_t>> spareBuffers_;
+    size_t spareBytes_ = 0;
     const size_t fingerprintSeed_;
     size_t fingerprints_ = 0;  // given out
     std::vector<Report> reports_;

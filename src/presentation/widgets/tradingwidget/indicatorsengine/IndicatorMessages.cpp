@@ -1,8 +1,11 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorMessages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "core/js_engine/JsNumberList.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
@@ -31,14 +34,60 @@ QString textOf(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
-// Whether a packed list holds a NaN (a null of the script's list), in one pass that compilers vectorise.
-bool holdsNaN(const JsNumberListView& values) {
-    bool nan = false;
+// The numbers of a packed list from the one at `from` on.
+JsNumberListView numbersFrom(const JsNumberListView& values, size_t from) {
+    from = std::min(from, values.size);
+    return {values.bytes + from * sizeof(double), values.size - from};
+}
+
+// Appends a packed list's numbers (of which none is NaN) as values of T, a type made of doubles, in
+// one copy.
+template <typename T>
+void appendPacked(std::vector<T>& out, const JsNumberListView& values) {
+    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
+    const size_t count = values.size * sizeof(double) / sizeof(T);
+    if (count == 0) return;
+    if (reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
+        const auto* first = reinterpret_cast<const T*>(values.bytes);
+        out.insert(out.end(), first, first + count);
+        return;
+    }
+    const size_t at = out.size();
+    out.resize(at + count);
+    std::memcpy(static_cast<void*>(out.data() + at), values.bytes, count * sizeof(T));
+}
+
+// The first `count` numbers of a packed list.
+JsNumberListView firstNumbers(const JsNumberListView& values, size_t count) {
+    return {values.bytes, std::min(count, values.size)};
+}
+
+// Whether a packed list holds a number that is not finite (a null of the script's list), in one
+// pass that compilers vectorise: v - v is 0 for a finite number only.
+bool holdsNull(const JsNumberListView& values) {
+    bool null = false;
     for (size_t i = 0; i < values.size; ++i) {
         const double d = values[i];
-        nan |= d != d;
+        null |= !(d - d == 0);
     }
-    return nan;
+    return null;
+}
+
+// How many numbers at the start of a packed list are the same, bit for bit, as those given.
+size_t sameNumbers(const JsNumberListView& values, const void* earlier, size_t earlierCount) {
+    const size_t n = std::min(values.size, earlierCount) * sizeof(double);
+    const auto* a = values.bytes;
+    const auto* b = static_cast<const std::uint8_t*>(earlier);
+    constexpr size_t kBlock = 4096;
+    size_t at = 0;
+    while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
+    while (at + sizeof(double) <= n && std::memcmp(a + at, b + at, sizeof(double)) == 0) at += sizeof(double);
+    return at / sizeof(double);
+}
+
+template <typename T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 static_assert(sizeof(QPointF) == 2 * sizeof(double) && std::is_trivially_copyable_v<QPointF>,
@@ -47,8 +96,55 @@ static_assert(sizeof(QPointF) == 2 * sizeof(double) && std::is_trivially_copyabl
 // The reading of one message.
 class Reader {
 public:
-    Reader(const QString& channel, const IndicatorMessageDecoder::Reporting& reporting)
-        : channel_(channel), reporting_(reporting) {}
+    Reader(const QString& channel, const IndicatorMessageDecoder::Reporting& reporting,
+           const IndicatorMessageReuse* reuse = nullptr)
+        : channel_(channel), reporting_(reporting), reuse_(reuse) {}
+
+    // Whether every packed list read so far held numbers only (no null).
+    bool numbersOnly() const { return numbersOnly_; }
+    // What the lists read so far tell of the earlier message's: all alike, one not, or not known.
+    enum class Lists { alike, differ, unknown };
+    Lists lists() const { return lists_; }
+    void listRead(Lists found) const {
+        if (lists_ != Lists::differ) lists_ = found == Lists::alike ? lists_ : found;
+    }
+
+    // An empty list with room for `count` values: the smallest spare that has it, for a long one.
+    template <typename T>
+    std::vector<T> room(std::vector<std::vector<T>> IndicatorListSpares::*kind, size_t count) const {
+        std::vector<T> out;
+        if (reuse_ && reuse_->spares && count >= IndicatorListSpares::kSmallest) {
+            const std::lock_guard<std::mutex> lock(reuse_->spares->mutex);
+            auto& spares = (*reuse_->spares).*kind;
+            auto best = spares.end();
+            for (auto it = spares.begin(); it != spares.end(); ++it)
+                if (it->capacity() >= count && (best == spares.end() || it->capacity() < best->capacity())) best = it;
+            if (best != spares.end()) {
+                out = std::move(*best);
+                spares.erase(best);
+                out.clear();
+            }
+        }
+        out.reserve(count);
+        return out;
+    }
+
+    // A new primitive, whose lists are left to the spares when it goes.
+    template <typename T>
+    std::shared_ptr<T> make() const {
+        if (!reuse_ || !reuse_->spares) return std::make_shared<T>();
+        return std::shared_ptr<T>(new T, [spares = std::weak_ptr<IndicatorListSpares>(reuse_->spares)](T* command) {
+            if (const auto kept = spares.lock()) kept->keep(*command);
+            delete command;
+        });
+    }
+
+    // The earlier primitive of the message as a T, when its values stand one for one for its lists.
+    template <typename T>
+    const T* earlier() const {
+        if (!reuse_ || !reuse_->earlierNumbersOnly) return nullptr;
+        return dynamic_cast<const T*>(reuse_->earlier.get());
+    }
 
     const Json& object(const Json& parent, const char* key) const {
         const auto found = parent.find(key);
@@ -82,22 +178,30 @@ public:
     }
 
     // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
-    std::vector<double> numbers(const Json& list, const QString& what) const {
+    // Those at the start of a packed list that `earlier` holds alike are copied as they are.
+    std::vector<double> numbers(const Json& list, const QString& what, const std::vector<double>* earlier = nullptr) const {
+        std::vector<double> out;
         if (!isJsNumberList(list)) {
-            std::vector<double> out;
+            listRead(Lists::unknown);
             out.reserve(list.size());
             for (const Json& value : list) out.push_back(number(value, what));
             return out;
         }
         const JsNumberListView packed = jsNumberListView(list);
-        std::vector<double> out(packed.size);
-        if (!holdsNaN(packed)) {
-            if (!out.empty()) std::memcpy(out.data(), packed.bytes, packed.size * sizeof(double));
+        out = room(&IndicatorListSpares::numbers, packed.size);
+        const size_t same = earlier ? sameNumbers(packed, earlier->data(), earlier->size()) : 0;
+        if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
+        else listRead(Lists::unknown);
+        appendPacked(out, firstNumbers(packed, same));
+        const JsNumberListView rest = numbersFrom(packed, same);
+        if (!holdsNull(rest)) {
+            appendPacked(out, rest);
             return out;
         }
-        for (size_t i = 0; i < packed.size; ++i) {
-            const double value = packed[i];
-            out[i] = std::isnan(value) ? number(Json(nullptr), what) : value;
+        numbersOnly_ = false;
+        for (size_t i = 0; i < rest.size; ++i) {
+            const double value = rest[i];
+            out.push_back(std::isfinite(value) ? value : number(Json(nullptr), what));
         }
         return out;
     }
@@ -143,9 +247,11 @@ public:
         }
     }
 
-    // Pairs x, y of a flat list; a pair whose y is null is left out.
-    std::vector<QPointF> points(const Json& list) const {
-        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list));
+    // Pairs x, y of a flat list; a pair whose y is null is left out. The pairs at the start of a
+    // packed list that `earlier` holds alike are copied as they are.
+    std::vector<QPointF> points(const Json& list, const std::vector<QPointF>* earlier = nullptr) const {
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), earlier);
+        listRead(Lists::unknown);
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -156,21 +262,24 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
+    std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
-        std::vector<QPointF> out;
-        if (!holdsNaN(values)) {
-            // Pairs of doubles, as the points hold them.
-            out.resize(values.size / 2);
-            if (!out.empty()) std::memcpy(static_cast<void*>(out.data()), values.bytes, values.size * sizeof(double));
+        std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
+        const size_t same = earlier ? sameNumbers(values, earlier->data(), earlier->size() * 2) / 2 * 2 : 0;
+        if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
+        else listRead(Lists::unknown);
+        appendPacked(out, firstNumbers(values, same));  // pairs of doubles, as the points hold them
+        const JsNumberListView rest = numbersFrom(values, same);
+        if (!holdsNull(rest)) {
+            appendPacked(out, rest);
             return out;
         }
-        out.reserve(values.size / 2);
-        for (size_t i = 0; i < values.size; i += 2) {
-            const double y = values[i + 1];
-            if (std::isnan(y)) continue;
-            const double x = values[i];
-            out.emplace_back(std::isnan(x) ? number(Json(nullptr), QStringLiteral("x")) : x, y);
+        numbersOnly_ = false;
+        for (size_t i = 0; i < rest.size; i += 2) {
+            const double y = rest[i + 1];
+            if (!std::isfinite(y)) continue;
+            const double x = rest[i];
+            out.emplace_back(std::isfinite(x) ? x : number(Json(nullptr), QStringLiteral("x")), y);
         }
         return out;
     }
@@ -220,6 +329,9 @@ public:
 private:
     const QString& channel_;
     const IndicatorMessageDecoder::Reporting& reporting_;
+    const IndicatorMessageReuse* reuse_;
+    mutable bool numbersOnly_ = true;
+    mutable Lists lists_ = Lists::alike;
 };
 
 template <typename T>
@@ -244,8 +356,9 @@ bool isNullOrAbsent(const Json& payload, const char* key) {
 template <typename T>
 std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
-    auto command = std::make_shared<T>();
-    command->points = r.points(r.list(path, "points"));
+    auto command = r.template make<T>();
+    const auto* earlier = r.template earlier<IndicatorDrawingCommandPath>();
+    command->points = r.points(r.list(path, "points"), earlier ? &earlier->points : nullptr);
     command->coordinatesType = r.coordinatesType(path);
     command->paintStyle = r.paint(payload);
     return command;
@@ -253,9 +366,10 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
-    auto command = std::make_shared<IndicatorDrawingCommandHistogram>();
-    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"));
-    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"));
+    auto command = r.make<IndicatorDrawingCommandHistogram>();
+    const auto* earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), earlier ? &earlier->points : nullptr);
+    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), earlier ? &earlier->highs : nullptr);
     const Json& colors = r.list(map, "colors");
     auto addColor = [&command](const Json& c) {
         const auto color = argbOf(c);
@@ -265,17 +379,22 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     if (isJsNumberList(colors)) {
         // Read as JSON would give each: whole numbers as integers, the rest as they are.
         const JsNumberListView packed = jsNumberListView(colors);
-        command->colors.resize(packed.size);
+        command->colors = r.room(&IndicatorListSpares::colors, packed.size);
         for (size_t i = 0; i < packed.size; ++i) {
             const double c = packed[i];
-            if (c == std::trunc(c) && std::abs(c) < 9.0e18) {
-                command->colors[i] = std::uint32_t(std::uint64_t(static_cast<std::int64_t>(c)) & 0xffffffffu);
-            } else {
-                command->colors.resize(i);
-                addColor(std::isnan(c) ? Json(nullptr) : Json(c));  // refused
-            }
+            // A whole number within the integers' range (the bound rules out NaN first).
+            const std::int64_t whole = std::abs(c) < 9.0e18 ? static_cast<std::int64_t>(c) : 0;
+            if (std::abs(c) < 9.0e18 && double(whole) == c)
+                command->colors.push_back(std::uint32_t(std::uint64_t(whole) & 0xffffffffu));
+            else
+                addColor(std::isfinite(c) ? Json(c) : Json(nullptr));  // refused
         }
+        // Colours are compared as they are drawn.
+        r.listRead(!earlier                                 ? Reader::Lists::unknown
+                   : sameBits(command->colors, earlier->colors) ? Reader::Lists::alike
+                                                                : Reader::Lists::differ);
     } else {
+        r.listRead(Reader::Lists::unknown);
         for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
@@ -308,11 +427,8 @@ IndicatorDrawingCommandPtr icon(const Reader& r, const Json& payload) {
     return command;
 }
 
-}  // namespace
-
-IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload) const {
+IndicatorDrawingCommandPtr decodeWith(const Reader& r, const QString& channel, const Json& payload) {
     if (!payload.is_object()) refuse(QStringLiteral("%1: the message must be an object").arg(channel));
-    const Reader r(channel, reporting_);
     if (channel == QLatin1String(IndicatorChannel::drawLine)) {
         if (isNullOrAbsent(payload, "y1") || isNullOrAbsent(payload, "y2")) return nullptr;
         return lineLike<IndicatorDrawingCommandLine>(r, payload);
@@ -338,6 +454,94 @@ IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channe
         return nullptr;
     }
     refuse(QStringLiteral("No handler for the channel %1").arg(channel));
+}
+
+bool sameOffset(const std::optional<SDKOffset>& a, const std::optional<SDKOffset>& b) {
+    if (!a || !b) return a.has_value() == b.has_value();
+    return a->dx == b->dx && a->dy == b->dy && a->coordinatesType == b->coordinatesType;
+}
+
+bool samePaint(const IndicatorPaint& a, const IndicatorPaint& b) {
+    return a.strokeWidth == b.strokeWidth && a.color == b.color;
+}
+
+template <typename T>
+bool sameLineLike(const T& a, const T& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && sameOffset(a.offset1, b.offset1) &&
+           sameOffset(a.offset2, b.offset2) && samePaint(a.paintStyle, b.paintStyle);
+}
+
+// Whether two primitives of one decoder draw the same: same kind and values, their lists compared
+// bit for bit unless they are known alike.
+bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b, bool compareLists) {
+    if (typeid(a) != typeid(b)) return false;
+    if (const auto* path = dynamic_cast<const IndicatorDrawingCommandPath*>(&a)) {
+        const auto& other = static_cast<const IndicatorDrawingCommandPath&>(b);
+        return samePaint(path->paintStyle, other.paintStyle) && path->coordinatesType == other.coordinatesType &&
+               (!compareLists || sameBits(path->points, other.points));
+    }
+    if (const auto* bars = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&a)) {
+        const auto& other = static_cast<const IndicatorDrawingCommandHistogram&>(b);
+        return bars->coordinatesType == other.coordinatesType &&
+               (!compareLists || (sameBits(bars->points, other.points) && sameBits(bars->highs, other.highs) &&
+                                  sameBits(bars->colors, other.colors)));
+    }
+    if (const auto* line = dynamic_cast<const IndicatorDrawingCommandHLine*>(&a)) {
+        const auto& other = static_cast<const IndicatorDrawingCommandHLine&>(b);
+        return line->y == other.y && samePaint(line->paintStyle, other.paintStyle);
+    }
+    if (const auto* line = dynamic_cast<const IndicatorDrawingCommandLine*>(&a))
+        return sameLineLike(*line, static_cast<const IndicatorDrawingCommandLine&>(b));
+    if (const auto* box = dynamic_cast<const IndicatorDrawingCommandRectangle*>(&a))
+        return sameLineLike(*box, static_cast<const IndicatorDrawingCommandRectangle&>(b));
+    if (const auto* text = dynamic_cast<const IndicatorDrawingCommandTextAt*>(&a)) {
+        const auto& other = static_cast<const IndicatorDrawingCommandTextAt&>(b);
+        const IndicatorTextStyle &x = text->textStyle, &y = other.textStyle;
+        return text->x == other.x && text->y == other.y && text->text == other.text &&
+               sameOffset(text->offset, other.offset) && x.fontSize == y.fontSize && x.color == y.color &&
+               x.bold == y.bold && x.italic == y.italic;
+    }
+    if (const auto* icon = dynamic_cast<const IndicatorDrawingCommandIcon*>(&a)) {
+        const auto& other = static_cast<const IndicatorDrawingCommandIcon&>(b);
+        return icon->x == other.x && icon->y == other.y && icon->codepoint == other.codepoint &&
+               sameOffset(icon->offset, other.offset) && icon->iconStyle.size == other.iconStyle.size &&
+               icon->iconStyle.color == other.iconStyle.color;
+    }
+    return false;
+}
+
+}  // namespace
+
+void IndicatorListSpares::keep(IndicatorDrawingCommand& command) {
+    // Only long lists are worth keeping.
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto keepList = [](auto& spares, auto& list) {
+        if (spares.size() < kMaxEach && list.capacity() >= kSmallest) spares.push_back(std::move(list));
+    };
+    if (auto* path = dynamic_cast<IndicatorDrawingCommandPath*>(&command)) {
+        keepList(points, path->points);
+    } else if (auto* bars = dynamic_cast<IndicatorDrawingCommandHistogram*>(&command)) {
+        keepList(numbers, bars->points);
+        keepList(numbers, bars->highs);
+        keepList(colors, bars->colors);
+    }
+}
+
+IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload) const {
+    const Reader r(channel, reporting_);
+    return decodeWith(r, channel, payload);
+}
+
+IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload,
+                                                           IndicatorMessageReuse& reuse) const {
+    reuse.numbersOnly = true;
+    reuse.sameAsEarlier = false;
+    const Reader r(channel, reporting_, &reuse);
+    IndicatorDrawingCommandPtr command = decodeWith(r, channel, payload);
+    reuse.numbersOnly = r.numbersOnly();
+    reuse.sameAsEarlier = command && reuse.earlier && r.lists() != Reader::Lists::differ &&
+                          sameDrawing(*command, *reuse.earlier, r.lists() == Reader::Lists::unknown);
+    return command;
 }
 
 }  // namespace zt

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/json/Json.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
@@ -34,6 +40,37 @@ public:
 // The log line written before the text of a failed number conversion.
 inline constexpr const char* kIndicatorExecutionError = "Indicator execution error:";
 
+// A message read beside the one an earlier run sent in its place: the numbers at the start of its
+// packed lists that the earlier one held alike are not looked through again, and whether it draws
+// just what the earlier one drew comes out of the reading. The primitive is exactly what a fresh
+// decode gives.
+// The lists of primitives gone (on any thread), whose room the next primitives' lists take: memory
+// already in use fills faster than new memory.
+struct IndicatorListSpares {
+    static constexpr size_t kMaxEach = 4;
+    static constexpr size_t kSmallest = 1024;  // values a list kept holds room for at least
+    std::mutex mutex;
+    std::vector<std::vector<QPointF>> points;
+    std::vector<std::vector<double>> numbers;
+    std::vector<std::vector<std::uint32_t>> colors;
+
+    // Takes the lists of a primitive going.
+    void keep(IndicatorDrawingCommand& command);
+};
+
+struct IndicatorMessageReuse {
+    // What the earlier message made (none: nothing to compare with), and whether the packed lists
+    // it was made of held numbers only (no null): only then do its values stand one for one.
+    IndicatorDrawingCommandPtr earlier;
+    bool earlierNumbersOnly = false;
+    // Found: whether this message's packed lists hold numbers only, and whether its primitive is
+    // just like the earlier one (same kind, same values, bit for bit).
+    bool numbersOnly = true;
+    bool sameAsEarlier = false;
+    // Where the primitive's lists take their room from and leave it when it goes, if anywhere.
+    std::shared_ptr<IndicatorListSpares> spares;
+};
+
 // Turns the payload of one script message into one drawing primitive. Numbers, paints,
 // offsets and styles are read tolerantly (a number that is not one gives 0 and is reported
 // through numberError; a faulty paint, offset or style is printed and keeps its defaults);
@@ -52,6 +89,8 @@ public:
     // The primitive of a drawing channel's payload; none when the message makes nothing. For
     // the dataframe channel each element is printed and none is returned.
     IndicatorDrawingCommandPtr decode(const QString& channel, const Json& payload) const;
+    // As above, beside an earlier message (see IndicatorMessageReuse).
+    IndicatorDrawingCommandPtr decode(const QString& channel, const Json& payload, IndicatorMessageReuse& reuse) const;
 
 private:
     Reporting reporting_;

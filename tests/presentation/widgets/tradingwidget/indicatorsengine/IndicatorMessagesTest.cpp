@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <limits>
+#include <string>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 
 #include "IndicatorsEngineTestSupport.h"
@@ -192,6 +196,136 @@ TEST(IndicatorMessages, PackedListsOfNumbersDecodeAsTheirJsonLists) {
             EXPECT_EQ(ha->points, hb->points);
             EXPECT_EQ(ha->highs, hb->highs);
             EXPECT_EQ(ha->colors, hb->colors);
+        }
+    }
+}
+
+// Every list of numbers (or null) lent as the runtime lends a script's Float64Arrays, a null held
+// as NaN or as an infinity in turn, the numbers kept in `held`.
+Json lendNumberLists(const Json& value, std::deque<std::vector<double>>& held) {
+    if (value.is_object()) {
+        Json out = Json::object();
+        for (const auto& [key, member] : value.items()) out[key] = lendNumberLists(member, held);
+        return out;
+    }
+    if (!value.is_array()) return value;
+    std::vector<double>& numbers = held.emplace_back();
+    for (const Json& item : value) {
+        if (item.is_number())
+            numbers.push_back(item.get<double>());
+        else if (item.is_null())
+            numbers.push_back(numbers.size() % 2 ? std::nan("") : -std::numeric_limits<double>::infinity());
+        else
+            return value;
+    }
+    return lendJsNumbers(numbers);
+}
+
+// What a primitive draws, as numbers: its kind's values and lists in order.
+std::vector<double> drawnValues(const IndicatorDrawingCommandPtr& command) {
+    std::vector<double> out;
+    if (auto path = std::dynamic_pointer_cast<IndicatorDrawingCommandPath>(command)) {
+        out = {double(typeid(*command) == typeid(IndicatorDrawingCommandFill)), path->paintStyle.strokeWidth,
+               double(path->paintStyle.color), double(path->coordinatesType)};
+        for (const QPointF& p : path->points) out.insert(out.end(), {p.x(), p.y()});
+    } else if (auto bars = std::dynamic_pointer_cast<IndicatorDrawingCommandHistogram>(command)) {
+        out = {double(bars->coordinatesType)};
+        out.insert(out.end(), bars->points.begin(), bars->points.end());
+        out.push_back(-1);
+        out.insert(out.end(), bars->highs.begin(), bars->highs.end());
+        out.push_back(-1);
+        out.insert(out.end(), bars->colors.begin(), bars->colors.end());
+    } else if (auto line = std::dynamic_pointer_cast<IndicatorDrawingCommandHLine>(command)) {
+        out = {line->y, line->paintStyle.strokeWidth, double(line->paintStyle.color)};
+    }
+    return out;
+}
+
+std::string pathMessage(const char* points, double width = 2) {
+    return std::string(R"({"path":{"points":)") + points + R"(,"coordinatesType":"priceAndTime"},"paint":{"strokeWidth":)" +
+           std::to_string(width) + "}}";
+}
+
+std::string barsMessage(const char* points, const char* highs, const char* colors) {
+    return std::string(R"({"histogram":{"points":)") + points + R"(,"highs":)" + highs + R"(,"colors":)" + colors +
+           R"(,"coordinatesType":"priceAndTime"},"paint":{}})";
+}
+
+// A message read beside the one an earlier run sent in its place (its middle or its tail changed,
+// nothing changed, nulls came or went) gives exactly the primitive, the number errors and the
+// refusals a fresh decode gives, with its lists packed or lent, and tells whether it draws the same.
+TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives) {
+    struct Case {
+        const char* what;
+        const char* channel;
+        std::string earlier, now;
+        bool same;
+    };
+    const char* kPoints = "[1,10,2,20,3,30,4,40,5,50]";
+    const char* kColors = "[4278190080,-16777216,4294901760]";
+    const std::vector<Case> cases = {
+        {"unchanged path", "drawPath", pathMessage(kPoints), pathMessage(kPoints), true},
+        {"middle changed", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,31,4,40,5,50]"), false},
+        {"tail changed", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,51]"), false},
+        {"last time changed", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,6,50]"), false},
+        {"a point added", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,50,6,60]"), false},
+        {"a point gone", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40]"), false},
+        {"null price in the tail", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,null]"), false},
+        {"null time in the tail", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,null,50]"), false},
+        {"null gone", "drawPath", pathMessage("[1,10,null,20,3,30]"), pathMessage("[1,10,2,20,3,30]"), false},
+        {"null kept", "drawPath", pathMessage("[1,10,2,null,3,30]"), pathMessage("[1,10,2,null,3,30]"), true},
+        {"odd tail refused", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5]"), false},
+        {"paint changed", "drawPath", pathMessage(kPoints), pathMessage(kPoints, 3), false},
+        {"fill unchanged", "drawFill", pathMessage(kPoints), pathMessage(kPoints), true},
+        {"unchanged bars", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3]", "[5,6,7]", kColors), true},
+        {"newest bar's height", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3]", "[5,6,8]", kColors), false},
+        {"middle colour", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3]", "[5,6,7]", "[4278190080,4294901760,4294901760]"), false},
+        {"colour refused in the tail", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3]", "[5,6,7]", "[4278190080,-16777216,1.5]"), false},
+        {"null height in the tail", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3]", "[5,6,null]", kColors), false},
+        {"a bar added", "drawHistogram", barsMessage("[1,2,3]", "[5,6,7]", kColors),
+         barsMessage("[1,2,3,4]", "[5,6,7,8]", "[4278190080,-16777216,4294901760,4294901760]"), false},
+        {"unchanged line", "drawHLine", R"({"y":5,"paint":{"strokeWidth":1}})", R"({"y":5,"paint":{"strokeWidth":1}})", true},
+        {"moved line", "drawHLine", R"({"y":5,"paint":{"strokeWidth":1}})", R"({"y":6,"paint":{"strokeWidth":1}})", false},
+    };
+    for (const bool lent : {false, true}) {
+        for (const Case& c : cases) {
+            const QString channel = QString::fromLatin1(c.channel);
+            std::deque<std::vector<double>> held;
+            auto form = [&](const std::string& text) {
+                return lent ? lendNumberLists(Json::parse(text), held) : packNumberLists(Json::parse(text));
+            };
+            const std::string what = std::string(c.what) + (lent ? " (lent)" : " (packed)");
+            Decoding first;
+            IndicatorMessageReuse found;
+            const IndicatorDrawingCommandPtr earlier = first.decoder.decode(channel, form(c.earlier), found);
+            ASSERT_NE(earlier, nullptr) << what;
+
+            Decoding fresh, beside;
+            IndicatorMessageReuse reuse{earlier, found.numbersOnly};
+            IndicatorDrawingCommandPtr a, b;
+            std::string freshFailure, besideFailure;
+            try {
+                a = fresh.decoder.decode(channel, form(c.now));
+            } catch (const IndicatorMessageError& e) {
+                freshFailure = e.what();
+            }
+            try {
+                b = beside.decoder.decode(channel, form(c.now), reuse);
+            } catch (const IndicatorMessageError& e) {
+                besideFailure = e.what();
+            }
+            EXPECT_EQ(freshFailure, besideFailure) << what;
+            EXPECT_EQ(fresh.numberErrors, beside.numberErrors) << what;
+            ASSERT_EQ(a == nullptr, b == nullptr) << what;
+            if (!a) continue;
+            EXPECT_EQ(typeid(*a), typeid(*b)) << what;
+            EXPECT_EQ(drawnValues(a), drawnValues(b)) << what;
+            EXPECT_EQ(reuse.sameAsEarlier, c.same) << what;
         }
     }
 }
