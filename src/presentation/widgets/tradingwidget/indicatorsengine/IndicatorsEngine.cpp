@@ -463,7 +463,8 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
             if (p.image.size() != key.size || p.image.format() != QImage::Format_ARGB32_Premultiplied)
                 p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
             p.image.setDevicePixelRatio(key.ratio);
-            p.image.fill(Qt::transparent);
+            // Only the rows its last paint here touched, when it is as that paint left it.
+            layerClearing_.clear(p.image);
             QPainter painter(&p.image);
             painter.setRenderHints(QPainter::RenderHints(key.hints));
             painter.setTransform(key.transform);
@@ -471,6 +472,9 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
             layerPainter_.paintInTurn(canvas);
+            const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
+            painter.end();
+            layerClearing_.painted(p.image, rows);
             p.painted = true;
         });
     }

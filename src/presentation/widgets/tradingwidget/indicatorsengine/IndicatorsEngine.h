@@ -333,6 +333,7 @@ private:
     QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
+    IndicatorLayerClearing layerClearing_;  // of the layers painted on the runs' threads
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
