@@ -339,9 +339,12 @@ void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, E
 
 void IndicatorDrawingCommandHLine::convert(const IndicatorPixelMapping& mapping) { pixelY_ = mapping.y(y); }
 
-void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs&) const {
+void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const {
     if (!strokesOn(paintStyle, canvas)) return;
-    canvas.setPen(strokeOf(paintStyle));
+    const QPen pen = strokeOf(paintStyle);
+    // A line across the pane is the same from run to run: painted once, then laid again.
+    if (glyphs.paintHorizontalLine(canvas, pen, snapshot.width, pixelY_)) return;
+    canvas.setPen(pen);
     canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
 }
 
