@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -79,6 +80,13 @@ struct Span {
     double top, bottom, share;
 };
 
+// The nearest whole number to an alpha in [0, 255], halves away from zero as lround gives it,
+// without a call into the maths library for each pixel.
+int roundedAlpha(double value) {
+    const int whole = int(value);
+    return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
 // Columns of device pixels set into one image each time: a line that travels the height of the
 // pane then blends only the rows around it, band by band.
 constexpr int bandColumns = 64;
@@ -88,6 +96,10 @@ constexpr int bandColumns = 64;
 // The spans come column by column.
 void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span>& spans, const QColor& color) {
     const QRgb opaque = color.rgba();
+    // The colour premultiplied at each alpha, made once for the thousands of pixels of a line.
+    std::array<QRgb, 256> premultiplied;
+    for (int alpha = 0; alpha < 256; ++alpha)
+        premultiplied[size_t(alpha)] = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
     std::vector<QRgb> bits;  // one band's pixels, reused from band to band
     for (size_t first = 0, last = 0; first < spans.size(); first = last) {
         const int left = spans[first].column;
@@ -108,10 +120,9 @@ void paintSpans(QPainter& canvas, const DeviceGrid& grid, const std::vector<Span
             const double top = std::max(span.top, double(y0)), bottom = std::min(span.bottom, double(y1));
             for (int row = int(std::floor(top)); row < bottom; ++row) {
                 const double share = (std::min(bottom, row + 1.0) - std::max(top, double(row))) * span.share;
-                const int alpha = int(std::lround(qAlpha(opaque) * std::clamp(share, 0.0, 1.0)));
+                const int alpha = roundedAlpha(qAlpha(opaque) * std::clamp(share, 0.0, 1.0));
                 QRgb& pixel = bits[size_t(row - y0) * size_t(width) + size_t(span.column - left)];
-                if (alpha > qAlpha(pixel))
-                    pixel = qPremultiply(qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), alpha));
+                if (alpha > qAlpha(pixel)) pixel = premultiplied[size_t(alpha)];
             }
         }
         QImage image(reinterpret_cast<const uchar*>(bits.data()), width, y1 - y0, qsizetype(width) * 4,

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
@@ -107,6 +108,9 @@ public:
     Extremes getExtremes(double from, double to = std::numeric_limits<double>::infinity());
 
     bool needsConvert() const { return !mapping_.has_value(); }
+    // What its last paint may have touched, in the pane's coordinates (those of the canvas
+    // before its transform); none when not known.
+    virtual std::optional<QRectF> paintReach(const SubWindowSnapshot&) const { return std::nullopt; }
     // About the memory the primitive takes, its pixels once painted included.
     virtual std::size_t footprint() const { return kBaseFootprint; }
     static constexpr std::size_t kBaseFootprint = 256;

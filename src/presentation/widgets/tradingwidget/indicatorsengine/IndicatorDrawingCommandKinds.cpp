@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -67,6 +68,30 @@ std::vector<QPointF> convertPoints(const IndicatorPixelMapping& mapping, SDKCoor
     return out;
 }
 
+// The box of the points, widened by `margin` on every side: what a stroke through them may
+// touch, antialiased edges included. A point that is not finite makes it unknown, unless the
+// stroke breaks there (`breaks`).
+std::optional<QRectF> reachOf(const QPointF* begin, const QPointF* end, double margin, bool breaks = false) {
+    double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
+    for (const QPointF* p = begin; p != end; ++p) {
+        if (!std::isfinite(p->x()) || !std::isfinite(p->y())) {
+            if (breaks) continue;
+            return std::nullopt;
+        }
+        left = std::min(left, p->x());
+        right = std::max(right, p->x());
+        top = std::min(top, p->y());
+        bottom = std::max(bottom, p->y());
+    }
+    if (left > right) return QRectF();
+    if (!std::isfinite(margin)) return std::nullopt;
+    return QRectF(QPointF(left - margin, top - margin), QPointF(right + margin, bottom + margin));
+}
+
+// A stroke's width (twice half of it, as far as a wide line's joints reach), the antialiased
+// pixel beyond it and one more for rounding.
+double strokeMargin(const IndicatorPaint& paint) { return std::max(1.0, paint.strokeWidth) + 2; }
+
 }  // namespace
 
 // Line
@@ -80,6 +105,11 @@ void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canv
     if (!strokesOn(paintStyle, canvas)) return;
     canvas.setPen(strokeOf(paintStyle));
     canvas.drawLine(start_, end_);
+}
+
+std::optional<QRectF> IndicatorDrawingCommandLine::paintReach(const SubWindowSnapshot&) const {
+    const QPointF ends[2] = {start_, end_};
+    return reachOf(ends, ends + 2, strokeMargin(paintStyle));
 }
 
 void IndicatorDrawingCommandLine::computeExtremes(double from, double to, Extremes& extremes) const {
@@ -165,6 +195,11 @@ void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canv
     canvas.drawPolyline(drawn_.data(), int(drawn_.size()));
 }
 
+std::optional<QRectF> IndicatorDrawingCommandPath::paintReach(const SubWindowSnapshot&) const {
+    // A wide line breaks where a point is not finite; a thin one is left to the painter.
+    return reachOf(drawn_.data(), drawn_.data() + drawn_.size(), strokeMargin(paintStyle), paintStyle.strokeWidth > 1);
+}
+
 void IndicatorDrawingCommandPath::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
     size_t begin = 0, end = points.size();
@@ -183,6 +218,10 @@ void IndicatorDrawingCommandFill::paint(const SubWindowSnapshot&, QPainter& canv
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(paintStyle.qColor());
     canvas.drawPolygon(pixels_.data(), int(pixels_.size()));
+}
+
+std::optional<QRectF> IndicatorDrawingCommandFill::paintReach(const SubWindowSnapshot&) const {
+    return reachOf(pixels_.data(), pixels_.data() + pixels_.size(), 2);
 }
 
 // Histogram
@@ -273,6 +312,17 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
     }
 }
 
+std::optional<QRectF> IndicatorDrawingCommandHistogram::paintReach(const SubWindowSnapshot& snapshot) const {
+    if (!std::isfinite(zeroLine_)) return QRectF();
+    // Bars that are not finite are not painted.
+    const std::optional<QRectF> tops = reachOf(tops_.data(), tops_.data() + tops_.size(), 0, true);
+    if (!tops || tops->isNull()) return tops;
+    // The bars reach from the zero line, a candle wide.
+    const double margin = std::max(1.0, snapshot.candleWidth) / 2 + 2;
+    return QRectF(QPointF(tops->left() - margin, std::min(tops->top(), zeroLine_) - 2),
+                  QPointF(tops->right() + margin, std::max(tops->bottom(), zeroLine_) + 2));
+}
+
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
     size_t begin = 0, end = barCount();
@@ -289,10 +339,19 @@ void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, E
 
 void IndicatorDrawingCommandHLine::convert(const IndicatorPixelMapping& mapping) { pixelY_ = mapping.y(y); }
 
-void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs&) const {
+void IndicatorDrawingCommandHLine::paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const {
     if (!strokesOn(paintStyle, canvas)) return;
-    canvas.setPen(strokeOf(paintStyle));
+    const QPen pen = strokeOf(paintStyle);
+    // A line across the pane is the same from run to run: painted once, then laid again.
+    if (glyphs.paintHorizontalLine(canvas, pen, snapshot.width, pixelY_)) return;
+    canvas.setPen(pen);
     canvas.drawLine(QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_));
+}
+
+std::optional<QRectF> IndicatorDrawingCommandHLine::paintReach(const SubWindowSnapshot& snapshot) const {
+    const QPointF ends[2] = {QPointF(0, pixelY_), QPointF(snapshot.width, pixelY_)};
+    if (!std::isfinite(pixelY_)) return std::nullopt;
+    return reachOf(ends, ends + 2, strokeMargin(paintStyle));
 }
 
 void IndicatorDrawingCommandHLine::computeExtremes(double, double, Extremes& extremes) const { merge(extremes, y, y); }
@@ -308,6 +367,11 @@ void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter&
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(paintStyle.qColor());
     canvas.drawRect(QRectF(first_, second_).normalized());
+}
+
+std::optional<QRectF> IndicatorDrawingCommandRectangle::paintReach(const SubWindowSnapshot&) const {
+    const QPointF corners[2] = {first_, second_};
+    return reachOf(corners, corners + 2, 2);
 }
 
 void IndicatorDrawingCommandRectangle::computeExtremes(double from, double to, Extremes& extremes) const {

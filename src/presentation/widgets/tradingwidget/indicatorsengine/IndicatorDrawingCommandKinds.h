@@ -27,6 +27,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -46,6 +47,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
     // The points' indices from the first to one past the last that lie within the times, with
@@ -65,6 +67,7 @@ protected:
 class IndicatorDrawingCommandFill final : public IndicatorDrawingCommandPath {
 protected:
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     bool closed() const override { return true; }
 };
 
@@ -89,6 +92,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -111,6 +115,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -130,6 +135,7 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:

@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace zt {
 
@@ -66,6 +67,41 @@ bool IndicatorGlyphs::paint(QPainter& canvas, const QFont& font, const QColor& c
     run.setPositions(positions);
     canvas.setPen(color);
     canvas.drawGlyphRun(baseline, run);
+    return true;
+}
+
+bool IndicatorGlyphs::paintHorizontalLine(QPainter& canvas, const QPen& pen, double length, double y) {
+    const QPaintDevice* device = canvas.device();
+    const QTransform& moved = canvas.transform();
+    // Beyond a million pixels a strip would say nothing of the line, and take too much memory.
+    constexpr double far = 1e6;
+    if (!device || device->devType() != QInternal::Image || device->devicePixelRatio() != 1 ||
+        moved.type() > QTransform::TxTranslate || moved.dx() != std::floor(moved.dx()) ||
+        moved.dy() != std::floor(moved.dy()) || canvas.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        canvas.opacity() != 1.0 || !(length > 0 && length < far) || !(std::abs(y) < far) || !(pen.widthF() < 100))
+        return false;
+    // Whole pixels around the line, as far as its width and its antialiased edges reach.
+    const int margin = int(std::ceil(pen.widthF())) + 2;
+    const double row = std::floor(y);
+    const double within = y - row + margin;
+    const int hints = int(canvas.renderHints());
+    auto same = [&](const Strip& s) { return s.length == length && s.within == within && s.hints == hints && s.pen == pen; };
+    auto found = std::find_if(strips_.begin(), strips_.end(), same);
+    if (found == strips_.end()) {
+        Strip strip{pen, length, within, hints,
+                    QImage(int(std::ceil(length)) + 2 * margin, 2 * margin + 1, QImage::Format_ARGB32_Premultiplied)};
+        strip.image.fill(Qt::transparent);
+        QPainter painter(&strip.image);
+        painter.setRenderHints(canvas.renderHints());
+        painter.setPen(pen);
+        painter.translate(margin, 0);
+        painter.drawLine(QPointF(0, within), QPointF(length, within));
+        painter.end();
+        if (strips_.size() >= kKeptStrips) strips_.pop_back();
+        strips_.push_front(std::move(strip));
+        found = strips_.begin();
+    }
+    canvas.drawImage(QPointF(-margin, row - margin), found->image);
     return true;
 }
 

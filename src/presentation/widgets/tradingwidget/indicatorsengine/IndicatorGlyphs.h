@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
+#include <QPen>
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
@@ -33,6 +35,14 @@ public:
     // a glyph the font lacks): the caller then lays it out.
     bool paint(QPainter& canvas, const QFont& font, const QColor& color, const QString& text, QPointF baseline);
 
+    // Paints the horizontal line from x 0 to `length` at height y with the pen, as the canvas's
+    // hints have it. Its pixels are painted once into a strip, which is laid over the canvas
+    // again while the pen, the length and the line's place within its pixel row stay: each
+    // pixel blends as painting the line blends it, and a long antialiased line costs a copy.
+    // False, painting nothing, when the canvas does more than move by whole pixels or blends
+    // other than plainly: the caller then paints the line.
+    bool paintHorizontalLine(QPainter& canvas, const QPen& pen, double length, double y);
+
 private:
     const QRawFont* rawFont(const QFont& font);
 
@@ -48,6 +58,15 @@ private:
     };
     std::deque<Made> made_;  // a few styles at most; what was handed out stays put
     std::deque<Loaded> fonts_;
+    struct Strip {
+        QPen pen;
+        double length = 0;
+        double within = 0;  // the line's height within its row, and the strip's rows above it
+        int hints = 0;
+        QImage image;
+    };
+    static constexpr size_t kKeptStrips = 8;
+    std::deque<Strip> strips_;  // the latest first
 };
 
 }  // namespace zt

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -132,6 +133,52 @@ struct Run {
 };
 
 }  // namespace
+
+void IndicatorLayerClearing::clear(QImage& image) {
+    std::optional<Painted> last;
+    {
+        std::lock_guard lock(mutex_);
+        const qint64 key = image.cacheKey();
+        const auto found = std::find_if(painted_.begin(), painted_.end(), [key](const Painted& p) { return p.image == key; });
+        if (found != painted_.end()) {
+            last = *found;
+            painted_.erase(found);
+        }
+    }
+    // Transparent is all bits clear in this format; the rows of an image lie one after another.
+    if (!last) {
+        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+        return;
+    }
+    const int top = std::clamp(last->top, 0, image.height()), bottom = std::clamp(last->bottom, top, image.height());
+    if (bottom > top) std::memset(image.scanLine(top), 0, size_t(image.bytesPerLine()) * size_t(bottom - top));
+}
+
+void IndicatorLayerClearing::painted(const QImage& image, std::optional<std::pair<int, int>> rows) {
+    if (!rows) return;
+    std::lock_guard lock(mutex_);
+    if (painted_.size() >= kKept) painted_.erase(painted_.begin());
+    painted_.push_back({image.cacheKey(), rows->first, rows->second});
+}
+
+std::optional<std::pair<int, int>> IndicatorLayerClearing::rowsOf(std::span<const IndicatorDrawingCommandPtr> commands,
+                                                                  const SubWindowSnapshot& snapshot, const QPainter& painter) {
+    QRectF reach;
+    for (const IndicatorDrawingCommandPtr& command : commands) {
+        if (command->indicatorKey != snapshot.indicatorKey) continue;  // not painted there
+        const std::optional<QRectF> own = command->paintReach(snapshot);
+        if (!own) return std::nullopt;
+        if (!own->isNull()) reach = reach.isNull() ? *own : reach.united(*own);
+    }
+    if (reach.isNull()) return std::pair<int, int>(0, 0);
+    // In the device's pixels, whether or not the device transform counts the pixel ratio.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const QRectF mapped = painter.deviceTransform().mapRect(reach) |
+                          (painter.combinedTransform() * QTransform::fromScale(ratio, ratio)).mapRect(reach);
+    constexpr double far = 1e9;
+    if (!(std::abs(mapped.top()) < far && std::abs(mapped.bottom()) < far)) return std::nullopt;
+    return std::pair<int, int>(int(std::floor(mapped.top())) - 1, int(std::ceil(mapped.bottom())) + 1);
+}
 
 IndicatorGlyphsShelf::IndicatorGlyphsShelf() = default;
 IndicatorGlyphsShelf::~IndicatorGlyphsShelf() = default;

@@ -4,7 +4,9 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
@@ -33,6 +35,29 @@ private:
     std::mutex mutex_;
     QString font_;  // the application's, when the sets were made
     std::vector<std::unique_ptr<IndicatorGlyphs>> free_;
+};
+
+// Makes images transparent for painting anew. What each image's last paint here may have touched
+// is kept, rows from and to, under the image's cache key, which any other change of the image
+// moves: an image that comes back as it was painted has just those rows cleared.
+class IndicatorLayerClearing {
+public:
+    // Clears an image of the ARGB32 premultiplied format.
+    void clear(QImage& image);
+    // Notes the rows [top, bottom) the image's paint touched at most; none: any.
+    void painted(const QImage& image, std::optional<std::pair<int, int>> rows);
+    // The rows the primitives, painted onto the painter's device for the snapshot, touch at most.
+    static std::optional<std::pair<int, int>> rowsOf(std::span<const IndicatorDrawingCommandPtr> commands,
+                                                     const SubWindowSnapshot& snapshot, const QPainter& painter);
+
+private:
+    struct Painted {
+        qint64 image = 0;  // its cache key
+        int top = 0, bottom = 0;
+    };
+    static constexpr size_t kKept = 16;  // two images of a few panes
+    std::mutex mutex_;
+    std::vector<Painted> painted_;  // the latest last
 };
 
 // Paints the primitives of several indicators side by side. Each canvas's parts (one per

@@ -314,6 +314,15 @@ void IndicatorsEngine::start() {
     }
     std::stable_sort(byLane.begin(), byLane.end(),
                      [](const auto& a, const auto& b) { return a.front()->lane->runCost() > b.front()->lane->runCost(); });
+    // Lanes that never ran have no cost yet: the first run goes side by side.
+    double lastCost = 0;
+    bool known = true;
+    for (const std::vector<Job::Entry*>& entries : byLane) {
+        const IndicatorLane& lane = *entries.front()->lane;
+        known = known && lane.runCost() > 0;
+        lastCost += lane.runCost() + lane.paintCost();
+    }
+    job->inTurn = known && lastCost < kInTurnRunMs;
     std::vector<std::function<void()>> scripts;
     const bool background = deps_.inBackground;
     for (std::vector<Job::Entry*>& entries : byLane) {
@@ -355,17 +364,26 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
     job->prepaints = prepaintsToMake();
     job->extremesWindows = extremesWindows_;
     QObject* receiver = receiver_.get();
-    QThreadPool* pool = &scriptPool_;
-    // What the last runs left is let go of by the first thread that has no script left to run.
-    scripts.push_back([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
-    auto run = [this, job, receiver, pool, scripts = std::move(scripts)]() mutable {
-        runInParallel(*pool, std::move(scripts));
+    // A small run takes one thread, which lets go of what the last runs left once it has handed
+    // the run over; else the first thread that has no script left to run does.
+    QThreadPool* pool = job->inTurn ? nullptr : &scriptPool_;
+    std::vector<std::shared_ptr<void>> leftovers = std::exchange(leftovers_, {});
+    if (pool) scripts.push_back([leftovers = std::exchange(leftovers, {})]() mutable { leftovers.clear(); });
+    auto run = [this, job, receiver, pool, scripts = std::move(scripts), leftovers = std::move(leftovers)]() mutable {
+        if (pool) {
+            runInParallel(*pool, std::move(scripts));
+        } else {
+            for (const std::function<void()>& script : scripts) script();
+            scripts.clear();
+        }
         if (!job->cancel->load()) {
             warmExtremes(*job);
-            prepaint(*job, *pool);
+            prepaint(*job, pool);
         }
         // The receiver lives as long as the engine, which waits for this task as it goes.
         QMetaObject::invokeMethod(receiver, [this, job]() mutable { finish(std::move(job)); }, Qt::QueuedConnection);
+        job.reset();
+        leftovers.clear();
     };
     runner_.start(std::move(run));
 }
@@ -419,7 +437,7 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
 
 // On the run's thread, once the scripts ended: each kept layer painted with what the run drew
 // for its pane, as the engine's thread would paint it there.
-void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
+void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
     std::vector<std::function<void()>> paints;
     for (Prepaint& p : job.prepaints) {
         if (p.keptRuns && *p.keptRuns == runsSignature(job, p.pane)) continue;  // the pane keeps its primitives
@@ -445,7 +463,8 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
             if (p.image.size() != key.size || p.image.format() != QImage::Format_ARGB32_Premultiplied)
                 p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
             p.image.setDevicePixelRatio(key.ratio);
-            p.image.fill(Qt::transparent);
+            // Only the rows its last paint here touched, when it is as that paint left it.
+            layerClearing_.clear(p.image);
             QPainter painter(&p.image);
             painter.setRenderHints(QPainter::RenderHints(key.hints));
             painter.setTransform(key.transform);
@@ -453,10 +472,17 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool& pool) {
             painter.setRenderHint(QPainter::Antialiasing, true);
             IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
             layerPainter_.paintInTurn(canvas);
+            const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
+            painter.end();
+            layerClearing_.painted(p.image, rows);
             p.painted = true;
         });
     }
-    runInParallel(pool, std::move(paints));
+    if (pool) {
+        runInParallel(*pool, std::move(paints));
+        return;
+    }
+    for (const std::function<void()>& paint : paints) paint();
 }
 
 namespace {

@@ -255,7 +255,12 @@ private:
         IndicatorCandlesPtr candles;  // the runs read it where it lies
         std::map<std::optional<QString>, std::pair<double, double>> extremesWindows;  // of each pane
         std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+        // Small enough, as the last runs went, for one thread to run and paint it all in turn.
+        bool inTurn = false;
     };
+    // A run whose scripts and paints took less than this in all the last time goes on one thread:
+    // waking more costs more processor time than it saves of a few ms.
+    static constexpr double kInTurnRunMs = 8.0;
 
     CandleSeries loadedCandles(size_t candleCount, const CandleAt& candleAt, std::optional<qint64> replayTime) const;
     IndicatorCandlesPtr newestTail(size_t candleCount, const CandleAt& candleAt, const std::optional<CandlesKey>& key,
@@ -278,7 +283,7 @@ private:
     size_t noticesSignature(const std::optional<QString>& pane) const;
     void touch(const std::optional<QString>& pane);
     std::vector<Prepaint> prepaintsToMake();
-    void prepaint(Job& job, QThreadPool& pool);
+    void prepaint(Job& job, QThreadPool* pool);  // none: in turn on this thread
     static void warmExtremes(Job& job);
     void keepPrepaints(Job& job);
     void cancelRun();
@@ -328,6 +333,7 @@ private:
     QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
+    IndicatorLayerClearing layerClearing_;  // of the layers painted on the runs' threads
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes

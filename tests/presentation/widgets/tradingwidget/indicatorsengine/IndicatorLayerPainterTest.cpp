@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "IndicatorsEngineTestSupport.h"
 #include "core/drawing/IconFonts.h"
@@ -268,6 +269,75 @@ TEST(IndicatorGlyphs, TextsAndIconsMatchTheirLaidOutForms) {
     EXPECT_FALSE(glyphs.paint(canvas, text, Qt::black, QStringLiteral("\u0645\u0631\u062d\u0628\u0627"), QPointF(10, 30)));
     EXPECT_FALSE(glyphs.paint(canvas, text, Qt::black, QStringLiteral("e\u0301"), QPointF(10, 30)));
     EXPECT_TRUE(glyphs.paint(canvas, text, Qt::black, QString(), QPointF(10, 30)));
+}
+
+// A horizontal line laid from its strip gives every pixel painting the line gives, over whatever
+// the canvas holds: at any height within a pixel row, for any pen, moved by whole pixels, cut
+// by the canvas's edges, and laid again from the kept strip.
+TEST(IndicatorGlyphs, AHorizontalLineLaidFromItsStripMatchesTheLinePainted) {
+    QImage background(160, 90, QImage::Format_ARGB32_Premultiplied);
+    quint32 seed = 7;
+    for (int y = 0; y < background.height(); ++y)
+        for (int x = 0; x < background.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int alpha = int((seed >> 24) & 0xff);
+            background.setPixel(x, y, qPremultiply(qRgba(int(seed >> 16) & 0xff, int(seed >> 8) & 0xff, x, alpha)));
+        }
+    auto pen = [](QRgb color, double width) {
+        QPen p(QColor::fromRgba(color), width);
+        p.setCapStyle(Qt::FlatCap);
+        p.setJoinStyle(Qt::RoundJoin);
+        return p;
+    };
+    const struct {
+        double y;
+        double length;
+        QPoint moved;
+    } places[] = {{10, 120, {0, 0}},    {10.5, 120, {0, 0}},   {37.3, 150.5, {0, 0}}, {63.123456789, 90, {0, 0}},
+                  {0.2, 120, {0, 0}},   {-0.7, 120, {0, 0}},   {89.6, 120, {0, 0}},   {44.75, 400, {0, 0}},
+                  {20.25, 120, {7, -3}}, {70.9, 200, {-5, 11}}};
+    const QPen pens[] = {pen(0xff2962ff, 1), pen(0xc8787b86, 1), pen(0x1c7e57c2, 1), pen(0xc8787b86, 2),
+                         pen(0xffef5350, 3)};
+    IndicatorGlyphs glyphs;
+    for (const bool antialiased : {true, false})
+        for (const auto& place : places)
+            for (const QPen& p : pens) {
+                SCOPED_TRACE(testing::Message() << "y " << place.y << ", length " << place.length << ", width "
+                                                << p.widthF() << ", colour " << std::hex << p.color().rgba()
+                                                << (antialiased ? ", antialiased" : ""));
+                auto canvasFor = [&](QImage& image) {
+                    auto painter = std::make_unique<QPainter>(&image);
+                    painter->setRenderHint(QPainter::Antialiasing, antialiased);
+                    painter->translate(place.moved);
+                    return painter;
+                };
+                QImage painted = background.copy();
+                {
+                    auto canvas = canvasFor(painted);
+                    canvas->setPen(p);
+                    canvas->drawLine(QPointF(0, place.y), QPointF(place.length, place.y));
+                }
+                for (int time = 0; time < 2; ++time) {  // made, then kept
+                    QImage laid = background.copy();
+                    auto canvas = canvasFor(laid);
+                    ASSERT_TRUE(glyphs.paintHorizontalLine(*canvas, p, place.length, place.y));
+                    canvas.reset();
+                    ASSERT_EQ(laid, painted) << "time " << time;
+                }
+            }
+
+    // A canvas that scales, or blends other than plainly, is left to the caller.
+    QImage unused = background.copy();
+    QPainter canvas(&unused);
+    canvas.scale(2, 2);
+    EXPECT_FALSE(glyphs.paintHorizontalLine(canvas, pens[0], 100, 10));
+    canvas.resetTransform();
+    canvas.translate(0.5, 0);
+    EXPECT_FALSE(glyphs.paintHorizontalLine(canvas, pens[0], 100, 10));
+    canvas.resetTransform();
+    canvas.setOpacity(0.5);
+    EXPECT_FALSE(glyphs.paintHorizontalLine(canvas, pens[0], 100, 10));
+    EXPECT_EQ(unused, background);
 }
 
 }  // namespace

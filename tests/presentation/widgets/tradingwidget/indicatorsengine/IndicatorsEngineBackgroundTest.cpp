@@ -271,6 +271,55 @@ TEST(IndicatorsEngineInBackground, ALiveUpdateIsPaintedOffTheInterfaceThreadAndS
     EXPECT_EQ(QColor(shown.pixel(200, 220)), QColor(Qt::red));
 }
 
+// The runs of live ticks paint the pane over the pictures of earlier runs, clearing only what
+// those touched: whatever moves, and however far, each tick shows what painting anew shows.
+TEST(IndicatorsEngineInBackground, LiveTicksPaintedOverEarlierPicturesShowWhatPaintingAnewShows) {
+    const struct {
+        const char* what;
+        const char* code;
+    } scripts[] = {
+        {"lines, a band and boxes",
+         "var c = candles[candles.length - 1].close, first = candles[0].time, last = candles[candles.length - 1].time;\n"
+         "drawHLine(c, new Paint(0xc0ff0000, 1));\n"
+         "plot(candles, source(candles, 'close'), new Paint(0xff00ff00, 2));\n"
+         "plot(candles, source(candles, 'open'), new Paint(0xff4080ff, 1));\n"
+         "drawFill(new Path().add(first, c - 4).add(last, c - 4).add(last, c + 4).add(first, c + 4), new Paint(0x40ffff00, 1));\n"
+         "drawRectangle(candles[candles.length - 3].time, c, last, c + 3, new Paint(0x80ff00ff, 1));\n"
+         "drawLine(first, 100, last, c, new Paint(0xffffffff, 3));"},
+        {"bars from below the pane",
+         "var bars = new Histogram(CoordinatesType.priceAndTime);\n"
+         "bars.points = source(candles, 'time');\n"
+         "bars.highs = source(candles, 'close');\n"
+         "bars.colors = directionColors(candles, 0xa026a69a, 0xa0ef5350);\n"
+         "drawHistogram(bars, new Paint(0xff000000, 1));\n"
+         "drawHLine(candles[candles.length - 1].close, new Paint(0xffffffff, 1));"},
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.what);
+        auto indicator = scriptIndicator("moving", QString::fromLatin1(script.code));
+        BackgroundHarness h({indicator});
+        auto candles = candleFixture(40);
+        const SubWindowSnapshot view = pane(fortyBarsNumbers(candles));
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+        paintedOnBlack(*h.engine, view);
+        // Far up, far down and back: a picture two runs old held what the newest lies far from.
+        for (const double close : {130.0, 62.0, 128.0, 64.0, 100.0, 131.0}) {
+            candles[0].close = close;
+            h.build(candles, 0, 39);
+            ASSERT_TRUE(h.settle());
+            const QImage shown = paintedOnBlack(*h.engine, view);
+            test::EngineHarness reference({indicator});
+            reference.initializeAll();
+            reference.run(candles, 0, 39, view);
+            EXPECT_LE(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 2) << "close " << close;
+        }
+        // (Asked for here only: a caller that may change the primitives has the pane painted anew.)
+        for (const auto& command : h.engine->getDrawingCommandsFor(std::nullopt))
+            EXPECT_EQ(command->conversions(), 1) << "painted on the run's thread";
+    }
+}
+
 // A scroll's frame paints the pane once for the new view; the next live tick's run paints it for
 // that view on the run's threads, so the frame that shows the new value places nothing itself.
 TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfaceThreadForTheScrolledView) {
