@@ -227,6 +227,8 @@ private:
         std::vector<IndicatorDrawingCommandPtr> commands;  // what it painted, in order
         std::optional<size_t> keptRuns;  // the run signature of the pane's primitives at the start
         bool painted = false;
+        QImage shown;  // the picture the pane's layer showed at the start, when its changes are followed
+        std::optional<QRect> shownChange;  // what the new image changes of it, found on the run's thread
     };
     // The primitives of one lane within a pane's list: up to `end`.
     struct Segment {
