@@ -161,10 +161,13 @@ void CandleStickList::announceLiveChange() {
     const qint64 now = clock_->nowMs();
     const qint64 interval = liveEventInterval.count();
     if (lastLiveEventMs_ && now - *lastLiveEventMs_ < interval && now >= *lastLiveEventMs_) {
-        std::weak_ptr<CandleStickList> weak = weak_from_this();
-        liveEventTimer_ = clock_->startTimer(std::chrono::milliseconds(*lastLiveEventMs_ + interval - now), [weak] {
-            if (auto self = weak.lock()) self->postLiveEvent();
-        });
+        if (!liveEventTimer_) {
+            std::weak_ptr<CandleStickList> weak = weak_from_this();
+            liveEventTimer_ = clock_->makeTimer([weak] {
+                if (auto self = weak.lock()) self->onLiveEventTimer();
+            });
+        }
+        liveEventTimer_->start(std::chrono::milliseconds(*lastLiveEventMs_ + interval - now));
         return;
     }
     postLiveEvent();
@@ -173,6 +176,12 @@ void CandleStickList::announceLiveChange() {
 void CandleStickList::postLiveEvent() {
     lastLiveEventMs_ = clock_->nowMs();
     events_.postCoalesced({CandlesStickListEventType::newCandlesAtStart});
+}
+
+void CandleStickList::onLiveEventTimer() {
+    // A turn of the event loop of its own: the listeners hear now, not one turn later.
+    lastLiveEventMs_ = clock_->nowMs();
+    events_.sendNow({CandlesStickListEventType::newCandlesAtStart});
 }
 
 CandleStickListChange CandleStickList::changesSince(const CandleStickListRevision& seen) const {

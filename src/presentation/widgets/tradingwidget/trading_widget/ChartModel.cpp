@@ -12,6 +12,8 @@ constexpr ChartInvalidationMask runsIndicators =
 
 ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
     if (!deps_.clock) deps_.clock = Clock::system();
+    frameTimer_ = deps_.clock->makeTimer([this] { onFrame(); });
+    indicatorTimer_ = deps_.clock->makeTimer([this] { onIndicatorTimer(); });
 }
 
 ChartModel::~ChartModel() = default;
@@ -43,7 +45,7 @@ ChartInvalidationMask ChartModel::takePending() {
 }
 
 void ChartModel::scheduleFrame() {
-    if (frameQueued_ || (frameTimer_ && frameTimer_->isActive())) return;
+    if (frameQueued_ || frameTimer_->isActive()) return;
     const qint64 now = deps_.clock->nowMs();
     const qint64 due = lastFrameMs_ ? *lastFrameMs_ + deps_.frame.count() : now;
     if (due <= now) {
@@ -58,22 +60,24 @@ void ChartModel::scheduleFrame() {
             Qt::QueuedConnection);
         return;
     }
-    frameTimer_ = deps_.clock->startTimer(std::chrono::milliseconds(due - now), [this] { onFrame(); });
+    frameTimer_->start(std::chrono::milliseconds(due - now));
 }
 
 void ChartModel::scheduleIndicators() {
-    if (indicatorTimer_ && indicatorTimer_->isActive()) return;
+    if (indicatorTimer_->isActive()) return;
     const qint64 now = deps_.clock->nowMs();
     const qint64 due = lastIndicatorsMs_ ? *lastIndicatorsMs_ + deps_.indicatorFrame.count() : now;
     if (due <= now) {
         pending_ |= chartInvalidateIndicators;
         return;
     }
-    indicatorTimer_ = deps_.clock->startTimer(std::chrono::milliseconds(due - now), [this] {
-        if (!indicatorsBehind_) return;
-        pending_ |= chartInvalidateIndicators;
-        scheduleFrame();
-    });
+    indicatorTimer_->start(std::chrono::milliseconds(due - now));
+}
+
+void ChartModel::onIndicatorTimer() {
+    if (!indicatorsBehind_) return;
+    pending_ |= chartInvalidateIndicators;
+    scheduleFrame();
 }
 
 void ChartModel::onFrame() {

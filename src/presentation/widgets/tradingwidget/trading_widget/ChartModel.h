@@ -69,11 +69,13 @@ private:
     void scheduleFrame();
     void scheduleIndicators();
     void onFrame();
+    void onIndicatorTimer();
 
     Dependencies deps_;
     ChartInvalidationMask pending_ = chartInvalidateNone;
-    std::unique_ptr<ClockTimer> frameTimer_;
-    std::unique_ptr<ClockTimer> indicatorTimer_;
+    // Made once: a stream of data starts them at every frame.
+    std::unique_ptr<ReusableTimer> frameTimer_;
+    std::unique_ptr<ReusableTimer> indicatorTimer_;
     bool frameQueued_ = false;
     std::optional<qint64> lastFrameMs_;
     std::optional<qint64> lastIndicatorsMs_;
