@@ -835,6 +835,16 @@ void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
     if (!later.empty()) drawPanes(later);
 }
 
+const QString& IndicatorsEngine::applicationFontKey() const {
+    // The key is made again only when the font changes (the same font shares its data).
+    const QFont font = QGuiApplication::font();
+    if (!(font == keyedFont_) || keyedFontKey_.isEmpty()) {
+        keyedFont_ = font;
+        keyedFontKey_ = font.key();
+    }
+    return keyedFontKey_;
+}
+
 std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(const PaneCanvas& pane) const {
     const QPainter& canvas = *pane.canvas;
     if (!canvas.device() || canvas.device()->devType() != QInternal::Image ||
@@ -844,7 +854,7 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     const SubWindowSnapshot& s = *pane.snapshot;
     PaneLayerKey key{IndicatorPixelMapping::of(s), s.candleWidth, s.maxHeight, device.size(), device.devicePixelRatio(),
                      canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesRevision(s.indicatorKey), 0, 0,
-                     QGuiApplication::font().key()};
+                     applicationFontKey()};
     if (canvas.hasClipping()) key.clip = canvas.clipBoundingRect();
     const auto found = drawingCommands_.find(s.indicatorKey);
     if (found != drawingCommands_.end()) {

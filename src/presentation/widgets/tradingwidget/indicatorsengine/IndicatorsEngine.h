@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
@@ -297,6 +298,7 @@ private:
     static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
     void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     std::optional<PaneLayerKey> paneLayerKey(const PaneCanvas& pane) const;
+    const QString& applicationFontKey() const;
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
     void print(const QString& line) const;
@@ -333,6 +335,8 @@ private:
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
+    mutable QFont keyedFont_;  // the application font the layers were last keyed with, and its key
+    mutable QString keyedFontKey_;
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
     std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run
