@@ -57,6 +57,8 @@ class SystemReusableTimer final : public ReusableTimer {
 public:
     explicit SystemReusableTimer(std::function<void()> onFire) : timer_(new QTimer()), firing_(std::make_shared<bool>(false)) {
         timer_->setSingleShot(true);
+        // Never early: an owner that waits for a frame's time to pass finds it passed.
+        timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, timer_, [firing = firing_, onFire = std::move(onFire)] {
             // The callback may destroy the handle: the timer then goes away later.
             *firing = true;

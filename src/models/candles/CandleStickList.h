@@ -116,6 +116,7 @@ private:
     BroadcastStream<CandlesStickListEvent> events_;
     CandleStickListRevision revision_;
     std::unique_ptr<ReusableTimer> liveEventTimer_;  // made at the first wait, kept
+    bool liveEventWaiting_ = false;                  // its wait is under way
     std::optional<qint64> lastLiveEventMs_;
     bool noData_ = false;
     bool initialized_ = false;

@@ -85,6 +85,20 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
     EXPECT_LE(indicatorTimes.back(), start + 399);
 }
 
+// A series announces at most once per frame, on the same 17 ms: each announcement finds its frame
+// due, though the frame before ran a little after it was asked for, and waits on no timer.
+TEST(ChartModel, DataOnABeatOfOneFrameFindsEachFrameDueAndStartsNoTimer) {
+    ModelFixture f;
+    for (int beat = 0; beat < 10; ++beat) {
+        f.model.invalidate(chartInvalidateAllPanes);
+        f.clock->advance(1ms);  // the frame runs a millisecond later
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.frames.size(), size_t(beat + 1)) << "beat " << beat;
+        f.clock->advance(16ms);
+    }
+    EXPECT_TRUE(f.clock->requestedDelays().empty()) << "no frame waited for a timer";
+}
+
 // ---- a chart view under a live stream
 
 constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";

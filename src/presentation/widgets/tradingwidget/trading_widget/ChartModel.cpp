@@ -50,12 +50,15 @@ void ChartModel::scheduleFrame() {
     const qint64 due = lastFrameMs_ ? *lastFrameMs_ + deps_.frame.count() : now;
     if (due <= now) {
         // A frame is due already: the next turn of the event loop, after the rest of this one.
+        // Its time counts from now, so that data coming on a beat of one frame (a series that
+        // announces once per frame) finds the next one due, not a millisecond away.
         frameQueued_ = true;
+        lastFrameMs_ = now;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 frameQueued_ = false;
-                onFrame();
+                emitFrame();
             },
             Qt::QueuedConnection);
         return;
@@ -83,6 +86,11 @@ void ChartModel::onIndicatorTimer() {
 void ChartModel::onFrame() {
     if (pending_ == chartInvalidateNone) return;
     lastFrameMs_ = deps_.clock->nowMs();
+    emitFrame();
+}
+
+void ChartModel::emitFrame() {
+    if (pending_ == chartInvalidateNone) return;
     ++frames_;
     emit frameDue();
 }

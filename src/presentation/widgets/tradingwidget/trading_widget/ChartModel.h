@@ -69,6 +69,7 @@ private:
     void scheduleFrame();
     void scheduleIndicators();
     void onFrame();
+    void emitFrame();
     void onIndicatorTimer();
 
     Dependencies deps_;
