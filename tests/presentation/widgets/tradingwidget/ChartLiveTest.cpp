@@ -99,6 +99,38 @@ TEST(ChartModel, DataOnABeatOfOneFrameFindsEachFrameDueAndStartsNoTimer) {
     EXPECT_TRUE(f.clock->requestedDelays().empty()) << "no frame waited for a timer";
 }
 
+// A run's results repaint the indicator panes on a beat of their own: a run that ends between two
+// frames of data is shown at the next turn, leaves the newest bar's change for its frame and does
+// not move that frame; two results 17 ms apart at least.
+TEST(ChartModel, ARunsResultsGoOnABeatOfTheirOwnBetweenTheFramesOfData) {
+    ModelFixture f;
+    const qint64 start = f.clock->nowMs();
+    std::vector<qint64> at;
+    QObject::connect(&f.model, &ChartModel::frameDue, [&] { at.push_back(f.clock->nowMs() - start); });
+    f.model.invalidate(chartInvalidateLastBar);
+    QCoreApplication::processEvents();
+    f.clock->advance(5ms);
+    f.model.invalidate(chartInvalidateLastBar);
+    f.clock->advance(1ms);
+    f.model.invalidate(chartInvalidateIndicatorResults);
+    QCoreApplication::processEvents();
+    f.clock->advance(11ms);
+    QCoreApplication::processEvents();
+    f.clock->advance(3ms);
+    f.model.invalidate(chartInvalidateIndicatorResults);
+    QCoreApplication::processEvents();
+    f.clock->advance(2ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at.size(), 3u) << "the second results wait for their beat";
+    f.clock->advance(1ms);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.frames.size(), 4u);
+    EXPECT_EQ(f.frames[1], unsigned(chartInvalidateIndicatorResults)) << "the newest bar waits for its frame";
+    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateLastBar));
+    EXPECT_EQ(f.frames[3], unsigned(chartInvalidateIndicatorResults));
+    EXPECT_EQ(at, (std::vector<qint64>{0, 6, 17, 23}));
+}
+
 // ---- a chart view under a live stream
 
 constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";

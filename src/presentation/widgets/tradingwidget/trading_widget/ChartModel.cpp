@@ -8,11 +8,15 @@ namespace zt {
 namespace {
 constexpr ChartInvalidationMask runsIndicators =
     chartInvalidateIndicators | chartInvalidateAllPanes | chartInvalidateLayout;
+// A finished run's primitives repaint the indicator panes on a beat of their own: a run that
+// ends between two frames of data does not move the next of those.
+constexpr ChartInvalidationMask runResults = chartInvalidateIndicatorResults;
+constexpr ChartInvalidationMask everything = ~ChartInvalidationMask(0);
 }
 
 ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
     if (!deps_.clock) deps_.clock = Clock::system();
-    frameTimer_ = deps_.clock->makeTimer([this] { onFrame(); });
+    frameTimer_ = deps_.clock->makeTimer([this] { onFrameTimer(); });
     indicatorTimer_ = deps_.clock->makeTimer([this] { onIndicatorTimer(); });
 }
 
@@ -30,13 +34,12 @@ void ChartModel::invalidate(ChartInvalidationMask mask) {
 
 void ChartModel::invalidateNow(ChartInvalidationMask mask) {
     pending_ |= mask;
-    if (pending_ == chartInvalidateNone) return;
-    ++frames_;
-    emit frameDue();
+    emitFrame(everything);
 }
 
 ChartInvalidationMask ChartModel::takePending() {
-    const ChartInvalidationMask taken = std::exchange(pending_, chartInvalidateNone);
+    const ChartInvalidationMask taken = pending_ & handing_;
+    pending_ &= ~taken;
     if (taken & runsIndicators) {
         lastIndicatorsMs_ = deps_.clock->nowMs();
         indicatorsBehind_ = false;
@@ -44,26 +47,63 @@ ChartInvalidationMask ChartModel::takePending() {
     return taken;
 }
 
+ChartInvalidationMask ChartModel::dueAt(qint64 now) const {
+    ChartInvalidationMask due = chartInvalidateNone;
+    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= everything & ~runResults;
+    if (!lastResultsFrameMs_ || *lastResultsFrameMs_ + deps_.frame.count() <= now) due |= runResults;
+    return due;
+}
+
+std::optional<qint64> ChartModel::nextDue(qint64 now) const {
+    std::optional<qint64> next;
+    auto consider = [&](const std::optional<qint64>& last) {
+        const qint64 at = last ? *last + deps_.frame.count() : now;
+        if (!next || at < *next) next = at;
+    };
+    if (pending_ & ~runResults) consider(lastDataFrameMs_);
+    if (pending_ & runResults) consider(lastResultsFrameMs_);
+    return next;
+}
+
+void ChartModel::markHandedOver(ChartInvalidationMask due, qint64 at) {
+    if (pending_ & due & ~runResults) lastDataFrameMs_ = at;
+    if (pending_ & due & runResults) lastResultsFrameMs_ = at;
+}
+
 void ChartModel::scheduleFrame() {
-    if (frameQueued_ || frameTimer_->isActive()) return;
+    if (frameQueued_) return;
     const qint64 now = deps_.clock->nowMs();
-    const qint64 due = lastFrameMs_ ? *lastFrameMs_ + deps_.frame.count() : now;
-    if (due <= now) {
-        // A frame is due already: the next turn of the event loop, after the rest of this one.
-        // Its time counts from now, so that data coming on a beat of one frame (a series that
-        // announces once per frame) finds the next one due, not a millisecond away.
+    const ChartInvalidationMask due = dueAt(now);
+    if (pending_ & due) {
+        // Due already: the next turn of the event loop, after the rest of this one. Its time
+        // counts from now, so that data coming on a beat of one frame (a series announces once
+        // per frame) finds the next one due, not a millisecond away.
+        frameTimer_->cancel();
         frameQueued_ = true;
-        lastFrameMs_ = now;
+        markHandedOver(due, now);
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, due, now] {
                 frameQueued_ = false;
-                emitFrame();
+                markHandedOver(due, now);
+                emitFrame(due);
+                scheduleFrame();  // what was not due waits for its time
             },
             Qt::QueuedConnection);
         return;
     }
-    frameTimer_->start(std::chrono::milliseconds(due - now));
+    const std::optional<qint64> next = nextDue(now);
+    if (!next || (frameTimer_->isActive() && timerDueMs_ <= *next)) return;
+    timerDueMs_ = *next;
+    frameTimer_->start(std::chrono::milliseconds(*next - now));
+}
+
+void ChartModel::onFrameTimer() {
+    const qint64 now = deps_.clock->nowMs();
+    const ChartInvalidationMask due = dueAt(now);
+    markHandedOver(due, now);
+    emitFrame(due);
+    scheduleFrame();
 }
 
 void ChartModel::scheduleIndicators() {
@@ -83,16 +123,12 @@ void ChartModel::onIndicatorTimer() {
     scheduleFrame();
 }
 
-void ChartModel::onFrame() {
-    if (pending_ == chartInvalidateNone) return;
-    lastFrameMs_ = deps_.clock->nowMs();
-    emitFrame();
-}
-
-void ChartModel::emitFrame() {
-    if (pending_ == chartInvalidateNone) return;
+void ChartModel::emitFrame(ChartInvalidationMask due) {
+    if (!(pending_ & due)) return;
+    handing_ = due;
     ++frames_;
     emit frameDue();
+    handing_ = everything;
 }
 
 }  // namespace zt
