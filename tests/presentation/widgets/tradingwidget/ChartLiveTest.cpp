@@ -70,10 +70,15 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
         f.clock->advance(10ms);
         QCoreApplication::processEvents();
     }
-    for (ChartInvalidationMask frame : f.frames)
-        EXPECT_TRUE(frame & chartInvalidateLastBar || frame == chartInvalidateIndicators) << frame;
-    for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_GE(frameTimes[i] - frameTimes[i - 1], 17);
-    EXPECT_GE(frameTimes.size(), 18u);
+    // The newest bar's frames and the indicators' go each at most every 17 ms.
+    std::vector<qint64> barTimes, runTimes;
+    for (size_t i = 0; i < f.frames.size(); ++i) {
+        EXPECT_TRUE(f.frames[i] & chartInvalidateLastBar || f.frames[i] == chartInvalidateIndicators) << f.frames[i];
+        (f.frames[i] & chartInvalidateLastBar ? barTimes : runTimes).push_back(frameTimes[i]);
+    }
+    for (const auto& times : {barTimes, runTimes})
+        for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 17);
+    EXPECT_GE(barTimes.size(), 17u);
     ASSERT_GE(indicatorTimes.size(), 4u);
     EXPECT_EQ(indicatorTimes.front(), start);
     for (size_t i = 1; i < indicatorTimes.size(); ++i) {
@@ -101,13 +106,13 @@ TEST(ChartModel, DataOnABeatOfOneFrameFindsEachFrameDueAndStartsNoTimer) {
 
 // A run's results repaint the indicator panes on a beat of their own: a run that ends between two
 // frames of data is shown at the next turn, leaves the newest bar's change for its frame and does
-// not move that frame; two results 17 ms apart at least.
+// not move that frame; two results go 17 ms apart at least.
 TEST(ChartModel, ARunsResultsGoOnABeatOfTheirOwnBetweenTheFramesOfData) {
     ModelFixture f;
     const qint64 start = f.clock->nowMs();
     std::vector<qint64> at;
     QObject::connect(&f.model, &ChartModel::frameDue, [&] { at.push_back(f.clock->nowMs() - start); });
-    f.model.invalidate(chartInvalidateLastBar);
+    f.model.invalidate(chartInvalidateAllPanes);
     QCoreApplication::processEvents();
     f.clock->advance(5ms);
     f.model.invalidate(chartInvalidateLastBar);

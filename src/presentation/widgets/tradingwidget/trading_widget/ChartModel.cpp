@@ -8,9 +8,9 @@ namespace zt {
 namespace {
 constexpr ChartInvalidationMask runsIndicators =
     chartInvalidateIndicators | chartInvalidateAllPanes | chartInvalidateLayout;
-// A finished run's primitives repaint the indicator panes on a beat of their own: a run that
-// ends between two frames of data does not move the next of those.
-constexpr ChartInvalidationMask runResults = chartInvalidateIndicatorResults;
+// A run asked for and a finished run's primitives concern the indicator panes alone: they go on
+// a beat of their own, so that a run's time does not move the next frame of data.
+constexpr ChartInvalidationMask indicatorBeat = chartInvalidateIndicators | chartInvalidateIndicatorResults;
 constexpr ChartInvalidationMask everything = ~ChartInvalidationMask(0);
 }
 
@@ -49,8 +49,8 @@ ChartInvalidationMask ChartModel::takePending() {
 
 ChartInvalidationMask ChartModel::dueAt(qint64 now) const {
     ChartInvalidationMask due = chartInvalidateNone;
-    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= everything & ~runResults;
-    if (!lastResultsFrameMs_ || *lastResultsFrameMs_ + deps_.frame.count() <= now) due |= runResults;
+    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= everything & ~indicatorBeat;
+    if (!lastIndicatorFrameMs_ || *lastIndicatorFrameMs_ + deps_.frame.count() <= now) due |= indicatorBeat;
     return due;
 }
 
@@ -60,14 +60,14 @@ std::optional<qint64> ChartModel::nextDue(qint64 now) const {
         const qint64 at = last ? *last + deps_.frame.count() : now;
         if (!next || at < *next) next = at;
     };
-    if (pending_ & ~runResults) consider(lastDataFrameMs_);
-    if (pending_ & runResults) consider(lastResultsFrameMs_);
+    if (pending_ & ~indicatorBeat) consider(lastDataFrameMs_);
+    if (pending_ & indicatorBeat) consider(lastIndicatorFrameMs_);
     return next;
 }
 
 void ChartModel::markHandedOver(ChartInvalidationMask due, qint64 at) {
-    if (pending_ & due & ~runResults) lastDataFrameMs_ = at;
-    if (pending_ & due & runResults) lastResultsFrameMs_ = at;
+    if (pending_ & due & ~indicatorBeat) lastDataFrameMs_ = at;
+    if (pending_ & due & indicatorBeat) lastIndicatorFrameMs_ = at;
 }
 
 void ChartModel::scheduleFrame() {
