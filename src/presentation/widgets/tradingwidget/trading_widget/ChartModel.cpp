@@ -8,10 +8,14 @@ namespace zt {
 namespace {
 constexpr ChartInvalidationMask runsIndicators =
     chartInvalidateIndicators | chartInvalidateAllPanes | chartInvalidateLayout;
-// A run asked for and a finished run's primitives concern the indicator panes alone: they go on
-// a beat of their own, so that a run's time does not move the next frame of data.
-constexpr ChartInvalidationMask indicatorBeat = chartInvalidateIndicators | chartInvalidateIndicatorResults;
+// A finished run's primitives repaint the indicator panes alone: they go on a beat of their own,
+// so that a run's end does not move the next frame of data.
+constexpr ChartInvalidationMask runResults = chartInvalidateIndicatorResults;
+// A run asked for of the newest bar alone comes 80 ms apart already, and paints nothing itself:
+// it goes as soon as it is asked for, moving neither beat.
+constexpr ChartInvalidationMask runRequest = chartInvalidateIndicators;
 constexpr ChartInvalidationMask everything = ~ChartInvalidationMask(0);
+constexpr ChartInvalidationMask fromData = everything & ~(runResults | runRequest);
 }
 
 ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
@@ -49,8 +53,10 @@ ChartInvalidationMask ChartModel::takePending() {
 
 ChartInvalidationMask ChartModel::dueAt(qint64 now) const {
     ChartInvalidationMask due = chartInvalidateNone;
-    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= everything & ~indicatorBeat;
-    if (!lastIndicatorFrameMs_ || *lastIndicatorFrameMs_ + deps_.frame.count() <= now) due |= indicatorBeat;
+    // A run asked for waits with changes from data that wait: their frame runs it.
+    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= fromData | runRequest;
+    else if (!(pending_ & fromData)) due |= runRequest;
+    if (!lastResultsFrameMs_ || *lastResultsFrameMs_ + deps_.frame.count() <= now) due |= runResults;
     return due;
 }
 
@@ -60,14 +66,15 @@ std::optional<qint64> ChartModel::nextDue(qint64 now) const {
         const qint64 at = last ? *last + deps_.frame.count() : now;
         if (!next || at < *next) next = at;
     };
-    if (pending_ & ~indicatorBeat) consider(lastDataFrameMs_);
-    if (pending_ & indicatorBeat) consider(lastIndicatorFrameMs_);
+    if (pending_ & fromData) consider(lastDataFrameMs_);
+    else if (pending_ & runRequest) consider(std::nullopt);
+    if (pending_ & runResults) consider(lastResultsFrameMs_);
     return next;
 }
 
 void ChartModel::markHandedOver(ChartInvalidationMask due, qint64 at) {
-    if (pending_ & due & ~indicatorBeat) lastDataFrameMs_ = at;
-    if (pending_ & due & indicatorBeat) lastIndicatorFrameMs_ = at;
+    if (pending_ & due & fromData) lastDataFrameMs_ = at;
+    if (pending_ & due & runResults) lastResultsFrameMs_ = at;
 }
 
 void ChartModel::scheduleFrame() {

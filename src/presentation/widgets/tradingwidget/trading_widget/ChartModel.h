@@ -29,9 +29,10 @@ using ChartInvalidationMask = unsigned;
 
 // The state of one chart view that is not a widget: what changed since the view last painted,
 // and when it paints next. Changes from data (live bars, batches of older bars, replay steps)
-// are merged and handed to the view at most once per frame, whatever their rate; the indicator
-// runs asked for and their results (which repaint the indicator panes alone) likewise, on a beat
-// of their own, so that neither moves the other; a gesture of the user's is handed over at once. A change of the newest bar alone runs the indicators again
+// are merged and handed to the view at most once per frame, whatever their rate; the results of
+// the indicators' runs (which repaint the indicator panes alone) likewise, on a beat of their own,
+// and a run asked for at once, so that neither moves the newest bar's beat; a gesture of the
+// user's is handed over at once. A change of the newest bar alone runs the indicators again
 // at most once per indicator frame, 80 ms, so that they show it within 100 ms (the candle and the
 // last price follow every frame).
 //
@@ -73,7 +74,7 @@ private:
     void onFrameTimer();
     void onIndicatorTimer();
     // What may be handed over at that time: the changes from data 17 ms after the last frame
-    // that handed some over, the indicators' runs and results 17 ms after the last that did.
+    // that handed some over, a run's results 17 ms after the last that did, a run asked for at once.
     ChartInvalidationMask dueAt(qint64 now) const;
     std::optional<qint64> nextDue(qint64 now) const;
     void markHandedOver(ChartInvalidationMask due, qint64 at);
@@ -88,7 +89,7 @@ private:
     qint64 timerDueMs_ = 0;
     bool frameQueued_ = false;
     std::optional<qint64> lastDataFrameMs_;
-    std::optional<qint64> lastIndicatorFrameMs_;
+    std::optional<qint64> lastResultsFrameMs_;
     std::optional<qint64> lastIndicatorsMs_;
     bool indicatorsBehind_ = false;
     int engineResets_ = 0;
