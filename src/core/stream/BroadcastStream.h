@@ -107,6 +107,16 @@ public:
             Qt::QueuedConnection);
     }
 
+    // Delivers to the current listeners now, in place of a post, for a caller that is on a turn
+    // of the event loop of its own (a timer's callback) and in the middle of nothing a listener
+    // may act on. An event sent through postCoalesced and not yet delivered still comes.
+    void sendNow(const E& event) {
+        prune();
+        if (listeners_.empty()) return;
+        auto receivers = listeners_;  // listeners that subscribe during the delivery do not see it
+        deliver(receivers, event);
+    }
+
 private:
     struct Listener {
         Callback callback;

@@ -52,12 +52,63 @@ private:
     QPointer<QTimer> timer_;
 };
 
+// One single-shot QTimer, made once and started again at each start.
+class SystemReusableTimer final : public ReusableTimer {
+public:
+    explicit SystemReusableTimer(std::function<void()> onFire) : timer_(new QTimer()), firing_(std::make_shared<bool>(false)) {
+        timer_->setSingleShot(true);
+        // Never early: an owner that waits for a frame's time to pass finds it passed.
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, timer_, [firing = firing_, onFire = std::move(onFire)] {
+            // The callback may destroy the handle: the timer then goes away later.
+            *firing = true;
+            onFire();
+            *firing = false;
+        });
+    }
+    ~SystemReusableTimer() override {
+        timer_->stop();
+        if (*firing_ || timer_->thread() != QThread::currentThread()) timer_->deleteLater();
+        else delete timer_;
+    }
+    void start(std::chrono::milliseconds delay) override {
+        timer_->start(std::max<std::chrono::milliseconds>(delay, std::chrono::milliseconds(0)));
+    }
+    void cancel() override { timer_->stop(); }
+    bool isActive() const override { return timer_->isActive(); }
+
+private:
+    QTimer* timer_;
+    std::shared_ptr<bool> firing_;
+};
+
+// Over any clock's one-shot timers: a new one per start.
+class OneShotReusableTimer final : public ReusableTimer {
+public:
+    OneShotReusableTimer(Clock& clock, std::function<void()> onFire) : clock_(clock), onFire_(std::move(onFire)) {}
+    void start(std::chrono::milliseconds delay) override {
+        timer_ = clock_.startTimer(delay, [this] { onFire_(); });
+    }
+    void cancel() override {
+        if (timer_) timer_->cancel();
+    }
+    bool isActive() const override { return timer_ && timer_->isActive(); }
+
+private:
+    Clock& clock_;
+    std::function<void()> onFire_;
+    std::unique_ptr<ClockTimer> timer_;
+};
+
 class SystemClock final : public Clock {
 public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
     std::unique_ptr<ClockTimer> startTimer(std::chrono::milliseconds delay,
                                            std::function<void()> onFire) override {
         return std::make_unique<SystemTimer>(delay, std::move(onFire));
+    }
+    std::unique_ptr<ReusableTimer> makeTimer(std::function<void()> onFire) override {
+        return std::make_unique<SystemReusableTimer>(std::move(onFire));
     }
 };
 
@@ -76,6 +127,10 @@ struct SleepAwaiter {
 };
 
 }  // namespace
+
+std::unique_ptr<ReusableTimer> Clock::makeTimer(std::function<void()> onFire) {
+    return std::make_unique<OneShotReusableTimer>(*this, std::move(onFire));
+}
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds delay) {
     std::unique_ptr<ClockTimer> timer;

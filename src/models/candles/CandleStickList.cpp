@@ -157,14 +157,18 @@ void CandleStickList::announceLiveChange() {
     // A busy pair sends far more bars than a screen shows frames: listeners hear once per
     // frame at most and read what changed from the revision (a bar older than the newest
     // changes nothing). Each announcement costs the listeners a turn of the event loop.
-    if (liveEventTimer_ && liveEventTimer_->isActive()) return;
+    if (liveEventWaiting_) return;
     const qint64 now = clock_->nowMs();
     const qint64 interval = liveEventInterval.count();
     if (lastLiveEventMs_ && now - *lastLiveEventMs_ < interval && now >= *lastLiveEventMs_) {
-        std::weak_ptr<CandleStickList> weak = weak_from_this();
-        liveEventTimer_ = clock_->startTimer(std::chrono::milliseconds(*lastLiveEventMs_ + interval - now), [weak] {
-            if (auto self = weak.lock()) self->postLiveEvent();
-        });
+        if (!liveEventTimer_) {
+            std::weak_ptr<CandleStickList> weak = weak_from_this();
+            liveEventTimer_ = clock_->makeTimer([weak] {
+                if (auto self = weak.lock()) self->onLiveEventTimer();
+            });
+        }
+        liveEventTimer_->start(std::chrono::milliseconds(*lastLiveEventMs_ + interval - now));
+        liveEventWaiting_ = true;
         return;
     }
     postLiveEvent();
@@ -173,6 +177,13 @@ void CandleStickList::announceLiveChange() {
 void CandleStickList::postLiveEvent() {
     lastLiveEventMs_ = clock_->nowMs();
     events_.postCoalesced({CandlesStickListEventType::newCandlesAtStart});
+}
+
+void CandleStickList::onLiveEventTimer() {
+    // A turn of the event loop of its own: the listeners hear now, not one turn later.
+    liveEventWaiting_ = false;
+    lastLiveEventMs_ = clock_->nowMs();
+    events_.sendNow({CandlesStickListEventType::newCandlesAtStart});
 }
 
 CandleStickListChange CandleStickList::changesSince(const CandleStickListRevision& seen) const {

@@ -103,6 +103,7 @@ private:
     // once when the interval since the last announcement has passed.
     void announceLiveChange();
     void postLiveEvent();
+    void onLiveEventTimer();
 
     InstrumentPtr instrument_;
     InstrumentTimeframe timeframe_;
@@ -114,7 +115,8 @@ private:
     AsyncMutex mutex_;
     BroadcastStream<CandlesStickListEvent> events_;
     CandleStickListRevision revision_;
-    std::unique_ptr<ClockTimer> liveEventTimer_;
+    std::unique_ptr<ReusableTimer> liveEventTimer_;  // made at the first wait, kept
+    bool liveEventWaiting_ = false;                  // its wait is under way
     std::optional<qint64> lastLiveEventMs_;
     bool noData_ = false;
     bool initialized_ = false;

@@ -208,8 +208,11 @@ TEST_F(CandleStickListTest, ABurstOfLiveBarsReachesTheListenersOncePerFrame) {
     QCoreApplication::processEvents();
     EXPECT_EQ(closesHeard.size(), 1u) << "nothing more within the frame";
     clock->advance(1ms);
+    EXPECT_EQ(closesHeard, (std::vector<double>{11, 39}))
+        << "the rest of the burst, once, with the newest close, in the timer's own turn";
+    EXPECT_EQ(clock->requestedDelays(), std::vector<qint64>{17}) << "one timer started for the whole burst";
     QCoreApplication::processEvents();
-    EXPECT_EQ(closesHeard, (std::vector<double>{11, 39})) << "the rest of the burst, once, with the newest close";
+    EXPECT_EQ(closesHeard.size(), 2u);
     clock->advance(40ms);
     QCoreApplication::processEvents();
     EXPECT_EQ(closesHeard.size(), 2u) << "nothing new: nothing heard";

@@ -70,10 +70,15 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
         f.clock->advance(10ms);
         QCoreApplication::processEvents();
     }
-    for (ChartInvalidationMask frame : f.frames)
-        EXPECT_TRUE(frame & chartInvalidateLastBar || frame == chartInvalidateIndicators) << frame;
-    for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_GE(frameTimes[i] - frameTimes[i - 1], 17);
-    EXPECT_GE(frameTimes.size(), 18u);
+    // The newest bar's frames and the indicators' go each at most every 17 ms.
+    std::vector<qint64> barTimes, runTimes;
+    for (size_t i = 0; i < f.frames.size(); ++i) {
+        EXPECT_TRUE(f.frames[i] & chartInvalidateLastBar || f.frames[i] == chartInvalidateIndicators) << f.frames[i];
+        (f.frames[i] & chartInvalidateLastBar ? barTimes : runTimes).push_back(frameTimes[i]);
+    }
+    for (const auto& times : {barTimes, runTimes})
+        for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 17);
+    EXPECT_GE(barTimes.size(), 17u);
     ASSERT_GE(indicatorTimes.size(), 4u);
     EXPECT_EQ(indicatorTimes.front(), start);
     for (size_t i = 1; i < indicatorTimes.size(); ++i) {
@@ -83,6 +88,52 @@ TEST(ChartModel, NewestBarChangesRunTheIndicatorsAtMostEveryEightyMillisecondsAn
     // The last change (at 299 ms) reaches the indicators within 100 ms.
     EXPECT_GE(indicatorTimes.back(), start + 299);
     EXPECT_LE(indicatorTimes.back(), start + 399);
+}
+
+// A series announces at most once per frame, on the same 17 ms: each announcement finds its frame
+// due, though the frame before ran a little after it was asked for, and waits on no timer.
+TEST(ChartModel, DataOnABeatOfOneFrameFindsEachFrameDueAndStartsNoTimer) {
+    ModelFixture f;
+    for (int beat = 0; beat < 10; ++beat) {
+        f.model.invalidate(chartInvalidateAllPanes);
+        f.clock->advance(1ms);  // the frame runs a millisecond later
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.frames.size(), size_t(beat + 1)) << "beat " << beat;
+        f.clock->advance(16ms);
+    }
+    EXPECT_TRUE(f.clock->requestedDelays().empty()) << "no frame waited for a timer";
+}
+
+// A run's results repaint the indicator panes on a beat of their own: a run that ends between two
+// frames of data is shown at the next turn, leaves the newest bar's change for its frame and does
+// not move that frame; two results go 17 ms apart at least.
+TEST(ChartModel, ARunsResultsGoOnABeatOfTheirOwnBetweenTheFramesOfData) {
+    ModelFixture f;
+    const qint64 start = f.clock->nowMs();
+    std::vector<qint64> at;
+    QObject::connect(&f.model, &ChartModel::frameDue, [&] { at.push_back(f.clock->nowMs() - start); });
+    f.model.invalidate(chartInvalidateAllPanes);
+    QCoreApplication::processEvents();
+    f.clock->advance(5ms);
+    f.model.invalidate(chartInvalidateLastBar);
+    f.clock->advance(1ms);
+    f.model.invalidate(chartInvalidateIndicatorResults);
+    QCoreApplication::processEvents();
+    f.clock->advance(11ms);
+    QCoreApplication::processEvents();
+    f.clock->advance(3ms);
+    f.model.invalidate(chartInvalidateIndicatorResults);
+    QCoreApplication::processEvents();
+    f.clock->advance(2ms);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(at.size(), 3u) << "the second results wait for their beat";
+    f.clock->advance(1ms);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.frames.size(), 4u);
+    EXPECT_EQ(f.frames[1], unsigned(chartInvalidateIndicatorResults)) << "the newest bar waits for its frame";
+    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateLastBar));
+    EXPECT_EQ(f.frames[3], unsigned(chartInvalidateIndicatorResults));
+    EXPECT_EQ(at, (std::vector<qint64>{0, 6, 17, 23}));
 }
 
 // ---- a chart view under a live stream

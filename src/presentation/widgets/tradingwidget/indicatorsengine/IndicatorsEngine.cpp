@@ -393,6 +393,7 @@ void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
     const bool cancelled = job->cancel->load();
     std::vector<IndicatorDrawingCommandPtr> retired;
     if (!cancelled) apply(*job, retired);
+    for (Prepaint& p : job->prepaints) p.shown = QImage();  // the next runs paint into it
     // What the run left and the primitives it replaced are let go of off this thread, in one go.
     leftovers_.push_back(std::make_shared<std::vector<IndicatorDrawingCommandPtr>>(std::move(retired)));
     leftovers_.push_back(std::move(job));
@@ -431,9 +432,14 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
             std::optional<size_t> keptRuns;
             if (const auto kept = paneSignatures_.find(pane); kept != paneSignatures_.end()) keptRuns = kept->second.runs;
             prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, keptRuns, false});
+            if (layer.changed) prepaints.back().shown = layer.image;  // shared, never written by the run
         }
     return prepaints;
 }
+
+namespace {
+QRect differingPixelsBounds(const QImage& a, const QImage& b);
+}  // namespace
 
 // On the run's thread, once the scripts ended: each kept layer painted with what the run drew
 // for its pane, as the engine's thread would paint it there.
@@ -476,6 +482,8 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
             painter.end();
             layerClearing_.painted(p.image, rows);
             p.painted = true;
+            if (p.shown.size() == p.image.size() && p.shown.format() == p.image.format())
+                p.shownChange = differingPixelsBounds(p.shown, p.image);
         });
     }
     if (pool) {
@@ -523,6 +531,8 @@ QRect differingPixelsBounds(const QImage& a, const QImage& b) {
 // The layers painted on the run's thread are kept where the pane holds just what they painted.
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
+        // The shown picture is let go of here: the next run paints into it once it is spare.
+        const QImage shown = std::exchange(p.shown, {});
         const auto found = drawingCommands_.find(p.pane);
         if (!p.painted || found == drawingCommands_.end() || found->second != p.commands) {
             // Its memory waits for the next run.
@@ -538,8 +548,13 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         view.fingerprint = layer.key.fingerprint;
         const bool comparable = layer.changed && view == layer.key && layer.image.size() == p.image.size() &&
                                 layer.image.format() == p.image.format();
-        if (comparable) layer.changed = *layer.changed | differingPixelsBounds(layer.image, p.image);
-        else layer.changed.reset();
+        if (comparable) {
+            // Compared on the run's thread when the picture it was given is still the one shown.
+            const bool compared = p.shownChange && shown.cacheKey() == layer.image.cacheKey();
+            layer.changed = *layer.changed | (compared ? *p.shownChange : differingPixelsBounds(layer.image, p.image));
+        } else {
+            layer.changed.reset();
+        }
         layer.key = p.key;
         layer.key.generation = primitivesRevision(p.pane);
         layer.key.count = found->second.size();
@@ -846,6 +861,16 @@ void IndicatorsEngine::drawPanes(const std::vector<PaneCanvas>& panes) const {
     if (!later.empty()) drawPanes(later);
 }
 
+const QString& IndicatorsEngine::applicationFontKey() const {
+    // The key is made again only when the font changes (the same font shares its data).
+    const QFont font = QGuiApplication::font();
+    if (!(font == keyedFont_) || keyedFontKey_.isEmpty()) {
+        keyedFont_ = font;
+        keyedFontKey_ = font.key();
+    }
+    return keyedFontKey_;
+}
+
 std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(const PaneCanvas& pane) const {
     const QPainter& canvas = *pane.canvas;
     if (!canvas.device() || canvas.device()->devType() != QInternal::Image ||
@@ -855,7 +880,7 @@ std::optional<IndicatorsEngine::PaneLayerKey> IndicatorsEngine::paneLayerKey(con
     const SubWindowSnapshot& s = *pane.snapshot;
     PaneLayerKey key{IndicatorPixelMapping::of(s), s.candleWidth, s.maxHeight, device.size(), device.devicePixelRatio(),
                      canvas.transform(), std::nullopt, int(canvas.renderHints()), primitivesRevision(s.indicatorKey), 0, 0,
-                     QGuiApplication::font().key()};
+                     applicationFontKey()};
     if (canvas.hasClipping()) key.clip = canvas.clipBoundingRect();
     const auto found = drawingCommands_.find(s.indicatorKey);
     if (found != drawingCommands_.end()) {
@@ -932,7 +957,9 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                 // frame after a scroll) lays over as it is and a run paints again off this thread.
                 // The painting thread clears it.
                 layer.key = *key;
-                if (layer.image.size() != key->size) layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
+                // A picture a run still compares with is left to it rather than copied.
+                if (layer.image.size() != key->size || !layer.image.isDetached())
+                    layer.image = QImage(key->size, QImage::Format_ARGB32_Premultiplied);
                 layer.image.setDevicePixelRatio(key->ratio);
                 auto painter = std::make_unique<QPainter>(&layer.image);
                 painter->setRenderHints(given.canvas->renderHints());

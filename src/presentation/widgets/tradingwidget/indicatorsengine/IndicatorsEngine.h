@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QFont>
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
@@ -227,6 +228,8 @@ private:
         std::vector<IndicatorDrawingCommandPtr> commands;  // what it painted, in order
         std::optional<size_t> keptRuns;  // the run signature of the pane's primitives at the start
         bool painted = false;
+        QImage shown;  // the picture the pane's layer showed at the start, when its changes are followed
+        std::optional<QRect> shownChange;  // what the new image changes of it, found on the run's thread
     };
     // The primitives of one lane within a pane's list: up to `end`.
     struct Segment {
@@ -300,6 +303,7 @@ private:
     static bool belongs(const Indicator& indicator, const std::optional<QString>& paneKey);
     void drawRound(const std::vector<PaneCanvas>& panes) const;  // panes of distinct keys
     std::optional<PaneLayerKey> paneLayerKey(const PaneCanvas& pane) const;
+    const QString& applicationFontKey() const;
     void report(const JsEvaluationResult& result);
     void logNumberError(const QString& indicatorKey, const QString& channel, const QString& error);
     void print(const QString& line) const;
@@ -337,6 +341,8 @@ private:
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
+    mutable QFont keyedFont_;  // the application font the layers were last keyed with, and its key
+    mutable QString keyedFontKey_;
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
     std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run

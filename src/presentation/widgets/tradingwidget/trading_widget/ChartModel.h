@@ -29,8 +29,10 @@ using ChartInvalidationMask = unsigned;
 
 // The state of one chart view that is not a widget: what changed since the view last painted,
 // and when it paints next. Changes from data (live bars, batches of older bars, replay steps)
-// are merged and handed to the view at most once per frame, whatever their rate; a gesture of
-// the user's is handed over at once. A change of the newest bar alone runs the indicators again
+// are merged and handed to the view at most once per frame, whatever their rate; the results of
+// the indicators' runs (which repaint the indicator panes alone) likewise, on a beat of their own,
+// and a run asked for at once, so that neither moves the newest bar's beat; a gesture of the
+// user's is handed over at once. A change of the newest bar alone runs the indicators again
 // at most once per indicator frame, 80 ms, so that they show it within 100 ms (the candle and the
 // last price follow every frame).
 //
@@ -53,7 +55,8 @@ public:
     void invalidate(ChartInvalidationMask mask);
     // A change the user made: handed over now, with whatever waits.
     void invalidateNow(ChartInvalidationMask mask);
-    // What waits for the next frame; the view takes it when it paints.
+    // What the frame being handed over carries (outside a frame: all that waits); the view takes
+    // it when it paints. What was not due yet waits for its own frame.
     ChartInvalidationMask takePending();
     ChartInvalidationMask pending() const { return pending_; }
 
@@ -68,14 +71,25 @@ signals:
 private:
     void scheduleFrame();
     void scheduleIndicators();
-    void onFrame();
+    void onFrameTimer();
+    void onIndicatorTimer();
+    // What may be handed over at that time: the changes from data 17 ms after the last frame
+    // that handed some over, a run's results 17 ms after the last that did, a run asked for at once.
+    ChartInvalidationMask dueAt(qint64 now) const;
+    std::optional<qint64> nextDue(qint64 now) const;
+    void markHandedOver(ChartInvalidationMask due, qint64 at);
+    void emitFrame(ChartInvalidationMask due);
 
     Dependencies deps_;
     ChartInvalidationMask pending_ = chartInvalidateNone;
-    std::unique_ptr<ClockTimer> frameTimer_;
-    std::unique_ptr<ClockTimer> indicatorTimer_;
+    ChartInvalidationMask handing_ = ~ChartInvalidationMask(0);  // what takePending takes
+    // Made once: a stream of data starts them at every frame.
+    std::unique_ptr<ReusableTimer> frameTimer_;
+    std::unique_ptr<ReusableTimer> indicatorTimer_;
+    qint64 timerDueMs_ = 0;
     bool frameQueued_ = false;
-    std::optional<qint64> lastFrameMs_;
+    std::optional<qint64> lastDataFrameMs_;
+    std::optional<qint64> lastResultsFrameMs_;
     std::optional<qint64> lastIndicatorsMs_;
     bool indicatorsBehind_ = false;
     int engineResets_ = 0;
