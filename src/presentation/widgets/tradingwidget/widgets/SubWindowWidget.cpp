@@ -186,7 +186,19 @@ void SubWindowWidget::resizeEvent(QResizeEvent* event) {
     invalidate(InvalidationLevel::full);
 }
 
-void SubWindowWidget::appearanceChanged() { invalidate(InvalidationLevel::light); }
+void SubWindowWidget::appearanceChanged() {
+    palette_.reset();
+    invalidate(InvalidationLevel::light);
+}
+
+const ChartPalette& SubWindowWidget::chartPalette() {
+    AppThemePtr theme = ApplicationTheme::themeOf(this);
+    if (!palette_ || theme != paletteTheme_) {
+        palette_ = ChartPalette::from(*theme);
+        paletteTheme_ = std::move(theme);
+    }
+    return *palette_;
+}
 
 // ---- view
 
@@ -286,7 +298,7 @@ bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
 
 std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     if (baseFresh_ || size().isEmpty()) return std::nullopt;
-    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
+    const ChartPalette& palette = chartPalette();
     if (!baseNeedsPaint(palette)) return std::nullopt;
     ++basePaintCount_;
     const qreal dpr = devicePixelRatioF();

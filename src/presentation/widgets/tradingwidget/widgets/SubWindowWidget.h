@@ -110,6 +110,8 @@ private:
     bool showChangedLayerPart();
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
+    // The theme's chart colours and fonts, taken again when the theme or the language changed.
+    const ChartPalette& chartPalette();
     bool baseNeedsPaint(const ChartPalette& palette);
     // The newest candle's column and the last-price row (with its label), where they are now.
     std::vector<QRect> lastBarArea() const;
@@ -152,6 +154,8 @@ private:
     PriceColumn priceColumn_;
     QVariantAnimation* priceAnimation_ = nullptr;
     CandleStickRenderObject candleLayer_;
+    std::optional<ChartPalette> palette_;
+    AppThemePtr paletteTheme_;  // the palette's
     QImage base_;
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
