@@ -273,11 +273,12 @@ void settle(const BenchChart& bench) {
 }
 
 // The interface thread's processor time spent in the price pane's paint events: those that
-// repaint parts of it (a live bar's strips) alone, those that also paint other panes' pictures
-// (a run's results), and whole ones apart.
+// repaint parts of it (a live bar's strips) alone, those that also start an indicator run, those
+// that also paint other panes' pictures (a run's results), and whole ones apart.
 class PaintCost final : public QObject {
 public:
-    explicit PaintCost(const std::vector<SubWindowWidget*>& panes) : panes_(panes) {
+    PaintCost(const std::vector<SubWindowWidget*>& panes, const IndicatorsEngine& indicators)
+        : panes_(panes), indicators_(indicators) {
         panes_.front()->installEventFilter(this);
     }
     ~PaintCost() override { panes_.front()->removeEventFilter(this); }
@@ -287,7 +288,7 @@ public:
         double ms = 0;
         double meanUs() const { return ms * 1e3 / std::max(1, count); }
     };
-    Kind parts, partsWithOthers, wholes;
+    Kind parts, partsWithOthers, partsWithRuns, wholes;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -295,12 +296,16 @@ protected:
         if (watched != pane || event->type() != QEvent::Paint || inside_) return false;
         const bool whole = static_cast<QPaintEvent*>(event)->region().boundingRect() == pane->rect();
         const int others = otherPictures();
+        const int runs = indicators_.runsStarted();
         inside_ = true;
         const double before = cpuNow().thread;
         static_cast<QObject*>(pane)->event(event);
         const double ms = cpuNow().thread - before;
         inside_ = false;
-        Kind& kind = whole ? wholes : otherPictures() != others ? partsWithOthers : parts;
+        Kind& kind = whole                                  ? wholes
+                     : otherPictures() != others            ? partsWithOthers
+                     : indicators_.runsStarted() != runs    ? partsWithRuns
+                                                            : parts;
         kind.ms += ms;
         ++kind.count;
         return true;
@@ -314,6 +319,7 @@ private:
     }
 
     std::vector<SubWindowWidget*> panes_;
+    const IndicatorsEngine& indicators_;
     bool inside_ = false;
 };
 
@@ -336,7 +342,7 @@ void liveStreamCost() {
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
-    PaintCost priceCost(panes);
+    PaintCost priceCost(panes, bench.view->desktopChart()->engines().indicators);
     int sent = 0;
     QElapsedTimer wall;
     wall.start();
@@ -370,9 +376,11 @@ void liveStreamCost() {
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
-                "each, %d with other panes' pictures at %.1f us, %d whole at %.1f us\n",
-                priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithOthers.count,
-                priceCost.partsWithOthers.meanUs(), priceCost.wholes.count, priceCost.wholes.meanUs());
+                "each, %d that also start an indicator run at %.1f us, %d with other panes' pictures at %.1f us, "
+                "%d whole at %.1f us\n",
+                priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithRuns.count,
+                priceCost.partsWithRuns.meanUs(), priceCost.partsWithOthers.count, priceCost.partsWithOthers.meanUs(),
+                priceCost.wholes.count, priceCost.wholes.meanUs());
 }
 
 // The price pane's repaint for a live bar alone, many times over on the settled stream chart:
@@ -382,9 +390,16 @@ void liveStripsCost() {
                      {QString::fromLatin1(IndicatorVolume::indicatorKey),
                       QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")});
     settle(bench);
-    SubWindowWidget& pane = *bench.view->desktopChart()->subWindows().front();
+    const auto& panes = bench.view->desktopChart()->subWindows();
+    SubWindowWidget& pane = *panes.front();
+    auto otherPictures = [&panes] {
+        int total = 0;
+        for (size_t i = 1; i < panes.size(); ++i) total += panes[i]->basePaintCount();
+        return total;
+    };
     constexpr int repaints = 5000;
     const int basePaints = pane.basePaintCount();
+    const int othersBefore = otherPictures();
     const CpuMs before = cpuNow();
     const int paintsBefore = pane.paintCount();
     for (int i = 0; i < repaints; ++i) {
@@ -393,12 +408,34 @@ void liveStripsCost() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     }
-    if (pane.paintCount() - paintsBefore != repaints)
-        std::printf("  (%d paint events for %d repaints)\n", pane.paintCount() - paintsBefore, repaints);
     const CpuMs after = cpuNow();
     std::printf("live strips: %d repaints of the price pane's newest bar (%d of its picture), %.1f us of the interface "
                 "thread each\n",
                 repaints, pane.basePaintCount() - basePaints, (after.thread - before.thread) * 1e3 / repaints);
+    if (otherPictures() != othersBefore)
+        std::printf("  (the other panes painted their pictures %d times)\n", otherPictures() - othersBefore);
+    if (pane.paintCount() - paintsBefore != repaints)
+        std::printf("  (%d paint events for %d repaints)\n", pane.paintCount() - paintsBefore, repaints);
+
+    // Then the newest bar's close moving among 17 prices, one change per frame, the event loop
+    // otherwise idle: only the price pane's paint events are timed.
+    PaintCost cost(panes, bench.view->desktopChart()->engines().indicators);
+    const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
+    const qint64 time = bench.controller->candles->first().time;
+    constexpr int moves = 300;
+    for (int i = 0; i < moves; ++i) {
+        const double price = 100 + (i % 17) * 0.25;
+        const int paints = pane.paintCount();
+        bench.broker->live(CandleNotificationEvent{key, CandleStick{time, false, 100, price, 105, 99, 1.0}});
+        QElapsedTimer waited;
+        waited.start();
+        while (pane.paintCount() == paints && waited.elapsed() < 1000) QCoreApplication::processEvents();
+    }
+    std::printf("live strips: %d moves of the newest close, one per frame: %d paint events of a live bar's strips alone "
+                "at %.1f us each (%d also start a run, %d with other panes' pictures, %d whole)\n",
+                moves, cost.parts.count, cost.parts.meanUs(), cost.partsWithRuns.count, cost.partsWithOthers.count,
+                cost.wholes.count);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -411,6 +448,7 @@ int main(int argc, char** argv) {
     ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
     if (argc > 1 && QByteArray(argv[1]) == "stream") {
         liveStreamCost();
+        std::fflush(stdout);
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "strips") {

@@ -431,7 +431,7 @@ bool paintsEachOnItsOwn(ChartingType type) {
 void paintCandles(QPainter& canvas, const CandleStickWidget& widget, double width, Bars bars) {
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
     canvas.save();
-    canvas.setClipRect(QRectF(0, 0, width, 99999));
+    canvas.setClipRect(QRectF(0, 0, width, 99999), Qt::IntersectClip);
     Painter(canvas, widget, width).run(bars);
     canvas.restore();
 }
@@ -440,7 +440,7 @@ void paint(QPainter& canvas, const CandleStickWidget& widget, double width, Last
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
     paintLastPrice(canvas, widget, width, texts);
     canvas.save();
-    canvas.setClipRect(QRectF(0, 0, width, 99999));
+    canvas.setClipRect(QRectF(0, 0, width, 99999), Qt::IntersectClip);
     Painter painter(canvas, widget, width);
     if (paintsEachOnItsOwn(widget.chartType)) {
         // The newest candle over the others, as a live bar's part paints it over the kept ones.

@@ -121,6 +121,8 @@ private:
     void repaintParts(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
+    // Whether indicators draw in this sub-window.
+    bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
