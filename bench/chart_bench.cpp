@@ -7,10 +7,11 @@
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
 // process, less what the same loop costs per tick without updates over as long, on the chart once
 // settled; the interface thread and the others apart, and the interface thread's time in the
-// kernel) and the repaints per second.
+// kernel), the repaints per second and the interface thread's time in the price pane's paint events.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
 //   chart_bench stream        (the live stream only)
+//   chart_bench strips        (the price pane's repaint of a live bar's strips alone, repeated)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +21,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -269,6 +272,57 @@ void settle(const BenchChart& bench) {
     std::printf("  (the chart did not settle within 10 s)\n");
 }
 
+// The interface thread's processor time spent in the price pane's paint events: those that
+// repaint parts of it (a live bar's strips) alone, those that also start an indicator run, those
+// that also paint other panes' pictures (a run's results), and whole ones apart.
+class PaintCost final : public QObject {
+public:
+    PaintCost(const std::vector<SubWindowWidget*>& panes, const IndicatorsEngine& indicators)
+        : panes_(panes), indicators_(indicators) {
+        panes_.front()->installEventFilter(this);
+    }
+    ~PaintCost() override { panes_.front()->removeEventFilter(this); }
+
+    struct Kind {
+        int count = 0;
+        double ms = 0;
+        double meanUs() const { return ms * 1e3 / std::max(1, count); }
+    };
+    Kind parts, partsWithOthers, partsWithRuns, wholes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* pane = panes_.front();
+        if (watched != pane || event->type() != QEvent::Paint || inside_) return false;
+        const bool whole = static_cast<QPaintEvent*>(event)->region().boundingRect() == pane->rect();
+        const int others = otherPictures();
+        const int runs = indicators_.runsStarted();
+        inside_ = true;
+        const double before = cpuNow().thread;
+        static_cast<QObject*>(pane)->event(event);
+        const double ms = cpuNow().thread - before;
+        inside_ = false;
+        Kind& kind = whole                                  ? wholes
+                     : otherPictures() != others            ? partsWithOthers
+                     : indicators_.runsStarted() != runs    ? partsWithRuns
+                                                            : parts;
+        kind.ms += ms;
+        ++kind.count;
+        return true;
+    }
+
+private:
+    int otherPictures() const {
+        int total = 0;
+        for (size_t i = 1; i < panes_.size(); ++i) total += panes_[i]->basePaintCount();
+        return total;
+    }
+
+    std::vector<SubWindowWidget*> panes_;
+    const IndicatorsEngine& indicators_;
+    bool inside_ = false;
+};
+
 void liveStreamCost() {
     constexpr int streamMs = 5000;
     BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080),
@@ -288,6 +342,7 @@ void liveStreamCost() {
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
+    PaintCost priceCost(panes, bench.view->desktopChart()->engines().indicators);
     int sent = 0;
     QElapsedTimer wall;
     wall.start();
@@ -320,6 +375,67 @@ void liveStreamCost() {
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
+    std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
+                "each, %d that also start an indicator run at %.1f us, %d with other panes' pictures at %.1f us, "
+                "%d whole at %.1f us\n",
+                priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithRuns.count,
+                priceCost.partsWithRuns.meanUs(), priceCost.partsWithOthers.count, priceCost.partsWithOthers.meanUs(),
+                priceCost.wholes.count, priceCost.wholes.meanUs());
+}
+
+// The price pane's repaint for a live bar alone, many times over on the settled stream chart:
+// the newest bar's strips are marked and painted, without the rest of the event loop.
+void liveStripsCost() {
+    BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080),
+                     {QString::fromLatin1(IndicatorVolume::indicatorKey),
+                      QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")});
+    settle(bench);
+    const auto& panes = bench.view->desktopChart()->subWindows();
+    SubWindowWidget& pane = *panes.front();
+    auto otherPictures = [&panes] {
+        int total = 0;
+        for (size_t i = 1; i < panes.size(); ++i) total += panes[i]->basePaintCount();
+        return total;
+    };
+    constexpr int repaints = 5000;
+    const int basePaints = pane.basePaintCount();
+    const int othersBefore = otherPictures();
+    const CpuMs before = cpuNow();
+    const int paintsBefore = pane.paintCount();
+    for (int i = 0; i < repaints; ++i) {
+        pane.invalidateLastBar();
+        // The strips asked for, painted as the event loop paints them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+    const CpuMs after = cpuNow();
+    std::printf("live strips: %d repaints of the price pane's newest bar (%d of its picture), %.1f us of the interface "
+                "thread each\n",
+                repaints, pane.basePaintCount() - basePaints, (after.thread - before.thread) * 1e3 / repaints);
+    if (otherPictures() != othersBefore)
+        std::printf("  (the other panes painted their pictures %d times)\n", otherPictures() - othersBefore);
+    if (pane.paintCount() - paintsBefore != repaints)
+        std::printf("  (%d paint events for %d repaints)\n", pane.paintCount() - paintsBefore, repaints);
+
+    // Then the newest bar's close moving among 17 prices, one change per frame, the event loop
+    // otherwise idle: only the price pane's paint events are timed.
+    PaintCost cost(panes, bench.view->desktopChart()->engines().indicators);
+    const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
+    const qint64 time = bench.controller->candles->first().time;
+    constexpr int moves = 300;
+    for (int i = 0; i < moves; ++i) {
+        const double price = 100 + (i % 17) * 0.25;
+        const int paints = pane.paintCount();
+        bench.broker->live(CandleNotificationEvent{key, CandleStick{time, false, 100, price, 105, 99, 1.0}});
+        QElapsedTimer waited;
+        waited.start();
+        while (pane.paintCount() == paints && waited.elapsed() < 1000) QCoreApplication::processEvents();
+    }
+    std::printf("live strips: %d moves of the newest close, one per frame: %d paint events of a live bar's strips alone "
+                "at %.1f us each (%d also start a run, %d with other panes' pictures, %d whole)\n",
+                moves, cost.parts.count, cost.parts.meanUs(), cost.partsWithRuns.count, cost.partsWithOthers.count,
+                cost.wholes.count);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -332,6 +448,11 @@ int main(int argc, char** argv) {
     ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
     if (argc > 1 && QByteArray(argv[1]) == "stream") {
         liveStreamCost();
+        std::fflush(stdout);
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "strips") {
+        liveStripsCost();
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "live") {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/formatters/Formatter.h"
@@ -29,10 +30,6 @@ QBrush dashBrush(const QColor& colour) {
     return QBrush(pattern);
 }
 
-namespace {
-
-bool isDown(double open, double close) { return open > close; }
-
 // The part of the canvas that gets painted, in its coordinates (a live bar repaints a few strips
 // of the picture); none when the canvas is turned or scaled.
 std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
@@ -43,6 +40,10 @@ std::optional<QRectF> candlePaintedArea(const QPainter& canvas) {
     if (canvas.hasClipping()) area &= canvas.clipBoundingRect();
     return area;
 }
+
+namespace {
+
+bool isDown(double open, double close) { return open > close; }
 
 // One painted candle: its list position, x of its open time and the y of its prices.
 struct Placed {
@@ -59,13 +60,9 @@ public:
     double y(double price) const { return s_.computeY(price); }
     double x(qint64 time) const { return s_.computeX(time); }
 
-    void run() {
+    void run(Bars bars) {
         // Types that paint each candle on its own need only those across the painted part.
-        const bool eachOnItsOwn = w_.chartType == ChartingType::japanese_candlestick ||
-                                  w_.chartType == ChartingType::hollow_candlestick ||
-                                  w_.chartType == ChartingType::ohlc || w_.chartType == ChartingType::oc ||
-                                  w_.chartType == ChartingType::hl;
-        const std::vector<Placed> placed = visibleCandles(eachOnItsOwn);
+        const std::vector<Placed> placed = visibleCandles(paintsEachOnItsOwn(w_.chartType), bars);
         switch (w_.chartType) {
         case ChartingType::japanese_candlestick: japanese(placed); break;
         case ChartingType::hollow_candlestick: paintEach(placed, &Painter::hollow); break;
@@ -79,13 +76,22 @@ public:
         case ChartingType::kagi: kagi(placed); break;
         case ChartingType::step_line: stepLine(placed); break;
         }
-        replayShading();
+    }
+
+    void replayShading() {
+        if (!w_.replayHoverTime) return;
+        const double xs = x(*w_.replayHoverTime);
+        QColor tint = w_.palette.accent;
+        tint.setAlphaF(0.1f);
+        canvas_.fillRect(QRectF(QPointF(xs, 0), QPointF(s_.width, s_.maxHeight)), tint);
+        canvas_.setPen(QPen(w_.palette.accent, 3, Qt::SolidLine, Qt::FlatCap));
+        canvas_.drawLine(QPointF(xs - 1, 0), QPointF(xs - 1, s_.maxHeight));
     }
 
 private:
     // The candles of the visible slots, from the right edge leftwards; fillers and candles
     // after the replay time are left out. Within the painted part across only when asked.
-    std::vector<Placed> visibleCandles(bool acrossPaintedPart) const {
+    std::vector<Placed> visibleCandles(bool acrossPaintedPart, Bars bars) const {
         std::vector<Placed> out;
         const CandleStickList& list = *w_.candles;
         const qint64 n = static_cast<qint64>(list.length());
@@ -93,6 +99,8 @@ private:
         while ((slotCount + 1) * w_.candleWidth < width_) ++slotCount;
         qint64 from = std::max<qint64>(w_.index, 0);
         qint64 to = std::min<qint64>(w_.index + slotCount, n);  // one past the oldest
+        if (bars == Bars::older) from = std::max<qint64>(from, 1);
+        if (bars == Bars::newest) to = from == 0 ? std::min<qint64>(to, 1) : from;
         if (acrossPaintedPart && area_ && from < to) {
             // Older candles stand further left: the candles whose column may touch the part
             // form one run of list positions.
@@ -113,6 +121,7 @@ private:
             }
             to = lo;
         }
+        out.reserve(static_cast<size_t>(std::max<qint64>(0, to - from)));
         for (qint64 k = from; k < to; ++k) {
             const CandleStick& c = list[static_cast<size_t>(k)];
             if (c.isFiller) continue;
@@ -289,16 +298,6 @@ private:
         }
     }
 
-    void replayShading() {
-        if (!w_.replayHoverTime) return;
-        const double xs = x(*w_.replayHoverTime);
-        QColor tint = w_.palette.accent;
-        tint.setAlphaF(0.1f);
-        canvas_.fillRect(QRectF(QPointF(xs, 0), QPointF(s_.width, s_.maxHeight)), tint);
-        canvas_.setPen(QPen(w_.palette.accent, 3, Qt::SolidLine, Qt::FlatCap));
-        canvas_.drawLine(QPointF(xs - 1, 0), QPointF(xs - 1, s_.maxHeight));
-    }
-
     std::vector<QLineF> wicks_;
     std::vector<QRectF> bodies_;
     QPainter& canvas_;
@@ -307,6 +306,53 @@ private:
     double width_;
     std::optional<QRectF> area_;
 };
+
+}  // namespace
+
+namespace {
+
+// The last-price label's arrow and box with its text, painted as they would be with their anchor
+// (the chart area's right edge at the close's height) fraction past a device pixel.
+LastPriceTexts::LabelPictures labelPictures(QPointF fraction, const QColor& colour, const TextPaintStyle& style,
+                                            double textTop, const QStaticText& text) {
+    LastPriceTexts::LabelPictures out;
+    // The arrow reaches 8 px left of the anchor and 8 px up and down: within 10 px of its pixel.
+    out.arrowAt = QPoint(-10, -10);
+    out.arrow = QImage(12, 21, QImage::Format_ARGB32_Premultiplied);
+    out.arrow.fill(Qt::transparent);
+    {
+        QPainter painter(&out.arrow);
+        painter.translate(QPointF(10, 10) + fraction);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.drawPolygon(QPolygonF({QPointF(0, -8), QPointF(0, 8), QPointF(-8, 0)}));
+    }
+    // The pixels the box fills, as the canvas would fill them.
+    const QRectF box(QPointF(-1, -8), QPointF(70, 8));
+    const QPoint probeAt(-4, -12);
+    QImage probe(78, 25, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter painter(&probe);
+        painter.translate(QPointF(-probeAt) + fraction);
+        painter.fillRect(box, colour);
+    }
+    QRect filled;
+    for (int row = 0; row < probe.height(); ++row)
+        for (int column = 0; column < probe.width(); ++column)
+            if (qAlpha(probe.pixel(column, row)) != 0) filled |= QRect(column, row, 1, 1);
+    out.boxAt = probeAt + filled.topLeft();
+    // Opaque, as the picture it lands on: its text is painted as it would be there.
+    out.box = QImage(filled.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter painter(&out.box);
+    painter.translate(QPointF(-out.boxAt) + fraction);
+    painter.fillRect(box, colour);
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawStaticText(QPointF(10, textTop), text);
+    return out;
+}
 
 }  // namespace
 
@@ -334,7 +380,28 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
-    if (!area || area->right() >= width - 10) {
+    if ((!area || area->right() >= width - 10) && texts && canvas.deviceTransform().type() <= QTransform::TxTranslate &&
+        colour.alpha() == 255) {
+        // Copied from the pictures kept for this price and place within a pixel.
+        TextPaintStyle style = widget.palette.defaultText;
+        style.color = Qt::white;
+        const QPointF anchor = canvas.deviceTransform().map(QPointF(width, y));
+        const QPoint pixel(int(std::floor(anchor.x())), int(std::floor(anchor.y())));
+        const LastPriceTexts::LabelKey key{std::bit_cast<quint64>(c.close), colour.rgba(), style.color.rgba(),
+                                           canvas.device() ? canvas.device()->logicalDpiY() : 0,
+                                           anchor - QPointF(pixel)};
+        const LastPriceTexts::LabelPictures* pictures = texts->findLabel(key, style.font);
+        if (!pictures) {
+            const double top = -8 + std::ceil((16 - texts->lineHeight(style.font, canvas.device())) / 2);
+            pictures = &texts->keepLabel(key, labelPictures(key.fraction, colour, style, top,
+                                                            texts->layout(c.close, style.font)));
+        }
+        canvas.save();
+        canvas.resetTransform();
+        canvas.drawImage(pixel + pictures->arrowAt, pictures->arrow);
+        canvas.drawImage(pixel + pictures->boxAt, pictures->box);
+        canvas.restore();
+    } else if (!area || area->right() >= width - 10) {
         // The arrow and the label over the price column.
         canvas.setRenderHint(QPainter::Antialiasing, true);
         canvas.drawPolygon(QPolygonF({QPointF(width, y - 8), QPointF(width, y + 8), QPointF(width - 8, y)}));
@@ -356,12 +423,33 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     canvas.restore();
 }
 
+bool paintsEachOnItsOwn(ChartingType type) {
+    return type == ChartingType::japanese_candlestick || type == ChartingType::hollow_candlestick ||
+           type == ChartingType::ohlc || type == ChartingType::oc || type == ChartingType::hl;
+}
+
+void paintCandles(QPainter& canvas, const CandleStickWidget& widget, double width, Bars bars) {
+    if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
+    canvas.save();
+    canvas.setClipRect(QRectF(0, 0, width, 99999), Qt::IntersectClip);
+    Painter(canvas, widget, width).run(bars);
+    canvas.restore();
+}
+
 void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return;
     paintLastPrice(canvas, widget, width, texts);
     canvas.save();
-    canvas.setClipRect(QRectF(0, 0, width, 99999));
-    Painter(canvas, widget, width).run();
+    canvas.setClipRect(QRectF(0, 0, width, 99999), Qt::IntersectClip);
+    Painter painter(canvas, widget, width);
+    if (paintsEachOnItsOwn(widget.chartType)) {
+        // The newest candle over the others, as a live bar's part paints it over the kept ones.
+        painter.run(Bars::older);
+        painter.run(Bars::newest);
+    } else {
+        painter.run(Bars::all);
+    }
+    painter.replayShading();
     canvas.restore();
 }
 
@@ -371,6 +459,7 @@ void LastPriceTexts::useFont(const QFont& font) {
     if (font == font_) return;
     font_ = font;
     texts_.clear();
+    labels_.clear();
     lineHeight_.reset();
 }
 
@@ -389,6 +478,20 @@ const QStaticText& LastPriceTexts::layout(double price, const QFont& font) {
     laidOut.setTextFormat(Qt::PlainText);
     texts_.emplace_back(price, std::move(laidOut));
     return texts_.back().second;
+}
+
+const LastPriceTexts::LabelPictures* LastPriceTexts::findLabel(const LabelKey& key, const QFont& font) {
+    useFont(font);
+    const auto found = std::find_if(labels_.begin(), labels_.end(), [&](const auto& kept) { return kept.first == key; });
+    if (found == labels_.end()) return nullptr;
+    std::rotate(found, found + 1, labels_.end());
+    return &labels_.back().second;
+}
+
+const LastPriceTexts::LabelPictures& LastPriceTexts::keepLabel(const LabelKey& key, LabelPictures pictures) {
+    if (labels_.size() >= capacity) labels_.erase(labels_.begin());
+    labels_.emplace_back(key, std::move(pictures));
+    return labels_.back().second;
 }
 
 const QBrush& LastPriceTexts::dashes(const QColor& colour) {
@@ -429,8 +532,65 @@ bool CandleStickRenderObject::update(const CandleStickWidget& widget, double wid
     return true;
 }
 
+bool CandleStickRenderObject::paintPart(QPainter& canvas) {
+    const CandleStickWidget& w = widget_;
+    if (!w.candles || w.candles->isEmpty() || !w.subWindowSnapshot) return false;
+    if (!CandleStickRenderer::paintsEachOnItsOwn(w.chartType) || w.replayHoverTime || w.palette.up.alpha() != 255 ||
+        w.palette.down.alpha() != 255 || w.palette.accent.alpha() != 255)
+        return false;
+    // Pixel for pixel on the device.
+    const QTransform& device = canvas.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::floor(device.dx()) ||
+        device.dy() != std::floor(device.dy()))
+        return false;
+    const std::optional<QRectF> area = CandleStickRenderer::candlePaintedArea(canvas);
+    const SubWindowSnapshot& s = *w.subWindowSnapshot;
+    const QSize size(int(std::ceil(width_)) + 1, int(std::ceil(std::max(s.maxHeight, s.height))));
+    // A whole paint, or most of one, paints the candles themselves.
+    if (!area || area->width() * area->height() > 0.25 * size.width() * size.height()) return false;
+    const int top = std::max(0, int(std::floor(area->top())));
+    const int bottom = std::min(size.height(), int(std::ceil(area->bottom())));
+    const int left = std::max(0, int(std::floor(area->left())));
+    const int right = std::min(size.width(), int(std::ceil(area->right())));
+    if (area->top() < 0 || area->bottom() > size.height()) return false;
+    const CandleStickListRevision& revision = w.candles->revision();
+    OlderKey key{mapping_,   w.candles.get(), revision.olderBars, revision.newerBars, w.index, w.candleWidth,
+                 width_,     w.chartType,     w.palette,          w.replayCurrentTime, size};
+    if (key != olderKey_) {
+        olderKey_ = key;
+        if (older_.size() != size) older_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        olderRows_.assign(size_t(size.height()), false);
+    }
+    CandleStickRenderer::paintLastPrice(canvas, w, width_, &texts_);
+    if (top < bottom && left < right) {
+        keepOlderRows(top, bottom);
+        const QRect rows(left, top, right - left, bottom - top);
+        canvas.drawImage(QPointF(rows.topLeft()), older_, QRectF(rows));
+    }
+    CandleStickRenderer::paintCandles(canvas, w, width_, CandleStickRenderer::Bars::newest);
+    return true;
+}
+
+void CandleStickRenderObject::keepOlderRows(int top, int bottom) {
+    for (int row = top; row < bottom;) {
+        if (olderRows_[size_t(row)]) {
+            ++row;
+            continue;
+        }
+        int end = row;
+        while (end < bottom && !olderRows_[size_t(end)]) olderRows_[size_t(end++)] = true;
+        // A canvas of those rows alone: the candles that do not touch them are left out.
+        QImage rows(older_.scanLine(row), older_.width(), end - row, older_.bytesPerLine(), older_.format());
+        rows.fill(Qt::transparent);
+        QPainter painter(&rows);
+        painter.translate(0, -row);
+        CandleStickRenderer::paintCandles(painter, widget_, width_, CandleStickRenderer::Bars::older);
+        row = end;
+    }
+}
+
 void CandleStickRenderObject::paint(QPainter& painter) {
-    CandleStickRenderer::paint(painter, widget_, width_, &texts_);
+    if (!paintPart(painter)) CandleStickRenderer::paint(painter, widget_, width_, &texts_);
     if (widget_.candles && !widget_.candles->isEmpty()) {
         close_ = widget_.candles->first().close;
         length_ = widget_.candles->length();

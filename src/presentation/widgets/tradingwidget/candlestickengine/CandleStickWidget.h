@@ -3,8 +3,12 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QSizeF>
 #include <QStaticText>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -42,7 +46,9 @@ struct CandleStickWidget {
 };
 
 // The last-price label's texts laid out once each: a live price moves among a few values, and
-// laying a text out costs far more than painting it.
+// laying a text out costs far more than painting it. The label itself (its arrow, and its box
+// with the price) is kept as two pictures per price, colour and place within a device pixel:
+// a live bar copies them instead of painting them again.
 class LastPriceTexts {
 public:
     static constexpr size_t capacity = 64;
@@ -53,6 +59,30 @@ public:
     // The last-price dashes' brush in that colour, made once for it.
     const QBrush& dashes(const QColor& colour);
 
+    // What a label is painted for besides its font: the price, the box's and the text's
+    // colours, the device's vertical resolution, and where the label's anchor (the chart area's
+    // right edge, the close's height) lies within a device pixel.
+    struct LabelKey {
+        quint64 price = 0;  // the bits of the close
+        QRgb colour = 0;
+        QRgb textColour = 0;
+        int dpi = 0;
+        QPointF fraction;
+        bool operator==(const LabelKey&) const = default;
+    };
+    // The label painted for the key: the arrow over a clear ground, the box with its text
+    // opaque, each with its place relative to the anchor's device pixel.
+    struct LabelPictures {
+        QImage arrow;
+        QPoint arrowAt;
+        QImage box;
+        QPoint boxAt;
+    };
+    // The pictures kept for the key in the font, none when they are not.
+    const LabelPictures* findLabel(const LabelKey& key, const QFont& font);
+    // Keeps the pictures for the key, in the font last looked for, among the most recent.
+    const LabelPictures& keepLabel(const LabelKey& key, LabelPictures pictures);
+
 private:
     void useFont(const QFont& font);
 
@@ -61,15 +91,23 @@ private:
     QFont font_;
     std::vector<std::pair<double, QStaticText>> texts_;  // the most recently used last
     std::optional<std::pair<int, double>> lineHeight_;   // for a vertical resolution
+    std::vector<std::pair<LabelKey, LabelPictures>> labels_;  // the most recently used last
 };
 
 // Paints the candle layer: the last-price line of the newest candle with its label over the
-// price column, the visible candles in the chart type (from the right edge leftwards, newest
-// first), and the replay shading. Stateless: everything it needs is in the widget. The layer
-// is width pixels wide (the chart area); it paints at its own origin.
-// The label's texts come laid out from texts when given.
+// price column, the visible candles in the chart type (from the right edge leftwards; in the
+// types that paint each candle on its own, the newest over the others), and the replay shading.
+// Stateless: everything it needs is in the widget. The layer is width pixels wide (the chart
+// area); it paints at its own origin. The label's texts come laid out from texts when given.
 namespace CandleStickRenderer {
+enum class Bars { all, older, newest };
 void paint(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
+// The visible candles of bars only, within the chart area, without the last price and the shading.
+void paintCandles(QPainter& canvas, const CandleStickWidget& widget, double width, Bars bars);
+// Whether the type paints each candle on its own, within its high and low.
+bool paintsEachOnItsOwn(ChartingType type);
+// The part of the canvas that gets painted, in its coordinates; none when it is turned or scaled.
+std::optional<QRectF> candlePaintedArea(const QPainter& canvas);
 void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
 // The last-price dashes' pattern brush in that colour.
 QBrush dashBrush(const QColor& colour);
@@ -103,7 +141,33 @@ private:
     };
     static Mapping mappingOf(const SubWindowSnapshot& s);
 
+    // What the older candles (all but the newest) were painted for.
+    struct OlderKey {
+        Mapping mapping;
+        const CandleStickList* candles = nullptr;
+        quint64 olderBars = 0;
+        quint64 newerBars = 0;
+        int index = 0;
+        double candleWidth = 0;
+        double width = 0;
+        ChartingType chartType = ChartingType::japanese_candlestick;
+        ChartPalette palette;
+        std::optional<qint64> replayCurrentTime;
+        QSize size;
+        bool operator==(const OlderKey&) const = default;
+    };
+    // A part of the layer (a live bar's strips) copies the older candles from a picture of them
+    // on a clear ground, kept row by row as parts ask for them, and paints the newest over them:
+    // what the whole layer paints there, as its candles are opaque and unblended. False when
+    // the part is painted as the whole layer is.
+    bool paintPart(QPainter& canvas);
+    // Paints the older candles into the kept picture's rows from top to bottom that it lacks.
+    void keepOlderRows(int top, int bottom);
+
     CandleStickWidget widget_;
+    QImage older_;
+    std::vector<bool> olderRows_;  // the rows of the picture painted
+    std::optional<OlderKey> olderKey_;
     LastPriceTexts texts_;
     bool taken_ = false;
     double width_ = 0;

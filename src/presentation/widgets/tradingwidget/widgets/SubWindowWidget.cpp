@@ -186,7 +186,19 @@ void SubWindowWidget::resizeEvent(QResizeEvent* event) {
     invalidate(InvalidationLevel::full);
 }
 
-void SubWindowWidget::appearanceChanged() { invalidate(InvalidationLevel::light); }
+void SubWindowWidget::appearanceChanged() {
+    palette_.reset();
+    invalidate(InvalidationLevel::light);
+}
+
+const ChartPalette& SubWindowWidget::chartPalette() {
+    AppThemePtr theme = ApplicationTheme::themeOf(this);
+    if (!palette_ || theme != paletteTheme_) {
+        palette_ = ChartPalette::from(*theme);
+        paletteTheme_ = std::move(theme);
+    }
+    return *palette_;
+}
 
 // ---- view
 
@@ -286,7 +298,7 @@ bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
 
 std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     if (baseFresh_ || size().isEmpty()) return std::nullopt;
-    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
+    const ChartPalette& palette = chartPalette();
     if (!baseNeedsPaint(palette)) return std::nullopt;
     ++basePaintCount_;
     const qreal dpr = devicePixelRatioF();
@@ -311,32 +323,53 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
 void SubWindowWidget::paintDirty(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
+    const bool indicators = layers && showsIndicators();
     const QRect pixels = base_.rect();
-    uchar* bits = base_.bits();
-    const qsizetype bytesPerLine = base_.bytesPerLine();
-    const int pixelBytes = base_.depth() / 8;
-    // Each part is painted whole onto a canvas of its own that is a window into the picture:
-    // the layers that lay a picture of their own over the canvas need a canvas no larger than it.
+    std::vector<QRect> parts;  // in pixels
     for (const QRect& r : dirty_) {
         const QRect at =
             QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize()) & pixels;
-        if (at.isEmpty()) continue;
-        QImage part(bits + at.y() * bytesPerLine + at.x() * pixelBytes, at.width(), at.height(), bytesPerLine,
-                    base_.format());
-        part.setDevicePixelRatio(dpr);
-        QPainter painter(&part);
-        painter.translate(-QPointF(at.topLeft()) / dpr);
-        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-        if (!layers) continue;
-        if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
-        if (isMain_) candleLayer_.paint(painter);
-        IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-        paintBorder(painter, palette);
+        if (!at.isEmpty()) parts.push_back(at);
+    }
+    {
+        // What lies beneath the indicators, one painter for every part, each clipped to its own.
+        QPainter painter(&base_);
+        for (const QRect& at : parts) {
+            painter.setClipRect(QRectF(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr));
+            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+            if (!layers) continue;
+            if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+            if (isMain_) candleLayer_.paint(painter);
+            if (!indicators) paintBorder(painter, palette);
+        }
+    }
+    if (indicators) {
+        uchar* bits = base_.bits();
+        const qsizetype bytesPerLine = base_.bytesPerLine();
+        const int pixelBytes = base_.depth() / 8;
+        // The indicator layer is laid over a canvas of its own that is a window into the picture:
+        // it lays a window of its kept picture over a canvas no larger than the part.
+        for (const QRect& at : parts) {
+            QImage part(bits + at.y() * bytesPerLine + at.x() * pixelBytes, at.width(), at.height(), bytesPerLine,
+                        base_.format());
+            part.setDevicePixelRatio(dpr);
+            QPainter painter(&part);
+            painter.translate(-QPointF(at.topLeft()) / dpr);
+            IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
+            paintBorder(painter, palette);
+        }
     }
     baseValid_ = true;
     baseFresh_ = true;
     dirty_.clear();
     lastBarArea_ = layers ? lastBarArea() : std::vector<QRect>{};
+}
+
+bool SubWindowWidget::showsIndicators() const {
+    // The price pane shows those that draw over the price.
+    if (!isMain_) return true;
+    const auto& active = chart_.engines().indicators.activeIndicators();
+    return std::any_of(active.begin(), active.end(), [](const IndicatorPtr& i) { return i && !i->needOwnSpace; });
 }
 
 void SubWindowWidget::paintBorder(QPainter& painter, const ChartPalette& palette) const {

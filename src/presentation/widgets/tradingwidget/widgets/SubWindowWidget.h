@@ -110,6 +110,8 @@ private:
     bool showChangedLayerPart();
     QCoro::Task<> loadMore();
     CandleStickWidget candleWidget(const ChartPalette& palette) const;
+    // The theme's chart colours and fonts, taken again when the theme or the language changed.
+    const ChartPalette& chartPalette();
     bool baseNeedsPaint(const ChartPalette& palette);
     // The newest candle's column and the last-price row (with its label), where they are now.
     std::vector<QRect> lastBarArea() const;
@@ -119,6 +121,8 @@ private:
     void repaintParts(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
+    // Whether indicators draw in this sub-window.
+    bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
@@ -152,6 +156,8 @@ private:
     PriceColumn priceColumn_;
     QVariantAnimation* priceAnimation_ = nullptr;
     CandleStickRenderObject candleLayer_;
+    std::optional<ChartPalette> palette_;
+    AppThemePtr paletteTheme_;  // the palette's
     QImage base_;
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
