@@ -460,7 +460,8 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
     limits.memoryLimit = 16u * 1024u * 1024u;
     auto js = JSFactory::createSync(limits);
 
-    const auto memory = js->evaluate("const a = []; while (true) a.push(new Array(10000).fill(1.5));");
+    // The script's own memory is let go of once it ends (a global it kept would hold the engine full).
+    const auto memory = js->evaluate("(() => { const a = []; while (true) a.push(new Array(10000).fill(1.5)); })()");
     EXPECT_TRUE(memory.isError);
     EXPECT_TRUE(memory.text.contains("out of memory")) << memory.text.toStdString();
     EXPECT_TRUE(memory.limitExceeded);
