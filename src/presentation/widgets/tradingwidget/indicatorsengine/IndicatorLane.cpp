@@ -18,8 +18,8 @@ namespace zt {
 
 namespace {
 
-// The global that carries the changed candles into the runtime, and the object that keeps the
-// runtime's candles from run to run and gives each run an array of its own.
+// The globals that carry the changed candles into the runtime, and the scripts that keep the
+// runtime's candles from run to run and give each run an array of its own.
 constexpr const char* kCandleSeriesGlobal = "__candleSeries";
 constexpr const char* kCandleFromGlobal = "__candleFrom";
 
