@@ -81,6 +81,8 @@ struct Run {
     std::span<Piece> pieces;
     QImage* layer = nullptr;  // none: straight onto the canvas
     LayerSetup setup;
+    IndicatorLayerClearing* clearing = nullptr;  // of the layers
+    std::optional<std::pair<int, int>> rows;     // of the layer this paint touched at most; none: any
 
     void paint() {
         if (!layer) {
@@ -88,14 +90,25 @@ struct Run {
             paintPieces(*target->canvas);
             return;
         }
-        if (layer->size() != setup.size) *layer = QImage(setup.size, QImage::Format_ARGB32_Premultiplied);
+        if (layer->size() != setup.size || layer->format() != QImage::Format_ARGB32_Premultiplied)
+            *layer = QImage(setup.size, QImage::Format_ARGB32_Premultiplied);
         layer->setDevicePixelRatio(setup.ratio);
-        layer->fill(Qt::transparent);
+        clearing->clear(*layer);
         QPainter painter(layer);
         painter.setRenderHints(setup.hints);
         painter.setTransform(setup.transform);
         if (setup.clip) painter.setClipPath(*setup.clip);
         paintPieces(painter);
+        for (const Piece& piece : pieces) {
+            const auto own = IndicatorLayerClearing::rowsOf(piece.commands, *target->snapshot, painter);
+            if (!own) {
+                rows.reset();
+                break;
+            }
+            rows = rows ? std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)) : *own;
+        }
+        painter.end();
+        clearing->painted(*layer, rows);
     }
 
     static void clear(QPainter& canvas) {
@@ -127,7 +140,13 @@ struct Run {
         canvas.save();
         canvas.resetTransform();
         canvas.setClipping(false);
-        canvas.drawImage(QPointF(0, 0), *layer);
+        // The rows this paint left untouched are clear: laid over, they would change nothing.
+        if (rows && layer->devicePixelRatio() == 1) {
+            const QRect touched = QRect(0, rows->first, layer->width(), rows->second - rows->first) & layer->rect();
+            if (!touched.isEmpty()) canvas.drawImage(touched.topLeft(), *layer, touched);
+        } else {
+            canvas.drawImage(QPointF(0, 0), *layer);
+        }
         canvas.restore();
     }
 };
@@ -273,6 +292,7 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
             if (!taken[i]) pick = i;
         taken[pick] = true;
         runs[r].layer = &spare_[pick];
+        runs[r].clearing = &layerClearing_;
     }
     // Canvases that cannot be painted from another thread are painted here, in turn.
     std::vector<std::function<void()>> jobs;

@@ -98,6 +98,7 @@ public:
 private:
     IndicatorGlyphsShelf glyphs_;
     std::vector<QImage> spare_;  // the layers of the last paint, for the next one
+    IndicatorLayerClearing layerClearing_;  // of those layers
 };
 
 }  // namespace zt

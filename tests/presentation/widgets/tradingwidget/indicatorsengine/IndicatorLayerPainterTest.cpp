@@ -121,6 +121,41 @@ TEST(IndicatorLayerPainter, LayersLaidOverInOrderGiveWhatPaintingInTurnGives) {
     for (const auto& part : canvases[0].parts) EXPECT_GE(part.measured, 0.0);
 }
 
+// Layers are kept from paint to paint and cleared where the last paint touched them: as the pane's
+// price range moves far up and down, each paint still gives what painting in turn gives.
+TEST(IndicatorLayerPainter, LayersKeptFromAnEarlierPaintGiveWhatPaintingInTurnGives) {
+    Painted painted;
+    // Texts and icons are left out: a layer holding one is cleared whole.
+    std::vector<IndicatorDrawingCommandPtr> commands;
+    for (const auto& command : painted.harness.commands())
+        if (!std::dynamic_pointer_cast<IndicatorDrawingCommandTextAt>(command) &&
+            !std::dynamic_pointer_cast<IndicatorDrawingCommandIcon>(command))
+            commands.push_back(command);
+    ASSERT_GE(commands.size(), 3u);  // each one run: two of them in layers
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    IndicatorLayerPainter painter;
+    for (const double low : {85.0, 70.0, 100.0, 85.0, 60.0}) {
+        painted.snapshot.low = low;
+        QImage reference = Painted::blank();
+        {
+            QPainter canvas(&reference);
+            canvas.setRenderHint(QPainter::Antialiasing, true);
+            for (const auto& command : commands) command->draw(painted.snapshot, canvas);
+        }
+        QImage image = Painted::blank();
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing, true);
+        std::vector<IndicatorLayerPainter::Canvas> canvases(1);
+        canvases[0].canvas = &canvas;
+        canvases[0].snapshot = &painted.snapshot;
+        for (size_t i = 0; i < commands.size(); ++i) canvases[0].parts.push_back({std::span(commands).subspan(i, 1), 1.0});
+        painter.paint(pool, canvases);
+        canvas.end();
+        EXPECT_LE(largestDifference(image, reference), 2) << "low " << low;
+    }
+}
+
 // A pixmap is no image, and a half-opaque painter blends: both are painted in turn, here.
 TEST(IndicatorLayerPainter, CanvasesThatCannotTakeLayersArePaintedInTurn) {
     Painted painted;
