@@ -431,7 +431,7 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
         if (layer.painted) {
             std::optional<size_t> keptRuns;
             if (const auto kept = paneSignatures_.find(pane); kept != paneSignatures_.end()) keptRuns = kept->second.runs;
-            prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, keptRuns, false});
+            prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, keptRuns, false, {}, std::nullopt});
             if (layer.changed) prepaints.back().shown = layer.image;  // shared, never written by the run
         }
     return prepaints;
