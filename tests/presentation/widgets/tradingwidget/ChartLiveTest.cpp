@@ -145,8 +145,8 @@ constexpr const char* smaKey = "651f661d-e527-4e55-8c44-a97d6724d64a";
 // A shown chart view of the wavy series with a volume and an RSI pane (and the overlays named),
 // on a fake clock.
 struct LiveChart {
-    explicit LiveChart(const std::vector<QString>& overlays = {})
-        : data(test::wavyBars(), InstrumentTimeframe::d1, clock), window(true, AppLocalizations::english()) {
+    explicit LiveChart(const std::vector<QString>& overlays = {}, bool dark = true)
+        : data(test::wavyBars(), InstrumentTimeframe::d1, clock), window(dark, AppLocalizations::english()) {
         for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
         for (const QString& key : overlays)
             data.chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
@@ -506,6 +506,41 @@ TEST(ChartLive, ALiveBarUnderAnOverlayRepaintsInPartWhatAWholeRepaintShows) {
         const QImage shown = main.grab().toImage();
         main.invalidate(InvalidationLevel::light);
         EXPECT_EQ(main.grab().toImage(), shown) << "close " << close;
+    }
+}
+
+// A live bar's parts copy the older candles and the last-price label from kept pictures and
+// paint the newest candle over them: they show what a whole repaint shows, in both themes, with
+// and without an overlay, as the close rises and falls through the open and the line it left,
+// comes back to a kept place, and as a new bar opens and moves.
+TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
+    for (const bool dark : {true, false}) {
+        for (const bool overlay : {false, true}) {
+            LiveChart f(overlay ? std::vector<QString>{QString::fromLatin1(smaKey)} : std::vector<QString>{}, dark);
+            settleWithFixedScales(f);
+            letRunsAndFramesThrough(f);
+            SubWindowWidget& main = *f.panes().front();
+            const qint64 newest = f.data.series->first().time;
+            const qint64 next = newest + test::dayMs;
+            const std::vector<std::pair<qint64, double>> steps = {
+                {newest, 112}, {newest, 96}, {newest, 104}, {newest, 96}, {newest, 99.7}, {next, 101}, {next, 94.6}};
+            for (const auto& [time, close] : steps) {
+                const std::string at = std::string(dark ? "dark" : "light") + (overlay ? ", overlay" : "") +
+                                       ", close " + std::to_string(close) + (time == next ? " of a new bar" : "");
+                const int basePaints = main.basePaintCount();
+                auto painted = std::make_unique<PaintedAreas>(main);
+                f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
+                letRunsAndFramesThrough(f);
+                ASSERT_GT(main.basePaintCount(), basePaints) << at;
+                if (time == newest) EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+                painted.reset();
+                const QImage shown = main.grab().toImage();
+                main.invalidate(InvalidationLevel::light);
+                EXPECT_EQ(main.grab().toImage(), shown) << at;
+                // The whole repaint asked for above is let through before the next close.
+                QApplication::processEvents();
+            }
+        }
     }
 }
 

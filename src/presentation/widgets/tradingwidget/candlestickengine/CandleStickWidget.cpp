@@ -339,9 +339,16 @@ LastPriceTexts::LabelPictures labelPictures(QPointF fraction, const QColor& colo
         painter.fillRect(box, colour);
     }
     QRect filled;
-    for (int row = 0; row < probe.height(); ++row)
-        for (int column = 0; column < probe.width(); ++column)
-            if (qAlpha(probe.pixel(column, row)) != 0) filled |= QRect(column, row, 1, 1);
+    for (int row = 0; row < probe.height(); ++row) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(probe.constScanLine(row));
+        int first = -1, last = -1;
+        for (int column = 0; column < probe.width(); ++column) {
+            if (qAlpha(pixels[column]) == 0) continue;
+            if (first < 0) first = column;
+            last = column;
+        }
+        if (first >= 0) filled |= QRect(first, row, last - first + 1, 1);
+    }
     out.boxAt = probeAt + filled.topLeft();
     // Opaque, as the picture it lands on: its text is painted as it would be there.
     out.box = QImage(filled.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
@@ -546,8 +553,11 @@ bool CandleStickRenderObject::paintPart(QPainter& canvas) {
     const std::optional<QRectF> area = CandleStickRenderer::candlePaintedArea(canvas);
     const SubWindowSnapshot& s = *w.subWindowSnapshot;
     const QSize size(int(std::ceil(width_)) + 1, int(std::ceil(std::max(s.maxHeight, s.height))));
-    // A whole paint, or most of one, paints the candles themselves.
-    if (!area || area->width() * area->height() > 0.25 * size.width() * size.height()) return false;
+    // A narrow part (the newest candle's column) finds its few candles at once; a whole paint,
+    // or most of one, paints them all.
+    constexpr double narrowPart = 100;
+    if (!area || area->width() < narrowPart || area->width() * area->height() > 0.25 * size.width() * size.height())
+        return false;
     const int top = std::max(0, int(std::floor(area->top())));
     const int bottom = std::min(size.height(), int(std::ceil(area->bottom())));
     const int left = std::max(0, int(std::floor(area->left())));
@@ -567,7 +577,13 @@ bool CandleStickRenderObject::paintPart(QPainter& canvas) {
         const QRect rows(left, top, right - left, bottom - top);
         canvas.drawImage(QPointF(rows.topLeft()), older_, QRectF(rows));
     }
-    CandleStickRenderer::paintCandles(canvas, w, width_, CandleStickRenderer::Bars::newest);
+    // The newest candle, when it reaches the part.
+    const CandleStick& newest = w.candles->first();
+    const double x = s.computeX(newest.time), reach = w.candleWidth / 2 + 4;
+    const double high = std::min(s.computeY(newest.high), s.computeY(newest.low)) - 4;
+    const double low = std::max(s.computeY(newest.high), s.computeY(newest.low)) + 4;
+    if (x + reach >= area->left() && x - reach <= area->right() && low >= area->top() && high <= area->bottom())
+        CandleStickRenderer::paintCandles(canvas, w, width_, CandleStickRenderer::Bars::newest);
     return true;
 }
 
