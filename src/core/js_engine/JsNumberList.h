@@ -31,7 +31,8 @@ Json lendJsNumbers(std::span<const double> values);
 // The numbers as a packed list, each that is not finite NaN (as JSON would give null), in one pass.
 // With a buffer, the list's bytes take its place (what it held is dropped, its room is used).
 Json packJsNumbers(std::span<const double> values, std::vector<std::uint8_t> buffer = {});
-// The bytes of a packed list, taken out of it (the list is then empty); none for another value.
+// The bytes of a packed list, taken out of it (the list is then empty); none for a borrowed list
+// or another value.
 std::vector<std::uint8_t> takeJsNumberListBytes(Json& value);
 // A packed or borrowed list's numbers where they lie (empty for another value); the doubles may
 // sit unaligned, so they are read with operator[].

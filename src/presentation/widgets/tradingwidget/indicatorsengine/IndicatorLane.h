@@ -61,9 +61,10 @@ public:
     // What the last run drew, printed and logged, handed over once.
     std::vector<IndicatorDrawingCommandPtr> takeCommands();
     std::vector<Report> takeReports();
-    // What the last run drew (the messages of the primitives it filed, in order), as a number
-    // that stands for those messages alone: equal numbers, equal drawings. A run that sends just
-    // what the last whole run for its pane sent gets that run's number, any other a new one.
+    // What the last run drew (the primitives it filed, in order), as a number that stands for
+    // them alone: equal numbers, equal drawings. A run that draws just what the last whole run for
+    // its pane drew (each primitive of the same kind and values) gets that run's number, any other
+    // a new one.
     size_t drawnFingerprint() const { return drawn_; }
     // Whether the last run was cancelled: it then drew, printed and logged nothing.
     bool cancelled() const { return cancelled_; }
