@@ -463,7 +463,10 @@ TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {
     // The script's own memory is let go of once it ends (a global it kept would hold the engine full).
     const auto memory = js->evaluate("(() => { const a = []; while (true) a.push(new Array(10000).fill(1.5)); })()");
     EXPECT_TRUE(memory.isError);
-    EXPECT_TRUE(memory.text.contains("out of memory")) << memory.text.toStdString();
+    // What the trader reads; the thrown value itself is null when the block refused left no room
+    // for an error object.
+    EXPECT_TRUE(memory.message.startsWith("The script used more than 16 MB and was stopped"))
+        << memory.message.toStdString();
     EXPECT_TRUE(memory.limitExceeded);
     EXPECT_EQ(js->evaluate("[1, 2, 3].map(x => x * 2).join()").text, "2,4,6");
 

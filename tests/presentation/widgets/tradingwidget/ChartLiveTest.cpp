@@ -532,7 +532,9 @@ TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
                 f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
                 letRunsAndFramesThrough(f);
                 ASSERT_GT(main.basePaintCount(), basePaints) << at;
-                if (time == newest) EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+                if (time == newest) {
+                    EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+                }
                 painted.reset();
                 const QImage shown = main.grab().toImage();
                 main.invalidate(InvalidationLevel::light);

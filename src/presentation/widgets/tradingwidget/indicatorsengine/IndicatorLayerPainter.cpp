@@ -222,7 +222,7 @@ void IndicatorGlyphsShelf::giveBack(std::unique_ptr<IndicatorGlyphs> glyphs) {
 
 void IndicatorLayerPainter::paintInTurn(Canvas& canvas) {
     std::vector<Piece> pieces = piecesOf(canvas, 0);
-    Run run{&glyphs_, &canvas, false, std::span(pieces), nullptr, {}};
+    Run run{&glyphs_, &canvas, false, std::span(pieces), nullptr, {}, nullptr, std::nullopt};
     run.paint();
     for (Part& part : canvas.parts) part.measured = 0;
     for (const Piece& piece : pieces) canvas.parts[piece.part].measured += piece.measured;
@@ -273,7 +273,8 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
         const std::vector<size_t> starts = runStarts(costs, most);
         for (size_t r = 0; r < starts.size(); ++r) {
             const size_t end = r + 1 < starts.size() ? starts[r + 1] : own.size();
-            runs.push_back({&glyphs_, &c, alongside, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {}});
+            runs.push_back({&glyphs_, &c, alongside, std::span(own).subspan(starts[r], end - starts[r]), nullptr, {},
+                            nullptr, std::nullopt});
         }
     }
     // Layers are kept from one paint to the next (as many as the most a paint took), since a
