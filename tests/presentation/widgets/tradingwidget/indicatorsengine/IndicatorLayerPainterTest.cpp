@@ -98,6 +98,24 @@ TEST(IndicatorLayerPainter, RunsAreNeighboursOfAboutEqualCost) {
         EXPECT_EQ(IndicatorLayerPainter::runStarts(c.costs, c.runs), c.starts) << ::testing::PrintToString(c.costs);
 }
 
+// The commands painted by the painter onto one blank canvas, each a part of its own with a known
+// and equal cost (so that they go in several runs); the parts as painted, if asked for.
+QImage paintedPartByPart(IndicatorLayerPainter& painter, QThreadPool& pool, const SubWindowSnapshot& snapshot,
+                         const std::vector<IndicatorDrawingCommandPtr>& commands,
+                         std::vector<IndicatorLayerPainter::Part>* parts = nullptr) {
+    QImage image = Painted::blank();
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    std::vector<IndicatorLayerPainter::Canvas> canvases(1);
+    canvases[0].canvas = &canvas;
+    canvases[0].snapshot = &snapshot;
+    for (size_t i = 0; i < commands.size(); ++i) canvases[0].parts.push_back({std::span(commands).subspan(i, 1), 1.0});
+    painter.paint(pool, canvases);
+    canvas.end();
+    if (parts) *parts = canvases[0].parts;
+    return image;
+}
+
 TEST(IndicatorLayerPainter, LayersLaidOverInOrderGiveWhatPaintingInTurnGives) {
     Painted painted;
     const QImage reference = painted.inTurn();
@@ -107,18 +125,10 @@ TEST(IndicatorLayerPainter, LayersLaidOverInOrderGiveWhatPaintingInTurnGives) {
     QThreadPool pool;
     pool.setMaxThreadCount(3);
     IndicatorLayerPainter painter;
-    QImage image = Painted::blank();
-    QPainter canvas(&image);
-    canvas.setRenderHint(QPainter::Antialiasing, true);
-    std::vector<IndicatorLayerPainter::Canvas> canvases(1);
-    canvases[0].canvas = &canvas;
-    canvases[0].snapshot = &painted.snapshot;
-    for (size_t i = 0; i < commands.size(); ++i)
-        canvases[0].parts.push_back({std::span(commands).subspan(i, 1), 1.0});  // known and equal: four runs
-    painter.paint(pool, canvases);
-    canvas.end();
+    std::vector<IndicatorLayerPainter::Part> parts;
+    const QImage image = paintedPartByPart(painter, pool, painted.snapshot, commands, &parts);
     EXPECT_LE(largestDifference(image, reference), 2);
-    for (const auto& part : canvases[0].parts) EXPECT_GE(part.measured, 0.0);
+    for (const auto& part : parts) EXPECT_GE(part.measured, 0.0);
 }
 
 // Layers are kept from paint to paint and cleared where the last paint touched them: as the pane's
@@ -143,15 +153,7 @@ TEST(IndicatorLayerPainter, LayersKeptFromAnEarlierPaintGiveWhatPaintingInTurnGi
             canvas.setRenderHint(QPainter::Antialiasing, true);
             for (const auto& command : commands) command->draw(painted.snapshot, canvas);
         }
-        QImage image = Painted::blank();
-        QPainter canvas(&image);
-        canvas.setRenderHint(QPainter::Antialiasing, true);
-        std::vector<IndicatorLayerPainter::Canvas> canvases(1);
-        canvases[0].canvas = &canvas;
-        canvases[0].snapshot = &painted.snapshot;
-        for (size_t i = 0; i < commands.size(); ++i) canvases[0].parts.push_back({std::span(commands).subspan(i, 1), 1.0});
-        painter.paint(pool, canvases);
-        canvas.end();
+        const QImage image = paintedPartByPart(painter, pool, painted.snapshot, commands);
         EXPECT_LE(largestDifference(image, reference), 2) << "low " << low;
     }
 }

@@ -170,6 +170,14 @@ struct LiveFeed {
         candles[0].close = candles[0].open * factor;
         ++key.revision.newestBar;
     }
+    // Update 0 moves the newest bar, 1 opens a bar and moves it, 2 moves it again; then a live
+    // build: what the engine's primitives describe.
+    std::vector<std::string> liveStep(EngineHarness& live, int update) {
+        if (update == 1) openBar();
+        moveNewest(update % 2 ? 0.97 : 1.02);
+        build(live, true);
+        return describeAll(live.commands());
+    }
     // What a whole run over the same candles draws.
     std::vector<std::string> wholeRun(const std::vector<IndicatorPtr>& scripts) {
         EngineHarness whole(scripts);
@@ -254,10 +262,7 @@ TEST(IndicatorLiveRuns, NoChangeARunMakesToItsCandlesArrayReachesTheNextRun) {
         feed.build(live, true);
         // A live newest bar, a new bar, then the newest bar again.
         for (int update = 0; update < 3; ++update) {
-            if (update == 1) feed.openBar();
-            feed.moveNewest(update % 2 ? 0.97 : 1.02);
-            feed.build(live, true);
-            const auto got = describeAll(live.commands());
+            const auto got = feed.liveStep(live, update);
             EXPECT_EQ(got.size(), 1u) << change;
             EXPECT_EQ(got, feed.wholeRun(scripts)) << change << ", update " << update;
         }
@@ -278,10 +283,7 @@ TEST(IndicatorLiveRuns, AScriptSeesNoneOfTheRunsSetUpAndAFreshChartView) {
     live.initializeAll();
     feed.build(live, true);
     for (int update = 0; update < 3; ++update) {
-        if (update == 1) feed.openBar();
-        feed.moveNewest(update % 2 ? 0.97 : 1.02);
-        feed.build(live, true);
-        const auto got = describeAll(live.commands());
+        const auto got = feed.liveStep(live, update);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_NE(got[0].find(" undefined,undefined,boolean,number,true,"
                               "leftTime+msPerPixel+low+pricePerPixel+height+width+candleWidth"),
