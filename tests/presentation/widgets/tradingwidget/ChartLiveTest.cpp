@@ -512,7 +512,9 @@ TEST(ChartLive, ALiveBarUnderAnOverlayRepaintsInPartWhatAWholeRepaintShows) {
 // A live bar's parts copy the older candles and the last-price label from kept pictures and
 // paint the newest candle over them: they show what a whole repaint shows, in both themes, with
 // and without an overlay, as the close rises and falls through the open and the line it left,
-// comes back to a kept place, and as a new bar opens and moves.
+// comes back to a kept place, and as a new bar opens and moves. At 104.3 the moving average
+// crosses where the newest candle's column and the strip of its close overlap: the
+// blended line is laid there once.
 TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
     for (const bool dark : {true, false}) {
         for (const bool overlay : {false, true}) {
@@ -523,7 +525,7 @@ TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
             const qint64 newest = f.data.series->first().time;
             const qint64 next = newest + test::dayMs;
             const std::vector<std::pair<qint64, double>> steps = {
-                {newest, 112}, {newest, 96}, {newest, 104}, {newest, 96}, {newest, 99.7}, {next, 101}, {next, 94.6}};
+                {newest, 112}, {newest, 96}, {newest, 104.3}, {newest, 96}, {newest, 99.7}, {next, 101}, {next, 94.6}};
             for (const auto& [time, close] : steps) {
                 const std::string at = std::string(dark ? "dark" : "light") + (overlay ? ", overlay" : "") +
                                        ", close " + std::to_string(close) + (time == next ? " of a new bar" : "");

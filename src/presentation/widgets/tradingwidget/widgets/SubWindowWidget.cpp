@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
 #include <utility>
@@ -72,6 +73,22 @@ bool SubWindowWidget::indicatorResultsChanged() const {
 }
 
 namespace {
+
+// The parts cut where they overlap an earlier one, so that no pixel lies in two pieces; a part
+// that overlaps none stays whole.
+std::vector<QRect> subWindowDisjointPieces(const std::vector<QRect>& parts) {
+    std::vector<QRect> pieces;
+    QRegion covered;
+    for (const QRect& part : parts) {
+        if (!covered.intersects(part)) {
+            pieces.push_back(part);
+        } else {
+            for (const QRect& piece : QRegion(part) - covered) pieces.push_back(piece);
+        }
+        covered += part;
+    }
+    return pieces;
+}
 
 bool sameBarsAndRange(const SubWindowView& a, const SubWindowView& b) {
     return b.hasBars && !b.empty && a.low == b.low && a.high == b.high && a.first == b.first && a.last == b.last;
@@ -348,8 +365,9 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
         const qsizetype bytesPerLine = base_.bytesPerLine();
         const int pixelBytes = base_.depth() / 8;
         // The indicator layer is laid over a canvas of its own that is a window into the picture:
-        // it lays a window of its kept picture over a canvas no larger than the part.
-        for (const QRect& at : parts) {
+        // it lays a window of its kept picture over a canvas no larger than the part. It blends,
+        // so where parts overlap (the newest candle's column and a price strip) it is laid once.
+        for (const QRect& at : subWindowDisjointPieces(parts)) {
             QImage part(bits + at.y() * bytesPerLine + at.x() * pixelBytes, at.width(), at.height(), bytesPerLine,
                         base_.format());
             part.setDevicePixelRatio(dpr);
