@@ -70,6 +70,12 @@ IndicatorDrawingCommand::Extremes IndicatorDrawingCommand::getExtremes(double fr
     return extremes_;
 }
 
+std::optional<IndicatorColumns> IndicatorDrawingCommand::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                             const SubWindowSnapshot&) const {
+    if (&earlier == this) return IndicatorColumns{};
+    return std::nullopt;
+}
+
 void IndicatorDrawingCommand::merge(Extremes& extremes, double low, double high) {
     if (std::isnan(extremes.first) || std::isnan(low) || std::isnan(high) || std::isnan(extremes.second)) {
         extremes = {std::nan(""), std::nan("")};

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -83,6 +84,22 @@ struct IndicatorPixelMapping {
     QPointF applyOffset(QPointF point, const std::optional<SDKOffset>& offset) const;
 };
 
+// A span of a pane's pixel columns, from `left` to `right` (pixels of the chart area, those
+// ends included); empty until a column is added.
+struct IndicatorColumns {
+    double left = std::numeric_limits<double>::infinity();
+    double right = -std::numeric_limits<double>::infinity();
+
+    bool empty() const { return !(left <= right); }
+    void add(double from, double to) {
+        left = std::min(left, from);
+        right = std::max(right, to);
+    }
+    void add(const IndicatorColumns& other) {
+        if (!other.empty()) add(other.left, other.right);
+    }
+};
+
 // What an indicator script drew with one message, in one pane. It keeps what the script sent
 // (times and prices, or pixels) apart from its pixels, which it computes at its first paint and
 // again whenever the pane's mapping changes. Its price extremes come from what the script sent,
@@ -111,6 +128,12 @@ public:
     // What its last paint may have touched, in the pane's coordinates (those of the canvas
     // before its transform); none when not known.
     virtual std::optional<QRectF> paintReach(const SubWindowSnapshot&) const { return std::nullopt; }
+    // The columns where this primitive, painted for the pane, paints otherwise than the earlier
+    // one painted for the same pane (its edges and antialiased pixels included): empty when it
+    // paints just the same, none when that is not told. Reads only what the scripts sent of
+    // either, never what painting computes, so the earlier one may be painted meanwhile.
+    virtual std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                const SubWindowSnapshot& snapshot) const;
     // About the memory the primitive takes, its pixels once painted included.
     virtual std::size_t footprint() const { return kBaseFootprint; }
     static constexpr std::size_t kBaseFootprint = 256;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <cstring>
 #include <map>
+#include <typeinfo>
 #include <optional>
 
 #include "core/drawing/IconFonts.h"
@@ -92,6 +94,67 @@ std::optional<QRectF> reachOf(const QPointF* begin, const QPointF* end, double m
 // pixel beyond it and one more for rounding.
 double strokeMargin(const IndicatorPaint& paint) { return std::max(1.0, paint.strokeWidth) + 2; }
 
+
+// The first and one past the last index at which two lists differ bit for bit, over the longer
+// one's length (what one list holds beyond the other differs); none when they are alike.
+template <typename T>
+std::optional<std::pair<size_t, size_t>> differingIndices(const std::vector<T>& a, const std::vector<T>& b) {
+    constexpr size_t kBlock = 256;
+    const size_t common = std::min(a.size(), b.size());
+    auto alike = [&a, &b](size_t from, size_t n) { return std::memcmp(a.data() + from, b.data() + from, n * sizeof(T)) == 0; };
+    size_t first = 0;
+    while (first < common) {
+        const size_t n = std::min(kBlock, common - first);
+        if (!alike(first, n)) {
+            while (alike(first, 1)) ++first;
+            break;
+        }
+        first += n;
+    }
+    if (first == common && a.size() == b.size()) return std::nullopt;
+    size_t end = std::max(a.size(), b.size());
+    if (a.size() == b.size()) {
+        while (end > first) {
+            const size_t n = std::min(kBlock, end - first);
+            if (!alike(end - n, n)) {
+                while (alike(end - 1, 1)) --end;
+                break;
+            }
+            end -= n;
+        }
+    }
+    return std::pair(first, end);
+}
+
+// The union of index spans.
+std::optional<std::pair<size_t, size_t>> joinedIndices(std::optional<std::pair<size_t, size_t>> a,
+                                                       std::optional<std::pair<size_t, size_t>> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::pair(std::min(a->first, b->first), std::max(a->second, b->second));
+}
+
+bool sameIndicatorPaint(const IndicatorPaint& a, const IndicatorPaint& b) {
+    return std::memcmp(&a.strokeWidth, &b.strokeWidth, sizeof(double)) == 0 && a.color == b.color;
+}
+
+bool sameIndicatorOffset(const std::optional<SDKOffset>& a, const std::optional<SDKOffset>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->dx == b->dx && a->dy == b->dy && a->coordinatesType == b->coordinatesType);
+}
+
+// Whether the times of the points from `from` on are finite and never decrease.
+bool forwardFrom(const std::vector<QPointF>& points, size_t from) {
+    for (size_t i = from; i < points.size(); ++i)
+        if (!std::isfinite(points[i].x()) || (i > from && points[i].x() < points[i - 1].x())) return false;
+    return true;
+}
+
+// Unchanged when alike, else not told: what a primitive of one place changes when it moves.
+std::optional<IndicatorColumns> sameOrUnknown(bool same) {
+    return same ? std::optional<IndicatorColumns>(IndicatorColumns{}) : std::nullopt;
+}
+
 }  // namespace
 
 // Line
@@ -110,6 +173,14 @@ void IndicatorDrawingCommandLine::paint(const SubWindowSnapshot&, QPainter& canv
 std::optional<QRectF> IndicatorDrawingCommandLine::paintReach(const SubWindowSnapshot&) const {
     const QPointF ends[2] = {start_, end_};
     return reachOf(ends, ends + 2, strokeMargin(paintStyle));
+}
+
+std::optional<IndicatorColumns> IndicatorDrawingCommandLine::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                                 const SubWindowSnapshot&) const {
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandLine*>(&earlier);
+    return sameOrUnknown(before && x1 == before->x1 && y1 == before->y1 && x2 == before->x2 && y2 == before->y2 &&
+                         sameIndicatorOffset(offset1, before->offset1) && sameIndicatorOffset(offset2, before->offset2) &&
+                         sameIndicatorPaint(paintStyle, before->paintStyle));
 }
 
 void IndicatorDrawingCommandLine::computeExtremes(double from, double to, Extremes& extremes) const {
@@ -198,6 +269,52 @@ void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canv
 std::optional<QRectF> IndicatorDrawingCommandPath::paintReach(const SubWindowSnapshot&) const {
     // A wide line breaks where a point is not finite; a thin one is left to the painter.
     return reachOf(drawn_.data(), drawn_.data() + drawn_.size(), strokeMargin(paintStyle), paintStyle.strokeWidth > 1);
+}
+
+std::optional<IndicatorColumns> IndicatorDrawingCommandPath::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                                 const SubWindowSnapshot& snapshot) const {
+    if (&earlier == this) return IndicatorColumns{};
+    if (typeid(earlier) != typeid(*this)) return std::nullopt;
+    const auto& before = static_cast<const IndicatorDrawingCommandPath&>(earlier);
+    if (!sameIndicatorPaint(paintStyle, before.paintStyle) || coordinatesType != before.coordinatesType)
+        return std::nullopt;
+    const std::optional<std::pair<size_t, size_t>> changed = differingIndices(points, before.points);
+    if (!changed) return IndicatorColumns{};
+    if (coordinatesType != SDKCoordinatesType::priceAndTime) return std::nullopt;
+    auto [first, end] = *changed;
+    double margin = 0;
+    if (closed()) {
+        // The edges at each changed corner; at either end of the list, the one that closes it.
+        if (first == 0 || end >= std::min(points.size(), before.points.size())) {
+            first = 0;
+            end = std::max(points.size(), before.points.size());
+        } else {
+            first -= 1;
+            end += 1;
+        }
+        margin = 3;
+    } else {
+        // A series over candles: the segments at each changed point and the columns they share
+        // with their neighbours (the lists being alike before `first`, the earlier one goes
+        // forward up to there).
+        if (!goesForward() || !forwardFrom(before.points, first > 0 ? first - 1 : 0)) return std::nullopt;
+        first = first > 2 ? first - 2 : 0;
+        end += 2;
+        margin = 2 * std::max(1.0, paintStyle.strokeWidth) + 3;
+    }
+    const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
+    IndicatorColumns columns;
+    for (const std::vector<QPointF>* list : {&points, &before.points})
+        for (size_t i = first; i < std::min(end, list->size()); ++i) {
+            const QPointF& p = (*list)[i];
+            const double x = mapping.x(p.x());
+            // A break of the line or a corner that is not one may change what is painted anywhere.
+            if (!std::isfinite(x) || !std::isfinite(p.y())) return std::nullopt;
+            columns.add(x, x);
+        }
+    if (columns.empty()) return IndicatorColumns{};
+    columns.add(columns.left - margin, columns.right + margin);
+    return columns;
 }
 
 void IndicatorDrawingCommandPath::computeExtremes(double from, double to, Extremes& extremes) const {
@@ -323,6 +440,30 @@ std::optional<QRectF> IndicatorDrawingCommandHistogram::paintReach(const SubWind
                   QPointF(tops->right() + margin, std::max(tops->bottom(), zeroLine_) + 2));
 }
 
+std::optional<IndicatorColumns> IndicatorDrawingCommandHistogram::columnsChangedSince(
+    const IndicatorDrawingCommand& earlier, const SubWindowSnapshot& snapshot) const {
+    if (&earlier == this) return IndicatorColumns{};
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&earlier);
+    if (!before || coordinatesType != before->coordinatesType) return std::nullopt;
+    // Each bar is painted on its own, a candle wide around its time.
+    std::optional<std::pair<size_t, size_t>> changed = differingIndices(points, before->points);
+    changed = joinedIndices(changed, differingIndices(highs, before->highs));
+    changed = joinedIndices(changed, differingIndices(colors, before->colors));
+    if (!changed) return IndicatorColumns{};
+    const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
+    const bool screen = coordinatesType == SDKCoordinatesType::screen;
+    IndicatorColumns columns;
+    for (const IndicatorDrawingCommandHistogram* bars : {this, before})
+        for (size_t i = changed->first; i < std::min(changed->second, bars->barCount()); ++i) {
+            const double x = screen ? bars->points[i] : mapping.x(bars->points[i]);
+            if (std::isfinite(x)) columns.add(x, x);  // a bar that is not finite is not painted
+        }
+    if (columns.empty()) return IndicatorColumns{};
+    const double margin = std::max(1.0, snapshot.candleWidth) / 2 + 3;
+    columns.add(columns.left - margin, columns.right + margin);
+    return columns;
+}
+
 void IndicatorDrawingCommandHistogram::computeExtremes(double from, double to, Extremes& extremes) const {
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return;
     size_t begin = 0, end = barCount();
@@ -354,6 +495,13 @@ std::optional<QRectF> IndicatorDrawingCommandHLine::paintReach(const SubWindowSn
     return reachOf(ends, ends + 2, strokeMargin(paintStyle));
 }
 
+std::optional<IndicatorColumns> IndicatorDrawingCommandHLine::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                                  const SubWindowSnapshot&) const {
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandHLine*>(&earlier);
+    return sameOrUnknown(before && std::memcmp(&y, &before->y, sizeof(double)) == 0 &&
+                         sameIndicatorPaint(paintStyle, before->paintStyle));
+}
+
 void IndicatorDrawingCommandHLine::computeExtremes(double, double, Extremes& extremes) const { merge(extremes, y, y); }
 
 // Rectangle
@@ -372,6 +520,14 @@ void IndicatorDrawingCommandRectangle::paint(const SubWindowSnapshot&, QPainter&
 std::optional<QRectF> IndicatorDrawingCommandRectangle::paintReach(const SubWindowSnapshot&) const {
     const QPointF corners[2] = {first_, second_};
     return reachOf(corners, corners + 2, 2);
+}
+
+std::optional<IndicatorColumns> IndicatorDrawingCommandRectangle::columnsChangedSince(
+    const IndicatorDrawingCommand& earlier, const SubWindowSnapshot&) const {
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandRectangle*>(&earlier);
+    return sameOrUnknown(before && x1 == before->x1 && y1 == before->y1 && x2 == before->x2 && y2 == before->y2 &&
+                         sameIndicatorOffset(offset1, before->offset1) && sameIndicatorOffset(offset2, before->offset2) &&
+                         sameIndicatorPaint(paintStyle, before->paintStyle));
 }
 
 void IndicatorDrawingCommandRectangle::computeExtremes(double from, double to, Extremes& extremes) const {
@@ -399,6 +555,15 @@ void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot& snapshot, QPa
         metrics && glyphs.paint(canvas, style.font, style.color, text, anchor_ - QPointF(0, metrics->descent)))
         return;
     PainterHelper::drawTextAt(canvas, text, style, anchor_.x(), anchor_.y());
+}
+
+std::optional<IndicatorColumns> IndicatorDrawingCommandTextAt::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                                   const SubWindowSnapshot&) const {
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandTextAt*>(&earlier);
+    return sameOrUnknown(before && x == before->x && y == before->y && text == before->text &&
+                         sameIndicatorOffset(offset, before->offset) && textStyle.fontSize == before->textStyle.fontSize &&
+                         textStyle.color == before->textStyle.color && textStyle.bold == before->textStyle.bold &&
+                         textStyle.italic == before->textStyle.italic);
 }
 
 void IndicatorDrawingCommandTextAt::computeExtremes(double from, double to, Extremes& extremes) const {
@@ -434,6 +599,14 @@ void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot& snapshot, QPain
     canvas.setLayoutDirection(Qt::RightToLeft);
     canvas.drawText(box(), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromUcs4(&glyph, 1));
     canvas.restore();
+}
+
+std::optional<IndicatorColumns> IndicatorDrawingCommandIcon::columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                                                 const SubWindowSnapshot&) const {
+    const auto* before = dynamic_cast<const IndicatorDrawingCommandIcon*>(&earlier);
+    return sameOrUnknown(before && x == before->x && y == before->y && codepoint == before->codepoint &&
+                         sameIndicatorOffset(offset, before->offset) && iconStyle.size == before->iconStyle.size &&
+                         iconStyle.color == before->iconStyle.color);
 }
 
 void IndicatorDrawingCommandIcon::computeExtremes(double from, double to, Extremes& extremes) const {

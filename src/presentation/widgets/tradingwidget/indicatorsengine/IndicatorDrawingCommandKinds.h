@@ -28,6 +28,8 @@ protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -48,6 +50,8 @@ protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
     // The points' indices from the first to one past the last that lie within the times, with
@@ -93,6 +97,8 @@ protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -116,6 +122,8 @@ protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -136,6 +144,8 @@ protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
     std::optional<QRectF> paintReach(const SubWindowSnapshot& snapshot) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -156,6 +166,8 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:
@@ -177,6 +189,8 @@ public:
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
+    std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
+                                                        const SubWindowSnapshot& snapshot) const override;
     void computeExtremes(double from, double to, Extremes& extremes) const override;
 
 private:

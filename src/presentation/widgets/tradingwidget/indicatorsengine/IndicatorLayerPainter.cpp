@@ -153,6 +153,14 @@ struct Run {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> IndicatorLayerClearing::touched(const QImage& image) {
+    std::lock_guard lock(mutex_);
+    const qint64 key = image.cacheKey();
+    const auto found = std::find_if(painted_.begin(), painted_.end(), [key](const Painted& p) { return p.image == key; });
+    if (found == painted_.end()) return std::nullopt;
+    return std::pair(found->top, found->bottom);
+}
+
 void IndicatorLayerClearing::clear(QImage& image) {
     std::optional<Painted> last;
     {

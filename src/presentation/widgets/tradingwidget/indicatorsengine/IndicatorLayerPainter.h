@@ -44,6 +44,8 @@ class IndicatorLayerClearing {
 public:
     // Clears an image of the ARGB32 premultiplied format.
     void clear(QImage& image);
+    // The rows the image's last paint noted here touched at most, while it is as that paint left it.
+    std::optional<std::pair<int, int>> touched(const QImage& image);
     // Notes the rows [top, bottom) the image's paint touched at most; none: any.
     void painted(const QImage& image, std::optional<std::pair<int, int>> rows);
     // The rows the primitives, painted onto the painter's device for the snapshot, touch at most.

@@ -431,14 +431,22 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
         if (layer.painted) {
             std::optional<size_t> keptRuns;
             if (const auto kept = paneSignatures_.find(pane); kept != paneSignatures_.end()) keptRuns = kept->second.runs;
-            prepaints.push_back({pane, layer.key, layer.clip, std::exchange(layer.spare, {}), {}, keptRuns, false, {}, std::nullopt});
-            if (layer.changed) prepaints.back().shown = layer.image;  // shared, never written by the run
+            Prepaint& p = prepaints.emplace_back();
+            p.pane = pane;
+            p.key = layer.key;
+            p.clip = layer.clip;
+            p.image = std::exchange(layer.spare, {});
+            p.keptRuns = keptRuns;
+            p.shown = layer.image;  // shared, never written by the run
+            p.shownCommands = layer.shownCommands;
+            p.spareDiffers = layer.spareDiffers;
         }
     return prepaints;
 }
 
 namespace {
-QRect differingPixelsBounds(const QImage& a, const QImage& b);
+QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within = std::nullopt);
+void copyLayerPixels(const QImage& from, QImage& to, const QRect& area);
 }  // namespace
 
 // On the run's thread, once the scripts ended: each kept layer painted with what the run drew
@@ -465,25 +473,7 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
             snapshot.candleWidth = key.candleWidth;
             snapshot.maxHeight = key.maxHeight;
             snapshot.indicatorKey = p.pane;
-            // The memory of an earlier image is written again rather than taken afresh.
-            if (p.image.size() != key.size || p.image.format() != QImage::Format_ARGB32_Premultiplied)
-                p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
-            p.image.setDevicePixelRatio(key.ratio);
-            // Only the rows its last paint here touched, when it is as that paint left it.
-            layerClearing_.clear(p.image);
-            QPainter painter(&p.image);
-            painter.setRenderHints(QPainter::RenderHints(key.hints));
-            painter.setTransform(key.transform);
-            if (p.clip) painter.setClipPath(*p.clip);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
-            layerPainter_.paintInTurn(canvas);
-            const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
-            painter.end();
-            layerClearing_.painted(p.image, rows);
-            p.painted = true;
-            if (p.shown.size() == p.image.size() && p.shown.format() == p.image.format())
-                p.shownChange = differingPixelsBounds(p.shown, p.image);
+            if (!paintChangedColumns(p, snapshot)) paintWhole(p, snapshot);
         });
     }
     if (pool) {
@@ -493,31 +483,129 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
     for (const std::function<void()>& paint : paints) paint();
 }
 
+// The kept layer's image cleared and painted whole with the run's primitives.
+void IndicatorsEngine::paintWhole(Prepaint& p, const SubWindowSnapshot& snapshot) {
+    const PaneLayerKey& key = p.key;
+    // The memory of an earlier image is written again rather than taken afresh.
+    if (p.image.size() != key.size || p.image.format() != QImage::Format_ARGB32_Premultiplied)
+        p.image = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+    p.image.setDevicePixelRatio(key.ratio);
+    // Only the rows its last paint here touched, when it is as that paint left it.
+    layerClearing_.clear(p.image);
+    QPainter painter(&p.image);
+    painter.setRenderHints(QPainter::RenderHints(key.hints));
+    painter.setTransform(key.transform);
+    if (p.clip) painter.setClipPath(*p.clip);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
+    layerPainter_.paintInTurn(canvas);
+    const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
+    painter.end();
+    layerClearing_.painted(p.image, rows);
+    p.painted = true;
+    if (p.shown.size() == p.image.size() && p.shown.format() == p.image.format())
+        p.shownChange = differingPixelsBounds(p.shown, p.image);
+}
+
+// The pixel columns of the kept layer where the run's primitives paint otherwise than those the
+// shown picture was painted with, for the same view; empty when nowhere, none when not told or
+// when they are so many that painting whole costs no more.
+std::optional<QRect> IndicatorsEngine::changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot) {
+    if (p.shownCommands.size() != p.commands.size()) return std::nullopt;
+    IndicatorColumns span;
+    for (size_t i = 0; i < p.commands.size(); ++i) {
+        const IndicatorDrawingCommand& now = *p.commands[i];
+        const IndicatorDrawingCommand& was = *p.shownCommands[i];
+        if (now.indicatorKey != was.indicatorKey || now.ownSpace != was.ownSpace) return std::nullopt;
+        const std::optional<IndicatorColumns> changed = now.columnsChangedSince(was, snapshot);
+        if (!changed) return std::nullopt;
+        span.add(*changed);
+    }
+    const QRect image(QPoint(0, 0), p.key.size);
+    if (span.empty() || !(span.right >= 0) || !(span.left < image.width())) return QRect();
+    // A column more on each side for rounding.
+    const int left = int(std::max(-1.0, std::floor(span.left) - 1));
+    const int right = int(std::min(double(image.width()), std::ceil(span.right) + 1));
+    const QRect columns = QRect(QPoint(left, 0), QPoint(right, image.height() - 1)) & image;
+    if (columns.width() * 2 > image.width()) return std::nullopt;
+    return columns;
+}
+
+// The run's primitives painted over the earlier image only where they changed: the earlier image
+// is brought up to the shown picture where the two differ, then the changed columns are cleared
+// and painted again. Painting is clipped a few columns wider than those and the extra columns
+// are taken back from the shown picture, so every pixel kept lies away from the clip's edges,
+// where the painter's clipping could make it differ from a whole paint's. False, touching
+// nothing, when the view, the images or the primitives do not allow it.
+bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot) {
+    constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    constexpr int kClipGuard = 8;
+    const PaneLayerKey& key = p.key;
+    if (!p.spareDiffers || key.ratio != 1 || !key.transform.isIdentity() || p.shown.size() != key.size ||
+        p.image.size() != key.size || p.shown.format() != format || p.image.format() != format ||
+        p.image.devicePixelRatio() != 1)
+        return false;
+    const std::optional<QRect> columns = changedColumns(p, snapshot);
+    if (!columns) return false;
+    std::optional<std::pair<int, int>> rows = layerClearing_.touched(p.shown);
+    copyLayerPixels(p.shown, p.image, *p.spareDiffers & p.image.rect());
+    if (!columns->isEmpty()) {
+        const QRect painted = columns->adjusted(-kClipGuard, 0, kClipGuard, 0) & p.image.rect();
+        const size_t rowBytes = size_t(painted.width()) * 4;
+        for (int y = painted.top(); y <= painted.bottom(); ++y)
+            std::memset(p.image.scanLine(y) + size_t(painted.left()) * 4, 0, rowBytes);
+        QPainter painter(&p.image);
+        painter.setRenderHints(QPainter::RenderHints(key.hints));
+        if (p.clip) {
+            painter.setClipPath(*p.clip);
+            painter.setClipRect(painted, Qt::IntersectClip);
+        } else {
+            painter.setClipRect(painted);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
+        layerPainter_.paintInTurn(canvas);
+        const std::optional<std::pair<int, int>> own = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
+        painter.end();
+        rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
+                           : std::nullopt;
+        copyLayerPixels(p.shown, p.image, QRect(painted.topLeft(), QPoint(columns->left() - 1, painted.bottom())));
+        copyLayerPixels(p.shown, p.image, QRect(QPoint(columns->right() + 1, painted.top()), painted.bottomRight()));
+    }
+    layerClearing_.painted(p.image, rows);
+    p.shownChange = columns->isEmpty() ? QRect() : differingPixelsBounds(p.shown, p.image, *columns);
+    p.painted = true;
+    p.columnsOnly = true;
+    return true;
+}
+
 namespace {
 
-// The bounds of the pixels that differ between two images of the same size and format. A row
-// is looked into only where it may widen the bounds.
-QRect differingPixelsBounds(const QImage& a, const QImage& b) {
+// The bounds of the pixels that differ between two images of the same size and format, within
+// the area when given. A row is looked into only where it may widen the bounds.
+QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within) {
     const size_t pixelBytes = size_t(a.depth() / 8);
-    const int width = a.width();
+    const QRect area = within ? *within & a.rect() : a.rect();
+    if (area.isEmpty()) return {};
+    const int begin = area.left(), end = area.right() + 1;
     auto differ = [pixelBytes](const uchar* ra, const uchar* rb, int from, int to) {  // pixels [from, to)
         return from < to && std::memcmp(ra + size_t(from) * pixelBytes, rb + size_t(from) * pixelBytes,
                                         size_t(to - from) * pixelBytes) != 0;
     };
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < a.height(); ++y) {
+    int top = -1, bottom = -1, left = end, right = begin - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
         const uchar* ra = a.constScanLine(y);
         const uchar* rb = b.constScanLine(y);
-        if (!differ(ra, rb, 0, width)) continue;
+        if (!differ(ra, rb, begin, end)) continue;
         if (top < 0) top = y;
         bottom = y;
-        if (differ(ra, rb, 0, left)) {
-            int first = 0;
+        if (differ(ra, rb, begin, left)) {
+            int first = begin;
             while (!differ(ra, rb, first, first + 1)) ++first;
             left = first;
         }
-        if (differ(ra, rb, right + 1, width)) {
-            int last = width - 1;
+        if (differ(ra, rb, right + 1, end)) {
+            int last = end - 1;
             while (!differ(ra, rb, last, last + 1)) --last;
             right = last;
         }
@@ -526,35 +614,55 @@ QRect differingPixelsBounds(const QImage& a, const QImage& b) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Copies the area's pixels of one image into another of the same size and format.
+void copyLayerPixels(const QImage& from, QImage& to, const QRect& area) {
+    const QRect within = area & from.rect() & to.rect();
+    if (within.isEmpty()) return;
+    const size_t pixelBytes = size_t(from.depth() / 8);
+    const size_t bytes = size_t(within.width()) * pixelBytes, offset = size_t(within.left()) * pixelBytes;
+    for (int y = within.top(); y <= within.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + offset, from.constScanLine(y) + offset, bytes);
+}
+
 }  // namespace
 
 // The layers painted on the run's thread are kept where the pane holds just what they painted.
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
+        if (p.painted) ++(p.columnsOnly ? layerPaints_.columns : layerPaints_.whole);
         // The shown picture is let go of here: the next run paints into it once it is spare.
         const QImage shown = std::exchange(p.shown, {});
         const auto found = drawingCommands_.find(p.pane);
+        const auto existing = paneLayers_.find(p.pane);
+        // Whether the layer still shows the picture the run was given, for the run's view: the
+        // run's image then differs from it just where the run found.
+        bool sameView = false, sameShown = false;
+        if (existing != paneLayers_.end()) {
+            const PaneLayer& layer = existing->second;
+            PaneLayerKey view = p.key;
+            view.generation = layer.key.generation;
+            view.count = layer.key.count;
+            view.fingerprint = layer.key.fingerprint;
+            sameView = view == layer.key && layer.image.size() == p.image.size() && layer.image.format() == p.image.format();
+            sameShown = sameView && !shown.isNull() && shown.cacheKey() == layer.image.cacheKey();
+        }
+        const std::optional<QRect> imageDiffers = p.painted ? p.shownChange : p.spareDiffers;
         if (!p.painted || found == drawingCommands_.end() || found->second != p.commands) {
             // Its memory waits for the next run.
-            const auto layer = paneLayers_.find(p.pane);
-            if (layer != paneLayers_.end() && layer->second.spare.isNull()) layer->second.spare = std::move(p.image);
+            if (existing != paneLayers_.end() && existing->second.spare.isNull()) {
+                existing->second.spare = std::move(p.image);
+                existing->second.spareDiffers = sameShown ? imageDiffers : std::nullopt;
+            }
             continue;
         }
         PaneLayer& layer = paneLayers_[p.pane];
         // What the run changed of the picture the layer last showed, for the same view.
-        PaneLayerKey view = p.key;
-        view.generation = layer.key.generation;
-        view.count = layer.key.count;
-        view.fingerprint = layer.key.fingerprint;
-        const bool comparable = layer.changed && view == layer.key && layer.image.size() == p.image.size() &&
-                                layer.image.format() == p.image.format();
-        if (comparable) {
-            // Compared on the run's thread when the picture it was given is still the one shown.
-            const bool compared = p.shownChange && shown.cacheKey() == layer.image.cacheKey();
-            layer.changed = *layer.changed | (compared ? *p.shownChange : differingPixelsBounds(layer.image, p.image));
-        } else {
+        if (layer.changed && sameView)
+            layer.changed = *layer.changed | (sameShown && imageDiffers ? *imageDiffers : differingPixelsBounds(layer.image, p.image));
+        else
             layer.changed.reset();
-        }
+        layer.spareDiffers = sameShown ? imageDiffers : std::nullopt;
+        layer.shownCommands = p.commands;
         layer.key = p.key;
         layer.key.generation = primitivesRevision(p.pane);
         layer.key.count = found->second.size();
@@ -966,6 +1074,8 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                 painter->setTransform(given.canvas->transform());
                 layer.clip.reset();
                 if (given.canvas->hasClipping()) layer.clip = given.canvas->clipPath();
+                layer.shownCommands = found->second;
+                layer.spareDiffers.reset();
                 if (layer.clip) painter->setClipPath(*layer.clip);
                 layer.painted = true;
                 keeping.emplace_back(&layer, given.canvas);

@@ -169,6 +169,13 @@ public:
     // when not known, the pane is then painted whole. Asking takes it.
     std::optional<QRect> takeLayerChange(const std::optional<QString>& indicatorKey, QSize paneSize,
                                          const QPaintDevice* picture);
+    // How the runs' threads painted the kept layers of the panes so far: whole, or only the
+    // columns where the runs' primitives differ from those the shown picture was painted with.
+    struct LayerPaints {
+        int whole = 0;
+        int columns = 0;
+    };
+    LayerPaints layerPaints() const { return layerPaints_; }
     // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
     // onto both canvases, a canvas named twice takes both panes in turn).
     struct PaneCanvas {
@@ -214,6 +221,10 @@ private:
         QImage spare;  // the image it showed before, for the next run to paint into
         const QPaintDevice* shownOn = nullptr;  // the picture it was last laid whole over
         std::optional<QRect> changed;           // by runs since then; none: not known
+        // The primitives the image was painted with, and where the spare, painted for the same
+        // view, differs from the image (none: not known).
+        std::vector<IndicatorDrawingCommandPtr> shownCommands;
+        std::optional<QRect> spareDiffers;
     };
     // The part of the pane this layer was painted for that the canvas is a window into, when
     // the canvas differs from that pane's only by its place (a part a live bar repaints).
@@ -230,6 +241,10 @@ private:
         bool painted = false;
         QImage shown;  // the picture the pane's layer showed at the start, when its changes are followed
         std::optional<QRect> shownChange;  // what the new image changes of it, found on the run's thread
+        // What the shown picture was painted with, and where the earlier image differs from it.
+        std::vector<IndicatorDrawingCommandPtr> shownCommands;
+        std::optional<QRect> spareDiffers;
+        bool columnsOnly = false;  // painted only where the primitives changed
     };
     // The primitives of one lane within a pane's list: up to `end`.
     struct Segment {
@@ -288,6 +303,9 @@ private:
     std::vector<Prepaint> prepaintsToMake();
     void prepaint(Job& job, QThreadPool* pool);  // none: in turn on this thread
     static void warmExtremes(Job& job);
+    void paintWhole(Prepaint& p, const SubWindowSnapshot& snapshot);
+    bool paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot);
+    static std::optional<QRect> changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot);
     void keepPrepaints(Job& job);
     void cancelRun();
     void clearPrimitives();
@@ -346,6 +364,7 @@ private:
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
     std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run
+    LayerPaints layerPaints_;
 };
 
 }  // namespace zt

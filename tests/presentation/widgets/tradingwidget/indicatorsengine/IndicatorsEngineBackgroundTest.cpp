@@ -5,6 +5,7 @@
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -317,6 +318,91 @@ TEST(IndicatorsEngineInBackground, LiveTicksPaintedOverEarlierPicturesShowWhatPa
         // (Asked for here only: a caller that may change the primitives has the pane painted anew.)
         for (const auto& command : h.engine->getDrawingCommandsFor(std::nullopt))
             EXPECT_EQ(command->conversions(), 1) << "painted on the run's thread";
+    }
+}
+
+// A live tick's run paints only the columns where the pane's primitives changed, over the picture
+// the pane shows, when the view is the one that picture was painted for; a change of the view
+// (the scale, a new bar that moves every bar) has the pane painted whole. Either way the pane
+// shows, pixel for pixel, what painting anew shows.
+TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndShowWhatPaintingAnewShows) {
+    const struct {
+        const char* what;
+        const char* code;
+    } scripts[] = {
+        {"lines",
+         "plot(candles, source(candles, 'close'), new Paint(0xff00ff00, 2));\n"
+         "plot(candles, source(candles, 'open'), new Paint(0xc04080ff, 1));\n"
+         "drawHLine(100, new Paint(0xffffffff, 1));"},
+        {"bars",
+         "var bars = new Histogram(CoordinatesType.priceAndTime);\n"
+         "bars.points = source(candles, 'time');\n"
+         "bars.highs = source(candles, 'close');\n"
+         "bars.colors = directionColors(candles, 0xa026a69a, 0xa0ef5350);\n"
+         "drawHistogram(bars, new Paint(0xff000000, 1));\n"
+         "drawHLine(100, new Paint(0xc0ff0000, 2));"},
+        {"a band",
+         "var band = new Path();\n"
+         "for (var i = 0; i < candles.length; ++i) band.add(candles[i].time, candles[i].close + 2);\n"
+         "for (var i = candles.length - 1; i >= 0; --i) band.add(candles[i].time, candles[i].close - 2);\n"
+         "drawFill(band, new Paint(0x60ffff00, 1));\n"
+         "drawHLine(100, new Paint(0xffffffff, 1));"},
+    };
+    using Candles = std::vector<CandleStick>;
+    // Each step changes the candles (and the view) as the chart would; `columns`: whether its
+    // run should paint only the changed columns (none: either may do, the view changes after it).
+    const struct {
+        const char* what;
+        std::function<void(Candles&, test::PaneNumbers&)> change;
+        std::optional<bool> columns;
+    } steps[] = {
+        {"the first tick, with no earlier image", [](Candles& c, auto&) { c[0].close = 104; }, false},
+        {"the newest close", [](Candles& c, auto&) { c[0].close = 108; }, true},
+        {"the newest close, far off", [](Candles& c, auto&) { c[0].close = 70; }, true},
+        {"a close in the middle", [](Candles& c, auto&) { c[8].close *= 1.08; }, true},
+        {"the scale", [](Candles& c, test::PaneNumbers& n) { c[0].close = 130; n.low = 50; n.pricePerPixel = 0.4; },
+         std::nullopt},
+        {"the first tick after the scale", [](Candles& c, auto&) { c[0].close = 125; }, false},
+        {"the next tick", [](Candles& c, auto&) { c[0].close = 121; }, true},
+        {"a new bar, every bar moved",
+         [](Candles& c, test::PaneNumbers& n) {
+             CandleStick bar = c[0];
+             bar.time += 3'600'000;
+             bar.open = bar.close;
+             c.insert(c.begin(), bar);
+             n.leftTime += 3'600'000;
+         },
+         std::nullopt},
+        {"the first tick of the new bar", [](Candles& c, auto&) { c[0].close += 3; }, false},
+        {"the next tick of the new bar", [](Candles& c, auto&) { c[0].close -= 5; }, true},
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.what);
+        auto indicator = scriptIndicator("moving", QString::fromLatin1(script.code));
+        BackgroundHarness h({indicator});
+        Candles candles = candleFixture(40);
+        test::PaneNumbers numbers = fortyBarsNumbers(candles);
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+        paintedOnBlack(*h.engine, pane(numbers));
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change(candles, numbers);
+            const IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
+            h.build(candles, 0, 39);
+            ASSERT_TRUE(h.settle());
+            const IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
+            EXPECT_EQ(after.whole + after.columns, before.whole + before.columns + 1) << "one paint on the run's thread";
+            if (step.columns) {
+                EXPECT_EQ(after.columns - before.columns, *step.columns ? 1 : 0);
+            }
+            const SubWindowSnapshot view = pane(numbers);
+            const QImage shown = paintedOnBlack(*h.engine, view);
+            test::EngineHarness reference({indicator});
+            reference.initializeAll();
+            reference.run(candles, 0, 39, view);
+            EXPECT_EQ(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 0);
+        }
     }
 }
 
