@@ -342,6 +342,7 @@ void liveStreamCost() {
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
+    const IndicatorsEngine::LayerPaints layersBefore = bench.view->desktopChart()->engines().indicators.layerPaints();
     PaintCost priceCost(panes, bench.view->desktopChart()->engines().indicators);
     int sent = 0;
     QElapsedTimer wall;
@@ -373,6 +374,10 @@ void liveStreamCost() {
                 "updates\n",
                 cpu.threadSystem * 1e3 / sent, idleRun.threadSystem * 1e3 / std::max(1, idleTicks));
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
+    const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
+    std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
+                "changed\n",
+                layers.whole - layersBefore.whole, layers.columns - layersBefore.columns);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "

@@ -273,11 +273,14 @@ bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColo
 }
 
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color) {
+    strokeWide(canvas, points.data(), points.data() + points.size(), width, color);
+}
+
+void strokeWide(QPainter& canvas, const QPointF* begin, const QPointF* end, double width, const QColor& color) {
     canvas.save();
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    const QPointF* run = points.data();
-    const QPointF* end = points.data() + points.size();
+    const QPointF* run = begin;
     for (const QPointF* p = run; p != end; ++p) {
         if (finite(*p)) continue;
         strokeRun(canvas, run, p, width / 2, color);

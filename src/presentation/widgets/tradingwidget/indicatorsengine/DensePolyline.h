@@ -26,6 +26,8 @@ std::vector<QPointF> columnExtremes(const std::vector<QPointF>& points);
 // columns; any other run is filled as ribbons of a few dozen segments each. Either costs a
 // fraction of stroking it with a pen, whose cost grows with the height the line travels.
 void strokeWide(QPainter& canvas, const std::vector<QPointF>& points, double width, const QColor& color);
+// The same, for the points from `begin` to `end`.
+void strokeWide(QPainter& canvas, const QPointF* begin, const QPointF* end, double width, const QColor& color);
 
 // Fills the closed polygon in the colour, even-odd, when its outline is dense (at least two
 // points for each pixel column middle its edges cross, as the area between two series over many

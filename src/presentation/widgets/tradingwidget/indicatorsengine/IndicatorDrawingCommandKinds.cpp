@@ -155,6 +155,14 @@ std::optional<IndicatorColumns> sameOrUnknown(bool same) {
     return same ? std::optional<IndicatorColumns>(IndicatorColumns{}) : std::nullopt;
 }
 
+// The columns the canvas's clip lets through, in the canvas's coordinates; none when it clips
+// nothing or the painter does more than scale and translate.
+std::optional<std::pair<double, double>> clippedColumns(const QPainter& canvas) {
+    if (!canvas.hasClipping() || canvas.transform().type() > QTransform::TxScale) return std::nullopt;
+    const QRectF clip = canvas.clipBoundingRect();
+    return std::pair(clip.left(), clip.right());
+}
+
 }  // namespace
 
 // Line
@@ -254,16 +262,35 @@ void IndicatorDrawingCommandPath::convert(const IndicatorPixelMapping& mapping) 
     drawn_ = DensePolyline::columnExtremes(pixels_);
 }
 
+
+std::pair<size_t, size_t> IndicatorDrawingCommandPath::drawnWithin(const QPainter& canvas) const {
+    const std::optional<std::pair<double, double>> columns = clippedColumns(canvas);
+    if (!columns || closed() || !goesForward() || drawn_.size() < 2 || !(drawn_.front().x() <= drawn_.back().x()))
+        return {0, drawn_.size()};
+    // A stroke's reach and a few more pixels beyond the clip, and two more points: what the
+    // clip shows of the line is as the whole line paints it, its ends and joins lying out of it.
+    const double margin = 2 * std::max(1.0, paintStyle.strokeWidth) + 4;
+    auto byX = [](const QPointF& p, double x) { return p.x() < x; };
+    auto first = std::lower_bound(drawn_.begin(), drawn_.end(), columns->first - margin, byX);
+    auto last = std::lower_bound(first, drawn_.end(), columns->second + margin, byX);
+    const size_t from = size_t(std::max<qsizetype>(0, (first - drawn_.begin()) - 2));
+    const size_t to = std::min(drawn_.size(), size_t(last - drawn_.begin()) + 2);
+    return {from, std::max(from, to)};
+}
+
 void IndicatorDrawingCommandPath::paint(const SubWindowSnapshot&, QPainter& canvas, IndicatorGlyphs&) const {
     if (!strokesOn(paintStyle, canvas) || drawn_.size() < 2) return;
+    const auto [from, to] = drawnWithin(canvas);
+    if (to - from < 2) return;
     if (paintStyle.strokeWidth > 1) {
-        DensePolyline::strokeWide(canvas, drawn_, paintStyle.strokeWidth, paintStyle.qColor());
+        DensePolyline::strokeWide(canvas, drawn_.data() + from, drawn_.data() + to, paintStyle.strokeWidth,
+                                  paintStyle.qColor());
         return;
     }
     // A line of a pixel or less is drawn by the painter's fast thin-line path.
     canvas.setPen(strokeOf(paintStyle));
     canvas.setBrush(Qt::NoBrush);
-    canvas.drawPolyline(drawn_.data(), int(drawn_.size()));
+    canvas.drawPolyline(drawn_.data() + from, int(to - from));
 }
 
 std::optional<QRectF> IndicatorDrawingCommandPath::paintReach(const SubWindowSnapshot&) const {
@@ -391,6 +418,12 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
         int left, right, top, bottom;
         QRgb pixel;
     };
+    // Bars the canvas's clip leaves out are not set.
+    int shownLeft = 0, shownRight = columns;
+    if (const std::optional<std::pair<double, double>> clip = clippedColumns(canvas)) {
+        shownLeft = std::clamp(int(std::floor(clip->first)) - 1, 0, columns);
+        shownRight = std::clamp(int(std::ceil(clip->second)) + 1, shownLeft, columns);
+    }
     constexpr int bandColumns = 64;
     // The bars of each band of columns, in the order they were sent; a bar across the edge of a
     // band is in both.
@@ -402,7 +435,7 @@ void IndicatorDrawingCommandHistogram::paint(const SubWindowSnapshot& snapshot, 
         const int right = std::min(columns, std::max(left + 1, int(std::floor(x + width / 2 + 0.5))));
         const int top = std::max(0, int(std::lround(std::min(zeroLine_, y))));
         const int bottom = std::min(rows, int(std::lround(std::max(zeroLine_, y))));
-        if (left >= right || top >= bottom) continue;
+        if (left >= right || top >= bottom || right <= shownLeft || left >= shownRight) continue;
         for (int band = left / bandColumns; band <= (right - 1) / bandColumns; ++band)
             bands[size_t(band)].push_back({left, right, top, bottom, qPremultiply(colors[firstBar_ + i])});
     }

@@ -59,6 +59,8 @@ protected:
     // go forward in time.
     std::pair<size_t, size_t> pointsWithin(std::pair<double, double> times) const;
     bool goesForward() const;
+    // The drawn points, from the first to one past the last, that paint what the canvas's clip shows.
+    std::pair<size_t, size_t> drawnWithin(const QPainter& canvas) const;
     // A polygon keeps all its points: cut, it would close elsewhere.
     virtual bool closed() const { return false; }
 

@@ -356,14 +356,19 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
         std::function<void(Candles&, test::PaneNumbers&)> change;
         std::optional<bool> columns;
     } steps[] = {
-        {"the first tick, with no earlier image", [](Candles& c, auto&) { c[0].close = 104; }, false},
-        {"the newest close", [](Candles& c, auto&) { c[0].close = 108; }, true},
-        {"the newest close, far off", [](Candles& c, auto&) { c[0].close = 70; }, true},
-        {"a close in the middle", [](Candles& c, auto&) { c[8].close *= 1.08; }, true},
-        {"the scale", [](Candles& c, test::PaneNumbers& n) { c[0].close = 130; n.low = 50; n.pricePerPixel = 0.4; },
+        {"the first tick, with no earlier image", [](Candles& c, auto&) { c[0].close *= 1.02; }, false},
+        {"the newest close", [](Candles& c, auto&) { c[0].close *= 1.03; }, true},
+        {"the newest close, far off", [](Candles& c, auto&) { c[0].close *= 0.7; }, true},
+        {"a close in the middle", [](Candles& c, auto&) { c[c.size() / 5].close *= 1.08; }, true},
+        {"the scale",
+         [](Candles& c, test::PaneNumbers& n) {
+             c[0].close *= 1.3;
+             n.low -= 10;
+             n.pricePerPixel *= 1.3;
+         },
          std::nullopt},
-        {"the first tick after the scale", [](Candles& c, auto&) { c[0].close = 125; }, false},
-        {"the next tick", [](Candles& c, auto&) { c[0].close = 121; }, true},
+        {"the first tick after the scale", [](Candles& c, auto&) { c[0].close *= 0.98; }, false},
+        {"the next tick", [](Candles& c, auto&) { c[0].close *= 0.97; }, true},
         {"a new bar, every bar moved",
          [](Candles& c, test::PaneNumbers& n) {
              CandleStick bar = c[0];
@@ -373,35 +378,50 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
              n.leftTime += 3'600'000;
          },
          std::nullopt},
-        {"the first tick of the new bar", [](Candles& c, auto&) { c[0].close += 3; }, false},
-        {"the next tick of the new bar", [](Candles& c, auto&) { c[0].close -= 5; }, true},
+        {"the first tick of the new bar", [](Candles& c, auto&) { c[0].close *= 1.02; }, false},
+        {"the next tick of the new bar", [](Candles& c, auto&) { c[0].close *= 0.96; }, true},
     };
-    for (const auto& script : scripts) {
-        SCOPED_TRACE(script.what);
-        auto indicator = scriptIndicator("moving", QString::fromLatin1(script.code));
-        BackgroundHarness h({indicator});
-        Candles candles = candleFixture(40);
-        test::PaneNumbers numbers = fortyBarsNumbers(candles);
-        h.build(candles, 0, 39);
-        ASSERT_TRUE(h.settle());
-        paintedOnBlack(*h.engine, pane(numbers));
-        for (const auto& step : steps) {
-            SCOPED_TRACE(step.what);
-            step.change(candles, numbers);
-            const IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
-            h.build(candles, 0, 39);
-            ASSERT_TRUE(h.settle());
-            const IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
-            EXPECT_EQ(after.whole + after.columns, before.whole + before.columns + 1) << "one paint on the run's thread";
-            if (step.columns) {
-                EXPECT_EQ(after.columns - before.columns, *step.columns ? 1 : 0);
+    // Bars ten pixels apart, and two and a half to a pixel, over a 400-pixel pane.
+    for (const int count : {40, 1000}) {
+        for (const auto& script : scripts) {
+            SCOPED_TRACE(script.what);
+            SCOPED_TRACE(count);
+            auto indicator = scriptIndicator("moving", QString::fromLatin1(script.code));
+            BackgroundHarness h({indicator});
+            Candles candles = candleFixture(count);
+            test::PaneNumbers numbers;
+            double low = candles[0].low, high = candles[0].high;
+            for (const CandleStick& c : candles) {
+                low = std::min(low, c.low);
+                high = std::max(high, c.high);
             }
-            const SubWindowSnapshot view = pane(numbers);
-            const QImage shown = paintedOnBlack(*h.engine, view);
-            test::EngineHarness reference({indicator});
-            reference.initializeAll();
-            reference.run(candles, 0, 39, view);
-            EXPECT_EQ(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 0);
+            numbers.low = low - 5;
+            numbers.pricePerPixel = (high - low + 10) / numbers.height;
+            numbers.leftTime = candles.back().time;
+            numbers.msPerPixel = 3'600'000.0 * count / 400;
+            numbers.candleWidth = std::max(1.0, 240.0 / count);
+            const qint64 oldest = qint64(candles.size()) - 1;
+            h.build(candles, 0, oldest);
+            ASSERT_TRUE(h.settle());
+            paintedOnBlack(*h.engine, pane(numbers));
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.what);
+                step.change(candles, numbers);
+                const IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
+                h.build(candles, 0, oldest);
+                ASSERT_TRUE(h.settle());
+                const IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
+                EXPECT_EQ(after.whole + after.columns, before.whole + before.columns + 1) << "one paint on the run's thread";
+                if (step.columns) {
+                    EXPECT_EQ(after.columns - before.columns, *step.columns ? 1 : 0);
+                }
+                const SubWindowSnapshot view = pane(numbers);
+                const QImage shown = paintedOnBlack(*h.engine, view);
+                test::EngineHarness reference({indicator});
+                reference.initializeAll();
+                reference.run(candles, 0, oldest, view);
+                EXPECT_EQ(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 0);
+            }
         }
     }
 }
