@@ -95,43 +95,27 @@ std::optional<QRectF> reachOf(const QPointF* begin, const QPointF* end, double m
 double strokeMargin(const IndicatorPaint& paint) { return std::max(1.0, paint.strokeWidth) + 2; }
 
 
-// The first and one past the last index at which two lists differ bit for bit, over the longer
-// one's length (what one list holds beyond the other differs); none when they are alike.
+// The runs of indices at which two lists differ bit for bit, each from its first to one past its
+// last, in order; what one list holds beyond the other is one run. Runs a few indices apart are one.
 template <typename T>
-std::optional<std::pair<size_t, size_t>> differingIndices(const std::vector<T>& a, const std::vector<T>& b) {
-    constexpr size_t kBlock = 256;
+std::vector<std::pair<size_t, size_t>> differingRuns(const std::vector<T>& a, const std::vector<T>& b) {
+    constexpr size_t kBlock = 64, kJoin = 4;
+    std::vector<std::pair<size_t, size_t>> runs;
+    auto note = [&runs](size_t first, size_t end) {
+        if (!runs.empty() && runs.back().second + kJoin >= first)
+            runs.back().second = std::max(runs.back().second, end);
+        else
+            runs.emplace_back(first, end);
+    };
     const size_t common = std::min(a.size(), b.size());
-    auto alike = [&a, &b](size_t from, size_t n) { return std::memcmp(a.data() + from, b.data() + from, n * sizeof(T)) == 0; };
-    size_t first = 0;
-    while (first < common) {
-        const size_t n = std::min(kBlock, common - first);
-        if (!alike(first, n)) {
-            while (alike(first, 1)) ++first;
-            break;
-        }
-        first += n;
+    for (size_t block = 0; block < common; block += kBlock) {
+        const size_t n = std::min(kBlock, common - block);
+        if (std::memcmp(a.data() + block, b.data() + block, n * sizeof(T)) == 0) continue;
+        for (size_t i = block; i < block + n; ++i)
+            if (std::memcmp(a.data() + i, b.data() + i, sizeof(T)) != 0) note(i, i + 1);
     }
-    if (first == common && a.size() == b.size()) return std::nullopt;
-    size_t end = std::max(a.size(), b.size());
-    if (a.size() == b.size()) {
-        while (end > first) {
-            const size_t n = std::min(kBlock, end - first);
-            if (!alike(end - n, n)) {
-                while (alike(end - 1, 1)) --end;
-                break;
-            }
-            end -= n;
-        }
-    }
-    return std::pair(first, end);
-}
-
-// The union of index spans.
-std::optional<std::pair<size_t, size_t>> joinedIndices(std::optional<std::pair<size_t, size_t>> a,
-                                                       std::optional<std::pair<size_t, size_t>> b) {
-    if (!a) return b;
-    if (!b) return a;
-    return std::pair(std::min(a->first, b->first), std::max(a->second, b->second));
+    if (a.size() != b.size()) note(common, std::max(a.size(), b.size()));
+    return runs;
 }
 
 bool sameIndicatorPaint(const IndicatorPaint& a, const IndicatorPaint& b) {
@@ -305,40 +289,38 @@ std::optional<IndicatorColumns> IndicatorDrawingCommandPath::columnsChangedSince
     const auto& before = static_cast<const IndicatorDrawingCommandPath&>(earlier);
     if (!sameIndicatorPaint(paintStyle, before.paintStyle) || coordinatesType != before.coordinatesType)
         return std::nullopt;
-    const std::optional<std::pair<size_t, size_t>> changed = differingIndices(points, before.points);
-    if (!changed) return IndicatorColumns{};
+    const std::vector<std::pair<size_t, size_t>> changed = differingRuns(points, before.points);
+    if (changed.empty()) return IndicatorColumns{};
     if (coordinatesType != SDKCoordinatesType::priceAndTime) return std::nullopt;
-    auto [first, end] = *changed;
-    double margin = 0;
-    if (closed()) {
-        // The edges at each changed corner; at either end of the list, the one that closes it.
-        if (first == 0 || end >= std::min(points.size(), before.points.size())) {
-            first = 0;
-            end = std::max(points.size(), before.points.size());
-        } else {
-            first -= 1;
-            end += 1;
-        }
-        margin = 3;
-    } else {
-        // A series over candles: the segments at each changed point and the columns they share
-        // with their neighbours (the lists being alike before `first`, the earlier one goes
-        // forward up to there).
-        if (!goesForward() || !forwardFrom(before.points, first > 0 ? first - 1 : 0)) return std::nullopt;
-        first = first > 2 ? first - 2 : 0;
-        end += 2;
-        margin = 2 * std::max(1.0, paintStyle.strokeWidth) + 3;
-    }
+    // A series over candles: the segments at each changed point and the columns they share with
+    // their neighbours (the lists being alike before the first change, the earlier one goes
+    // forward up to there). A polygon: the edges at each changed corner, the one that closes it
+    // included.
+    if (!closed() && (!goesForward() || !forwardFrom(before.points, changed.front().first > 0 ? changed.front().first - 1 : 0)))
+        return std::nullopt;
+    const qsizetype reach = closed() ? 1 : 2;
+    const double margin = closed() ? 3 : 2 * std::max(1.0, paintStyle.strokeWidth) + 3;
     const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
     IndicatorColumns columns;
-    for (const std::vector<QPointF>* list : {&points, &before.points})
-        for (size_t i = first; i < std::min(end, list->size()); ++i) {
-            const QPointF& p = (*list)[i];
-            const double x = mapping.x(p.x());
-            // A break of the line or a corner that is not one may change what is painted anywhere.
-            if (!std::isfinite(x) || !std::isfinite(p.y())) return std::nullopt;
-            columns.add(x, x);
+    for (const std::vector<QPointF>* list : {&points, &before.points}) {
+        const qsizetype size = qsizetype(list->size());
+        for (const auto& [first, end] : changed) {
+            qsizetype from = qsizetype(first) - reach, to = qsizetype(end) + reach;  // [from, to)
+            if (closed()) {
+                if (to - from >= size) from = 0, to = size;
+            } else {
+                from = std::max<qsizetype>(0, from);
+                to = std::min(to, size);
+            }
+            for (qsizetype i = from; i < to; ++i) {
+                const QPointF& p = (*list)[size_t((i % size + size) % size)];
+                const double x = mapping.x(p.x());
+                // A break of the line or a corner that is not one may change what is painted anywhere.
+                if (!std::isfinite(x) || !std::isfinite(p.y())) return std::nullopt;
+                columns.add(x, x);
+            }
         }
+    }
     if (columns.empty()) return IndicatorColumns{};
     columns.add(columns.left - margin, columns.right + margin);
     return columns;
@@ -479,18 +461,19 @@ std::optional<IndicatorColumns> IndicatorDrawingCommandHistogram::columnsChanged
     const auto* before = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&earlier);
     if (!before || coordinatesType != before->coordinatesType) return std::nullopt;
     // Each bar is painted on its own, a candle wide around its time.
-    std::optional<std::pair<size_t, size_t>> changed = differingIndices(points, before->points);
-    changed = joinedIndices(changed, differingIndices(highs, before->highs));
-    changed = joinedIndices(changed, differingIndices(colors, before->colors));
-    if (!changed) return IndicatorColumns{};
+    std::vector<std::pair<size_t, size_t>> changed = differingRuns(points, before->points);
+    for (const auto& run : differingRuns(highs, before->highs)) changed.push_back(run);
+    for (const auto& run : differingRuns(colors, before->colors)) changed.push_back(run);
+    if (changed.empty()) return IndicatorColumns{};
     const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
     const bool screen = coordinatesType == SDKCoordinatesType::screen;
     IndicatorColumns columns;
     for (const IndicatorDrawingCommandHistogram* bars : {this, before})
-        for (size_t i = changed->first; i < std::min(changed->second, bars->barCount()); ++i) {
-            const double x = screen ? bars->points[i] : mapping.x(bars->points[i]);
-            if (std::isfinite(x)) columns.add(x, x);  // a bar that is not finite is not painted
-        }
+        for (const auto& [first, end] : changed)
+            for (size_t i = first; i < std::min(end, bars->barCount()); ++i) {
+                const double x = screen ? bars->points[i] : mapping.x(bars->points[i]);
+                if (std::isfinite(x)) columns.add(x, x);  // a bar that is not finite is not painted
+            }
     if (columns.empty()) return IndicatorColumns{};
     const double margin = std::max(1.0, snapshot.candleWidth) / 2 + 3;
     columns.add(columns.left - margin, columns.right + margin);

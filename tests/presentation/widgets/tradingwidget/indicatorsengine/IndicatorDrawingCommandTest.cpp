@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <limits>
 
 #include "IndicatorsEngineTestSupport.h"
@@ -303,6 +305,151 @@ TEST(IndicatorDrawingCommand, ANaNPriceMakesTheExtremesNaN) {
     const auto [low, high] = path.getExtremes(0);
     EXPECT_TRUE(std::isnan(low));
     EXPECT_TRUE(std::isnan(high));
+}
+
+// An antialiased paint of primitives onto a transparent 400 × 300 image, clipped to the columns
+// from `left` to `right` when given.
+QImage paintedClipped(const std::vector<IndicatorDrawingCommand*>& commands, const SubWindowSnapshot& snapshot,
+                      std::optional<std::pair<int, int>> columns = std::nullopt) {
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter canvas(&image);
+    canvas.setRenderHint(QPainter::Antialiasing, true);
+    if (columns) canvas.setClipRect(QRect(columns->first, 0, columns->second - columns->first, 300));
+    for (IndicatorDrawingCommand* command : commands) command->draw(snapshot, canvas);
+    canvas.end();
+    return image;
+}
+
+// The columns where two pictures differ, as [first, last]; none when alike.
+std::optional<std::pair<int, int>> differingColumns(const QImage& a, const QImage& b) {
+    std::optional<std::pair<int, int>> columns;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                columns = columns ? std::pair(columns->first, x) : std::pair(x, x);
+                break;
+            }
+    return columns;
+}
+
+// A wandering series of `count` points, `step` ms apart from time 0.
+std::vector<QPointF> wanderingSeries(int count, double step) {
+    std::vector<QPointF> points;
+    for (int i = 0; i < count; ++i) points.push_back({i * step, 100 + 9 * std::sin(i * 0.37) + 4 * std::sin(i * 2.1)});
+    return points;
+}
+
+// Lines and bars set only what the canvas's clip shows, and set it just as a whole paint does.
+TEST(IndicatorDrawingCommand, WhatAClipShowsOfLinesAndBarsIsPaintedAsTheWholePaintsIt) {
+    const SubWindowSnapshot view = pane({.low = 85, .pricePerPixel = 0.1, .leftTime = 0, .msPerPixel = 1000, .candleWidth = 5});
+    for (const double step : {400.0, 10'000.0}) {  // two and a half points a pixel, and ten pixels apart
+        for (const double width : {1.0, 2.0, 4.0}) {
+            IndicatorDrawingCommandPath series;
+            series.points = wanderingSeries(int(420'000 / step), step);
+            series.paintStyle = {width, 0xc000ff80};
+            IndicatorDrawingCommandHistogram bars;
+            for (const QPointF& p : series.points) {
+                bars.points.push_back(p.x());
+                bars.highs.push_back(p.y());
+                bars.colors.push_back(int(p.x() / step) % 3 ? 0xa0ff4040 : 0xa04040ff);
+            }
+            const QImage whole = paintedClipped({&bars, &series}, view);
+            for (const auto& [left, right] : {std::pair{0, 40}, std::pair{137, 161}, std::pair{300, 400}, std::pair{399, 400}}) {
+                SCOPED_TRACE(testing::Message() << "points " << step << " ms apart, width " << width << ", columns "
+                                                << left << " to " << right);
+                const QImage clipped = paintedClipped({&bars, &series}, view, std::pair{left, right});
+                EXPECT_EQ(clipped.copy(left, 0, right - left, 300), whole.copy(left, 0, right - left, 300));
+            }
+        }
+    }
+}
+
+// A primitive tells the columns where it paints otherwise than an earlier one did, for one view:
+// every pixel that differs lies within them, and they are few when the change is.
+TEST(IndicatorDrawingCommand, APrimitiveTellsTheColumnsWhereItPaintsOtherwiseThanAnEarlierOne) {
+    const SubWindowSnapshot view = pane({.low = 85, .pricePerPixel = 0.1, .leftTime = 0, .msPerPixel = 1000, .candleWidth = 5});
+    using Points = std::vector<QPointF>;
+    const struct {
+        const char* what;
+        std::function<void(Points&)> change;
+        int most;      // columns told at most
+        int bandMost;  // by a band along the values and back, whose second half moves with a value appended
+    } changes[] = {
+        {"the newest value", [](Points& p) { p.back().ry() += 6; }, 70, 70},
+        {"a value in the middle", [](Points& p) { p[p.size() / 2].ry() -= 7; }, 70, 70},
+        {"a value appended", [](Points& p) { p.push_back({p.back().x() + (p[1].x() - p[0].x()), 97}); }, 70, 400},
+        {"nothing", [](Points&) {}, 0, 0},
+    };
+    auto check = [&view](IndicatorDrawingCommand& earlier, IndicatorDrawingCommand& now, int most) {
+        const std::optional<IndicatorColumns> told = now.columnsChangedSince(earlier, view);
+        ASSERT_TRUE(told.has_value());
+        const std::optional<std::pair<int, int>> differ =
+            differingColumns(paintedClipped({&earlier}, view), paintedClipped({&now}, view));
+        if (differ) {
+            ASSERT_FALSE(told->empty());
+            EXPECT_LE(told->left, differ->first);
+            EXPECT_GE(told->right, differ->second + 1);
+        }
+        if (!told->empty()) {
+            EXPECT_LE(told->right - told->left, most);
+        }
+    };
+    for (const double step : {400.0, 10'000.0}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(testing::Message() << change.what << ", points " << step << " ms apart");
+            const Points points = wanderingSeries(int(380'000 / step), step);
+            Points changed = points;
+            change.change(changed);
+            for (const double width : {1.0, 3.0}) {
+                IndicatorDrawingCommandPath earlier, now;
+                earlier.points = points;
+                now.points = changed;
+                earlier.paintStyle = now.paintStyle = {width, 0xff00ff80};
+                check(earlier, now, change.most);
+            }
+            // A band along the series and back a few dollars lower.
+            IndicatorDrawingCommandFill earlierBand, band;
+            for (auto [list, band] : {std::pair<const Points*, IndicatorDrawingCommandFill*>{&points, &earlierBand}, {&changed, &band}}) {
+                band->points = *list;
+                for (auto p = list->rbegin(); p != list->rend(); ++p) band->points.push_back(*p - QPointF(0, 3));
+                band->paintStyle = {1, 0x8000ffff};
+            }
+            check(earlierBand, band, change.bandMost);
+            IndicatorDrawingCommandHistogram earlierBars, bars;
+            for (auto [list, bars] : {std::pair<const Points*, IndicatorDrawingCommandHistogram*>{&points, &earlierBars}, {&changed, &bars}})
+                for (const QPointF& p : *list) {
+                    bars->points.push_back(p.x());
+                    bars->highs.push_back(p.y());
+                    bars->colors.push_back(0xa0ff4040);
+                }
+            check(earlierBars, bars, change.most);
+        }
+    }
+    // A bar's colour alone.
+    IndicatorDrawingCommandHistogram earlierBars, bars;
+    earlierBars.points = bars.points = {100'000, 200'000, 300'000};
+    earlierBars.highs = bars.highs = {95, 97, 96};
+    earlierBars.colors = {0xffff0000, 0xffff0000, 0xffff0000};
+    bars.colors = {0xffff0000, 0xff00ff00, 0xffff0000};
+    check(earlierBars, bars, 12);
+    auto told = [&view](const IndicatorDrawingCommand& now, const IndicatorDrawingCommand& earlier) {
+        return now.columnsChangedSince(earlier, view);
+    };
+    // What moves a line across the pane, or changes how a line strokes, is not told.
+    IndicatorDrawingCommandHLine level, moved;
+    level.y = 100;
+    moved.y = 101;
+    level.paintStyle = moved.paintStyle = {1, 0xffffffff};
+    EXPECT_FALSE(told(moved, level));
+    moved.y = 100;
+    EXPECT_TRUE(told(moved, level).value().empty());
+    IndicatorDrawingCommandPath thin, wide;
+    thin.points = wide.points = wanderingSeries(40, 10'000);
+    thin.paintStyle = {1, 0xffffffff};
+    wide.paintStyle = {2, 0xffffffff};
+    EXPECT_FALSE(told(wide, thin));
+    EXPECT_FALSE(told(wide, level)) << "another kind";
 }
 
 }  // namespace
