@@ -532,7 +532,8 @@ std::optional<QRect> IndicatorsEngine::changedColumns(const Prepaint& p, const S
 }
 
 // The run's primitives painted over the earlier image only where they changed: the earlier image
-// is brought up to the shown picture where the two differ, then the changed columns are cleared
+// is brought up to the shown picture where the two differ (whole, when that is not known: a
+// copy costs less than a paint), then the changed columns are cleared
 // and painted again. Painting is clipped a few columns wider than those and the extra columns
 // are taken back from the shown picture, so every pixel kept lies away from the clip's edges,
 // where the painter's clipping could make it differ from a whole paint's. False, touching
@@ -541,14 +542,20 @@ bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot&
     constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     constexpr int kClipGuard = 8;
     const PaneLayerKey& key = p.key;
-    if (!p.spareDiffers || key.ratio != 1 || !key.transform.isIdentity() || p.shown.size() != key.size ||
-        p.image.size() != key.size || p.shown.format() != format || p.image.format() != format ||
-        p.image.devicePixelRatio() != 1)
+    if (key.ratio != 1 || !key.transform.isIdentity() || p.shown.size() != key.size || p.shown.format() != format ||
+        p.shown.devicePixelRatio() != 1)
         return false;
     const std::optional<QRect> columns = changedColumns(p, snapshot);
     if (!columns) return false;
     std::optional<std::pair<int, int>> rows = layerClearing_.touched(p.shown);
-    copyLayerPixels(p.shown, p.image, *p.spareDiffers & p.image.rect());
+    // Where the earlier image differs from the shown one is not known: it is copied whole.
+    std::optional<QRect> stale = p.spareDiffers;
+    if (p.image.size() != key.size || p.image.format() != format) {
+        p.image = QImage(key.size, format);
+        stale.reset();
+    }
+    p.image.setDevicePixelRatio(1);
+    copyLayerPixels(p.shown, p.image, stale ? *stale & p.image.rect() : p.image.rect());
     if (!columns->isEmpty()) {
         const QRect painted = columns->adjusted(-kClipGuard, 0, kClipGuard, 0) & p.image.rect();
         const size_t rowBytes = size_t(painted.width()) * 4;

@@ -322,9 +322,10 @@ TEST(IndicatorsEngineInBackground, LiveTicksPaintedOverEarlierPicturesShowWhatPa
 }
 
 // A live tick's run paints only the columns where the pane's primitives changed, over the picture
-// the pane shows, when the view is the one that picture was painted for; a change of the view
-// (the scale, a new bar that moves every bar) has the pane painted whole. Either way the pane
-// shows, pixel for pixel, what painting anew shows.
+// the pane shows, when the view is the one that picture was painted for; a change that reaches
+// across the pane has it painted whole, and so does a change of the view (the scale, a new bar
+// that moves every bar), on the interface thread. Either way the pane shows, pixel for pixel,
+// what painting anew shows.
 TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndShowWhatPaintingAnewShows) {
     const struct {
         const char* what;
@@ -356,10 +357,16 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
         std::function<void(Candles&, test::PaneNumbers&)> change;
         std::optional<bool> columns;
     } steps[] = {
-        {"the first tick, with no earlier image", [](Candles& c, auto&) { c[0].close *= 1.02; }, false},
+        {"the first tick, the spare image not yet painted", [](Candles& c, auto&) { c[0].close *= 1.02; }, true},
         {"the newest close", [](Candles& c, auto&) { c[0].close *= 1.03; }, true},
         {"the newest close, far off", [](Candles& c, auto&) { c[0].close *= 0.7; }, true},
         {"a close in the middle", [](Candles& c, auto&) { c[c.size() / 5].close *= 1.08; }, true},
+        {"every close",
+         [](Candles& c, auto&) {
+             for (CandleStick& candle : c) candle.close *= 1.01;
+         },
+         false},
+        {"the newest close, after a whole paint", [](Candles& c, auto&) { c[0].close *= 1.02; }, true},
         {"the scale",
          [](Candles& c, test::PaneNumbers& n) {
              c[0].close *= 1.3;
@@ -367,7 +374,7 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
              n.pricePerPixel *= 1.3;
          },
          std::nullopt},
-        {"the first tick after the scale", [](Candles& c, auto&) { c[0].close *= 0.98; }, false},
+        {"the first tick after the scale", [](Candles& c, auto&) { c[0].close *= 0.98; }, true},
         {"the next tick", [](Candles& c, auto&) { c[0].close *= 0.97; }, true},
         {"a new bar, every bar moved",
          [](Candles& c, test::PaneNumbers& n) {
@@ -378,7 +385,7 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
              n.leftTime += 3'600'000;
          },
          std::nullopt},
-        {"the first tick of the new bar", [](Candles& c, auto&) { c[0].close *= 1.02; }, false},
+        {"the first tick of the new bar", [](Candles& c, auto&) { c[0].close *= 1.02; }, true},
         {"the next tick of the new bar", [](Candles& c, auto&) { c[0].close *= 0.96; }, true},
     };
     // Bars ten pixels apart, and two and a half to a pixel, over a 400-pixel pane.
