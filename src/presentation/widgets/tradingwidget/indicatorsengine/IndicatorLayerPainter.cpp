@@ -211,9 +211,10 @@ IndicatorGlyphsShelf::IndicatorGlyphsShelf() = default;
 IndicatorGlyphsShelf::~IndicatorGlyphsShelf() = default;
 
 std::unique_ptr<IndicatorGlyphs> IndicatorGlyphsShelf::take() {
-    const QString font = QGuiApplication::font().key();
+    // Compared as fonts: a font's key is text made anew at every call.
+    const QFont font = QGuiApplication::font();
     std::lock_guard lock(mutex_);
-    if (font != font_) {
+    if (!(font == font_)) {
         free_.clear();
         font_ = font;
     }

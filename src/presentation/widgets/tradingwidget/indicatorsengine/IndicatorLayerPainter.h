@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <memory>
@@ -33,7 +34,7 @@ public:
 
 private:
     std::mutex mutex_;
-    QString font_;  // the application's, when the sets were made
+    QFont font_;  // the application's, when the sets were made
     std::vector<std::unique_ptr<IndicatorGlyphs>> free_;
 };
 
