@@ -511,11 +511,11 @@ void IndicatorsEngine::paintWhole(Prepaint& p, const SubWindowSnapshot& snapshot
 // shown picture was painted with, for the same view; empty when nowhere, none when not told or
 // when they are so many that painting whole costs no more.
 std::optional<QRect> IndicatorsEngine::changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot) {
-    if (p.shownCommands.size() != p.commands.size()) return std::nullopt;
+    if (!p.shownCommands || p.shownCommands->size() != p.commands.size()) return std::nullopt;
     IndicatorColumns span;
     for (size_t i = 0; i < p.commands.size(); ++i) {
         const IndicatorDrawingCommand& now = *p.commands[i];
-        const IndicatorDrawingCommand& was = *p.shownCommands[i];
+        const IndicatorDrawingCommand& was = *(*p.shownCommands)[i];
         if (now.indicatorKey != was.indicatorKey || now.ownSpace != was.ownSpace) return std::nullopt;
         const std::optional<IndicatorColumns> changed = now.columnsChangedSince(was, snapshot);
         if (!changed) return std::nullopt;
@@ -669,7 +669,9 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         else
             layer.changed.reset();
         layer.spareDiffers = sameShown ? imageDiffers : std::nullopt;
-        layer.shownCommands = p.commands;
+        // Taken rather than copied: the pane may hold many; the list it replaces goes with the run.
+        p.shownCommands = std::exchange(layer.shownCommands,
+                                        std::make_shared<const std::vector<IndicatorDrawingCommandPtr>>(std::move(p.commands)));
         layer.key = p.key;
         layer.key.generation = primitivesRevision(p.pane);
         layer.key.count = found->second.size();
@@ -1081,7 +1083,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                 painter->setTransform(given.canvas->transform());
                 layer.clip.reset();
                 if (given.canvas->hasClipping()) layer.clip = given.canvas->clipPath();
-                layer.shownCommands = found->second;
+                layer.shownCommands = std::make_shared<const std::vector<IndicatorDrawingCommandPtr>>(found->second);
                 layer.spareDiffers.reset();
                 if (layer.clip) painter->setClipPath(*layer.clip);
                 layer.painted = true;

@@ -221,9 +221,9 @@ private:
         QImage spare;  // the image it showed before, for the next run to paint into
         const QPaintDevice* shownOn = nullptr;  // the picture it was last laid whole over
         std::optional<QRect> changed;           // by runs since then; none: not known
-        // The primitives the image was painted with, and where the spare, painted for the same
-        // view, differs from the image (none: not known).
-        std::vector<IndicatorDrawingCommandPtr> shownCommands;
+        // The primitives the image was painted with (shared with the runs, which let go of them),
+        // and where the spare, painted for the same view, differs from the image (none: not known).
+        std::shared_ptr<const std::vector<IndicatorDrawingCommandPtr>> shownCommands;
         std::optional<QRect> spareDiffers;
     };
     // The part of the pane this layer was painted for that the canvas is a window into, when
@@ -242,7 +242,7 @@ private:
         QImage shown;  // the picture the pane's layer showed at the start, when its changes are followed
         std::optional<QRect> shownChange;  // what the new image changes of it, found on the run's thread
         // What the shown picture was painted with, and where the earlier image differs from it.
-        std::vector<IndicatorDrawingCommandPtr> shownCommands;
+        std::shared_ptr<const std::vector<IndicatorDrawingCommandPtr>> shownCommands;
         std::optional<QRect> spareDiffers;
         bool columnsOnly = false;  // painted only where the primitives changed
     };
