@@ -231,6 +231,9 @@ private:
     static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
     // A pane's kept layer painted again on the run's thread with the run's primitives, for the
     // view it was last painted for: a live update then shows without painting on this thread.
+    // When the primitives differ from those the shown picture was painted with only in a few
+    // columns (a live bar's), the earlier image is brought up to the shown one and just those
+    // columns are painted again; else it is painted whole.
     struct Prepaint {
         std::optional<QString> pane;
         PaneLayerKey key;  // of the last paint; its primitives' part is set at filing
