@@ -371,7 +371,16 @@ JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* d
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, c.count(), out);
     if (JS_IsException(array)) return array;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = c[0][i] <= c[1][i] ? *up : *down;
+    // Chosen without a branch: a series of candles goes up and down at random.
+    std::uint64_t upBits = 0, downBits = 0;
+    std::memcpy(&upBits, &*up, sizeof upBits);
+    std::memcpy(&downBits, &*down, sizeof downBits);
+    const double *open = c[0].data(), *close = c[1].data();
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::uint64_t rose = std::uint64_t(0) - std::uint64_t(open[i] <= close[i]);
+        const std::uint64_t bits = (upBits & rose) | (downBits & ~rose);
+        std::memcpy(&out[i], &bits, sizeof bits);
+    }
     return array;
 }
 
@@ -389,7 +398,18 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     std::vector<std::pair<size_t, size_t>> runs;
     size_t finite = 0;
     const double* v = values->data();
-    for (size_t i = 0, n = times.size(); i < n;) {
+    const size_t n = times.size();
+    size_t first = 0;
+    while (first < n && !std::isfinite(v[first])) ++first;
+    // Whether all from the first finite one are, in one pass without a branch per value (v - v is
+    // 0 for a finite number only).
+    bool gap = false;
+    for (size_t i = first; i < n; ++i) gap |= !(v[i] - v[i] == 0);
+    if (!gap && first < n) {
+        runs.emplace_back(first, n);
+        finite = n - first;
+    }
+    for (size_t i = gap ? first : n; i < n;) {
         while (i < n && !std::isfinite(v[i])) ++i;
         const size_t start = i;
         while (i < n && std::isfinite(v[i])) ++i;

@@ -47,7 +47,7 @@ void appendPacked(std::vector<T>& out, const JsNumberListView& values) {
     static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
     const size_t count = values.size * sizeof(double) / sizeof(T);
     if (count == 0) return;
-    if (reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
+    if (std::is_trivial_v<T> && reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
         const auto* first = reinterpret_cast<const T*>(values.bytes);
         out.insert(out.end(), first, first + count);
         return;
@@ -83,6 +83,26 @@ size_t sameNumbers(const JsNumberListView& values, const void* earlier, size_t e
     while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
     while (at + sizeof(double) <= n && std::memcmp(a + at, b + at, sizeof(double)) == 0) at += sizeof(double);
     return at / sizeof(double);
+}
+
+// Appends the colours of the packed list's numbers from the first as long as each is a whole
+// number well within the integers' range (as a colour read from JSON is), in one tight pass; how
+// many it took.
+size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& out) {
+    const size_t at = out.size();
+    out.resize(at + values.size);
+    std::uint32_t* colors = out.data() + at;
+    size_t i = 0;
+    for (; i < values.size; ++i) {
+        const double c = values[i];
+        // The bound rules out NaN and what does not fit first.
+        if (!(std::abs(c) < 9.0e18)) break;
+        const auto whole = static_cast<std::int64_t>(c);
+        if (double(whole) != c) break;
+        colors[i] = std::uint32_t(std::uint64_t(whole) & 0xffffffffu);
+    }
+    out.resize(at + i);
+    return i;
 }
 
 template <typename T>
@@ -380,7 +400,8 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
         // Read as JSON would give each: whole numbers as integers, the rest as they are.
         const JsNumberListView packed = jsNumberListView(colors);
         command->colors = r.room(&IndicatorListSpares::colors, packed.size);
-        for (size_t i = 0; i < packed.size; ++i) {
+        const size_t whole = wholeColors(packed, command->colors);
+        for (size_t i = whole; i < packed.size; ++i) {
             const double c = packed[i];
             // A whole number within the integers' range (the bound rules out NaN first).
             const std::int64_t whole = std::abs(c) < 9.0e18 ? static_cast<std::int64_t>(c) : 0;
