@@ -394,34 +394,39 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     if (read != Read::Done) return readFailure(ctx, read);
     const std::span<const double>& times = c[0];
     if (values->size() < times.size()) return JS_UNDEFINED;
-    // The runs of finite values (mostly one, after the values not yet defined), then their pairs.
-    std::vector<std::pair<size_t, size_t>> runs;
-    size_t finite = 0;
     const double* v = values->data();
+    const double* t = times.data();
     const size_t n = times.size();
     size_t first = 0;
     while (first < n && !std::isfinite(v[first])) ++first;
-    // Whether all from the first finite one are, in one pass without a branch per value (v - v is
-    // 0 for a finite number only).
+    // Mostly the values from the first finite one on all are: their pairs are written in one pass
+    // that notes, without a branch per value, whether one was not (v - v is 0 for a finite number
+    // only); the array is then made anew of the runs of finite values.
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, (n - first) * 2, out);
+    if (JS_IsException(array)) return array;
+    // Making the array ran no script: the values are where they were.
     bool gap = false;
-    for (size_t i = first; i < n; ++i) gap |= !(v[i] - v[i] == 0);
-    if (!gap && first < n) {
-        runs.emplace_back(first, n);
-        finite = n - first;
+    double* o = out.data();
+    for (size_t i = first; i < n; ++i, o += 2) {
+        o[0] = t[i];
+        o[1] = v[i];
+        gap |= !(v[i] - v[i] == 0);
     }
-    for (size_t i = gap ? first : n; i < n;) {
+    if (!gap) return array;
+    JS_FreeValue(ctx, array);
+    std::vector<std::pair<size_t, size_t>> runs;
+    size_t finite = 0;
+    for (size_t i = first; i < n;) {
         while (i < n && !std::isfinite(v[i])) ++i;
         const size_t start = i;
         while (i < n && std::isfinite(v[i])) ++i;
         if (i > start) runs.emplace_back(start, i);
         finite += i - start;
     }
-    std::span<double> out;
-    JSValue array = newFloat64Array(ctx, data, finite * 2, out);
+    array = newFloat64Array(ctx, data, finite * 2, out);
     if (JS_IsException(array)) return array;
-    // Making the array ran no script: the values are where they were.
-    double* o = out.data();
-    const double* t = times.data();
+    o = out.data();
     for (const auto& [start, end] : runs) {
         for (size_t i = start; i < end; ++i, o += 2) {
             o[0] = t[i];
