@@ -105,6 +105,28 @@ size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& o
     return i;
 }
 
+// Appends a packed list's numbers as values of T (as appendPacked) and tells how many at its start
+// are the same, bit for bit, as those given (none given: none): a block at a time, each compared
+// while it is at hand, so that the list is read once.
+template <typename T>
+size_t appendComparing(std::vector<T>& out, const JsNumberListView& values, const void* earlier, size_t earlierCount) {
+    constexpr size_t kBlock = 512;  // numbers, a whole count of T
+    static_assert(kBlock % (sizeof(T) / sizeof(double)) == 0);
+    const size_t comparable = earlier ? std::min(values.size, earlierCount) : 0;
+    size_t same = 0;
+    bool differs = comparable == 0;
+    for (size_t at = 0; at < values.size; at += kBlock) {
+        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kBlock);
+        appendPacked(out, block);
+        if (differs) continue;
+        const size_t count = std::min(block.size, comparable - at);
+        const size_t alike = sameNumbers(block, static_cast<const std::uint8_t*>(earlier) + at * sizeof(double), count);
+        same += alike;
+        differs = alike < block.size || at + block.size >= comparable;
+    }
+    return same;
+}
+
 template <typename T>
 bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
@@ -209,15 +231,13 @@ public:
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t same = earlier ? sameNumbers(packed, earlier->data(), earlier->size()) : 0;
+        const size_t same = appendComparing(out, packed, earlier ? earlier->data() : nullptr, earlier ? earlier->size() : 0);
         if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
-        appendPacked(out, firstNumbers(packed, same));
         const JsNumberListView rest = numbersFrom(packed, same);
-        if (!holdsNull(rest)) {
-            appendPacked(out, rest);
-            return out;
-        }
+        if (!holdsNull(rest)) return out;
+        // The rest again, by the number rule.
+        out.resize(same);
         numbersOnly_ = false;
         for (size_t i = 0; i < rest.size; ++i) {
             const double value = rest[i];
@@ -285,15 +305,15 @@ public:
     std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
-        const size_t same = earlier ? sameNumbers(values, earlier->data(), earlier->size() * 2) / 2 * 2 : 0;
+        // Pairs of doubles, as the points hold them.
+        const size_t same =
+            appendComparing(out, values, earlier ? earlier->data() : nullptr, earlier ? earlier->size() * 2 : 0) / 2 * 2;
         if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
-        appendPacked(out, firstNumbers(values, same));  // pairs of doubles, as the points hold them
         const JsNumberListView rest = numbersFrom(values, same);
-        if (!holdsNull(rest)) {
-            appendPacked(out, rest);
-            return out;
-        }
+        if (!holdsNull(rest)) return out;
+        // The rest again, without the points of a null y.
+        out.resize(same / 2);
         numbersOnly_ = false;
         for (size_t i = 0; i < rest.size; i += 2) {
             const double y = rest[i + 1];
