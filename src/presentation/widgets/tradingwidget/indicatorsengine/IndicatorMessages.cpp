@@ -167,7 +167,8 @@ public:
                 out.clear();
             }
         }
-        out.reserve(count);
+        // A long list made anew has room for a few more values: the next run's, a bar longer, fits in it.
+        out.reserve(count >= IndicatorListSpares::kSmallest && out.capacity() < count ? count + count / 64 : count);
         return out;
     }
 
@@ -557,7 +558,15 @@ void IndicatorListSpares::keep(IndicatorDrawingCommand& command) {
     // Only long lists are worth keeping.
     const std::lock_guard<std::mutex> lock(mutex);
     auto keepList = [](auto& spares, auto& list) {
-        if (spares.size() < kMaxEach && list.capacity() >= kSmallest) spares.push_back(std::move(list));
+        if (list.capacity() < kSmallest) return;
+        if (spares.size() < kMaxEach) {
+            spares.push_back(std::move(list));
+            return;
+        }
+        // Full: a roomier list takes the place of the smallest, which lists grown past it no longer fit in.
+        const auto smallest = std::min_element(spares.begin(), spares.end(),
+                                               [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() < list.capacity()) *smallest = std::move(list);
     };
     if (auto* path = dynamic_cast<IndicatorDrawingCommandPath*>(&command)) {
         keepList(points, path->points);
