@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/js_engine/JSFactory.h"
@@ -212,6 +214,44 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
     EXPECT_EQ(alike.text, QStringLiteral("true,true,,true,true,true,true,true"));
     // What it cannot keep (a plain array) is an error, and no earlier candle is handed out stale.
     EXPECT_TRUE(native_->evaluate(QStringLiteral("__seriesNative.keep([1, 2, 3, 4, 5, 6], 60, Candle.prototype)")).isError);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
+}
+
+// The host keeps candles as a script's keep does: the first stay, the rest are made from the
+// numbers with the prototype the global Candle has then; what it cannot keep raises with the
+// error's text and leaves none to hand out.
+TEST_F(SeriesHelpers, CandlesKeptByTheHostAreTheScriptsCandles) {
+    std::vector<double> series;
+    for (int i = 0; i < 40; ++i)
+        for (const double v : {1.7e12 + i * 6e4, 100.0 + i, 101.5 - i * 0.25, 103.0 + i, 98.0, 1000.0 + i}) series.push_back(v);
+    native_->keepSeriesCandles(series, 0);
+    ASSERT_FALSE(native_->evaluate(QStringLiteral("var first = __seriesNative.fresh(), first7 = first[7];")).isError);
+    std::vector<double> tail(series.end() - 12, series.end());
+    tail[tail.size() - 4] = 7.25;  // the newest candle's close
+    native_->keepSeriesCandles(tail, 38);
+    const auto kept = native_->evaluate(QStringLiteral(
+        "var again = __seriesNative.fresh(), fresh = Candle.fromSeries(new Float64Array(%1));\n"
+        "[again.length, again[7] === first7, again[39].close, JSON.stringify(again) === JSON.stringify(fresh),\n"
+        " Object.getPrototypeOf(again[39]) === Candle.prototype].join()").arg(QString::fromStdString([&] {
+            std::string text = "[";
+            std::vector<double> all(series.begin(), series.end() - 12);
+            all.insert(all.end(), tail.begin(), tail.end());
+            for (size_t i = 0; i < all.size(); ++i) text += (i ? "," : "") + QString::number(all[i], 'g', 17).toStdString();
+            return text + "]";
+        }())));
+    ASSERT_FALSE(kept.isError) << kept.message.toStdString();
+    EXPECT_EQ(kept.text, QStringLiteral("40,true,7.25,true,true"));
+    ASSERT_FALSE(native_->evaluate(QStringLiteral("var Saved = Candle; Candle = function Other() {};")).isError);
+    native_->keepSeriesCandles(tail, 38);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("var c = __seriesNative.fresh(); [Object.getPrototypeOf(c[39]) === Candle.prototype, "
+                                               "Object.getPrototypeOf(c[37]) === Saved.prototype].join()")).text,
+              QStringLiteral("true,true"));
+    try {
+        native_->keepSeriesCandles(tail, 41);
+        ADD_FAILURE() << "a keep past the kept candles raised nothing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "the candles could not be kept");
+    }
     EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
 }
 
