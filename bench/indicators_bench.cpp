@@ -17,6 +17,7 @@
 // `indicators_bench runs`: the processor time, all threads, that one live run costs (the newest
 // candle changed, the run, its filing and the frame that shows it) for volume and RSI over
 // 10,000 candles, as the chart's live stream runs them, and for the fourteen built-ins.
+// `indicators_bench runs lanes`: the script side of those live runs of volume and RSI alone.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <sys/resource.h>
 #include <chrono>
 #include <cmath>
@@ -38,6 +40,7 @@
 #include "core/system/FreedMemory.h"
 #include "models/addin/ChartTimeMapping.h"
 #include "models/addin/SubWindowSnapshot.h"
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorLane.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "services/indicators/BuiltInIndicators.h"
 
@@ -454,6 +457,73 @@ void benchRunCost(const std::vector<IndicatorPtr>& indicators, int loaded, const
                 what, loaded, all, own, all - own);
 }
 
+// The script side of live runs alone, on this thread: each indicator's lane runs over the
+// candles of a live update (the newest candle moved; a new bar every `opening`th update), as the
+// chart's live stream hands them over, and the last run's primitives are let go when the next
+// ones come. Prints the thread's processor time per update, the lanes together.
+void benchLaneRuns(const std::vector<IndicatorPtr>& indicators, int loaded, int updates, int opening) {
+    std::vector<CandleStick> newestFirst = makeCandles(loaded, 11, 1'600'000'000'000, 60'000);
+    auto valuesOf = [](const CandleStick& c) {
+        return std::array<double, IndicatorCandles::kValues>{double(c.time), c.open, c.close, c.high, c.low,
+                                                             c.volume.value_or(0.0)};
+    };
+    auto series = std::make_shared<std::vector<double>>();
+    for (auto c = newestFirst.rbegin(); c != newestFirst.rend(); ++c)
+        for (const double v : valuesOf(*c)) series->push_back(v);
+    IndicatorCandlesPtr candles = std::make_shared<const IndicatorCandles>(series);
+    CandleStick newest = newestFirst.front();
+    const QString core = readResourceAsset(QString::fromLatin1(kIndicatorCoreScript)).value_or(QString());
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(5000);
+    std::vector<std::unique_ptr<IndicatorLane>> lanes;
+    for (const IndicatorPtr& i : indicators) lanes.push_back(std::make_unique<IndicatorLane>(i, limits, core));
+    const Json view{{"leftTime", double(newest.time) - 60'000.0 * 300},
+                    {"msPerPixel", 60'000.0 * 300 / 1850},
+                    {"low", 0.0},
+                    {"pricePerPixel", 1.0},
+                    {"height", 300},
+                    {"width", 1850},
+                    {"candleWidth", 6.0}};
+    std::vector<std::vector<IndicatorDrawingCommandPtr>> shown(lanes.size());
+    auto runAll = [&] {
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            const Indicator& indicator = *lanes[l]->indicator();
+            lanes[l]->run({candles, view, QString(), indicator.code,
+                           indicator.needOwnSpace ? std::optional<QString>(indicator.key) : std::nullopt, nullptr});
+            shown[l] = lanes[l]->takeCommands();  // the last run's go
+            for (const IndicatorLane::Report& r : lanes[l]->takeReports())
+                std::fprintf(stderr, "%s\n", qPrintable(r.text));
+        }
+    };
+    runAll();
+    runAll();
+    std::vector<double> perUpdate;
+    const double start = threadCpuMs();
+    for (int update = 1; update <= updates; ++update) {
+        std::vector<double> tail;
+        if (update % opening == 0) {
+            for (const double v : valuesOf(newest)) tail.push_back(v);
+            newest.time += 60'000;
+            newest.open = newest.close;
+        } else {
+            newest.close *= update % 2 ? 1.0002 : 0.9999;
+            newest.high = std::max(newest.high, newest.close);
+            newest.low = std::min(newest.low, newest.close);
+        }
+        for (const double v : valuesOf(newest)) tail.push_back(v);
+        const size_t kept = candles->size() - IndicatorCandles::kValues;  // the last newest is given again
+        candles = std::make_shared<const IndicatorCandles>(candles, kept, std::move(tail));
+        const double before = threadCpuMs();
+        runAll();
+        perUpdate.push_back(threadCpuMs() - before);
+    }
+    const double mean = (threadCpuMs() - start) / updates;
+    std::printf("script side of a live run of %s over %d candles: %.3f ms of processor time per update (mean), "
+                "%.3f ms median\n",
+                qPrintable(indicators.size() == 2 ? QStringLiteral("volume and RSI") : QStringLiteral("the built-ins")),
+                loaded, mean, median(perUpdate));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -481,6 +551,11 @@ int main(int argc, char** argv) {
         for (const IndicatorPtr& i : catalogue)
             if (i->key == QLatin1String(IndicatorVolume::indicatorKey) || i->key == QLatin1String("b1861b27-cea4-4cd5-b3bc-0c440538a5d7"))
                 volumeAndRsi.push_back(i);
+        // `runs lanes N`: the script side alone, volume and RSI, over N updates, a new bar every 1,000th.
+        if (argc > 2 && QByteArray(argv[2]) == "lanes") {
+            benchLaneRuns(volumeAndRsi, 10'000, argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 3000, 1000);
+            return 0;
+        }
         // `runs two N`: volume and RSI alone, over N updates (for a profile of the live runs alone).
         benchRunCost(volumeAndRsi, 10'000, "volume and RSI", argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 60);
         if (argc < 3 || QByteArray(argv[2]) != "two") benchRunCost(catalogue, 20'000, "the 14 built-ins");

@@ -70,6 +70,7 @@ struct JSRuntimeSync::Engine {
     JSValue float64Constructor = JS_UNDEFINED;  // and its constructor
     std::shared_ptr<const std::atomic<bool>> cancel;  // set from any thread: stop now
     std::unique_ptr<KeptSeriesCandles> seriesCandles;  // of the series functions, past the context
+    JSValue seriesKeep = JS_UNDEFINED;                 // their keep, as installed
 
     // Compiled scripts by their source, so that a script evaluated again is not parsed again.
     QHash<QByteArray, JSValue> compiled;
@@ -82,6 +83,7 @@ struct JSRuntimeSync::Engine {
             for (JSValue function : std::as_const(compiled)) JS_FreeValue(ctx, function);
         if (ctx)
             for (JSAtom atom : std::as_const(globalAtoms)) JS_FreeAtom(ctx, atom);
+        if (ctx) JS_FreeValue(ctx, seriesKeep);
         if (ctx && seriesCandles) releaseSeriesFunctions(ctx, *seriesCandles);
         if (ctx) JS_FreeValue(ctx, float64Constructor);
         if (ctx) JS_FreeValue(ctx, float64Prototype);
@@ -895,7 +897,47 @@ void JSRuntimeSync::setNumberListBuffers(JsNumberBuffers buffers) { engine_->num
 void JSRuntimeSync::setCancelFlag(std::shared_ptr<const std::atomic<bool>> flag) { engine_->cancel = std::move(flag); }
 
 void JSRuntimeSync::installSeriesFunctions() {
-    if (!engine_->seriesCandles) engine_->seriesCandles = ::zt::installSeriesFunctions(engine_->ctx, &kSeriesLimitChecks);
+    Engine& e = *engine_;
+    if (e.seriesCandles) return;
+    e.seriesCandles = ::zt::installSeriesFunctions(e.ctx, &kSeriesLimitChecks);
+    JSValue global = JS_GetGlobalObject(e.ctx);
+    JSValue functions = JS_GetPropertyStr(e.ctx, global, kSeriesFunctionsGlobal);
+    e.seriesKeep = JS_GetPropertyStr(e.ctx, functions, "keep");
+    JS_FreeValue(e.ctx, functions);
+    JS_FreeValue(e.ctx, global);
+}
+
+void JSRuntimeSync::keepSeriesCandles(std::span<const double> bars, std::size_t from) {
+    Engine& e = engine_->onThisThread();
+    if (!JS_IsFunction(e.ctx, e.seriesKeep)) throw std::runtime_error("The series functions are not installed");
+    EvaluationScope scope(e);
+    JSValue buffer = JS_NewArrayBufferCopy(e.ctx, reinterpret_cast<const uint8_t*>(bars.data()), bars.size_bytes());
+    JSValue array = JS_IsException(buffer) ? JS_EXCEPTION : JS_CallConstructor(e.ctx, e.float64Constructor, 1, &buffer);
+    JS_FreeValue(e.ctx, buffer);
+    JSValue global = JS_GetGlobalObject(e.ctx);
+    JSValue candle = JS_IsException(array) ? JS_EXCEPTION : JS_GetPropertyStr(e.ctx, global, "Candle");
+    JSValue proto = JS_IsException(candle) ? JS_EXCEPTION : JS_GetPropertyStr(e.ctx, candle, "prototype");
+    JSValue kept = JS_EXCEPTION;
+    if (!JS_IsException(proto)) {
+        JSValue args[3] = {array, JS_NewInt64(e.ctx, std::int64_t(from)), proto};
+        kept = JS_Call(e.ctx, e.seriesKeep, JS_UNDEFINED, 3, args);
+    }
+    for (JSValue v : {proto, candle, global, array}) JS_FreeValue(e.ctx, v);
+    if (!JS_IsException(kept)) {
+        JS_FreeValue(e.ctx, kept);
+        return;
+    }
+    JSValue error = JS_GetException(e.ctx);
+    const ErrorReadingHeadroom headroom(e, true);
+    // A limit that stopped it is told as an evaluation's is.
+    const bool outOfMemory = e.stop == Stop::memory || e.isOutOfMemory(error) || e.lostToMemory(error);
+    const QString text =
+        outOfMemory    ? QStringLiteral("The script used more than %1 MB and was stopped").arg(e.limits.memoryLimit / (1024 * 1024))
+        : e.interrupted ? QStringLiteral("The script ran longer than %1 ms and was stopped").arg(e.limits.timeLimit.count())
+        : JS_IsError(e.ctx, error) ? e.stringProperty(error, "message")
+                                   : e.textOf(error);
+    JS_FreeValue(e.ctx, error);
+    throw std::runtime_error(text.toStdString());
 }
 
 bool JSRuntimeSync::holdMemory(std::size_t bytes) {

@@ -91,6 +91,11 @@ public:
     // Defines the global `__seriesNative`: the scripts' series helpers done natively (see
     // JsSeriesFunctions.h). They stop with the evaluation's time and memory limits as scripts do.
     void installSeriesFunctions();
+    // Keeps the series functions' candles (see JsSeriesFunctions.h) as their `keep` does, called
+    // directly: the first `from` stay, the others are made from `bars` (six numbers per candle)
+    // with the prototype of the global `Candle`. Bounded as an evaluation is (within a batch, as
+    // one of its steps). Raises std::runtime_error with the error's text when it fails.
+    void keepSeriesCandles(std::span<const double> bars, std::size_t from);
 
     // Counts memory that a message handler keeps for the evaluation running (what it files)
     // against the memory limit, together with the engine's own. False when that passes the

@@ -78,3 +78,34 @@ JSValue zt_js_new_unfilled_float64_array(JSContext* ctx, JSValueConst constructo
     if (!JS_IsException(array)) *values = (double*)data;
     return array;
 }
+
+static void zt_js_free_values(JSContext* ctx, JSValue* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) JS_FreeValue(ctx, values[i]);
+}
+
+JSValue zt_js_new_object_like(JSContext* ctx, JSValueConst model, JSValueConst proto, JSValue* values, uint32_t count) {
+    if (JS_VALUE_GET_TAG(model) != JS_TAG_OBJECT || JS_VALUE_GET_TAG(proto) != JS_TAG_OBJECT) {
+        zt_js_free_values(ctx, values, count);
+        return JS_UNDEFINED;
+    }
+    JSObject* m = JS_VALUE_GET_OBJ(model);
+    JSShape* sh = m->shape;
+    int plain = m->class_id == JS_CLASS_OBJECT && !m->is_exotic && sh->proto == JS_VALUE_GET_OBJ(proto) &&
+                sh->prop_count == (int)count && sh->deleted_prop_count == 0;
+    JSShapeProperty* prs = get_shape_prop(sh);
+    for (uint32_t i = 0; plain && i < count; i++)
+        plain = prs[i].atom != JS_ATOM_NULL && (prs[i].flags & JS_PROP_TMASK) == JS_PROP_NORMAL;
+    if (!plain) {
+        zt_js_free_values(ctx, values, count);
+        return JS_UNDEFINED;
+    }
+    JSValue obj = JS_NewObjectFromShape(ctx, js_dup_shape(sh), JS_CLASS_OBJECT);
+    if (JS_IsException(obj)) {
+        zt_js_free_values(ctx, values, count);
+        return obj;
+    }
+    JSObject* p = JS_VALUE_GET_OBJ(obj);
+    for (uint32_t i = 0; i < count; i++) p->prop[i].u.value = values[i];
+    p->extensible = m->extensible;
+    return obj;
+}

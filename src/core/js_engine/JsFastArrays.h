@@ -35,6 +35,14 @@ int zt_js_array_set_tail(JSContext* ctx, JSValueConst array, uint32_t from, cons
 // `values` is where they lie; an exception when the engine cannot hold them.
 JSValue zt_js_new_unfilled_float64_array(JSContext* ctx, JSValueConst constructor, uint32_t length, double** values);
 
+// A new object like `model`: of its class (a plain object), its prototype `proto`, its properties
+// with their attributes in their order, each a plain value, and as extensible; `values` (`count`,
+// one per property, in order) are its properties' values, taken over. Made in one step, without
+// adding its properties one by one. Undefined, with the values freed, when `model` is not such an
+// object, has another prototype or another count of properties; an exception when the engine
+// cannot hold it.
+JSValue zt_js_new_object_like(JSContext* ctx, JSValueConst model, JSValueConst proto, JSValue* values, uint32_t count);
+
 #ifdef __cplusplus
 }
 #endif

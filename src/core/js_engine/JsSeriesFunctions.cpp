@@ -183,21 +183,16 @@ struct CandleColumns {
 // The outcome of reading the candles.
 enum class Read { Done, NotCandles, Failed, Stopped, OutOfMemory };
 
-// How many of the first `n` values are the objects of their indices: compared a block at a time,
-// without a branch per value.
-size_t sameObjectsAtStart(const JSValue* values, const void* const* objects, size_t n) {
-    constexpr size_t kBlock = 64;
-    auto differs = [values, objects](size_t i) {
-        return (std::uintptr_t(JS_VALUE_GET_PTR(values[i])) ^ std::uintptr_t(objects[i])) |
-               std::uintptr_t(std::int64_t(JS_VALUE_GET_TAG(values[i])) - JS_TAG_OBJECT);
-    };
+static_assert(sizeof(KeptSeriesCandles::Object) == sizeof(JSValue) && alignof(KeptSeriesCandles::Object) == alignof(JSValue),
+              "a kept object is laid out as the engine's value of it");
+
+// How many of the first `n` values are the kept objects of their indices: their bytes compared a
+// block at a time (an object value is its pointer and its tag, nothing else).
+size_t sameObjectsAtStart(const JSValue* values, const KeptSeriesCandles::Object* objects, size_t n) {
+    constexpr size_t kBlock = 256;
     size_t same = 0;
-    for (; same + kBlock <= n; same += kBlock) {
-        std::uintptr_t any = 0;
-        for (size_t i = same; i < same + kBlock; ++i) any |= differs(i);
-        if (any != 0) break;
-    }
-    while (same < n && differs(same) == 0) ++same;
+    while (same + kBlock <= n && std::memcmp(values + same, objects + same, kBlock * sizeof(JSValue)) == 0) same += kBlock;
+    while (same < n && std::memcmp(values + same, objects + same, sizeof(JSValue)) == 0) ++same;
     return same;
 }
 
@@ -275,7 +270,7 @@ Read readCandles(JSContext* ctx, JSValueConst list, std::initializer_list<const 
             break;
         }
         if (!JS_IsObject(candle)) outcome = Read::NotCandles;
-        if (i < keptCount && JS_IsObject(candle) && JS_VALUE_GET_PTR(candle) == kept.objects[i]) {
+        if (i < keptCount && JS_IsObject(candle) && JS_VALUE_GET_PTR(candle) == kept.objects[i].ptr) {
             for (size_t f = 0; f < offsets.size(); ++f) columns[f].push_back(kept.columns[offsets[f]][i]);
             JS_FreeValue(ctx, candle);
             continue;
@@ -376,7 +371,16 @@ JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* d
     std::span<double> out;
     JSValue array = newFloat64Array(ctx, data, c.count(), out);
     if (JS_IsException(array)) return array;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = c[0][i] <= c[1][i] ? *up : *down;
+    // Chosen without a branch: a series of candles goes up and down at random.
+    std::uint64_t upBits = 0, downBits = 0;
+    std::memcpy(&upBits, &*up, sizeof upBits);
+    std::memcpy(&downBits, &*down, sizeof downBits);
+    const double *open = c[0].data(), *close = c[1].data();
+    for (size_t i = 0; i < out.size(); ++i) {
+        const std::uint64_t rose = std::uint64_t(0) - std::uint64_t(open[i] <= close[i]);
+        const std::uint64_t bits = (upBits & rose) | (downBits & ~rose);
+        std::memcpy(&out[i], &bits, sizeof bits);
+    }
     return array;
 }
 
@@ -390,23 +394,39 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     if (read != Read::Done) return readFailure(ctx, read);
     const std::span<const double>& times = c[0];
     if (values->size() < times.size()) return JS_UNDEFINED;
-    // The runs of finite values (mostly one, after the values not yet defined), then their pairs.
+    const double* v = values->data();
+    const double* t = times.data();
+    const size_t n = times.size();
+    size_t first = 0;
+    while (first < n && !std::isfinite(v[first])) ++first;
+    // Mostly the values from the first finite one on all are: their pairs are written in one pass
+    // that notes, without a branch per value, whether one was not (v - v is 0 for a finite number
+    // only); the array is then made anew of the runs of finite values.
+    std::span<double> out;
+    JSValue array = newFloat64Array(ctx, data, (n - first) * 2, out);
+    if (JS_IsException(array)) return array;
+    // Making the array ran no script: the values are where they were.
+    bool gap = false;
+    double* o = out.data();
+    for (size_t i = first; i < n; ++i, o += 2) {
+        o[0] = t[i];
+        o[1] = v[i];
+        gap |= !(v[i] - v[i] == 0);
+    }
+    if (!gap) return array;
+    JS_FreeValue(ctx, array);
     std::vector<std::pair<size_t, size_t>> runs;
     size_t finite = 0;
-    const double* v = values->data();
-    for (size_t i = 0, n = times.size(); i < n;) {
+    for (size_t i = first; i < n;) {
         while (i < n && !std::isfinite(v[i])) ++i;
         const size_t start = i;
         while (i < n && std::isfinite(v[i])) ++i;
         if (i > start) runs.emplace_back(start, i);
         finite += i - start;
     }
-    std::span<double> out;
-    JSValue array = newFloat64Array(ctx, data, finite * 2, out);
+    array = newFloat64Array(ctx, data, finite * 2, out);
     if (JS_IsException(array)) return array;
-    // Making the array ran no script: the values are where they were.
-    double* o = out.data();
-    const double* t = times.data();
+    o = out.data();
     for (const auto& [start, end] : runs) {
         for (size_t i = start; i < end; ++i, o += 2) {
             o[0] = t[i];
@@ -431,6 +451,18 @@ JSValue readOnlyCandle(JSContext* ctx, const double* bar, JSValueConst prototype
         JS_FreeValue(ctx, candle);
         return JS_EXCEPTION;
     }
+    return candle;
+}
+
+// As readOnlyCandle, made like `model` (an earlier one of the same prototype) in one step when it
+// can be: the same properties, attributes and order, only its numbers its own.
+JSValue readOnlyCandleLike(JSContext* ctx, const double* bar, JSValueConst prototype, const CandleAtoms& atoms,
+                           JSValueConst model) {
+    std::array<JSValue, kBarValues + 1> values;
+    for (size_t f = 0; f < kBarValues; ++f) values[f] = JS_NewFloat64(ctx, bar[f]);
+    values[kBarValues] = JS_NewBool(ctx, bar[1] <= bar[2]);
+    JSValue candle = zt_js_new_object_like(ctx, model, prototype, values.data(), uint32_t(values.size()));
+    if (JS_IsUndefined(candle)) return readOnlyCandle(ctx, bar, prototype, atoms);
     return candle;
 }
 
@@ -491,12 +523,14 @@ JSValue keepCandles(JSContext* ctx, int argc, JSValueConst* argv, JSValue* data,
     for (size_t i = 0; i < count; ++i) {
         if (i % kCheckStride == 0 && working.interrupted()) return JS_ThrowInternalError(ctx, "interrupted");
         const double* bar = bars->data() + i * kBarValues;
-        JSValue candle = readOnlyCandle(ctx, bar, argv[2], atoms);
+        const JSValue model = kept.objects.empty() ? JS_UNDEFINED
+                                                   : JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects.back().ptr));
+        JSValue candle = readOnlyCandleLike(ctx, bar, argv[2], atoms, model);
         if (JS_IsException(candle)) return candle;
         const void* object = JS_VALUE_GET_PTR(candle);
         if (JS_DefinePropertyValueUint32(ctx, array, uint32_t(kept.objects.size()), candle, JS_PROP_C_W_E) < 0)
             return JS_EXCEPTION;
-        kept.objects.push_back(object);
+        kept.objects.push_back({object, JS_TAG_OBJECT});
         for (size_t f = 0; f < kBarValues; ++f) kept.columns[f].push_back(bar[f]);
     }
     return JS_UNDEFINED;
@@ -519,7 +553,7 @@ JSValue freshCandles(JSContext* ctx, JSValue* data, Working& working) {
     auto valuesFrom = [&kept](size_t from) {
         std::vector<JSValue> values(kept.objects.size() - from);
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[from + i]));
+            values[i] = JS_MKPTR(JS_TAG_OBJECT, const_cast<void*>(kept.objects[from + i].ptr));
         return values;
     };
     JSValue handed = JS_GetPropertyUint32(ctx, data[Handed], 0);
@@ -554,9 +588,21 @@ size_t sameValuesAtStart(std::span<const double> a, std::span<const double> b) {
     return same;
 }
 
-// Series at least this long have their rsi kept for the next, and at most this long.
+// Series at least this long have their rsi and averages kept for the next, and at most this long.
 constexpr size_t kKeptRsiMin = 1024;
 constexpr size_t kKeptRsiMax = size_t(1) << 18;
+
+// Keeps what a computation over `values` gave for the next one, writing only what changed: the
+// first `same` values and the first `from` numbers out are already as kept.
+void keepSeries(std::vector<double>& keptValues, std::vector<double>& keptOut, std::span<const double> values,
+                std::span<const double> out, size_t same, size_t from) {
+    same = std::min(same, keptValues.size());
+    keptValues.resize(values.size());
+    std::copy(values.begin() + std::ptrdiff_t(same), values.end(), keptValues.begin() + std::ptrdiff_t(same));
+    from = std::min(from, keptOut.size());
+    keptOut.resize(out.size());
+    std::copy(out.begin() + std::ptrdiff_t(from), out.end(), keptOut.begin() + std::ptrdiff_t(from));
+}
 
 // The rsi into `out`, going on from the last one kept where the values begin alike, and kept in
 // turn; the numbers are the whole computation's either way.
@@ -569,16 +615,55 @@ void keptRsi(std::span<const double> values, std::int64_t period, std::span<doub
     const size_t same = kept.period == period ? sameValuesAtStart(values, kept.values) : 0;
     kept.period = 0;  // nothing is kept until it all is
     // Where to go on from: a kept state's next value, past the first defined and within the same values.
-    const size_t from = same / kStride * kStride;
+    size_t from = same / kStride * kStride;
     if (from > 0 && from - 1 >= kept.trail.defined && from / kStride <= kept.trail.states.size()) {
         std::copy_n(kept.out.data(), from, out.data());
         SeriesMath::rsiFrom(values, period, from, out, kept.trail);
     } else {
         SeriesMath::rsi(values, period, out, kept.trail);
+        from = 0;
     }
-    kept.values.assign(values.begin(), values.end());
-    kept.out.assign(out.begin(), out.end());
+    keepSeries(kept.values, kept.out, values, out, same, from);
     kept.period = period;
+}
+
+// The simple average into `out`, going on from one of the last kept where the values begin alike
+// (the one with the longest such start, of the same period), and kept in turn, in place of the
+// one least recently used when none was; the numbers are the whole computation's either way.
+bool keptSma(std::span<const double> values, std::int64_t period, std::span<double> out, KeptSeriesCandles& kept,
+             const SeriesMath::StopCheck& stop) {
+    if (values.size() < kKeptRsiMin || values.size() > kKeptRsiMax) return SeriesMath::sma(values, period, out, stop);
+    constexpr size_t kStride = SeriesMath::SmaTrail::kSmaStride;
+    KeptSeriesCandles::KeptSma* slot = nullptr;
+    size_t same = 0;
+    for (KeptSeriesCandles::KeptSma& candidate : kept.smas) {
+        if (candidate.period != period) continue;
+        const size_t alike = sameValuesAtStart(values, candidate.values);
+        if (!slot || alike > same) {
+            slot = &candidate;
+            same = alike;
+        }
+    }
+    if (!slot) {
+        slot = &*std::min_element(kept.smas.begin(), kept.smas.end(),
+                                  [](const auto& a, const auto& b) { return a.used < b.used; });
+        same = 0;
+    }
+    slot->period = 0;  // nothing is kept until it all is
+    slot->used = ++kept.smaUses;
+    size_t from = same / kStride * kStride;
+    bool finished = false;
+    if (from > 0 && from / kStride <= slot->trail.states.size()) {
+        std::copy_n(slot->out.data(), from, out.data());
+        finished = SeriesMath::smaFrom(values, period, from, out, stop, slot->trail);
+    } else {
+        finished = SeriesMath::sma(values, period, out, stop, slot->trail);
+        from = 0;
+    }
+    if (!finished) return false;
+    keepSeries(slot->values, slot->out, values, out, same, from);
+    slot->period = period;
+    return true;
 }
 
 JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue* data) {
@@ -613,7 +698,7 @@ JSValue compute(JSContext* ctx, int argc, JSValueConst* argv, int magic, JSValue
     const std::int64_t p = *period;
     bool finished = true;
     switch (function) {
-        case Sma: finished = SeriesMath::sma(*values, p, out, stop); break;
+        case Sma: finished = keptSma(*values, p, out, keptOf(data), stop); break;
         case Wma: finished = SeriesMath::wma(*values, p, out, stop); break;
         case Ema: SeriesMath::smoothed(*values, p, 2 / (double(p) + 1), out); break;
         case Rma: SeriesMath::smoothed(*values, p, 1 / double(p), out); break;

@@ -42,7 +42,13 @@ struct NativeLimitChecks {
 // from `bars` (six numbers per bar).
 struct KeptSeriesCandles {
     static constexpr std::size_t kFields = 6;  // time, open, close, high, low, volume
-    std::vector<const void*> objects;          // the kept candles' objects, in order
+    // A kept candle's object as the engine holds it in an array (its pointer and its tag), so
+    // that a list is told to hold the kept candles by comparing its elements' bytes.
+    struct Object {
+        const void* ptr = nullptr;
+        std::int64_t tag = 0;
+    };
+    std::vector<Object> objects;  // the kept candles' objects, in order
     std::array<std::vector<double>, kFields> columns;  // each field of every kept candle, in order
     // The context's atoms of the candles' fields, of "up" and of "length", held until
     // releaseSeriesFunctions.
@@ -57,6 +63,16 @@ struct KeptSeriesCandles {
         SeriesMath::RsiTrail trail;
     };
     KeptRsi rsi;
+    // Likewise the last few averages of long series, each with its period and values.
+    struct KeptSma {
+        std::int64_t period = 0;  // 0: none kept
+        std::uint64_t used = 0;   // when it was last used, to replace the oldest
+        std::vector<double> values, out;
+        SeriesMath::SmaTrail trail;
+    };
+    static constexpr std::size_t kKeptSmas = 4;
+    std::array<KeptSma, kKeptSmas> smas;
+    std::uint64_t smaUses = 0;
 };
 
 // The checks must outlive the context, and the kept candles' state returned must outlive it too.

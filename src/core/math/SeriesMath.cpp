@@ -30,35 +30,60 @@ double at(std::span<const double> values, std::int64_t i) { return i < 0 ? kNaN 
 
 }  // namespace
 
-bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop) {
-    std::fill(out.begin(), out.end(), kNaN);
+namespace {
+
+// The average from `from` on, from the window after the value before; keeps the trail's states.
+bool smaOn(std::span<const double> values, std::int64_t period, std::int64_t from, SmaState state,
+           std::span<double> out, const StopCheck& stop, SmaTrail* trail) {
+    std::fill(out.begin() + from, out.end(), kNaN);
     const double p = double(period);
-    double total = 0;
-    std::int64_t count = 0;
+    double total = state.total;
+    std::int64_t count = state.count;
     const auto n = std::int64_t(values.size());
-    for (std::int64_t i = 0; i < n; ++i) {
+    for (std::int64_t i = from; i < n; ++i) {
         const double v = values[size_t(i)];
         if (isNaN(v)) {
             total = 0;
             count = 0;
-            continue;
-        }
-        total += v;
-        count++;
-        if (count > period) {
-            total -= values[size_t(i - period)];
-            count = period;
-        }
-        if (count == period) {
-            if (i % kRefresh == 0) {
-                if (stop && stop()) return false;
-                total = 0;
-                for (std::int64_t k = i - period + 1; k <= i; ++k) total += values[size_t(k)];
+        } else {
+            total += v;
+            count++;
+            if (count > period) {
+                total -= values[size_t(i - period)];
+                count = period;
             }
-            out[size_t(i)] = total / p;
+            if (count == period) {
+                if (i % kRefresh == 0) {
+                    if (stop && stop()) return false;
+                    total = 0;
+                    for (std::int64_t k = i - period + 1; k <= i; ++k) total += values[size_t(k)];
+                }
+                out[size_t(i)] = total / p;
+            }
         }
+        if (trail && size_t(i + 1) % SmaTrail::kSmaStride == 0) trail->states.push_back({total, count});
     }
     return true;
+}
+
+}  // namespace
+
+bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop) {
+    return smaOn(values, period, 0, {}, out, stop, nullptr);
+}
+
+bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop,
+         SmaTrail& trail) {
+    trail.states.clear();
+    return smaOn(values, period, 0, {}, out, stop, &trail);
+}
+
+bool smaFrom(std::span<const double> values, std::int64_t period, std::size_t from, std::span<double> out,
+             const StopCheck& stop, SmaTrail& trail) {
+    const size_t kept = from / SmaTrail::kSmaStride;  // the state after from - 1 is the last kept
+    const SmaState state = trail.states[kept - 1];
+    trail.states.resize(kept);
+    return smaOn(values, period, std::int64_t(from), state, out, stop, &trail);
 }
 
 bool wma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop) {

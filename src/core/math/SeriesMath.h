@@ -22,6 +22,25 @@ using StopCheck = std::function<bool()>;
 
 // Simple moving average; a NaN starts the window over.
 bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop);
+// The running sum of the average's window and how many values it holds.
+struct SmaState {
+    double total = 0;
+    std::int64_t count = 0;
+};
+// The average with what it needs to go on later: `states[c]` holds the window after the value at
+// (c + 1) * kSmaStride - 1.
+struct SmaTrail {
+    static constexpr std::size_t kSmaStride = 256;
+    std::vector<SmaState> states;
+};
+// As sma, keeping the trail.
+bool sma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop,
+         SmaTrail& trail);
+// Goes on with the average of values that begin as the ones `trail` was kept for did, from `from`
+// (a multiple of the stride with a state kept before it): `out` holds the average up to `from`
+// already; writes the rest, and the trail goes on with these values.
+bool smaFrom(std::span<const double> values, std::int64_t period, std::size_t from, std::span<double> out,
+             const StopCheck& stop, SmaTrail& trail);
 // Linearly weighted moving average (the newest value weighs `period`), from the first defined
 // value on.
 bool wma(std::span<const double> values, std::int64_t period, std::span<double> out, const StopCheck& stop);

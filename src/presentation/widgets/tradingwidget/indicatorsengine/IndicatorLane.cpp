@@ -18,53 +18,20 @@ namespace zt {
 
 namespace {
 
-// The globals that carry the changed candles into the runtime, and the scripts that keep the
-// runtime's candles from run to run and give each run an array of its own.
-constexpr const char* kCandleSeriesGlobal = "__candleSeries";
-constexpr const char* kCandleFromGlobal = "__candleFrom";
-
-// Keeps the first __candleFrom candles and makes the others from __candleSeries; the two globals
-// are gone before any script runs. The same text whatever the candles: compiled once.
-const QString& laneKeepScript() {
-    static const QString text = QStringLiteral(
-        "try {\n"
-        "  __keptCandles.keep(__candleSeries, __candleFrom);\n"
-        "} finally {\n"
-        "  delete globalThis.__candleSeries;\n"
-        "  delete globalThis.__candleFrom;\n"
-        "}\n");
-    return text;
-}
-
 // Each run has candles of its own: what an earlier run did to them does not last.
 const QString& laneFreshScript() {
     static const QString text = QStringLiteral("var candles = __keptCandles.fresh();\n");
     return text;
 }
 
-// The candles are kept read-only, so that what one run's script does to them never reaches the
-// next; each run gets an array of them as a new one would be (natively, the last one handed out
-// while no script has changed it). A change of the newest bars makes those bars anew.
-// The native helpers keep them where no script reaches, and read the numbers of a kept candle
-// without asking its object.
+// The candles are kept read-only, natively, where no script reaches them, so that what one run's
+// script does to them never reaches the next; each run gets an array of them as a new one would be
+// (the last one handed out while no script has changed it). A change of the newest bars makes those
+// bars anew. The native helpers read the numbers of a kept candle without asking its object.
 constexpr const char* kKeptCandlesScript =
-    "var __keptCandles = (function (native, fromSeries) {\n"
-    "  if (native && native.keep && native.fresh) {\n"
-    "    return {\n"
-    "      keep: function (bars, from) { native.keep(bars, from, Candle.prototype); },\n"
-    "      fresh: function () { return native.fresh(); }\n"
-    "    };\n"
-    "  }\n"
-    "  var kept = [];\n"
-    "  return {\n"
-    "    keep: function (bars, from) {\n"
-    "      kept.length = from;\n"
-    "      var made = fromSeries(bars).map(Object.freeze);\n"
-    "      for (var i = 0; i < made.length; i++) kept.push(made[i]);\n"
-    "    },\n"
-    "    fresh: function () { return kept.slice(); }\n"
-    "  };\n"
-    "})(typeof __seriesNative === 'object' ? __seriesNative : null, Candle.fromSeries);\n";
+    "var __keptCandles = (function (native) {\n"
+    "  return { fresh: function () { return native.fresh(); } };\n"
+    "})(__seriesNative);\n";
 
 // Six numbers per candle.
 constexpr size_t kLaneValuesPerCandle = 6;
@@ -210,12 +177,14 @@ void IndicatorLane::setCandles(const IndicatorCandlesPtr& candles) {
             joined.insert(joined.end(), candles->partFrom(next).begin(), candles->partFrom(next).end());
         changed = joined;
     }
-    runtime_->setGlobalFloat64Array(QString::fromLatin1(kCandleSeriesGlobal), changed);
-    runtime_->setGlobal(QString::fromLatin1(kCandleFromGlobal), Json(from));
-    const JsEvaluationResult kept = runtime_->execute(laneKeepScript());
-    report(kept);
-    // Candles kept only in part are made anew from the first next time.
-    candles_ = kept.isError ? nullptr : candles;
+    try {
+        runtime_->keepSeriesCandles(changed, from);
+        candles_ = candles;
+    } catch (const std::exception& e) {
+        // Candles kept only in part are made anew from the first next time.
+        note(QString::fromUtf8(e.what()));
+        candles_ = nullptr;
+    }
 }
 
 // How many candles at the start the runtime keeps as they are: what the candles tell of the

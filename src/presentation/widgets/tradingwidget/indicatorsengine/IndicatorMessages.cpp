@@ -47,7 +47,7 @@ void appendPacked(std::vector<T>& out, const JsNumberListView& values) {
     static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
     const size_t count = values.size * sizeof(double) / sizeof(T);
     if (count == 0) return;
-    if (reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
+    if (std::is_trivial_v<T> && reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
         const auto* first = reinterpret_cast<const T*>(values.bytes);
         out.insert(out.end(), first, first + count);
         return;
@@ -83,6 +83,48 @@ size_t sameNumbers(const JsNumberListView& values, const void* earlier, size_t e
     while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
     while (at + sizeof(double) <= n && std::memcmp(a + at, b + at, sizeof(double)) == 0) at += sizeof(double);
     return at / sizeof(double);
+}
+
+// Appends the colours of the packed list's numbers from the first as long as each is a whole
+// number well within the integers' range (as a colour read from JSON is), in one tight pass; how
+// many it took.
+size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& out) {
+    const size_t at = out.size();
+    out.resize(at + values.size);
+    std::uint32_t* colors = out.data() + at;
+    size_t i = 0;
+    for (; i < values.size; ++i) {
+        const double c = values[i];
+        // The bound rules out NaN and what does not fit first.
+        if (!(std::abs(c) < 9.0e18)) break;
+        const auto whole = static_cast<std::int64_t>(c);
+        if (double(whole) != c) break;
+        colors[i] = std::uint32_t(std::uint64_t(whole) & 0xffffffffu);
+    }
+    out.resize(at + i);
+    return i;
+}
+
+// Appends a packed list's numbers as values of T (as appendPacked) and tells how many at its start
+// are the same, bit for bit, as those given (none given: none): a block at a time, each compared
+// while it is at hand, so that the list is read once.
+template <typename T>
+size_t appendComparing(std::vector<T>& out, const JsNumberListView& values, const void* earlier, size_t earlierCount) {
+    constexpr size_t kBlock = 512;  // numbers, a whole count of T
+    static_assert(kBlock % (sizeof(T) / sizeof(double)) == 0);
+    const size_t comparable = earlier ? std::min(values.size, earlierCount) : 0;
+    size_t same = 0;
+    bool differs = comparable == 0;
+    for (size_t at = 0; at < values.size; at += kBlock) {
+        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kBlock);
+        appendPacked(out, block);
+        if (differs) continue;
+        const size_t count = std::min(block.size, comparable - at);
+        const size_t alike = sameNumbers(block, static_cast<const std::uint8_t*>(earlier) + at * sizeof(double), count);
+        same += alike;
+        differs = alike < block.size || at + block.size >= comparable;
+    }
+    return same;
 }
 
 template <typename T>
@@ -125,7 +167,8 @@ public:
                 out.clear();
             }
         }
-        out.reserve(count);
+        // A long list made anew has room for a few more values: the next run's, a bar longer, fits in it.
+        out.reserve(count >= IndicatorListSpares::kSmallest && out.capacity() < count ? count + count / 64 : count);
         return out;
     }
 
@@ -189,15 +232,13 @@ public:
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t same = earlier ? sameNumbers(packed, earlier->data(), earlier->size()) : 0;
+        const size_t same = appendComparing(out, packed, earlier ? earlier->data() : nullptr, earlier ? earlier->size() : 0);
         if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
-        appendPacked(out, firstNumbers(packed, same));
         const JsNumberListView rest = numbersFrom(packed, same);
-        if (!holdsNull(rest)) {
-            appendPacked(out, rest);
-            return out;
-        }
+        if (!holdsNull(rest)) return out;
+        // The rest again, by the number rule.
+        out.resize(same);
         numbersOnly_ = false;
         for (size_t i = 0; i < rest.size; ++i) {
             const double value = rest[i];
@@ -265,15 +306,15 @@ public:
     std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
-        const size_t same = earlier ? sameNumbers(values, earlier->data(), earlier->size() * 2) / 2 * 2 : 0;
+        // Pairs of doubles, as the points hold them.
+        const size_t same =
+            appendComparing(out, values, earlier ? earlier->data() : nullptr, earlier ? earlier->size() * 2 : 0) / 2 * 2;
         if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
         else listRead(Lists::unknown);
-        appendPacked(out, firstNumbers(values, same));  // pairs of doubles, as the points hold them
         const JsNumberListView rest = numbersFrom(values, same);
-        if (!holdsNull(rest)) {
-            appendPacked(out, rest);
-            return out;
-        }
+        if (!holdsNull(rest)) return out;
+        // The rest again, without the points of a null y.
+        out.resize(same / 2);
         numbersOnly_ = false;
         for (size_t i = 0; i < rest.size; i += 2) {
             const double y = rest[i + 1];
@@ -380,7 +421,8 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
         // Read as JSON would give each: whole numbers as integers, the rest as they are.
         const JsNumberListView packed = jsNumberListView(colors);
         command->colors = r.room(&IndicatorListSpares::colors, packed.size);
-        for (size_t i = 0; i < packed.size; ++i) {
+        const size_t whole = wholeColors(packed, command->colors);
+        for (size_t i = whole; i < packed.size; ++i) {
             const double c = packed[i];
             // A whole number within the integers' range (the bound rules out NaN first).
             const std::int64_t whole = std::abs(c) < 9.0e18 ? static_cast<std::int64_t>(c) : 0;
@@ -516,7 +558,15 @@ void IndicatorListSpares::keep(IndicatorDrawingCommand& command) {
     // Only long lists are worth keeping.
     const std::lock_guard<std::mutex> lock(mutex);
     auto keepList = [](auto& spares, auto& list) {
-        if (spares.size() < kMaxEach && list.capacity() >= kSmallest) spares.push_back(std::move(list));
+        if (list.capacity() < kSmallest) return;
+        if (spares.size() < kMaxEach) {
+            spares.push_back(std::move(list));
+            return;
+        }
+        // Full: a roomier list takes the place of the smallest, which lists grown past it no longer fit in.
+        const auto smallest = std::min_element(spares.begin(), spares.end(),
+                                               [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() < list.capacity()) *smallest = std::move(list);
     };
     if (auto* path = dynamic_cast<IndicatorDrawingCommandPath*>(&command)) {
         keepList(points, path->points);

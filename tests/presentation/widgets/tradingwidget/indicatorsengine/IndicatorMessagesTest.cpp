@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <deque>
+#include <map>
 #include <limits>
 #include <string>
 #include <typeinfo>
@@ -263,7 +264,7 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
     };
     const char* kPoints = "[1,10,2,20,3,30,4,40,5,50]";
     const char* kColors = "[4278190080,-16777216,4294901760]";
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"unchanged path", "drawPath", pathMessage(kPoints), pathMessage(kPoints), true},
         {"middle changed", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,31,4,40,5,50]"), false},
         {"tail changed", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,51]"), false},
@@ -292,6 +293,37 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
         {"unchanged line", "drawHLine", R"({"y":5,"paint":{"strokeWidth":1}})", R"({"y":5,"paint":{"strokeWidth":1}})", true},
         {"moved line", "drawHLine", R"({"y":5,"paint":{"strokeWidth":1}})", R"({"y":6,"paint":{"strokeWidth":1}})", false},
     };
+    // Long lists, read a few hundred numbers at a time: a change or a null on either side of where
+    // one stretch ends and the next begins, and lists that end there.
+    auto longList = [](size_t count, const std::map<size_t, std::string>& changed = {}) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            const auto found = changed.find(i);
+            text += (i ? "," : "") + (found != changed.end() ? found->second : std::to_string(1000 + i * 3) + ".25");
+        }
+        return text + "]";
+    };
+    const std::string kLong = longList(1536);
+    std::string kLongColors = "[4278190080";
+    for (int i = 1; i < 1536; ++i) kLongColors += i % 3 ? ",4278190080" : ",-16777216";
+    kLongColors += "]";
+    for (const size_t at : {0, 510, 511, 512, 513, 1023, 1024, 1535}) {
+        cases.push_back({"long path, one number changed", "drawPath", pathMessage(kLong.c_str()),
+                         pathMessage(longList(1536, {{at, "7.5"}}).c_str()), false});
+        cases.push_back({"long path, a null", "drawPath", pathMessage(kLong.c_str()),
+                         pathMessage(longList(1536, {{at, "null"}}).c_str()), false});
+        cases.push_back({"long bars, one height changed", "drawHistogram",
+                         barsMessage(kLong.c_str(), kLong.c_str(), kLongColors.c_str()),
+                         barsMessage(kLong.c_str(), longList(1536, {{at, "2.5"}}).c_str(), kLongColors.c_str()),
+                         false});
+    }
+    for (const size_t count : {512, 1024, 1026, 1534})
+        cases.push_back({"long path, shorter", "drawPath", pathMessage(kLong.c_str()), pathMessage(longList(count).c_str()),
+                         false});
+    cases.push_back({"long path, longer", "drawPath", pathMessage(longList(1024).c_str()), pathMessage(kLong.c_str()), false});
+    cases.push_back({"long path, unchanged", "drawPath", pathMessage(kLong.c_str()), pathMessage(kLong.c_str()), true});
+    cases.push_back({"long path, a null kept", "drawPath", pathMessage(longList(1536, {{700, "null"}}).c_str()),
+                     pathMessage(longList(1536, {{700, "null"}}).c_str()), true});
     for (const bool lent : {false, true}) {
         for (const Case& c : cases) {
             const QString channel = QString::fromLatin1(c.channel);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/js_engine/JSFactory.h"
@@ -90,10 +92,11 @@ TEST_F(SeriesHelpers, AveragesAndWindowsGiveTheScriptFormsNumbersToTheLastBit) {
     for (const QString& values : series) expectSame(QStringLiteral("stdev"), values + QStringLiteral(", 4, sma(") + values + QStringLiteral(", 4)"));
 }
 
-// The index of a long series goes on from the last one's where their values begin alike: after a
-// change of the newest value, of one before it, new values, fewer values, another period, a
-// value that is not a number; each time the numbers of the whole computation.
-TEST_F(SeriesHelpers, AnRsiThatGoesOnFromTheLastGivesTheWholeComputationsNumbers) {
+// The index and the average of a long series go on from the last ones where their values begin
+// alike: after a change of the newest value, of one before it, new values, fewer values, another
+// period, a value that is not a number; each time the numbers of the whole computation. Averages
+// of two series taken in turn (a script's two lines) each go on from their own.
+TEST_F(SeriesHelpers, AnRsiOrAverageThatGoesOnFromTheLastGivesTheWholeComputationsNumbers) {
     const char* changes[] = {
         "",
         "live[live.length - 1] += 0.5;",
@@ -106,20 +109,36 @@ TEST_F(SeriesHelpers, AnRsiThatGoesOnFromTheLastGivesTheWholeComputationsNumbers
         "live[5] = NaN;",
         "live = new Float64Array(wave.subarray(0, 2100));",
         "live[2099] = 0;",
+        "live[1024] = 7.5;",
+        "live[1500] = 99;",
     };
-    for (const char* period : {"14", "3", "300", "1490"}) {
-        ASSERT_FALSE(native_->evaluate(QStringLiteral("var live = new Float64Array(wave.subarray(0, 1500));")).isError);
-        for (const char* change : changes) {
-            ASSERT_FALSE(native_->evaluate(QString::fromLatin1(change)).isError) << change;
-            SCOPED_TRACE(std::string(change) + " period " + period);
-            EXPECT_EQ(native_->evaluate(QStringLiteral("show(rsi(live, %1))").arg(QLatin1String(period))).text,
-                      native_->evaluate(QStringLiteral("show(_rsi(live, %1))").arg(QLatin1String(period))).text);
+    for (const char* function : {"rsi", "sma"}) {
+        for (const char* period : {"14", "3", "300", "1490"}) {
+            ASSERT_FALSE(native_->evaluate(QStringLiteral("var live = new Float64Array(wave.subarray(0, 1500));")).isError);
+            for (const char* change : changes) {
+                ASSERT_FALSE(native_->evaluate(QString::fromLatin1(change)).isError) << change;
+                SCOPED_TRACE(std::string(function) + " " + change + " period " + period);
+                EXPECT_EQ(native_->evaluate(QStringLiteral("show(%1(live, %2))").arg(QLatin1String(function), QLatin1String(period))).text,
+                          native_->evaluate(QStringLiteral("show(_%1(live, %2))").arg(QLatin1String(function), QLatin1String(period))).text);
+            }
+        }
+        // Another period in between starts afresh, and so does the first one again.
+        for (const char* period : {"14", "15", "14"})
+            EXPECT_EQ(native_->evaluate(QStringLiteral("show(%1(live, %2))").arg(QLatin1String(function), QLatin1String(period))).text,
+                      native_->evaluate(QStringLiteral("show(_%1(live, %2))").arg(QLatin1String(function), QLatin1String(period))).text);
+    }
+    // Two series in turn, the newest value of each moving, and then more series than are kept.
+    ASSERT_FALSE(native_->evaluate(QStringLiteral("var a = new Float64Array(wave.subarray(0, 2000)), b = a.map(function (v) { return v * 3 - 7; });")).isError);
+    for (const char* step : {"a[1999] += 1;", "b[1999] -= 2;", "a[1400] = NaN; b[600] = 4;", "a[1999] = 5;",
+                             "var c = a.map(Math.sqrt), d = b.map(Math.abs), e = a.map(Math.floor);"}) {
+        ASSERT_FALSE(native_->evaluate(QString::fromLatin1(step)).isError) << step;
+        for (const char* series : {"a", "b", "c", "d", "e", "a"}) {
+            if (native_->evaluate(QStringLiteral("typeof %1").arg(QLatin1String(series))).text != QStringLiteral("object")) continue;
+            SCOPED_TRACE(std::string(step) + " " + series);
+            EXPECT_EQ(native_->evaluate(QStringLiteral("show(sma(%1, 20))").arg(QLatin1String(series))).text,
+                      native_->evaluate(QStringLiteral("show(_sma(%1, 20))").arg(QLatin1String(series))).text);
         }
     }
-    // Another period in between starts afresh, and so does the first one again.
-    for (const char* period : {"14", "15", "14"})
-        EXPECT_EQ(native_->evaluate(QStringLiteral("show(rsi(live, %1))").arg(QLatin1String(period))).text,
-                  native_->evaluate(QStringLiteral("show(_rsi(live, %1))").arg(QLatin1String(period))).text);
 }
 
 TEST_F(SeriesHelpers, CandleSeriesGiveTheScriptFormsNumbers) {
@@ -173,8 +192,66 @@ TEST_F(SeriesHelpers, KeptCandlesGiveTheNumbersOfCandlesMadeByTheScript) {
         "[after.length, after[49] === before49, after[50] === before50, after[50].close === before50.close,"
         " Object.isFrozen(after[50]) || !Object.isExtensible(after[50])].join()"));
     EXPECT_EQ(kept.text, QStringLiteral("60,true,false,true,true"));
+    // A candle made like the one before it is one as made alone: the same properties, attributes,
+    // order and prototype, its own numbers, and nothing can be written to it; a keep with another
+    // prototype makes its candles of that one.
+    const auto alike = native_->evaluate(QStringLiteral(
+        "function shapeOf(c) {\n"
+        "  return JSON.stringify([Object.getPrototypeOf(c) === Candle.prototype, Object.isExtensible(c), Object.isFrozen(c),\n"
+        "    Object.getOwnPropertyNames(c).map(function (k) { var d = Object.getOwnPropertyDescriptor(c, k);\n"
+        "      return [k, d.writable, d.enumerable, d.configurable, typeof d.value]; })]);\n"
+        "}\n"
+        "var alone = __seriesNative.candles(series.subarray(6 * 55, 6 * 56), Candle.prototype)[0], made = after[55];\n"
+        "made.close = -1; made.extra = 1;\n"
+        "function Other() {}\n"
+        "__seriesNative.keep(series.subarray(6 * 58), 58, Other.prototype);\n"
+        "var other = __seriesNative.fresh();\n"
+        "[shapeOf(made) === shapeOf(alone), JSON.stringify(made) === JSON.stringify(alone), made.extra,\n"
+        " JSON.stringify(made) === JSON.stringify(Candle.fromSeries(series.subarray(6 * 55, 6 * 56))[0]),\n"
+        " Object.getPrototypeOf(other[57]) === Candle.prototype, Object.getPrototypeOf(other[58]) === Other.prototype,\n"
+        " Object.getPrototypeOf(other[59]) === Other.prototype, other[59].close === after[59].close].join()"));
+    ASSERT_FALSE(alike.isError) << alike.message.toStdString();
+    EXPECT_EQ(alike.text, QStringLiteral("true,true,,true,true,true,true,true"));
     // What it cannot keep (a plain array) is an error, and no earlier candle is handed out stale.
     EXPECT_TRUE(native_->evaluate(QStringLiteral("__seriesNative.keep([1, 2, 3, 4, 5, 6], 60, Candle.prototype)")).isError);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
+}
+
+// The host keeps candles as a script's keep does: the first stay, the rest are made from the
+// numbers with the prototype the global Candle has then; what it cannot keep raises with the
+// error's text and leaves none to hand out.
+TEST_F(SeriesHelpers, CandlesKeptByTheHostAreTheScriptsCandles) {
+    std::vector<double> series;
+    for (int i = 0; i < 40; ++i)
+        for (const double v : {1.7e12 + i * 6e4, 100.0 + i, 101.5 - i * 0.25, 103.0 + i, 98.0, 1000.0 + i}) series.push_back(v);
+    native_->keepSeriesCandles(series, 0);
+    ASSERT_FALSE(native_->evaluate(QStringLiteral("var first = __seriesNative.fresh(), first7 = first[7];")).isError);
+    std::vector<double> tail(series.end() - 12, series.end());
+    tail[tail.size() - 4] = 7.25;  // the newest candle's close
+    native_->keepSeriesCandles(tail, 38);
+    const auto kept = native_->evaluate(QStringLiteral(
+        "var again = __seriesNative.fresh(), fresh = Candle.fromSeries(new Float64Array(%1));\n"
+        "[again.length, again[7] === first7, again[39].close, JSON.stringify(again) === JSON.stringify(fresh),\n"
+        " Object.getPrototypeOf(again[39]) === Candle.prototype].join()").arg(QString::fromStdString([&] {
+            std::string text = "[";
+            std::vector<double> all(series.begin(), series.end() - 12);
+            all.insert(all.end(), tail.begin(), tail.end());
+            for (size_t i = 0; i < all.size(); ++i) text += (i ? "," : "") + QString::number(all[i], 'g', 17).toStdString();
+            return text + "]";
+        }())));
+    ASSERT_FALSE(kept.isError) << kept.message.toStdString();
+    EXPECT_EQ(kept.text, QStringLiteral("40,true,7.25,true,true"));
+    ASSERT_FALSE(native_->evaluate(QStringLiteral("var Saved = Candle; Candle = function Other() {};")).isError);
+    native_->keepSeriesCandles(tail, 38);
+    EXPECT_EQ(native_->evaluate(QStringLiteral("var c = __seriesNative.fresh(); [Object.getPrototypeOf(c[39]) === Candle.prototype, "
+                                               "Object.getPrototypeOf(c[37]) === Saved.prototype].join()")).text,
+              QStringLiteral("true,true"));
+    try {
+        native_->keepSeriesCandles(tail, 41);
+        ADD_FAILURE() << "a keep past the kept candles raised nothing";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "the candles could not be kept");
+    }
     EXPECT_EQ(native_->evaluate(QStringLiteral("__seriesNative.fresh().length")).text, QStringLiteral("0"));
 }
 
