@@ -26,14 +26,37 @@ ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), de
 
 ChartModel::~ChartModel() = default;
 
-void ChartModel::invalidate(ChartInvalidationMask mask) {
-    if (mask == chartInvalidateNone) return;
+void ChartModel::merge(ChartInvalidationMask mask) {
     pending_ |= mask;
     if ((mask & chartInvalidateLastBar) && !(mask & runsIndicators)) {
         indicatorsBehind_ = true;
         scheduleIndicators();
     }
+}
+
+void ChartModel::invalidate(ChartInvalidationMask mask) {
+    if (mask == chartInvalidateNone) return;
+    merge(mask);
     scheduleFrame();
+}
+
+void ChartModel::invalidateOnBeat(ChartInvalidationMask mask) {
+    if (mask == chartInvalidateNone) return;
+    merge(mask);
+    // A frame posted for this turn's end takes it with the rest.
+    if (frameQueued_) return;
+    const qint64 now = deps_.clock->nowMs();
+    const ChartInvalidationMask due = dueAt(now);
+    if (!(pending_ & due & fromData)) {
+        scheduleFrame();
+        return;
+    }
+    frameTimer_->cancel();
+    markHandedOver(due, now);
+    paintsNow_ = true;
+    emitFrame(due);
+    paintsNow_ = false;
+    scheduleFrame();  // what was not due waits for its time
 }
 
 void ChartModel::invalidateNow(ChartInvalidationMask mask) {

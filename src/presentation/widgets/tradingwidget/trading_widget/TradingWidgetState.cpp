@@ -155,7 +155,8 @@ void TradingWidgetState::onControllerChanged() {
     if (mounted && !mounted()) return;
     const TradingWidgetController::Change change = controller_->change();
     if (change.inputs) updateEngine();
-    if (change.fromData) model_.invalidate(change.invalidation);
+    if (change.onBeat) model_.invalidateOnBeat(change.invalidation);
+    else if (change.fromData) model_.invalidate(change.invalidation);
     else model_.invalidateNow(change.invalidation);
 }
 
