@@ -149,7 +149,7 @@ TEST(ChartModel, DataOnItsOwnBeatIsHandedOverAndPaintedAtOnceWhenItsFrameIsDue) 
     EXPECT_FALSE(f.model.paintsNow());
     QCoreApplication::processEvents();
     EXPECT_EQ(f.frames.size(), 1u) << "nothing left for a later frame";
-    // 10 ms on: the frame is not due; it comes at 17 ms, from a timer, painted as usual.
+    // 10 ms on: the frame is not due; it comes at 17 ms, from a timer's turn, painted there.
     f.clock->advance(10ms);
     f.model.invalidateOnBeat(chartInvalidateLastBar);
     QCoreApplication::processEvents();
@@ -157,16 +157,19 @@ TEST(ChartModel, DataOnItsOwnBeatIsHandedOverAndPaintedAtOnceWhenItsFrameIsDue) 
     f.clock->advance(7ms);
     ASSERT_EQ(f.frames.size(), 2u);
     EXPECT_EQ(f.frames[1], unsigned(chartInvalidateLastBar));
-    // A frame posted for this turn takes the beat's change with the rest.
+    // The indicators' beat asks for a run from its timer's turn.
     f.clock->advance(100ms);
+    ASSERT_EQ(f.frames.size(), 3u);
+    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateIndicators));
+    // A frame posted for this turn takes the beat's change with the rest.
     f.model.invalidate(chartInvalidateAllPanes);
     f.model.invalidateOnBeat(chartInvalidateLastBar);
-    EXPECT_EQ(f.frames.size(), 2u);
+    EXPECT_EQ(f.frames.size(), 3u);
     QCoreApplication::processEvents();
-    ASSERT_EQ(f.frames.size(), 3u);
-    EXPECT_TRUE(f.frames[2] & chartInvalidateAllPanes);
-    EXPECT_TRUE(f.frames[2] & chartInvalidateLastBar);
-    EXPECT_EQ(paintedNow, (std::vector<bool>{true, false, false}));
+    ASSERT_EQ(f.frames.size(), 4u);
+    EXPECT_TRUE(f.frames[3] & chartInvalidateAllPanes);
+    EXPECT_TRUE(f.frames[3] & chartInvalidateLastBar);
+    EXPECT_EQ(paintedNow, (std::vector<bool>{true, true, true, false}));
 }
 
 // ---- a chart view under a live stream

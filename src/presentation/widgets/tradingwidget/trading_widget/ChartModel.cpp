@@ -43,19 +43,21 @@ void ChartModel::invalidate(ChartInvalidationMask mask) {
 void ChartModel::invalidateOnBeat(ChartInvalidationMask mask) {
     if (mask == chartInvalidateNone) return;
     merge(mask);
-    // A frame posted for this turn's end takes it with the rest.
+    handOverOnOwnTurn();
+}
+
+void ChartModel::handOverOnOwnTurn() {
+    // A frame posted for this turn's end takes what came with the rest.
     if (frameQueued_) return;
     const qint64 now = deps_.clock->nowMs();
     const ChartInvalidationMask due = dueAt(now);
-    if (!(pending_ & due & fromData)) {
-        scheduleFrame();
-        return;
+    if (pending_ & due) {
+        frameTimer_->cancel();
+        markHandedOver(due, now);
+        paintsNow_ = true;
+        emitFrame(due);
+        paintsNow_ = false;
     }
-    frameTimer_->cancel();
-    markHandedOver(due, now);
-    paintsNow_ = true;
-    emitFrame(due);
-    paintsNow_ = false;
     scheduleFrame();  // what was not due waits for its time
 }
 
@@ -128,13 +130,7 @@ void ChartModel::scheduleFrame() {
     frameTimer_->start(std::chrono::milliseconds(*next - now));
 }
 
-void ChartModel::onFrameTimer() {
-    const qint64 now = deps_.clock->nowMs();
-    const ChartInvalidationMask due = dueAt(now);
-    markHandedOver(due, now);
-    emitFrame(due);
-    scheduleFrame();
-}
+void ChartModel::onFrameTimer() { handOverOnOwnTurn(); }
 
 void ChartModel::scheduleIndicators() {
     if (indicatorTimer_->isActive()) return;
@@ -150,7 +146,7 @@ void ChartModel::scheduleIndicators() {
 void ChartModel::onIndicatorTimer() {
     if (!indicatorsBehind_) return;
     pending_ |= chartInvalidateIndicators;
-    scheduleFrame();
+    handOverOnOwnTurn();
 }
 
 void ChartModel::emitFrame(ChartInvalidationMask due) {

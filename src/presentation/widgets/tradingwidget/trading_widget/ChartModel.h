@@ -53,10 +53,10 @@ public:
 
     // A change from data: handed over with the next frame.
     void invalidate(ChartInvalidationMask mask);
-    // A change from data that comes on a beat of its own, at most once per frame, on a turn of
-    // the event loop that holds nothing else (a series' timer): when its frame is due it is handed
-    // over now and painted now, without the turns a posted frame and a posted repaint cost;
-    // otherwise it waits as invalidate's change does.
+    // A change that comes on a beat of its own, on a turn of the event loop that holds nothing
+    // else (a series' timer, a run's end): when its frame is due it is handed over now and
+    // painted now, without the turns a posted frame and a posted repaint cost; otherwise it waits
+    // as invalidate's change does. The model's own timers hand their frames over the same way.
     void invalidateOnBeat(ChartInvalidationMask mask);
     // A change the user made: handed over now, with whatever waits.
     void invalidateNow(ChartInvalidationMask mask);
@@ -77,6 +77,8 @@ signals:
 
 private:
     void merge(ChartInvalidationMask mask);
+    // On a turn of the event loop of its own: what is due goes now, to be painted now.
+    void handOverOnOwnTurn();
     void scheduleFrame();
     void scheduleIndicators();
     void onFrameTimer();
