@@ -381,6 +381,9 @@ void liveStreamCost() {
                 priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithRuns.count,
                 priceCost.partsWithRuns.meanUs(), priceCost.partsWithOthers.count, priceCost.partsWithOthers.meanUs(),
                 priceCost.wholes.count, priceCost.wholes.meanUs());
+    const double priceMs = priceCost.parts.ms + priceCost.partsWithRuns.ms + priceCost.partsWithOthers.ms + priceCost.wholes.ms;
+    std::printf("  the interface thread outside the price pane's paint events: %.2f us per update\n",
+                interfaceUs - priceMs * 1e3 / sent);
 }
 
 // The price pane's repaint for a live bar alone, many times over on the settled stream chart:
