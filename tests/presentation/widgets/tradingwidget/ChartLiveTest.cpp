@@ -530,6 +530,7 @@ TEST(ChartLive, TheSeriesBeatPaintsTheNewestBarInItsOwnTurnAsAWholeRepaintPaints
     EXPECT_EQ(QColor(live.pixel(QPoint(int(s.width) + 66, int(s.computeY(close)) - 6))), label);
     f.view->desktopChart()->invalidate(InvalidationLevel::light);
     EXPECT_EQ(live, main.grab().toImage());
+    live.save(test::screenshotFolder() + QStringLiteral("/chart_live_on_beat.png"));
 }
 
 // A run for a live bar changes the indicator drawings about the newest bar only: the RSI pane
