@@ -419,6 +419,13 @@ void liveStripsCost() {
         std::printf("  (the other panes painted their pictures %d times)\n", otherPictures() - othersBefore);
     if (pane.paintCount() - paintsBefore != repaints)
         std::printf("  (%d paint events for %d repaints)\n", pane.paintCount() - paintsBefore, repaints);
+    // The same strips painted at once, as a frame on the series' beat paints them.
+    const CpuMs nowBefore = cpuNow();
+    for (int i = 0; i < repaints; ++i) pane.invalidateLastBar(true);
+    const CpuMs nowAfter = cpuNow();
+    std::printf("live strips: %d repaints of the price pane's newest bar painted at once, %.1f us of the interface "
+                "thread each\n",
+                repaints, (nowAfter.thread - nowBefore.thread) * 1e3 / repaints);
 
     // Then the newest bar's close moving among 17 prices, one change per frame, the event loop
     // otherwise idle: only the price pane's paint events are timed.
