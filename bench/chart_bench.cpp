@@ -386,6 +386,9 @@ void liveStreamCost() {
                 priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithRuns.count,
                 priceCost.partsWithRuns.meanUs(), priceCost.partsWithOthers.count, priceCost.partsWithOthers.meanUs(),
                 priceCost.wholes.count, priceCost.wholes.meanUs());
+    const double priceMs = priceCost.parts.ms + priceCost.partsWithRuns.ms + priceCost.partsWithOthers.ms + priceCost.wholes.ms;
+    std::printf("  the interface thread outside the price pane's paint events: %.2f us per update\n",
+                interfaceUs - priceMs * 1e3 / sent);
 }
 
 // The price pane's repaint for a live bar alone, many times over on the settled stream chart:
@@ -421,6 +424,13 @@ void liveStripsCost() {
         std::printf("  (the other panes painted their pictures %d times)\n", otherPictures() - othersBefore);
     if (pane.paintCount() - paintsBefore != repaints)
         std::printf("  (%d paint events for %d repaints)\n", pane.paintCount() - paintsBefore, repaints);
+    // The same strips painted at once, as a frame on the series' beat paints them.
+    const CpuMs nowBefore = cpuNow();
+    for (int i = 0; i < repaints; ++i) pane.invalidateLastBar(true);
+    const CpuMs nowAfter = cpuNow();
+    std::printf("live strips: %d repaints of the price pane's newest bar painted at once, %.1f us of the interface "
+                "thread each\n",
+                repaints, (nowAfter.thread - nowBefore.thread) * 1e3 / repaints);
 
     // Then the newest bar's close moving among 17 prices, one change per frame, the event loop
     // otherwise idle: only the price pane's paint events are timed.

@@ -183,7 +183,9 @@ void CandleStickList::onLiveEventTimer() {
     // A turn of the event loop of its own: the listeners hear now, not one turn later.
     liveEventWaiting_ = false;
     lastLiveEventMs_ = clock_->nowMs();
+    announcingOnBeat_ = true;
     events_.sendNow({CandlesStickListEventType::newCandlesAtStart});
+    announcingOnBeat_ = false;
 }
 
 CandleStickListChange CandleStickList::changesSince(const CandleStickListRevision& seen) const {

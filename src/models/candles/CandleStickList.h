@@ -67,6 +67,9 @@ public:
     // The changes so far; an event's listener compares it with the revision it saw last.
     const CandleStickListRevision& revision() const { return revision_; }
     CandleStickListChange changesSince(const CandleStickListRevision& seen) const;
+    // The announcement being heard comes on the series' own beat (at most once per frame), on a
+    // turn of the event loop that holds nothing else: a listener may paint it at once.
+    bool announcingOnBeat() const { return announcingOnBeat_; }
 
     const InstrumentPtr& instrument() const { return instrument_; }
     InstrumentTimeframe timeframe() const { return timeframe_; }
@@ -117,6 +120,7 @@ private:
     CandleStickListRevision revision_;
     std::unique_ptr<ReusableTimer> liveEventTimer_;  // made at the first wait, kept
     bool liveEventWaiting_ = false;                  // its wait is under way
+    bool announcingOnBeat_ = false;
     std::optional<qint64> lastLiveEventMs_;
     bool noData_ = false;
     bool initialized_ = false;

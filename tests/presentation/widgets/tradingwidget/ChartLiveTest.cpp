@@ -136,6 +136,42 @@ TEST(ChartModel, ARunsResultsGoOnABeatOfTheirOwnBetweenTheFramesOfData) {
     EXPECT_EQ(at, (std::vector<qint64>{0, 6, 17, 23}));
 }
 
+// Data on a beat of its own (a series' timer) is handed over within the call when its frame is
+// due, to be painted at once; otherwise it waits as other data does, and a frame already posted
+// for the turn's end takes it.
+TEST(ChartModel, DataOnItsOwnBeatIsHandedOverAndPaintedAtOnceWhenItsFrameIsDue) {
+    ModelFixture f;
+    std::vector<bool> paintedNow;
+    QObject::connect(&f.model, &ChartModel::frameDue, [&] { paintedNow.push_back(f.model.paintsNow()); });
+    f.model.invalidateOnBeat(chartInvalidateLastBar);
+    ASSERT_EQ(f.frames.size(), 1u) << "handed over without a turn of the event loop";
+    EXPECT_EQ(f.frames[0], chartInvalidateLastBar | chartInvalidateIndicators);
+    EXPECT_FALSE(f.model.paintsNow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.size(), 1u) << "nothing left for a later frame";
+    // 10 ms on: the frame is not due; it comes at 17 ms, from a timer's turn, painted there.
+    f.clock->advance(10ms);
+    f.model.invalidateOnBeat(chartInvalidateLastBar);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.frames.size(), 1u);
+    f.clock->advance(7ms);
+    ASSERT_EQ(f.frames.size(), 2u);
+    EXPECT_EQ(f.frames[1], unsigned(chartInvalidateLastBar));
+    // The indicators' beat asks for a run from its timer's turn.
+    f.clock->advance(100ms);
+    ASSERT_EQ(f.frames.size(), 3u);
+    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateIndicators));
+    // A frame posted for this turn takes the beat's change with the rest.
+    f.model.invalidate(chartInvalidateAllPanes);
+    f.model.invalidateOnBeat(chartInvalidateLastBar);
+    EXPECT_EQ(f.frames.size(), 3u);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.frames.size(), 4u);
+    EXPECT_TRUE(f.frames[3] & chartInvalidateAllPanes);
+    EXPECT_TRUE(f.frames[3] & chartInvalidateLastBar);
+    EXPECT_EQ(paintedNow, (std::vector<bool>{true, true, true, false}));
+}
+
 // ---- a chart view under a live stream
 
 constexpr const char* rsiKey = "b1861b27-cea4-4cd5-b3bc-0c440538a5d7";
@@ -458,6 +494,43 @@ void letRunsAndFramesThrough(LiveChart& f) {
         QApplication::processEvents();
         ASSERT_TRUE(test::pumpUntil([&] { return !engine.running(); }));
     }
+}
+
+// A burst's later messages reach the chart on the series' beat: the price pane paints them in that
+// turn, without a turn of the event loop more, and shows what a whole repaint shows.
+TEST(ChartLive, TheSeriesBeatPaintsTheNewestBarInItsOwnTurnAsAWholeRepaintPaintsIt) {
+    LiveChart f;
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    SubWindowWidget& main = *f.panes().front();
+    const CandleStick newest = f.data.series->first();
+    auto closeAt = [&](double close) {
+        f.send(CandleStick{newest.time, false, newest.open, close, std::max(newest.high, close),
+                           std::min(newest.low, close), 1.0});
+    };
+    // The first after a quiet spell goes at the next turn, the second waits for the beat.
+    const int before = main.paintCount();
+    closeAt(newest.open + 8);
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    ASSERT_TRUE(test::pumpUntil([&] { return main.paintCount() > before && !engine.running(); }));
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const int paints = main.paintCount();
+    const double close = newest.open - 12;
+    closeAt(close);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(main.paintCount(), paints) << "the second message waits for the series' beat";
+    f.clock->advance(CandleStickList::liveEventInterval);
+    EXPECT_EQ(main.paintCount(), paints + 1) << "painted in the beat's own turn";
+    EXPECT_EQ(f.data.series->first().close, close);
+
+    const QImage live = main.grab().toImage();
+    const SubWindowSnapshot& s = main.snapshot();
+    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(&main));
+    const QColor label = newest.open > close ? palette.down : palette.up;
+    EXPECT_EQ(QColor(live.pixel(QPoint(int(s.width) + 66, int(s.computeY(close)) - 6))), label);
+    f.view->desktopChart()->invalidate(InvalidationLevel::light);
+    EXPECT_EQ(live, main.grab().toImage());
+    live.save(test::screenshotFolder() + QStringLiteral("/chart_live_on_beat.png"));
 }
 
 // A run for a live bar changes the indicator drawings about the newest bar only: the RSI pane

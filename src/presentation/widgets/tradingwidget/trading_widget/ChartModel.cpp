@@ -26,14 +26,39 @@ ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), de
 
 ChartModel::~ChartModel() = default;
 
-void ChartModel::invalidate(ChartInvalidationMask mask) {
-    if (mask == chartInvalidateNone) return;
+void ChartModel::merge(ChartInvalidationMask mask) {
     pending_ |= mask;
     if ((mask & chartInvalidateLastBar) && !(mask & runsIndicators)) {
         indicatorsBehind_ = true;
         scheduleIndicators();
     }
+}
+
+void ChartModel::invalidate(ChartInvalidationMask mask) {
+    if (mask == chartInvalidateNone) return;
+    merge(mask);
     scheduleFrame();
+}
+
+void ChartModel::invalidateOnBeat(ChartInvalidationMask mask) {
+    if (mask == chartInvalidateNone) return;
+    merge(mask);
+    handOverOnOwnTurn();
+}
+
+void ChartModel::handOverOnOwnTurn() {
+    // A frame posted for this turn's end takes what came with the rest.
+    if (frameQueued_) return;
+    const qint64 now = deps_.clock->nowMs();
+    const ChartInvalidationMask due = dueAt(now);
+    if (pending_ & due) {
+        frameTimer_->cancel();
+        markHandedOver(due, now);
+        paintsNow_ = true;
+        emitFrame(due);
+        paintsNow_ = false;
+    }
+    scheduleFrame();  // what was not due waits for its time
 }
 
 void ChartModel::invalidateNow(ChartInvalidationMask mask) {
@@ -105,13 +130,7 @@ void ChartModel::scheduleFrame() {
     frameTimer_->start(std::chrono::milliseconds(*next - now));
 }
 
-void ChartModel::onFrameTimer() {
-    const qint64 now = deps_.clock->nowMs();
-    const ChartInvalidationMask due = dueAt(now);
-    markHandedOver(due, now);
-    emitFrame(due);
-    scheduleFrame();
-}
+void ChartModel::onFrameTimer() { handOverOnOwnTurn(); }
 
 void ChartModel::scheduleIndicators() {
     if (indicatorTimer_->isActive()) return;
@@ -127,7 +146,7 @@ void ChartModel::scheduleIndicators() {
 void ChartModel::onIndicatorTimer() {
     if (!indicatorsBehind_) return;
     pending_ |= chartInvalidateIndicators;
-    scheduleFrame();
+    handOverOnOwnTurn();
 }
 
 void ChartModel::emitFrame(ChartInvalidationMask due) {

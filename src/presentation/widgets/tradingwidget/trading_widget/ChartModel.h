@@ -53,12 +53,19 @@ public:
 
     // A change from data: handed over with the next frame.
     void invalidate(ChartInvalidationMask mask);
+    // A change that comes on a beat of its own, on a turn of the event loop that holds nothing
+    // else (a series' timer, a run's end): when its frame is due it is handed over now and
+    // painted now, without the turns a posted frame and a posted repaint cost; otherwise it waits
+    // as invalidate's change does. The model's own timers hand their frames over the same way.
+    void invalidateOnBeat(ChartInvalidationMask mask);
     // A change the user made: handed over now, with whatever waits.
     void invalidateNow(ChartInvalidationMask mask);
     // What the frame being handed over carries (outside a frame: all that waits); the view takes
     // it when it paints. What was not due yet waits for its own frame.
     ChartInvalidationMask takePending();
     ChartInvalidationMask pending() const { return pending_; }
+    // The frame being handed over is painted at once, on this turn (a frame on a beat).
+    bool paintsNow() const { return paintsNow_; }
 
     void countEngineReset() { ++engineResets_; }
     int engineResets() const { return engineResets_; }
@@ -69,6 +76,9 @@ signals:
     void frameDue();
 
 private:
+    void merge(ChartInvalidationMask mask);
+    // On a turn of the event loop of its own: what is due goes now, to be painted now.
+    void handOverOnOwnTurn();
     void scheduleFrame();
     void scheduleIndicators();
     void onFrameTimer();
@@ -92,6 +102,7 @@ private:
     std::optional<qint64> lastResultsFrameMs_;
     std::optional<qint64> lastIndicatorsMs_;
     bool indicatorsBehind_ = false;
+    bool paintsNow_ = false;
     int engineResets_ = 0;
     int frames_ = 0;
 };

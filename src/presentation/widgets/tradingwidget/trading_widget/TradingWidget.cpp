@@ -119,7 +119,7 @@ void TradingWidget::applyFrame() {
         chart_->invalidateIndicatorPanes();
     else if (mask & chartInvalidateIndicatorResults)
         chart_->showIndicatorResults();
-    if (mask & chartInvalidateLastBar) chart_->invalidateLastBar();
+    if (mask & chartInvalidateLastBar) chart_->invalidateLastBar(state_->model().paintsNow());
 }
 
 bool TradingWidget::isFirstReceiver(QObject* watched, const QEvent* event) {

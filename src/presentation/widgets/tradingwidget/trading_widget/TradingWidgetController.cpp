@@ -52,7 +52,7 @@ void TradingWidgetController::onCandlesListEvent(const CandlesStickListEvent& ev
     ChartInvalidationMask invalidation = chartInvalidateNone;
     if (bars.newestBarOnly()) invalidation = chartInvalidateLastBar;
     else if (bars.any()) invalidation = chartInvalidateAllPanes;
-    notify({invalidation, false, true});
+    notify({invalidation, false, true, candles->announcingOnBeat()});
 }
 
 void TradingWidgetController::refreshSnapshot() {

@@ -48,6 +48,8 @@ public:
         ChartInvalidationMask invalidation = chartInvalidateLayout;
         bool inputs = true;
         bool fromData = false;
+        // Data on the series' own beat, on a turn of the event loop of its own.
+        bool onBeat = false;
     };
 
     explicit TradingWidgetController(CandleListSource candleSource);

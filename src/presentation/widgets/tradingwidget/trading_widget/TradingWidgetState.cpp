@@ -40,9 +40,9 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                                   if (!replayEngine || !replayEngine->enabled()) return std::nullopt;
                                                   return replayEngine->currentTime();
                                               },
-                                              // A finished run paints with the next frame, as data
-                                              // does, and asks for no run itself.
-                                              [this] { model_.invalidate(chartInvalidateIndicatorResults); })),
+                                              // A finished run (on a turn of its own) paints with
+                                              // its frame and asks for no run itself.
+                                              [this] { model_.invalidateOnBeat(chartInvalidateIndicatorResults); })),
       ordersEngine(std::make_shared<OrdersEngine>(
           OrdersEngine::Dependencies{services.trading, services.commands, controller->snapshot})),
       replayEngine(new ReplayEngine(clock, this)),
@@ -155,7 +155,8 @@ void TradingWidgetState::onControllerChanged() {
     if (mounted && !mounted()) return;
     const TradingWidgetController::Change change = controller_->change();
     if (change.inputs) updateEngine();
-    if (change.fromData) model_.invalidate(change.invalidation);
+    if (change.onBeat) model_.invalidateOnBeat(change.invalidation);
+    else if (change.fromData) model_.invalidate(change.invalidation);
     else model_.invalidateNow(change.invalidation);
 }
 

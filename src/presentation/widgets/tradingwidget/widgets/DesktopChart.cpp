@@ -101,8 +101,8 @@ void DesktopChart::invalidate(InvalidationLevel level) {
     if (level >= InvalidationLevel::light) globalLayer_->update();
 }
 
-void DesktopChart::invalidateLastBar() {
-    if (!subWindows_.empty()) subWindows_.front()->invalidateLastBar();
+void DesktopChart::invalidateLastBar(bool paintNow) {
+    if (!subWindows_.empty()) subWindows_.front()->invalidateLastBar(paintNow);
 }
 
 std::vector<SubWindowWidget*> DesktopChart::indicatorPanes() const {

@@ -62,8 +62,9 @@ public:
 
     // Marks every sub-window (and the time row) for a repaint of that level.
     void invalidate(InvalidationLevel level);
-    // The newest bar changed in place: the main sub-window paints it and the last price again.
-    void invalidateLastBar();
+    // The newest bar changed in place: the main sub-window paints it and the last price again
+    // (at once with paintNow).
+    void invalidateLastBar(bool paintNow = false);
     // The sub-windows that show indicators run them again over the bars they show; each repaints
     // when the run's primitives come, not before (one without a current view is built again).
     void invalidateIndicatorPanes();

@@ -114,7 +114,7 @@ bool SubWindowWidget::showChangedLayerPart() {
     return true;
 }
 
-void SubWindowWidget::invalidateLastBar() {
+void SubWindowWidget::invalidateLastBar(bool paintNow) {
     if (!isMain_ || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light) {
         // A whole rebuild, still from the kept indicator drawings: the indicators follow the
         // newest bar on their own frame, not on every bar.
@@ -130,14 +130,15 @@ void SubWindowWidget::invalidateLastBar() {
     }
     std::vector<QRect> area = lastBarArea();
     area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
-    repaintParts(area);
+    repaintParts(area, paintNow);
 }
 
-void SubWindowWidget::repaintParts(const std::vector<QRect>& parts) {
+void SubWindowWidget::repaintParts(const std::vector<QRect>& parts, bool paintNow) {
     addDirty(parts);
-    QRegion repaint;
-    for (const QRect& part : dirty_) repaint += part;
-    update(repaint);
+    QRegion region;
+    for (const QRect& part : dirty_) region += part;
+    if (paintNow) repaint(region);
+    else update(region);
 }
 
 std::vector<QRect> SubWindowWidget::lastBarArea() const {

@@ -47,8 +47,9 @@ public:
     void invalidate(InvalidationLevel level);
     // The newest bar changed in place: when the view keeps its bars and price range, only the
     // newest candle's column and the last-price row are painted again; otherwise the whole
-    // picture, from the kept indicator drawings.
-    void invalidateLastBar();
+    // picture, from the kept indicator drawings. paintNow paints the parts at once (a frame on a
+    // turn of its own) rather than on a turn of the event loop more.
+    void invalidateLastBar(bool paintNow = false);
     // The indicators' run ended: the view is computed again from the kept primitives and the
     // picture repainted; nothing runs unless a change asked for it before.
     void showIndicatorResults();
@@ -117,8 +118,8 @@ private:
     std::vector<QRect> lastBarArea() const;
     // Adds parts to paint again to dirty_, those that overlap joined.
     void addDirty(const std::vector<QRect>& parts);
-    // Adds the parts and asks for a repaint of every part waiting.
-    void repaintParts(const std::vector<QRect>& parts);
+    // Adds the parts and asks for a repaint of every part waiting (or repaints them at once).
+    void repaintParts(const std::vector<QRect>& parts, bool paintNow = false);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
     // Whether indicators draw in this sub-window.
