@@ -329,12 +329,31 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     base_.setDevicePixelRatio(dpr);
     BasePaint paint{std::make_unique<QPainter>(&base_), palette, view_.hasBars && !view_.empty};
     QPainter& painter = *paint.painter;
-    painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-    if (!paint.layers) return paint;
-    // The price column sits beneath the layers (the last-price label lies over it).
-    if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+    if (!paint.layers) {
+        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+        return paint;
+    }
+    paintGround(painter, palette);
     if (isMain_) candleLayer_.paint(painter);
     return paint;
+}
+
+void SubWindowWidget::paintGround(QPainter& painter, const ChartPalette& palette) const {
+    painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+    // The price column sits beneath the layers (the last-price label lies over it).
+    if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+}
+
+std::optional<PaneGround::Key> SubWindowWidget::groundKey(const ChartPalette& palette) const {
+    // Copied pixel for pixel: on a picture of one device pixel per point only.
+    if (base_.devicePixelRatio() != 1 || base_.format() != QImage::Format_RGB32) return std::nullopt;
+    return PaneGround::Key{base_.size(),         palette,
+                           priceColumn_.current(), priceColumn_.width,
+                           priceColumn_.height,  chart_.controller().candles->length() >= 2};
+}
+
+bool SubWindowWidget::touchesBorder(const QRectF& part) const {
+    return part.right() >= snapshot_.width - 2 && part.left() <= snapshot_.width + 1;
 }
 
 void SubWindowWidget::paintDirty(const ChartPalette& palette) {
@@ -349,15 +368,20 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
         if (!at.isEmpty()) parts.push_back(at);
     }
     {
-        // What lies beneath the indicators, one painter for every part, each clipped to its own.
+        // What lies beneath the indicators, one painter for every part, each clipped to its own;
+        // the ground copied from its kept picture when it can be.
+        const std::optional<PaneGround::Key> ground = layers ? groundKey(palette) : std::nullopt;
+        const auto paintGroundRows = [this, &palette](QPainter& painter) { paintGround(painter, palette); };
         QPainter painter(&base_);
         for (const QRect& at : parts) {
-            painter.setClipRect(QRectF(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr));
-            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+            const QRectF part(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr);
+            painter.setClipRect(part);
+            if (ground) ground_.copy(base_, at, *ground, paintGroundRows);
+            else if (layers) paintGround(painter, palette);
+            else painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
             if (!layers) continue;
-            if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
             if (isMain_) candleLayer_.paint(painter);
-            if (!indicators) paintBorder(painter, palette);
+            if (!indicators && touchesBorder(part)) paintBorder(painter, palette);
         }
     }
     if (indicators) {
@@ -374,7 +398,7 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
             QPainter painter(&part);
             painter.translate(-QPointF(at.topLeft()) / dpr);
             IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-            paintBorder(painter, palette);
+            if (touchesBorder(QRectF(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr))) paintBorder(painter, palette);
         }
     }
     baseValid_ = true;

@@ -17,6 +17,7 @@
 #include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
+#include "presentation/widgets/tradingwidget/widgets/PaneGround.h"
 #include "presentation/widgets/tradingwidget/widgets/PointerGestures.h"
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowView.h"
@@ -121,6 +122,12 @@ private:
     void repaintParts(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
+    // The background and the price column, beneath the layers.
+    void paintGround(QPainter& painter, const ChartPalette& palette) const;
+    // What the ground is painted for, when a part may copy it from its kept picture.
+    std::optional<PaneGround::Key> groundKey(const ChartPalette& palette) const;
+    // Whether the border between the chart area and the price column crosses the part.
+    bool touchesBorder(const QRectF& part) const;
     // Whether indicators draw in this sub-window.
     bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
@@ -159,6 +166,7 @@ private:
     std::optional<ChartPalette> palette_;
     AppThemePtr paletteTheme_;  // the palette's
     QImage base_;
+    PaneGround ground_;
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
     bool baseValid_ = false;
