@@ -17,7 +17,6 @@
 #include "presentation/widgets/tradingwidget/candlestickengine/CandleStickWidget.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 #include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
-#include "presentation/widgets/tradingwidget/widgets/PaneGround.h"
 #include "presentation/widgets/tradingwidget/widgets/PointerGestures.h"
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowView.h"
@@ -116,21 +115,22 @@ private:
     bool baseNeedsPaint(const ChartPalette& palette);
     // The newest candle's column and the last-price row (with its label), where they are now.
     std::vector<QRect> lastBarArea() const;
+    // When the newest candle changed its close alone, and not its colour, the part of its
+    // column between the close painted and the close now: the rest of the column is as it was.
+    std::optional<QRect> movedCloseRows() const;
+    // Keeps the newest candle as the picture shows it.
+    void keepLastBarCandle();
     // Adds parts to paint again to dirty_, those that overlap joined.
     void addDirty(const std::vector<QRect>& parts);
     // Adds the parts and asks for a repaint of every part waiting.
     void repaintParts(const std::vector<QRect>& parts);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
-    // The background and the price column, beneath the layers.
-    void paintGround(QPainter& painter, const ChartPalette& palette) const;
-    // What the ground is painted for, when a part may copy it from its kept picture.
-    std::optional<PaneGround::Key> groundKey(const ChartPalette& palette) const;
-    // Whether the border between the chart area and the price column crosses the part.
-    bool touchesBorder(const QRectF& part) const;
     // Whether indicators draw in this sub-window.
     bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
+    // Whether the border crosses a part of the picture (in device pixels).
+    bool touchesBorder(const QRect& at, qreal dpr) const;
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
 
@@ -166,9 +166,9 @@ private:
     std::optional<ChartPalette> palette_;
     AppThemePtr paletteTheme_;  // the palette's
     QImage base_;
-    PaneGround ground_;
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
+    std::optional<CandleStick> lastBarCandle_;  // the newest bar as painted there
     bool baseValid_ = false;
     bool baseFresh_ = false;  // painted by the chart for the coming paint
     int basePaintCount_ = 0;
