@@ -26,10 +26,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <sys/resource.h>
+#include <vector>
 
 #include "core/system/FreedMemory.h"
 #include "l10n/AppLocalizations.h"
@@ -286,7 +288,14 @@ public:
     struct Kind {
         int count = 0;
         double ms = 0;
+        std::vector<double> each;  // ms
         double meanUs() const { return ms * 1e3 / std::max(1, count); }
+        double medianUs() const {
+            if (each.empty()) return 0;
+            std::vector<double> sorted = each;
+            std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2), sorted.end());
+            return sorted[sorted.size() / 2] * 1e3;
+        }
     };
     Kind parts, partsWithOthers, partsWithRuns, wholes;
 
@@ -307,6 +316,7 @@ protected:
                      : indicators_.runsStarted() != runs    ? partsWithRuns
                                                             : parts;
         kind.ms += ms;
+        kind.each.push_back(ms);
         ++kind.count;
         return true;
     }
@@ -381,9 +391,9 @@ void liveStreamCost() {
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
-                "each, %d that also start an indicator run at %.1f us, %d with other panes' pictures at %.1f us, "
-                "%d whole at %.1f us\n",
-                priceCost.parts.count, priceCost.parts.meanUs(), priceCost.partsWithRuns.count,
+                "each (median %.1f us), %d that also start an indicator run at %.1f us, %d with other panes' pictures "
+                "at %.1f us, %d whole at %.1f us\n",
+                priceCost.parts.count, priceCost.parts.meanUs(), priceCost.parts.medianUs(), priceCost.partsWithRuns.count,
                 priceCost.partsWithRuns.meanUs(), priceCost.partsWithOthers.count, priceCost.partsWithOthers.meanUs(),
                 priceCost.wholes.count, priceCost.wholes.meanUs());
     const double priceMs = priceCost.parts.ms + priceCost.partsWithRuns.ms + priceCost.partsWithOthers.ms + priceCost.wholes.ms;
@@ -447,9 +457,9 @@ void liveStripsCost() {
         while (pane.paintCount() == paints && waited.elapsed() < 1000) QCoreApplication::processEvents();
     }
     std::printf("live strips: %d moves of the newest close, one per frame: %d paint events of a live bar's strips alone "
-                "at %.1f us each (%d also start a run, %d with other panes' pictures, %d whole)\n",
-                moves, cost.parts.count, cost.parts.meanUs(), cost.partsWithRuns.count, cost.partsWithOthers.count,
-                cost.wholes.count);
+                "at %.1f us each, median %.1f us (%d also start a run, %d with other panes' pictures, %d whole)\n",
+                moves, cost.parts.count, cost.parts.meanUs(), cost.parts.medianUs(), cost.partsWithRuns.count,
+                cost.partsWithOthers.count, cost.wholes.count);
     std::fflush(stdout);
 }
 

@@ -18,8 +18,9 @@ namespace {
 
 using test::ChartFixture;
 
-// The label's texts kept by price paint what a text laid out anew paints, through more prices
-// than are kept and back to some that were let go and some still kept.
+// The label's texts and pictures and the dashes' picture kept by price paint what painting anew
+// paints, through more prices than are kept and back to some that were let go and some still kept,
+// on a whole canvas, in parts of it and on canvases moved by whole pixels.
 TEST(CandleLayer, TheLastPriceLabelFromKeptTextsEqualsTheTextLaidOutAnew) {
     ChartFixture f(test::wavyBars());
     f.controller->updateTimeRatio(830, 6);
@@ -45,18 +46,29 @@ TEST(CandleLayer, TheLastPriceLabelFromKeptTextsEqualsTheTextLaidOutAnew) {
         event.info = CandleStick{newest.time, false, close - 0.5, close, close + 1, close - 1, 1.0};
         f.broker->live(event);
         ASSERT_EQ(f.series->first().close, close);
-        QImage kept(900, 500, QImage::Format_RGB32), anew(900, 500, QImage::Format_RGB32);
-        kept.fill(Qt::black);
-        anew.fill(Qt::black);
-        {
-            QPainter painter(&kept);
-            CandleStickRenderer::paintLastPrice(painter, widget, s.width, &texts);
+        // The whole canvas, parts of it (the line's, the label's, one across both), and canvases
+        // moved by whole pixels (a window into a picture).
+        const double y = s.computeY(close);
+        const std::vector<std::pair<QPoint, std::optional<QRect>>> canvases = {
+            {{0, 0}, std::nullopt},
+            {{0, 0}, QRect(0, int(y) - 2, 818, 4)},
+            {{0, 0}, QRect(818, int(y) - 10, 82, 20)},
+            {{0, 0}, QRect(403, int(y) - 30, 97, 60)},
+            {{-3, -7}, std::nullopt},
+            {{-101, 5}, QRect(101, int(y) - 12, 600, 24)}};
+        for (const auto& [offset, part] : canvases) {
+            QImage kept(900, 500, QImage::Format_RGB32), anew(900, 500, QImage::Format_RGB32);
+            kept.fill(Qt::black);
+            anew.fill(Qt::black);
+            for (QImage* image : {&kept, &anew}) {
+                QPainter painter(image);
+                painter.translate(offset);
+                if (part) painter.setClipRect(*part);
+                CandleStickRenderer::paintLastPrice(painter, widget, s.width, image == &kept ? &texts : nullptr);
+            }
+            ASSERT_EQ(kept, anew) << close << " at " << offset.x() << "," << offset.y()
+                                  << (part ? " in part" : "");
         }
-        {
-            QPainter painter(&anew);
-            CandleStickRenderer::paintLastPrice(painter, widget, s.width);
-        }
-        ASSERT_EQ(kept, anew) << close;
     }
 }
 

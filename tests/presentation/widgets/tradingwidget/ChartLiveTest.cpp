@@ -465,12 +465,14 @@ class PaintedAreas final : public QObject {
 public:
     explicit PaintedAreas(QWidget& widget) { widget.installEventFilter(this); }
     QRect united;
+    QRegion region;
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             united |= static_cast<QPaintEvent*>(event)->rect();
+            region += static_cast<QPaintEvent*>(event)->region();
             ++count;
         }
         return false;
@@ -619,6 +621,65 @@ TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
             }
         }
     }
+}
+
+// A close that moves and keeps the candle's colour repaints its column between the two closes
+// only; the picture equals a whole repaint through rises and falls, a close on the open, a change
+// of colour, a new high, and after the theme and the language change.
+TEST(ChartLive, ACloseMovingInItsColourRepaintsItsColumnBetweenTheClosesAsAWholeRepaintPaintsIt) {
+    LiveChart f;
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    SubWindowWidget& main = *f.panes().front();
+    const qint64 newest = f.data.series->first().time;
+    struct Step {
+        double close;
+        double high = 120;
+        const char* before = nullptr;  // a switch made before the close
+        bool narrow = false;           // the close moved in the candle's colour alone
+    };
+    const std::vector<Step> steps = {{104.3},
+                                     {106, 120, nullptr, true},
+                                     {109.5, 120, nullptr, true},
+                                     {105.2, 120, nullptr, true},
+                                     {107.7, 120, "light"},
+                                     {100},
+                                     {99.7},
+                                     {97, 120, nullptr, true},
+                                     {98.4, 120, "french"},
+                                     {96.1, 120, nullptr, true},
+                                     {99, 125}};
+    for (const Step& step : steps) {
+        const std::string at = "close " + std::to_string(step.close) + (step.before ? ", after " + std::string(step.before) : "");
+        const std::string before = step.before ? step.before : "";
+        if (before == "light") {
+            ThemeBuilder::setDarkTheme(false);
+            ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+            f.window.scope->setTheme(ThemeBuilder::root());
+        } else if (before == "french") {
+            f.window.scope->setLocalizations(AppLocalizations::french());
+        }
+        if (step.before) {
+            letRunsAndFramesThrough(f);
+            QApplication::processEvents();
+        }
+        auto painted = std::make_unique<PaintedAreas>(main);
+        f.send(CandleStick{newest, false, 100, step.close, step.high, 80, 1.0});
+        letRunsAndFramesThrough(f);
+        ASSERT_GE(painted->count, 1) << at;
+        EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+        if (step.narrow) {
+            // The wick's top, far above both closes, is left as it was.
+            const QPoint wickTop(int(main.snapshot().computeX(newest)), int(main.snapshot().computeY(118)));
+            EXPECT_FALSE(painted->region.contains(wickTop)) << at;
+        }
+        painted.reset();
+        const QImage shown = main.grab().toImage();
+        main.invalidate(InvalidationLevel::light);
+        EXPECT_EQ(main.grab().toImage(), shown) << at;
+        QApplication::processEvents();
+    }
+    main.grab().save(test::screenshotFolder() + QStringLiteral("/chart_live_close_moves_light_fr.png"));
 }
 
 }  // namespace

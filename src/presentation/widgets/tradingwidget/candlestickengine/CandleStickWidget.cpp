@@ -382,8 +382,22 @@ void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double wi
     if (start < end) {
         const double lastDash = start + std::ceil((end - start) / 4 - 1) * 4;
         const QRectF dashes(start, y - 0.5, std::min(lastDash + 2, last) - start, 1);
-        if (texts) canvas.fillRect(dashes, texts->dashes(colour));
-        else canvas.fillRect(dashes, dashBrush(colour));
+        const QTransform& device = canvas.deviceTransform();
+        if (texts && colour.alpha() == 255 && device.type() <= QTransform::TxTranslate &&
+            device.dx() == std::floor(device.dx()) && device.dy() == std::floor(device.dy())) {
+            // Copied from the picture of the whole line kept for this place within a device row:
+            // its part within the dashes' rectangle is what the fill paints there.
+            const double rowY = y + device.dy();
+            const double top = std::floor(rowY) - 1;
+            const double fullEnd = std::min(std::ceil(last / 4 - 1) * 4 + 2, last);
+            const QImage& picture = texts->dashesPicture({colour.rgba(), fullEnd, rowY - top});
+            canvas.drawImage(QPointF(start, top - device.dy()), picture,
+                             QRectF(start, 0, dashes.width(), picture.height()));
+        } else if (texts) {
+            canvas.fillRect(dashes, texts->dashes(colour));
+        } else {
+            canvas.fillRect(dashes, dashBrush(colour));
+        }
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
@@ -499,6 +513,25 @@ const LastPriceTexts::LabelPictures& LastPriceTexts::keepLabel(const LabelKey& k
     if (labels_.size() >= capacity) labels_.erase(labels_.begin());
     labels_.emplace_back(key, std::move(pictures));
     return labels_.back().second;
+}
+
+const QImage& LastPriceTexts::dashesPicture(const DashesKey& key) {
+    const auto found =
+        std::find_if(dashesPictures_.begin(), dashesPictures_.end(), [&](const auto& kept) { return kept.first == key; });
+    if (found != dashesPictures_.end()) {
+        std::rotate(found, found + 1, dashesPictures_.end());
+        return dashesPictures_.back().second;
+    }
+    if (dashesPictures_.size() >= capacity) dashesPictures_.erase(dashesPictures_.begin());
+    QImage picture(int(std::ceil(key.end)) + 1, 3, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRectF(0, key.offset - 0.5, key.end, 1), dashes(QColor::fromRgba(key.colour)));
+    }
+    dashesPictures_.emplace_back(key, std::move(picture));
+    return dashesPictures_.back().second;
 }
 
 const QBrush& LastPriceTexts::dashes(const QColor& colour) {

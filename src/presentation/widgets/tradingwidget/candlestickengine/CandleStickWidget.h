@@ -47,8 +47,9 @@ struct CandleStickWidget {
 
 // The last-price label's texts laid out once each: a live price moves among a few values, and
 // laying a text out costs far more than painting it. The label itself (its arrow, and its box
-// with the price) is kept as two pictures per price, colour and place within a device pixel:
-// a live bar copies them instead of painting them again.
+// with the price) is kept as two pictures per price, colour and place within a device pixel,
+// and the dashes as a picture per colour and place: a live bar copies them instead of painting
+// them again (a patterned fill across the chart costs far more than a copy).
 class LastPriceTexts {
 public:
     static constexpr size_t capacity = 64;
@@ -78,6 +79,18 @@ public:
         QImage box;
         QPoint boxAt;
     };
+    // What the last-price dashes' picture is painted for: their colour, where they end, and
+    // where the line lies within the device row above which the picture starts.
+    struct DashesKey {
+        QRgb colour = 0;
+        double end = 0;
+        double offset = 0;
+        bool operator==(const DashesKey&) const = default;
+    };
+    // The dashes from the chart area's left edge to the key's end, painted three device rows high
+    // over a clear ground as a canvas fixed to that edge paints them, kept among the most recent.
+    const QImage& dashesPicture(const DashesKey& key);
+
     // The pictures kept for the key in the font, none when they are not.
     const LabelPictures* findLabel(const LabelKey& key, const QFont& font);
     // Keeps the pictures for the key, in the font last looked for, among the most recent.
@@ -92,6 +105,7 @@ private:
     std::vector<std::pair<double, QStaticText>> texts_;  // the most recently used last
     std::optional<std::pair<int, double>> lineHeight_;   // for a vertical resolution
     std::vector<std::pair<LabelKey, LabelPictures>> labels_;  // the most recently used last
+    std::vector<std::pair<DashesKey, QImage>> dashesPictures_;  // the most recently used last
 };
 
 // Paints the candle layer: the last-price line of the newest candle with its label over the

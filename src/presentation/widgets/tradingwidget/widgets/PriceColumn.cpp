@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/formatters/Formatter.h"
 #include "presentation/widgets/tradingwidget/utils/HelperFunctions.h"
@@ -51,16 +52,20 @@ void PriceColumn::paint(QPainter& canvas, const ChartPalette& palette) const {
     QColor grid = palette.neutral;
     grid.setAlphaF(grid.alphaF() * 0.05f);
     const double chartWidth = width - columnWidth;
+    // A part of the canvas (a live bar's strip) gets only the lines that cross it.
+    const std::optional<QRectF> clip =
+        canvas.hasClipping() ? std::optional<QRectF>(canvas.clipBoundingRect()) : std::nullopt;
     for (int i = 0; i < rowCount; ++i) {
         const double rowTop = layout.top + layout.rowHeight * i;
         if (rowTop > height) break;
         const double middle = rowTop + layout.rowHeight / 2;
         if (middle < 0 || middle > height) continue;
-        canvas.fillRect(QRectF(0, std::floor(middle), chartWidth, 1), grid);
+        const QRectF line(0, std::floor(middle), chartWidth, 1);
+        if (!clip || clip->intersects(line)) canvas.fillRect(line, grid);
     }
     const qreal dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
     const QRectF column(chartWidth, 0, columnWidth, height);
-    if (canvas.hasClipping() && !canvas.clipBoundingRect().intersects(column)) {
+    if (clip && !clip->intersects(column)) {
         // Nothing of the column is painted.
     } else if (canvas.worldTransform().type() > QTransform::TxTranslate || chartWidth != std::floor(chartWidth)) {
         // A canvas turned or scaled gets the texts themselves: a kept picture would blur.

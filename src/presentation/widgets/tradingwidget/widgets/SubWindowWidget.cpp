@@ -129,8 +129,34 @@ void SubWindowWidget::invalidateLastBar(bool paintNow) {
         return;
     }
     std::vector<QRect> area = lastBarArea();
-    area.insert(area.end(), lastBarArea_.begin(), lastBarArea_.end());
+    std::vector<QRect> painted = lastBarArea_;
+    if (const std::optional<QRect> rows = movedCloseRows(); rows && !area.empty() && !painted.empty()) {
+        // The candle's column is the same but between the two closes.
+        area.front() = *rows;
+        painted.erase(painted.begin());
+    }
+    area.insert(area.end(), painted.begin(), painted.end());
     repaintParts(area, paintNow);
+}
+
+std::optional<QRect> SubWindowWidget::movedCloseRows() const {
+    const auto& candles = chart_.controller().candles;
+    if (!lastBarCandle_ || !candles || candles->isEmpty()) return std::nullopt;
+    const CandleStick& was = *lastBarCandle_;
+    const CandleStick& now = candles->first();
+    // A candle of its own, of the same time, open, high and low, in the same colour (up or down).
+    const ChartingContextPtr& chart = chart_.controller().chartingContext();
+    const ChartingType type = chart ? chart->chartingType() : ChartingType::japanese_candlestick;
+    if (!CandleStickRenderer::paintsEachOnItsOwn(type) || was.time != now.time || was.isFiller != now.isFiller ||
+        was.open != now.open || was.high != now.high || was.low != now.low ||
+        (was.open > was.close) != (now.open > now.close))
+        return std::nullopt;
+    const double x = snapshot_.computeX(now.time);
+    const double cw = chart_.controller().candleWidth;
+    const double from = snapshot_.computeY(was.close), to = snapshot_.computeY(now.close);
+    // The body's edge and the close's tick, with the margin the whole column keeps.
+    constexpr double margin = 4;
+    return QRectF(x - cw - 2, std::min(from, to) - margin, 2 * cw + 4, std::abs(to - from) + 2 * margin).toAlignedRect();
 }
 
 void SubWindowWidget::repaintParts(const std::vector<QRect>& parts, bool paintNow) {
@@ -166,7 +192,7 @@ std::vector<QRect> SubWindowWidget::lastBarArea() const {
     // The newest candle's column, the last-price line across the chart area (a thin row that
     // holds its dashes' edges) and its arrow and label over the price column: the rest is as it was.
     std::vector<QRect> area{QRectF(x - cw - 2, top, 2 * cw + 4, bottom - top).toAlignedRect(),
-                            QRectF(0, y - 3, column - labelReach, 6).toAlignedRect(),
+                            QRectF(0, y - 1.5, column - labelReach, 3).toAlignedRect(),
                             QRectF(column - labelReach, y - 10, width() - column + labelReach, 20).toAlignedRect()};
     // The legend at the top names the hovered bar's prices.
     if (mouseX_) area.emplace_back(0, 0, width(), 48);
@@ -358,7 +384,7 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
             if (!layers) continue;
             if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
             if (isMain_) candleLayer_.paint(painter);
-            if (!indicators) paintBorder(painter, palette);
+            if (!indicators && touchesBorder(at, dpr)) paintBorder(painter, palette);
         }
     }
     if (indicators) {
@@ -375,13 +401,20 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
             QPainter painter(&part);
             painter.translate(-QPointF(at.topLeft()) / dpr);
             IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(painter);
-            paintBorder(painter, palette);
+            if (touchesBorder(at, dpr)) paintBorder(painter, palette);
         }
     }
     baseValid_ = true;
     baseFresh_ = true;
     dirty_.clear();
     lastBarArea_ = layers ? lastBarArea() : std::vector<QRect>{};
+    keepLastBarCandle();
+}
+
+void SubWindowWidget::keepLastBarCandle() {
+    const auto& candles = chart_.controller().candles;
+    if (lastBarArea_.empty() || !candles || candles->isEmpty()) lastBarCandle_.reset();
+    else lastBarCandle_ = candles->first();
 }
 
 bool SubWindowWidget::showsIndicators() const {
@@ -389,6 +422,10 @@ bool SubWindowWidget::showsIndicators() const {
     if (!isMain_) return true;
     const auto& active = chart_.engines().indicators.activeIndicators();
     return std::any_of(active.begin(), active.end(), [](const IndicatorPtr& i) { return i && !i->needOwnSpace; });
+}
+
+bool SubWindowWidget::touchesBorder(const QRect& at, qreal dpr) const {
+    return (at.right() + 1) / dpr >= snapshot_.width - 2 && at.left() / dpr <= snapshot_.width + 1;
 }
 
 void SubWindowWidget::paintBorder(QPainter& painter, const ChartPalette& palette) const {
@@ -405,6 +442,7 @@ void SubWindowWidget::endBase(BasePaint& paint) {
     baseFresh_ = true;
     dirty_.clear();
     lastBarArea_ = paint.layers ? lastBarArea() : std::vector<QRect>{};
+    keepLastBarCandle();
 }
 
 void SubWindowWidget::paintOverlay(QPainter& painter) {

@@ -116,6 +116,11 @@ private:
     bool baseNeedsPaint(const ChartPalette& palette);
     // The newest candle's column and the last-price row (with its label), where they are now.
     std::vector<QRect> lastBarArea() const;
+    // When the newest candle changed its close alone, and not its colour, the part of its
+    // column between the close painted and the close now: the rest of the column is as it was.
+    std::optional<QRect> movedCloseRows() const;
+    // Keeps the newest candle as the picture shows it.
+    void keepLastBarCandle();
     // Adds parts to paint again to dirty_, those that overlap joined.
     void addDirty(const std::vector<QRect>& parts);
     // Adds the parts and asks for a repaint of every part waiting (or repaints them at once).
@@ -125,6 +130,8 @@ private:
     // Whether indicators draw in this sub-window.
     bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
+    // Whether the border crosses a part of the picture (in device pixels).
+    bool touchesBorder(const QRect& at, qreal dpr) const;
     void paintOverlay(QPainter& painter);
     bool inChartArea(QPointF position) const { return position.x() < width() - priceColumnGrip; }
 
@@ -162,6 +169,7 @@ private:
     QImage base_;
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
+    std::optional<CandleStick> lastBarCandle_;  // the newest bar as painted there
     bool baseValid_ = false;
     bool baseFresh_ = false;  // painted by the chart for the coming paint
     int basePaintCount_ = 0;
