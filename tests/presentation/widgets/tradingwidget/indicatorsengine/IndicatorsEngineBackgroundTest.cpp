@@ -324,8 +324,8 @@ TEST(IndicatorsEngineInBackground, LiveTicksPaintedOverEarlierPicturesShowWhatPa
 // A live tick's run paints only the columns where the pane's primitives changed, over the picture
 // the pane shows, when the view is the one that picture was painted for; a change that reaches
 // across the pane has it painted whole, and so does a change of the view (the scale, a new bar
-// that moves every bar), on the interface thread. Either way the pane shows, pixel for pixel,
-// what painting anew shows.
+// that moves every bar), on the interface thread. Either way the pane shows what painting anew
+// shows, to the rounding of pieces painted alongside.
 TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndShowWhatPaintingAnewShows) {
     const struct {
         const char* what;
@@ -427,7 +427,11 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
                 test::EngineHarness reference({indicator});
                 reference.initializeAll();
                 reference.run(candles, 0, oldest, view);
-                EXPECT_EQ(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 0);
+                // A view's first picture is painted on the interface thread, in pieces laid one over
+                // another once the layer costs a ms or more (a slow build, a busy machine); each lay
+                // rounds by a level where the pieces' lines overlap, and the columns painted after it
+                // keep those pixels. Stale columns differ by far more.
+                EXPECT_LE(largestChannelDifference(shown, paintedOnBlack(*reference.engine, view)), 3);
             }
         }
     }
