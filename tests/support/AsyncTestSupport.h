@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QObject>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,6 +60,16 @@ inline bool pumpUntil(const std::function<bool()>& condition, int limitMs = 5000
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Processes events until everything posted to this thread so far, from any thread, is handled:
+// Qt delivers a thread's posted events in the order they were posted, so a marker posted now
+// comes after all of them. Answers false if the limit passes first.
+inline bool pumpPostedEvents(int limitMs = 5000) {
+    QObject marker;
+    auto reached = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(&marker, [reached] { *reached = true; }, Qt::QueuedConnection);
+    return pumpUntil([&] { return *reached; }, limitMs);
 }
 
 }  // namespace zt::test

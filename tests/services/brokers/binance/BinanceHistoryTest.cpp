@@ -90,6 +90,12 @@ protected:
         const auto delays = clock->requestedDelays();
         return int(std::count(delays.begin(), delays.end(), qint64(5 * 3600 * 1000)));
     }
+    // Waits until the only job has ended its count-th cycle and is held in its long pause, and the
+    // main side has handled every message of the cycle: the job posts them all before it asks for
+    // the pause.
+    bool waitForCycleEnd(int count) {
+        return pumpUntil([&] { return longPauses() == count && clock->heldCount(5h) == 1; }) && pumpPostedEvents();
+    }
     std::vector<BinanceStandIn::Call> callsTo(const char* path, const char* name = nullptr, const char* value = nullptr) const {
         std::vector<BinanceStandIn::Call> out;
         for (const auto& call : exchange.callsTo(QString::fromLatin1(path)))
@@ -271,7 +277,8 @@ TEST_F(BinanceHistoryTest, AFailedCycleIsReportedAndTheNextCycleReplacesARecordW
     history.deposits = Json::array({depositRecord("d1", t0, "100", 0), broken});
     clock->holdLongTimers(30min);
     startJobs(false, true);
-    ASSERT_TRUE(pumpUntil([&] { return clock->heldCount(5h) == 1 && storedTransactions().size() == 1; }));
+    ASSERT_TRUE(waitForCycleEnd(1));
+    EXPECT_EQ(storedTransactions().size(), 1u);
     EXPECT_TRUE(home.logText().contains(QStringLiteral("Binance record: \"insertTime\" is missing")));
     // The cycle ended at the failing kind: no fiat request, no trade request.
     EXPECT_TRUE(callsTo("/sapi/v1/fiat/orders").empty());
@@ -279,12 +286,7 @@ TEST_F(BinanceHistoryTest, AFailedCycleIsReportedAndTheNextCycleReplacesARecordW
 
     history.deposits = Json::array({depositRecord("d1", t0, "100", 1)});
     clock->releaseHeld(5h);
-    ASSERT_TRUE(pumpUntil([&] { return longPauses() == 2 && clock->heldCount(5h) == 1; }));
-    // The store of the cycle's records may take a few more turns on a busy machine.
-    pumpUntil([&] {
-        const auto stored = storedTransactions();
-        return stored.size() == 1 && stored[0].notes == QStringLiteral("Deposit status: 1");
-    });
+    ASSERT_TRUE(waitForCycleEnd(2));
     const auto stored = storedTransactions();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].notes, QStringLiteral("Deposit status: 1"));
