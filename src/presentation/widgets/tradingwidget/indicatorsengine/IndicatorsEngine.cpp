@@ -447,6 +447,19 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
 namespace {
 QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within = std::nullopt);
 void copyLayerPixels(const QImage& from, QImage& to, const QRect& area);
+
+// The run's primitives painted, antialiased, with the painter as the layer set it up, which
+// then ends; the rows their paint may have touched.
+std::optional<std::pair<int, int>> paintLayerCommands(IndicatorLayerPainter& layerPainter,
+                                                      const std::vector<IndicatorDrawingCommandPtr>& commands,
+                                                      const SubWindowSnapshot& snapshot, QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(commands), 0, 0}}};
+    layerPainter.paintInTurn(canvas);
+    const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(commands, snapshot, painter);
+    painter.end();
+    return rows;
+}
 }  // namespace
 
 // On the run's thread, once the scripts ended: each kept layer painted with what the run drew
@@ -496,11 +509,7 @@ void IndicatorsEngine::paintWhole(Prepaint& p, const SubWindowSnapshot& snapshot
     painter.setRenderHints(QPainter::RenderHints(key.hints));
     painter.setTransform(key.transform);
     if (p.clip) painter.setClipPath(*p.clip);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
-    layerPainter_.paintInTurn(canvas);
-    const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
-    painter.end();
+    const std::optional<std::pair<int, int>> rows = paintLayerCommands(layerPainter_, p.commands, snapshot, painter);
     layerClearing_.painted(p.image, rows);
     p.painted = true;
     if (p.shown.size() == p.image.size() && p.shown.format() == p.image.format())
@@ -569,11 +578,7 @@ bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot&
         } else {
             painter.setClipRect(painted);
         }
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(p.commands), 0, 0}}};
-        layerPainter_.paintInTurn(canvas);
-        const std::optional<std::pair<int, int>> own = IndicatorLayerClearing::rowsOf(p.commands, snapshot, painter);
-        painter.end();
+        const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, p.commands, snapshot, painter);
         rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
                            : std::nullopt;
         copyLayerPixels(p.shown, p.image, QRect(painted.topLeft(), QPoint(columns->left() - 1, painted.bottom())));
