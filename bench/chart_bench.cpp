@@ -5,8 +5,8 @@
 // chart listens to, one frame every 16 ms, and prints the cost per update. Last, a live stream:
 // one update per turn of the event loop, 1 ms apart, for 5 s, on a one-minute chart of 10,000
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
-// process, less what the same loop costs per tick without updates over as long, on the chart once
-// settled; the interface thread and the others apart, and the interface thread's time in the
+// process, less what the same loop costs per tick without updates, measured as long before and
+// after the stream on the settled chart; the interface thread and the others apart, and the interface thread's time in the
 // kernel), the repaints per second and the interface thread's time in the price pane's paint events.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <ctime>
 #include <sys/resource.h>
 #include <vector>
@@ -242,6 +243,13 @@ CpuMs cpuNow() {
             double(usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_stime.tv_usec) / 1e3};
 }
 
+// The calling thread's processor time alone: one clock read, cheap enough to bracket each paint event.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Runs the event loop for ms with a 1-ms timer calling tick; the processor time it took.
 CpuMs cpuOfTicking(int ms, const std::function<void()>& tick) {
     QEventLoop loop;
@@ -297,7 +305,10 @@ public:
             return sorted[sorted.size() / 2] * 1e3;
         }
     };
-    Kind parts, partsWithOthers, partsWithRuns, wholes;
+    struct Kinds {
+        Kind parts, partsWithOthers, partsWithRuns, wholes;
+    };
+    const Kinds& kinds() const { return kinds_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -307,14 +318,14 @@ protected:
         const int others = otherPictures();
         const int runs = indicators_.runsStarted();
         inside_ = true;
-        const double before = cpuNow().thread;
+        const double before = threadCpuMs();
         static_cast<QObject*>(pane)->event(event);
-        const double ms = cpuNow().thread - before;
+        const double ms = threadCpuMs() - before;
         inside_ = false;
-        Kind& kind = whole                                  ? wholes
-                     : otherPictures() != others            ? partsWithOthers
-                     : indicators_.runsStarted() != runs    ? partsWithRuns
-                                                            : parts;
+        Kind& kind = whole                                  ? kinds_.wholes
+                     : otherPictures() != others            ? kinds_.partsWithOthers
+                     : indicators_.runsStarted() != runs    ? kinds_.partsWithRuns
+                                                            : kinds_.parts;
         kind.ms += ms;
         kind.each.push_back(ms);
         ++kind.count;
@@ -330,6 +341,7 @@ private:
 
     std::vector<SubWindowWidget*> panes_;
     const IndicatorsEngine& indicators_;
+    Kinds kinds_;
     bool inside_ = false;
 };
 
@@ -345,15 +357,17 @@ void liveStreamCost() {
         for (const SubWindowWidget* pane : panes) total += pane->paintCount();
         return total;
     };
-    // What the same loop costs without updates, on the settled chart: over as long a time, per tick.
+    // What the same loop costs without updates, on the settled chart, per tick: measured as long
+    // before the stream and after it, since this machine's cost of a loop's sleep drifts over seconds.
     int idleTicks = 0;
-    const CpuMs idleRun = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
+    const CpuMs idleBefore = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
+    const int idleTicksBefore = idleTicks;
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
     const IndicatorsEngine::LayerPaints layersBefore = bench.view->desktopChart()->engines().indicators.layerPaints();
-    PaintCost priceCost(panes, bench.view->desktopChart()->engines().indicators);
+    std::optional<PaintCost> watching(std::in_place, panes, bench.view->desktopChart()->engines().indicators);
     int sent = 0;
     QElapsedTimer wall;
     wall.start();
@@ -366,17 +380,27 @@ void liveStreamCost() {
         ++sent;
     });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const PaintCost::Kinds priceCost = watching->kinds();
+    watching.reset();
+    const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
+    const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
+    const int pricePaints = panes.front()->paintCount() - pricePaintsBefore, allPaints = paints() - paintsBefore;
+    settle(bench);
+    const CpuMs idleAfter = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
+    const CpuMs idleRun{idleBefore.process + idleAfter.process, idleBefore.thread + idleAfter.thread,
+                        idleBefore.threadSystem + idleAfter.threadSystem};
     const double perTick = sent / double(std::max(1, idleTicks));
     const CpuMs idle{idleRun.process * perTick, idleRun.thread * perTick};
-    const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
     const double interfaceUs = (cpu.thread - idle.thread) * 1e3 / sent;
     const double othersUs = ((cpu.process - cpu.thread) - (idle.process - idle.thread)) * 1e3 / sent;
     std::printf("live stream: %d updates in %.2f s (one per turn, 1 ms apart), %zu panes, %zu bars, %d processor "
                 "threads\n",
                 sent, seconds, panes.size(), bench.controller->candles->length(), QThread::idealThreadCount());
     std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms (%d ticks without updates cost "
-                "%.1f ms)\n",
-                cpu.process, idle.process, idleTicks, idleRun.process);
+                "%.1f ms: %.2f us per tick before the stream, %.2f us after)\n",
+                cpu.process, idle.process, idleTicks, idleRun.process,
+                idleBefore.process * 1e3 / std::max(1, idleTicksBefore),
+                idleAfter.process * 1e3 / std::max(1, idleTicks - idleTicksBefore));
     std::printf("  per update: %.2f us (target <= 50 us): the interface thread %.2f us, the other threads (indicator "
                 "runs) %.2f us\n",
                 (cpu.process - idle.process) * 1e3 / sent, interfaceUs, othersUs);
@@ -384,12 +408,11 @@ void liveStreamCost() {
                 "updates\n",
                 cpu.threadSystem * 1e3 / sent, idleRun.threadSystem * 1e3 / std::max(1, idleTicks));
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
-    const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
     std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
                 "changed\n",
                 layers.whole - layersBefore.whole, layers.columns - layersBefore.columns);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
-                (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);
+                pricePaints / seconds, allPaints / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
                 "each (median %.1f us), %d that also start an indicator run at %.1f us, %d with other panes' pictures "
                 "at %.1f us, %d whole at %.1f us\n",
@@ -444,7 +467,8 @@ void liveStripsCost() {
 
     // Then the newest bar's close moving among 17 prices, one change per frame, the event loop
     // otherwise idle: only the price pane's paint events are timed.
-    PaintCost cost(panes, bench.view->desktopChart()->engines().indicators);
+    PaintCost watching(panes, bench.view->desktopChart()->engines().indicators);
+    const PaintCost::Kinds& cost = watching.kinds();
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const qint64 time = bench.controller->candles->first().time;
     constexpr int moves = 300;
