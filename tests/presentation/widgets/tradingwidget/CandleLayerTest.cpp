@@ -3,6 +3,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cmath>
+#include <iomanip>
+#include <set>
 
 #include "models/addin/SubWindowSnapshot.h"
 #include "presentation/theming/ThemeBuilder.h"
@@ -70,6 +73,31 @@ TEST(CandleLayer, TheLastPriceLabelFromKeptTextsEqualsTheTextLaidOutAnew) {
                                   << (part ? " in part" : "");
         }
     }
+}
+
+// A live price moves the last-price line within its device row at every tick: the dashes' picture
+// made for one place is taken again for the others where the line fills the same rows, and each
+// is what a picture painted anew for that very place is, the places where rounding fills another
+// row (or two) included.
+TEST(CandleLayer, DashesPicturesSharedAcrossPlacesInARowEqualPicturesPaintedAnew) {
+    LastPriceTexts kept;
+    std::set<qint64> pictures;
+    std::vector<double> offsets = {1.0, std::nextafter(1.0, 2.0), 1.25, 1.5, std::nextafter(1.5, 1.0),
+                                   std::nextafter(1.5, 2.0), 1.999999, std::nextafter(2.0, 1.0)};
+    for (int i = 0; i < 200; ++i) offsets.push_back(1.0 + (i * 0.618034 - std::floor(i * 0.618034)));
+    for (const QRgb colour : {qRgb(38, 166, 154), qRgb(239, 83, 80)}) {
+        for (const double end : {2.0, 3.0, 1203.0}) {
+            for (const double offset : offsets) {
+                const LastPriceTexts::DashesKey key{colour, end, offset};
+                const QImage& shared = kept.dashesPicture(key);
+                LastPriceTexts anew;
+                ASSERT_EQ(shared, anew.dashesPicture(key)) << std::setprecision(17) << offset << " to " << end;
+                pictures.insert(shared.cacheKey());
+            }
+        }
+    }
+    // Two colours, three ends, and a few sets of rows each: not one picture per place.
+    EXPECT_LE(pictures.size(), 2u * 3u * 3u);
 }
 
 TEST(HeikinAshi, MatchesTheTechnicalIndicatorsPackage) {

@@ -523,15 +523,40 @@ const QImage& LastPriceTexts::dashesPicture(const DashesKey& key) {
         return dashesPictures_.back().second;
     }
     if (dashesPictures_.size() >= capacity) dashesPictures_.erase(dashesPictures_.begin());
-    QImage picture(int(std::ceil(key.end)) + 1, 3, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.fillRect(QRectF(0, key.offset - 0.5, key.end, 1), dashes(QColor::fromRgba(key.colour)));
+    // A live price moves the line within its row at every tick: most places fill the same row.
+    const DashesLook look{key.colour, key.end, dashesRows(key)};
+    auto same = std::find_if(dashesLooks_.begin(), dashesLooks_.end(), [&](const auto& kept) { return kept.first == look; });
+    if (same == dashesLooks_.end()) {
+        if (dashesLooks_.size() >= kDashesLooks) dashesLooks_.erase(dashesLooks_.begin());
+        QImage picture(int(std::ceil(key.end)) + 1, 3, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.fillRect(QRectF(0, key.offset - 0.5, key.end, 1), dashes(QColor::fromRgba(key.colour)));
+        }
+        dashesLooks_.emplace_back(look, std::move(picture));
+        same = dashesLooks_.end() - 1;
     }
-    dashesPictures_.emplace_back(key, std::move(picture));
+    dashesPictures_.emplace_back(key, same->second);  // shared, not copied
     return dashesPictures_.back().second;
+}
+
+int LastPriceTexts::dashesRows(const DashesKey& key) {
+    // An aliased fill covers whole rows, whatever its width: a dash's width tells them.
+    constexpr int kProbeWidth = 4;
+    if (dashesProbe_.isNull()) dashesProbe_ = QImage(kProbeWidth, 3, QImage::Format_ARGB32_Premultiplied);
+    dashesProbe_.fill(Qt::transparent);
+    {
+        QPainter painter(&dashesProbe_);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(QRectF(0, key.offset - 0.5, std::min(key.end, double(kProbeWidth)), 1),
+                         dashes(QColor::fromRgba(key.colour)));
+    }
+    int rows = 0;
+    for (int row = 0; row < dashesProbe_.height(); ++row)
+        if (qAlpha(dashesProbe_.pixel(0, row)) != 0) rows |= 1 << row;
+    return rows;
 }
 
 const QBrush& LastPriceTexts::dashes(const QColor& colour) {

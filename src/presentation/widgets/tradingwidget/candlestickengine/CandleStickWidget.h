@@ -89,6 +89,7 @@ public:
     };
     // The dashes from the chart area's left edge to the key's end, painted three device rows high
     // over a clear ground as a canvas fixed to that edge paints them, kept among the most recent.
+    // Places within a row where the line fills the same rows share one picture.
     const QImage& dashesPicture(const DashesKey& key);
 
     // The pictures kept for the key in the font, none when they are not.
@@ -106,6 +107,19 @@ private:
     std::optional<std::pair<int, double>> lineHeight_;   // for a vertical resolution
     std::vector<std::pair<LabelKey, LabelPictures>> labels_;  // the most recently used last
     std::vector<std::pair<DashesKey, QImage>> dashesPictures_;  // the most recently used last
+    // The rows of a dashes picture the line fills at the key's place, a bit each, as a narrow
+    // probe painted the same way shows them.
+    int dashesRows(const DashesKey& key);
+    // What the pictures differ by: colour, end and the rows filled; a few, the latest last.
+    struct DashesLook {
+        QRgb colour = 0;
+        double end = 0;
+        int rows = 0;
+        bool operator==(const DashesLook&) const = default;
+    };
+    static constexpr size_t kDashesLooks = 8;
+    std::vector<std::pair<DashesLook, QImage>> dashesLooks_;
+    QImage dashesProbe_;
 };
 
 // Paints the candle layer: the last-price line of the newest candle with its label over the
