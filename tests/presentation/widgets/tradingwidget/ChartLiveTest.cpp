@@ -682,5 +682,69 @@ TEST(ChartLive, ACloseMovingInItsColourRepaintsItsColumnBetweenTheClosesAsAWhole
     main.grab().save(test::screenshotFolder() + QStringLiteral("/chart_live_close_moves_light_fr.png"));
 }
 
+// Closes a fraction of a pixel to a dozen pixels apart: the strips of the price before and after
+// overlap, touch or lie close and are painted as one part, and the newest candle's column is
+// joined with the label beside it; each frame equals a whole repaint, through a change of colour,
+// a new high, a new bar, and after the theme and the language change; with a moving average over
+// the candles, whose blended line is laid once where joined parts overlap.
+void expectJoinedPartsAsAWholeRepaint(bool overlay) {
+    LiveChart f(overlay ? std::vector<QString>{QString::fromLatin1(smaKey)} : std::vector<QString>{});
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    SubWindowWidget& main = *f.panes().front();
+    const qint64 newest = f.data.series->first().time;
+    const qint64 next = newest + test::dayMs;
+    struct Step {
+        double close;
+        qint64 time = 0;  // the newest bar's when 0
+        const char* before = nullptr;
+        double high = 120;
+    };
+    const std::vector<Step> steps = {
+        {104.3},        {104.35},       {104.9},   {106.1},           {109},
+        {108.6},        {99.8},         {100.1},   {100.6, 0, "light"}, {100.4},
+        {101.2, 0, "french"}, {101.3, 0, nullptr, 126}, {101.5, next}, {101.8, next}, {100.9, next}};
+    double previous = 0;
+    for (const Step& step : steps) {
+        const qint64 time = step.time ? step.time : newest;
+        const std::string at = std::string(overlay ? "overlay, " : "") + "close " + std::to_string(step.close) +
+                               " after " + std::to_string(previous) +
+                               (step.before ? ", after " + std::string(step.before) : "") +
+                               (time == next ? " of a new bar" : "");
+        previous = step.close;
+        const std::string before = step.before ? step.before : "";
+        if (before == "light") {
+            ThemeBuilder::setDarkTheme(false);
+            ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+            f.window.scope->setTheme(ThemeBuilder::root());
+        } else if (before == "french") {
+            f.window.scope->setLocalizations(AppLocalizations::french());
+        }
+        if (step.before) {
+            letRunsAndFramesThrough(f);
+            QApplication::processEvents();
+        }
+        const int basePaints = main.basePaintCount();
+        auto painted = std::make_unique<PaintedAreas>(main);
+        f.send(CandleStick{time, false, 100, step.close, step.high, 80, 1.0});
+        letRunsAndFramesThrough(f);
+        ASSERT_GT(main.basePaintCount(), basePaints) << at;
+        if (time == newest) {
+            EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+        }
+        painted.reset();
+        const QImage shown = main.grab().toImage();
+        main.invalidate(InvalidationLevel::light);
+        EXPECT_EQ(main.grab().toImage(), shown) << at;
+        QApplication::processEvents();
+    }
+    if (overlay) main.grab().save(test::screenshotFolder() + QStringLiteral("/chart_live_joined_parts_light_fr.png"));
+}
+
+TEST(ChartLive, CloseMovesWhosePartsAreJoinedRepaintAsAWholeRepaintPaintsThem) {
+    expectJoinedPartsAsAWholeRepaint(false);
+    expectJoinedPartsAsAWholeRepaint(true);
+}
+
 }  // namespace
 }  // namespace zt

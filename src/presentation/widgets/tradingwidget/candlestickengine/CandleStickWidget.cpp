@@ -611,11 +611,8 @@ bool CandleStickRenderObject::paintPart(QPainter& canvas) {
     const std::optional<QRectF> area = CandleStickRenderer::candlePaintedArea(canvas);
     const SubWindowSnapshot& s = *w.subWindowSnapshot;
     const QSize size(int(std::ceil(width_)) + 1, int(std::ceil(std::max(s.maxHeight, s.height))));
-    // A narrow part (the newest candle's column) finds its few candles at once; a whole paint,
-    // or most of one, paints them all.
-    constexpr double narrowPart = 100;
-    if (!area || area->width() < narrowPart || area->width() * area->height() > 0.25 * size.width() * size.height())
-        return false;
+    // A whole paint, or most of one, paints the candles themselves.
+    if (!area || area->width() * area->height() > 0.25 * size.width() * size.height()) return false;
     const int top = std::max(0, int(std::floor(area->top())));
     const int bottom = std::min(size.height(), int(std::ceil(area->bottom())));
     const int left = std::max(0, int(std::floor(area->left())));
@@ -624,6 +621,13 @@ bool CandleStickRenderObject::paintPart(QPainter& canvas) {
     const CandleStickListRevision& revision = w.candles->revision();
     OlderKey key{mapping_,   w.candles.get(), revision.olderBars, revision.newerBars, w.index, w.candleWidth,
                  width_,     w.chartType,     w.palette,          w.replayCurrentTime, size};
+    // A narrow part (the newest candle's column with its label) finds its few candles at once,
+    // unless the picture holds its rows already: painting rows across the chart for it costs more.
+    constexpr double narrowPart = 400;
+    if (area->width() < narrowPart &&
+        (key != olderKey_ || std::find(olderRows_.begin() + top, olderRows_.begin() + std::max(top, bottom), false) !=
+                                 olderRows_.begin() + std::max(top, bottom)))
+        return false;
     if (key != olderKey_) {
         olderKey_ = key;
         if (older_.size() != size) older_ = QImage(size, QImage::Format_ARGB32_Premultiplied);

@@ -184,6 +184,23 @@ void DrawingEngine::draw(QPainter& canvas, const SubWindowSnapshot& subWindow) {
     });
 }
 
+bool DrawingEngine::drawsIn(const SubWindowSnapshot& subWindow) {
+    if (!snapshot) return false;
+    const DrawingCommandPtr active = activeCommand();
+    auto painted = [&](const DrawingCommand& drawing) {
+        return drawing.indicatorKey == subWindow.indicatorKey && painters.count(drawing.className()) > 0;
+    };
+    if (active && active->snapshot() == snapshot && painted(*active)) return true;
+    if (const auto* list = drawings()) {
+        for (const DrawingCommandPtr& drawing : *list) {
+            if (!drawing || !drawing->isReadable()) continue;
+            if (!drawing->snapshot()) return true;
+            if (drawing != active && drawing->isVisible() && painted(*drawing)) return true;
+        }
+    }
+    return false;
+}
+
 void DrawingEngine::drawGlobal(QPainter& canvas) {
     guarded([&] {
         if (!snapshot) return;

@@ -71,6 +71,9 @@ public:
 
     // Painting, in sub-window pixels and in chart pixels.
     void draw(QPainter& canvas, const SubWindowSnapshot& subWindow);
+    // Whether draw paints a drawing in the sub-window (or binds one to the chart first): a
+    // repaint of a pane without drawings sets nothing up for them.
+    bool drawsIn(const SubWindowSnapshot& subWindow);
     void drawGlobal(QPainter& canvas);
     void drawOHCL(QPainter& canvas);
     // The legend of the candle under the mouse: its date, then "  O:", "  H:", "  L:" and "  C:"

@@ -104,6 +104,18 @@ void OrdersEngine::layout(const SubWindowSnapshot& s) {
             orderBoxes_.push_back(layoutOrder(order, s, keptOrders));
 }
 
+bool OrdersEngine::drawsAnything() const {
+    if (!chartingContext || !chartingContext->currentInstrument()) return false;
+    if (!positionBoxes_.empty() || !orderBoxes_.empty()) return true;
+    if (!trading_) return false;
+    const Ticker& ticker = chartingContext->currentInstrument()->ticker();
+    for (const PositionPtr& position : trading_->positions())
+        if (position && position->ticker == ticker) return true;
+    for (const OrderPtr& order : trading_->orders())
+        if (order && order->ticker() == ticker && order->isWorking()) return true;
+    return false;
+}
+
 void OrdersEngine::draw(QPainter& canvas, const SubWindowSnapshot& s) {
     if (!chartingContext || !chartingContext->currentInstrument()) return;
     // The labels speak the language of the view they are painted on.

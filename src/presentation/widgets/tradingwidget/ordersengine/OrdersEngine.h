@@ -57,6 +57,8 @@ public:
     void draw(QPainter& canvas, const SubWindowSnapshot& subWindow);
     // Lays the labels out without painting (the boxes of the next paint).
     void layout(const SubWindowSnapshot& subWindow);
+    // Whether draw paints a label: laid out ones, or the instrument's positions and working orders.
+    bool drawsAnything() const;
 
     // Gestures, in sub-window pixels.
     void onHover(double x, double y);

@@ -29,6 +29,8 @@ PriceColumnLayout PriceColumnLayout::towards(const PriceColumnLayout& other, dou
 }
 
 bool PriceColumn::setRange(double newLow, double newHigh, double newWidth, double newHeight, bool animate) {
+    // The same range (every live frame of a steady view) places the labels where they are.
+    if (placed_ && newLow == low && newHigh == high && newWidth == width && newHeight == height) return false;
     const PriceColumnLayout next = PriceColumnLayout::of(newHeight, newHigh, newLow);
     low = newLow;
     high = newHigh;

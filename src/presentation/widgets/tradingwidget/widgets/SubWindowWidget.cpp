@@ -200,18 +200,21 @@ std::vector<QRect> SubWindowWidget::lastBarArea() const {
 }
 
 void SubWindowWidget::addDirty(const std::vector<QRect>& parts) {
+    // What a part's pass over the layers and its rectangles in the repaint cost, in pixels.
+    constexpr qint64 mergeSlackPixels = 4096;
     const QRect whole = rect();
     for (const QRect& part : parts)
         if (const QRect inside = part & whole; !inside.isEmpty()) dirty_.push_back(inside);
-    // Parts that overlap (the strips of the price before and after, the column of the same
-    // candle) are painted as one: each part costs a canvas and a pass over the layers.
+    // Parts that overlap or lie close (the strips of the price before and after, the column of
+    // the same candle and the label beside it) are painted as one: each part costs a pass over
+    // the layers and a rectangle of the repaint, worth more than a few thousand pixels more.
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t i = 0; i < dirty_.size() && !merged; ++i) {
             for (size_t j = i + 1; j < dirty_.size() && !merged; ++j) {
                 const QRect both = dirty_[i] | dirty_[j];
                 const auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
-                if (area(both) > area(dirty_[i]) + area(dirty_[j])) continue;
+                if (area(both) > area(dirty_[i]) + area(dirty_[j]) + mergeSlackPixels) continue;
                 dirty_[i] = both;
                 dirty_.erase(dirty_.begin() + std::ptrdiff_t(j));
                 merged = true;
@@ -448,8 +451,10 @@ void SubWindowWidget::endBase(BasePaint& paint) {
 void SubWindowWidget::paintOverlay(QPainter& painter) {
     if (!view_.hasBars || view_.empty) return;
     snapshot_.globalOffset = mapToGlobal(QPointF(0, 0));
-    DrawingEngineWidget(chart_.engines().drawing, snapshot_).paint(painter);
-    if (isMain_) OrdersEngineWidget(*chart_.engines().orders, snapshot_).paint(painter);
+    // A pane without drawings or order labels (most live frames) sets no painter up for them.
+    if (chart_.engines().drawing.drawsIn(snapshot_)) DrawingEngineWidget(chart_.engines().drawing, snapshot_).paint(painter);
+    if (isMain_ && chart_.engines().orders->drawsAnything())
+        OrdersEngineWidget(*chart_.engines().orders, snapshot_).paint(painter);
 }
 
 void SubWindowWidget::paintEvent(QPaintEvent* event) {

@@ -121,7 +121,7 @@ private:
     std::optional<QRect> movedCloseRows() const;
     // Keeps the newest candle as the picture shows it.
     void keepLastBarCandle();
-    // Adds parts to paint again to dirty_, those that overlap joined.
+    // Adds parts to paint again to dirty_, those that overlap or lie close joined.
     void addDirty(const std::vector<QRect>& parts);
     // Adds the parts and asks for a repaint of every part waiting (or repaints them at once).
     void repaintParts(const std::vector<QRect>& parts, bool paintNow = false);
