@@ -61,6 +61,9 @@ protected:
     bool goesForward() const;
     // The drawn points, from the first to one past the last, that paint what the canvas's clip shows.
     std::pair<size_t, size_t> drawnWithin(const QPainter& canvas) const;
+    std::optional<IndicatorColumns> movedCornersColumns(const IndicatorDrawingCommandPath& before,
+                                                        const std::vector<std::pair<size_t, size_t>>& changed,
+                                                        const IndicatorPixelMapping& mapping, double margin) const;
     // A polygon keeps all its points: cut, it would close elsewhere.
     virtual bool closed() const { return false; }
 

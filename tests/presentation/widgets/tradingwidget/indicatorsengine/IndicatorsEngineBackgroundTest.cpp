@@ -437,6 +437,58 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
     }
 }
 
+// A new bar moves the view by a bar: the frame that shows it paints the pane for the moved view
+// with the primitives it has, then the new bar's run paints on its thread only the columns the new
+// bar changes, an oscillator's bands lengthened to it included, over that picture. The first bar
+// after the chart was painted (no earlier picture kept yet) and the next ones, with a tick between.
+TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverThePictureOfTheMovedView) {
+    auto indicator = scriptIndicator(
+        "bands", "var first = candles[0].time, last = candles[candles.length - 1].time;\n"
+                 "drawHLine(0, new Paint(0x00000000, 1));\n"
+                 "drawFill(new Path().add(first, 95).add(last, 95).add(last, 105).add(first, 105), new Paint(0x407e57c2, 1));\n"
+                 "drawHLine(105, new Paint(0xc8787b86, 1));\n"
+                 "drawHLine(95, new Paint(0xc8787b86, 1));\n"
+                 "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));");
+    BackgroundHarness h({indicator});
+    auto candles = candleFixture(40);
+    test::PaneNumbers numbers = fortyBarsNumbers(candles);
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    paintedOnBlack(*h.engine, pane(numbers));
+    auto showsAsFresh = [&](const char* when) {
+        const SubWindowSnapshot view = pane(numbers);
+        test::EngineHarness reference({indicator});
+        reference.initializeAll();
+        reference.run(candles, 0, 39, view);
+        EXPECT_LE(largestChannelDifference(paintedOnBlack(*h.engine, view), paintedOnBlack(*reference.engine, view)), 2)
+            << when;
+    };
+    for (int bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE(bar);
+        CandleStick next = candles[0];
+        next.time += 3'600'000;
+        next.open = next.close;
+        next.close += bar % 2 ? -3 : 4;
+        candles.insert(candles.begin(), next);
+        numbers.leftTime += 3'600'000;
+        paintedOnBlack(*h.engine, pane(numbers));  // the frame of the moved view, before the run
+        IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+        IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
+        EXPECT_EQ(after.columns, before.columns + 1) << "only the new bar's columns, on the run's thread";
+        EXPECT_EQ(after.whole, before.whole);
+        showsAsFresh("after the new bar's run");
+        candles[0].close += 1.5;  // a tick of the new bar
+        before = after;
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+        after = h.engine->layerPaints();
+        EXPECT_EQ(after.columns, before.columns + 1);
+        showsAsFresh("after a tick of the new bar");
+    }
+}
+
 // A scroll's frame paints the pane once for the new view; the next live tick's run paints it for
 // that view on the run's threads, so the frame that shows the new value places nothing itself.
 TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfaceThreadForTheScrolledView) {
