@@ -247,7 +247,12 @@ private:
         // What the shown picture was painted with, and where the earlier image differs from it.
         std::shared_ptr<const std::vector<IndicatorDrawingCommandPtr>> shownCommands;
         std::optional<QRect> spareDiffers;
-        bool columnsOnly = false;  // painted only where the primitives changed
+        // Painted only where the primitives changed: those columns of the shown picture, in a strip
+        // of its height laid into it once the run is filed (the earlier image is left as it was).
+        bool columnsOnly = false;
+        QImage strip;
+        QRect stripArea;  // where the strip lies in the picture; empty: nothing changed
+        std::optional<std::pair<int, int>> rows;  // that the picture's paints touch, the strip's included
     };
     // The primitives of one lane within a pane's list: up to `end`.
     struct Segment {
@@ -310,6 +315,7 @@ private:
     bool paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot);
     static std::optional<QRect> changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot);
     void keepPrepaints(Job& job);
+    void keepColumns(Prepaint& p, QImage shownAtStart);
     void cancelRun();
     void clearPrimitives();
     void clearPanes(const std::set<std::optional<QString>>& panes);  // their primitives let go of on the pool
