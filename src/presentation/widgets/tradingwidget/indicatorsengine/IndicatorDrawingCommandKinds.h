@@ -23,6 +23,7 @@ public:
 
     QPointF start() const { return start_; }
     QPointF end() const { return end_; }
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -45,6 +46,8 @@ public:
 
     const std::vector<QPointF>& pixels() const { return pixels_; }
     std::size_t footprint() const override { return kBaseFootprint + points.size() * 3 * sizeof(QPointF); }
+
+    bool movesWithTime() const override { return coordinatesType == SDKCoordinatesType::priceAndTime; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -98,6 +101,8 @@ public:
     double zeroLine() const { return zeroLine_; }
     const std::vector<QPointF>& tops() const { return tops_; }
 
+    bool movesWithTime() const override { return coordinatesType == SDKCoordinatesType::priceAndTime; }
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -123,6 +128,8 @@ public:
 
     double pixelY() const { return pixelY_; }
 
+    bool movesWithTime() const override { return true; }  // alike across the pane
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -144,6 +151,8 @@ public:
 
     QPointF topLeft() const { return first_; }
     QPointF bottomRight() const { return second_; }
+
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -168,6 +177,8 @@ public:
     QPointF anchor() const { return anchor_; }
     std::size_t footprint() const override { return kBaseFootprint + std::size_t(text.size()) * sizeof(QChar); }
 
+    bool movesWithTime() const override { return true; }
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -190,6 +201,8 @@ public:
     QPointF centre() const { return centre_; }
     // The glyph's box: from (x - size / 2, y - size / 2), size wide and high.
     QRectF box() const;
+
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;

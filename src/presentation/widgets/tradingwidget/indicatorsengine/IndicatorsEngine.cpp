@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -548,7 +549,6 @@ std::optional<QRect> IndicatorsEngine::changedColumns(const Prepaint& p, const S
 // False, touching nothing, when the view, the images or the primitives do not allow it.
 bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot) {
     constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-    constexpr int kClipGuard = 8;
     const PaneLayerKey& key = p.key;
     if (key.ratio != 1 || !key.transform.isIdentity() || p.shown.size() != key.size || p.shown.format() != format ||
         p.shown.devicePixelRatio() != 1)
@@ -1084,6 +1084,64 @@ std::optional<QRect> IndicatorsEngine::windowInto(const PaneLayer& layer, const 
     return window;
 }
 
+// A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
+// left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
+// many and the columns the move uncovers at the chart area's right end painted, clipped a few
+// columns wider, those extra columns taken back from the moved pixels. False, touching nothing,
+// when the view moved otherwise, the primitives do not allow it, or a run still reads the picture.
+bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, const SubWindowSnapshot& snapshot,
+                                 const std::vector<IndicatorDrawingCommandPtr>& commands) const {
+    if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || key.clip || layer.clip ||
+        layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied ||
+        !layer.image.isDetached())
+        return false;
+    PaneLayerKey same = key;
+    same.mapping.leftTime = layer.key.mapping.leftTime;
+    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return false;
+    const double moved = double(key.mapping.leftTime - layer.key.mapping.leftTime) / key.mapping.msPerPixel;
+    const int shift = int(std::lround(moved));
+    const QRect image = layer.image.rect();
+    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return false;
+    for (const IndicatorDrawingCommandPtr& command : commands)
+        if (!command->movesWithTime()) return false;
+    // The columns a whole paint for the new view paints otherwise: from the area's right end, as
+    // far as the move brings in, a column more for rounding, to the image's end; and the first few,
+    // where what lies just beyond the area's left end may show (a bar's last column).
+    constexpr int kLeftEdge = 4;
+    const int areaRight = int(std::floor(std::min(key.mapping.width, double(image.width()))));
+    const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
+    const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
+    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return false;
+    std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
+    const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
+    for (int y = 0; y < image.height(); ++y) {
+        uchar* line = layer.image.scanLine(y);
+        std::memmove(line, line + size_t(shift) * pixelBytes, kept);
+    }
+    // Painted a few columns wider; those are taken back from the moved pixels.
+    const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;
+    const QRect paintedLeft = left.adjusted(0, 0, kClipGuard, 0) & image;
+    const QRect guardRight(paintedRight.topLeft(), QPoint(right.left() - 1, image.bottom()));
+    const QRect guardLeft(QPoint(left.right() + 1, 0), paintedLeft.bottomRight());
+    const QImage guardRightPixels = layer.image.copy(guardRight), guardLeftPixels = layer.image.copy(guardLeft);
+    for (const QRect& area : {paintedLeft, paintedRight})
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
+    QPainter painter(&layer.image);
+    painter.setRenderHints(QPainter::RenderHints(key.hints));
+    painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight));
+    const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
+    copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
+    copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
+    rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
+                       : std::nullopt;
+    layerClearing_.painted(layer.image, rows);
+    layer.key = key;
+    layer.spareDiffers.reset();  // the spare shows the earlier view
+    ++layerPaints_.moved;
+    return true;
+}
+
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
@@ -1113,6 +1171,10 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                 }
                 if (const std::optional<QRect> window = windowInto(layer, *key, *given.canvas)) {
                     windows.emplace_back(&layer, given.canvas, *window);
+                    continue;
+                }
+                if (moveLayer(layer, *key, *given.snapshot, found->second)) {
+                    keeping.emplace_back(&layer, given.canvas);
                     continue;
                 }
                 // Painted into the layer, which a later frame of the same view (a live tick, the

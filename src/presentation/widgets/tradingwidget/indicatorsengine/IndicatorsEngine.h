@@ -171,9 +171,12 @@ public:
                                          const QPaintDevice* picture);
     // How the runs' threads painted the kept layers of the panes so far: whole, or only the
     // columns where the runs' primitives differ from those the shown picture was painted with.
+    // And how often this thread moved a kept layer for a view moved by whole pixels (a new bar),
+    // painting only the columns the move uncovered.
     struct LayerPaints {
         int whole = 0;
         int columns = 0;
+        int moved = 0;
     };
     LayerPaints layerPaints() const { return layerPaints_; }
     // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
@@ -229,6 +232,11 @@ private:
     // The part of the pane this layer was painted for that the canvas is a window into, when
     // the canvas differs from that pane's only by its place (a part a live bar repaints).
     static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
+    bool moveLayer(PaneLayer& layer, const PaneLayerKey& key, const SubWindowSnapshot& snapshot,
+                   const std::vector<IndicatorDrawingCommandPtr>& commands) const;
+    // Painting clipped to a few columns more than those it keeps: pixels at a clip's edge may
+    // differ from a whole paint's.
+    static constexpr int kClipGuard = 8;
     // A pane's kept layer painted again on the run's thread with the run's primitives, for the
     // view it was last painted for: a live update then shows without painting on this thread.
     // When the primitives differ from those the shown picture was painted with only in a few
@@ -364,7 +372,7 @@ private:
     QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
-    IndicatorLayerClearing layerClearing_;  // of the layers painted on the runs' threads
+    mutable IndicatorLayerClearing layerClearing_;  // of the kept layers
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
@@ -373,7 +381,7 @@ private:
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
     std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run
-    LayerPaints layerPaints_;
+    mutable LayerPaints layerPaints_;
 };
 
 }  // namespace zt
