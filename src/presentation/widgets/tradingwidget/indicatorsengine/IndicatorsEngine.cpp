@@ -1084,17 +1084,39 @@ std::optional<QRect> IndicatorsEngine::windowInto(const PaneLayer& layer, const 
     return window;
 }
 
+namespace {
+// Whether the path is a rectangle with sides along the axes.
+bool isRectanglePath(const QPainterPath& path) {
+    const QRectF box = path.boundingRect();
+    if (path.elementCount() < 4 || path.elementCount() > 5) return false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo() || (e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
 // A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
 // left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
 // many and the columns the move uncovers at the chart area's right end painted, clipped a few
 // columns wider, those extra columns taken back from the moved pixels. False, touching nothing,
 // when the view moved otherwise, the primitives do not allow it, or a run still reads the picture.
-bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, const SubWindowSnapshot& snapshot,
+bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
                                  const std::vector<IndicatorDrawingCommandPtr>& commands) const {
-    if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || key.clip || layer.clip ||
+    const SubWindowSnapshot& snapshot = *pane.snapshot;
+    if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || layer.clip.has_value() != key.clip.has_value() ||
         layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied ||
         !layer.image.isDetached())
         return false;
+    // A clip moves nothing but what it shows: a rectangle from the left end on, the same one.
+    double clipRight = std::numeric_limits<double>::infinity();
+    if (layer.clip) {
+        const QRectF box = layer.clip->boundingRect();
+        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return false;
+        clipRight = box.right();
+    }
     PaneLayerKey same = key;
     same.mapping.leftTime = layer.key.mapping.leftTime;
     if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return false;
@@ -1108,7 +1130,7 @@ bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, cons
     // far as the move brings in, a column more for rounding, to the image's end; and the first few,
     // where what lies just beyond the area's left end may show (a bar's last column).
     constexpr int kLeftEdge = 4;
-    const int areaRight = int(std::floor(std::min(key.mapping.width, double(image.width()))));
+    const int areaRight = int(std::floor(std::min({key.mapping.width, clipRight, double(image.width())})));
     const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
     const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
     if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return false;
@@ -1129,7 +1151,8 @@ bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, cons
             std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
     QPainter painter(&layer.image);
     painter.setRenderHints(QPainter::RenderHints(key.hints));
-    painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight));
+    if (layer.clip) painter.setClipPath(*layer.clip);
+    painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
     const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
     copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
     copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
@@ -1173,7 +1196,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                     windows.emplace_back(&layer, given.canvas, *window);
                     continue;
                 }
-                if (moveLayer(layer, *key, *given.snapshot, found->second)) {
+                if (moveLayer(layer, *key, given, found->second)) {
                     keeping.emplace_back(&layer, given.canvas);
                     continue;
                 }
