@@ -1101,31 +1101,32 @@ bool isRectanglePath(const QPainterPath& path) {
 // A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
 // left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
 // many and the columns the move uncovers at the chart area's right end painted, clipped a few
-// columns wider, those extra columns taken back from the moved pixels. False, touching nothing,
+// columns wider, those extra columns taken back from the moved pixels. None, touching nothing,
 // when the view moved otherwise, the primitives do not allow it, or a run still reads the picture.
-bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
-                                 const std::vector<IndicatorDrawingCommandPtr>& commands) const {
+// The move is made by what is returned, on any thread, the pane's primitives and canvas aside.
+std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+                                                  const std::vector<IndicatorDrawingCommandPtr>& commands) const {
     const SubWindowSnapshot& snapshot = *pane.snapshot;
     if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || layer.clip.has_value() != key.clip.has_value() ||
         layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied ||
         !layer.image.isDetached())
-        return false;
+        return {};
     // A clip moves nothing but what it shows: a rectangle from the left end on, the same one.
     double clipRight = std::numeric_limits<double>::infinity();
     if (layer.clip) {
         const QRectF box = layer.clip->boundingRect();
-        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return false;
+        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return {};
         clipRight = box.right();
     }
     PaneLayerKey same = key;
     same.mapping.leftTime = layer.key.mapping.leftTime;
-    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return false;
+    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return {};
     const double moved = double(key.mapping.leftTime - layer.key.mapping.leftTime) / key.mapping.msPerPixel;
     const int shift = int(std::lround(moved));
     const QRect image = layer.image.rect();
-    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return false;
+    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return {};
     for (const IndicatorDrawingCommandPtr& command : commands)
-        if (!command->movesWithTime()) return false;
+        if (!command->movesWithTime()) return {};
     // The columns a whole paint for the new view paints otherwise: from the area's right end, as
     // far as the move brings in, a column more for rounding, to the image's end; and the first few,
     // where what lies just beyond the area's left end may show (a bar's last column).
@@ -1133,36 +1134,37 @@ bool IndicatorsEngine::moveLayer(PaneLayer& layer, const PaneLayerKey& key, cons
     const int areaRight = int(std::floor(std::min({key.mapping.width, clipRight, double(image.width())})));
     const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
     const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
-    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return false;
-    std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
-    const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
-    for (int y = 0; y < image.height(); ++y) {
-        uchar* line = layer.image.scanLine(y);
-        std::memmove(line, line + size_t(shift) * pixelBytes, kept);
-    }
-    // Painted a few columns wider; those are taken back from the moved pixels.
-    const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;
-    const QRect paintedLeft = left.adjusted(0, 0, kClipGuard, 0) & image;
-    const QRect guardRight(paintedRight.topLeft(), QPoint(right.left() - 1, image.bottom()));
-    const QRect guardLeft(QPoint(left.right() + 1, 0), paintedLeft.bottomRight());
-    const QImage guardRightPixels = layer.image.copy(guardRight), guardLeftPixels = layer.image.copy(guardLeft);
-    for (const QRect& area : {paintedLeft, paintedRight})
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
-    QPainter painter(&layer.image);
-    painter.setRenderHints(QPainter::RenderHints(key.hints));
-    if (layer.clip) painter.setClipPath(*layer.clip);
-    painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-    const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
-    copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
-    copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
-    rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
-                       : std::nullopt;
-    layerClearing_.painted(layer.image, rows);
-    layer.key = key;
-    layer.spareDiffers.reset();  // the spare shows the earlier view
-    ++layerPaints_.moved;
-    return true;
+    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return {};
+    return [this, &layer, key, &snapshot, &commands, shift, left, right] {
+        std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
+        const QRect image = layer.image.rect();
+        const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* line = layer.image.scanLine(y);
+            std::memmove(line, line + size_t(shift) * pixelBytes, kept);
+        }
+        // Painted a few columns wider; those are taken back from the moved pixels.
+        const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;
+        const QRect paintedLeft = left.adjusted(0, 0, kClipGuard, 0) & image;
+        const QRect guardRight(paintedRight.topLeft(), QPoint(right.left() - 1, image.bottom()));
+        const QRect guardLeft(QPoint(left.right() + 1, 0), paintedLeft.bottomRight());
+        const QImage guardRightPixels = layer.image.copy(guardRight), guardLeftPixels = layer.image.copy(guardLeft);
+        for (const QRect& area : {paintedLeft, paintedRight})
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
+        QPainter painter(&layer.image);
+        painter.setRenderHints(QPainter::RenderHints(key.hints));
+        if (layer.clip) painter.setClipPath(*layer.clip);
+        painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
+        copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
+        copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
+        rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
+                           : std::nullopt;
+        layerClearing_.painted(layer.image, rows);
+        layer.key = key;
+        layer.spareDiffers.reset();  // the spare shows the earlier view
+    };
 }
 
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
@@ -1174,6 +1176,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<std::tuple<const PaneLayer*, QPainter*, QRect>> windows;
     std::vector<std::unique_ptr<QPainter>> layerPainters;
     std::set<const QPainter*> clearing;  // the layers' painters
+    std::vector<std::function<void()>> moves;  // of kept layers, one pane each
     for (const PaneCanvas& given : panes) {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) {
@@ -1196,7 +1199,8 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                     windows.emplace_back(&layer, given.canvas, *window);
                     continue;
                 }
-                if (moveLayer(layer, *key, given, found->second)) {
+                if (std::function<void()> move = layerMove(layer, *key, given, found->second)) {
+                    moves.push_back(std::move(move));
                     keeping.emplace_back(&layer, given.canvas);
                     continue;
                 }
@@ -1239,6 +1243,12 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvases.push_back(std::move(canvas));
         lanes.push_back(std::move(partLanes));
     }
+    // Side by side: each converts its primitives for the new view.
+    layerPaints_.moved += int(moves.size());
+    if (moves.size() > 1)
+        runInParallel(pool_, std::move(moves));
+    else if (!moves.empty())
+        moves.front()();
     for (const auto& [layer, canvas, window] : windows) {
         canvas->save();
         canvas->setClipping(false);

@@ -232,8 +232,8 @@ private:
     // The part of the pane this layer was painted for that the canvas is a window into, when
     // the canvas differs from that pane's only by its place (a part a live bar repaints).
     static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
-    bool moveLayer(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
-                   const std::vector<IndicatorDrawingCommandPtr>& commands) const;
+    std::function<void()> layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+                                    const std::vector<IndicatorDrawingCommandPtr>& commands) const;
     // Painting clipped to a few columns more than those it keeps: pixels at a clip's edge may
     // differ from a whole paint's.
     static constexpr int kClipGuard = 8;
