@@ -386,7 +386,7 @@ void liveStreamCost() {
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
     const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
     std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
-                "changed; moved for a new bar on the interface thread: %d\n",
+                "changed; moved for a new bar by the frame that shows it: %d\n",
                 layers.whole - layersBefore.whole, layers.columns - layersBefore.columns, layers.moved - layersBefore.moved);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 (panes.front()->paintCount() - pricePaintsBefore) / seconds, (paints() - paintsBefore) / seconds);

@@ -171,7 +171,7 @@ public:
                                          const QPaintDevice* picture);
     // How the runs' threads painted the kept layers of the panes so far: whole, or only the
     // columns where the runs' primitives differ from those the shown picture was painted with.
-    // And how often this thread moved a kept layer for a view moved by whole pixels (a new bar),
+    // And how often a frame moved a kept layer for a view moved by whole pixels (a new bar),
     // painting only the columns the move uncovered.
     struct LayerPaints {
         int whole = 0;
