@@ -1101,15 +1101,15 @@ bool isRectanglePath(const QPainterPath& path) {
 // A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
 // left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
 // many and the columns the move uncovers at the chart area's right end painted, clipped a few
-// columns wider, those extra columns taken back from the moved pixels. None, touching nothing,
-// when the view moved otherwise, the primitives do not allow it, or a run still reads the picture.
+// columns wider, those extra columns taken back from the moved pixels (into another picture when a
+// run still reads this one). None, touching nothing, when the view moved otherwise or the
+// primitives do not allow it.
 // The move is made by what is returned, on any thread, the pane's primitives and canvas aside.
 std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
                                                   const std::vector<IndicatorDrawingCommandPtr>& commands) const {
     const SubWindowSnapshot& snapshot = *pane.snapshot;
     if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || layer.clip.has_value() != key.clip.has_value() ||
-        layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied ||
-        !layer.image.isDetached())
+        layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied)
         return {};
     // A clip moves nothing but what it shows: a rectangle from the left end on, the same one.
     double clipRight = std::numeric_limits<double>::infinity();
@@ -1123,7 +1123,7 @@ std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLa
     if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return {};
     const double moved = double(key.mapping.leftTime - layer.key.mapping.leftTime) / key.mapping.msPerPixel;
     const int shift = int(std::lround(moved));
-    const QRect image = layer.image.rect();
+    const QRect image(QPoint(0, 0), key.size);
     if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return {};
     for (const IndicatorDrawingCommandPtr& command : commands)
         if (!command->movesWithTime()) return {};
@@ -1139,9 +1139,17 @@ std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLa
         std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
         const QRect image = layer.image.rect();
         const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
-        for (int y = 0; y < image.height(); ++y) {
-            uchar* line = layer.image.scanLine(y);
-            std::memmove(line, line + size_t(shift) * pixelBytes, kept);
+        if (layer.image.isDetached()) {
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* line = layer.image.scanLine(y);
+                std::memmove(line, line + size_t(shift) * pixelBytes, kept);
+            }
+        } else {
+            // A run still reads the picture: the moved one is another.
+            QImage moved(image.size(), layer.image.format());
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(moved.scanLine(y), layer.image.constScanLine(y) + size_t(shift) * pixelBytes, kept);
+            layer.image = std::move(moved);
         }
         // Painted a few columns wider; those are taken back from the moved pixels.
         const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;

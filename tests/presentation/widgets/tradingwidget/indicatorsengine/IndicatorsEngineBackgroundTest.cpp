@@ -485,9 +485,20 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
             EXPECT_LE(largestChannelDifference(paintedOnBlack(*h.engine, view), paintedOnBlack(*reference.engine, view)), 2)
                 << when;
         };
-        for (int bar = 0; bar < 3; ++bar) {
+        for (int bar = 0; bar < 4; ++bar) {
             SCOPED_TRACE(bar);
             const std::vector<CandleStick> previous = candles;
+            // The last: a tick's run, held in its scripts, still reads the shown picture.
+            const bool runHeld = bar == 3;
+            if (runHeld) {
+                h.gate->set(false);
+                candles[0].close += 2;
+                h.build(candles, 0, 39);
+                ASSERT_TRUE(test::pumpUntil([&h] {
+                    std::lock_guard lock(h.gate->mutex);
+                    return !h.gate->threads.empty();
+                }));
+            }
             CandleStick next = candles[0];
             next.time += 3'600'000;
             next.open = next.close;
@@ -498,6 +509,14 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
             showsAsFresh(previous, "the frame of the moved view, before the run");
             EXPECT_EQ(h.engine->layerPaints().moved, before.moved + (script.moves ? 1 : 0))
                 << "the picture moved, not painted whole, when all it shows moves with time";
+            if (runHeld) {
+                h.gate->set(true);
+                ASSERT_TRUE(h.settle());
+                h.build(candles, 0, 39);
+                ASSERT_TRUE(h.settle());
+                showsAsFresh(candles, "after the held run and the new bar's run");
+                continue;
+            }
             before = h.engine->layerPaints();
             h.build(candles, 0, 39);
             ASSERT_TRUE(h.settle());
