@@ -409,8 +409,8 @@ void liveStreamCost() {
                 cpu.threadSystem * 1e3 / sent, idleRun.threadSystem * 1e3 / std::max(1, idleTicks));
     std::printf("  indicator runs: %d (%.1f per second)\n", runs, runs / seconds);
     std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
-                "changed\n",
-                layers.whole - layersBefore.whole, layers.columns - layersBefore.columns);
+                "changed; moved for a new bar by the frame that shows it: %d\n",
+                layers.whole - layersBefore.whole, layers.columns - layersBefore.columns, layers.moved - layersBefore.moved);
     std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
                 pricePaints / seconds, allPaints / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "

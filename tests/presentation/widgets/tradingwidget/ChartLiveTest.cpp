@@ -565,6 +565,51 @@ TEST(ChartLive, ALiveBarsRunRepaintsAnIndicatorPaneAroundTheNewestBarAsAWholeRep
     }
 }
 
+// A new bar moves every pane by a bar's width: the indicator panes' kept pictures are moved and only
+// the columns the move uncovers painted, and the new bar's run paints only the columns it changes
+// on its thread. After the first new bar after a quiet spell and after the next ones, every pane
+// shows what painting it anew shows.
+TEST(ChartLive, ANewBarMovesTheIndicatorPanesPicturesAndEveryPaneShowsWhatPaintingAnewShows) {
+    LiveChart f;
+    settleWithFixedScales(f);
+    letRunsAndFramesThrough(f);
+    IndicatorsEngine& engine = f.view->state().indicatorsEngine;
+    const std::vector<SubWindowWidget*> panes = f.panes();
+    qint64 time = f.data.series->first().time;
+    for (int bar = 0; bar < 3; ++bar) {
+        SCOPED_TRACE(bar);
+        time += test::dayMs;
+        const qint64 left = panes.back()->snapshot().leftTime();
+        const IndicatorsEngine::LayerPaints before = engine.layerPaints();
+        f.send(CandleStick{time, false, 100, bar % 2 ? 93.0 : 108.0, 120, 80, 1.0});
+        letRunsAndFramesThrough(f);
+        ASSERT_EQ(panes.back()->snapshot().leftTime(), left + test::dayMs) << "the view follows the newest bar";
+        const IndicatorsEngine::LayerPaints after = engine.layerPaints();
+        EXPECT_EQ(after.moved, before.moved + 2) << "the volume and RSI pictures moved, not painted whole";
+        EXPECT_EQ(after.whole, before.whole) << "nothing painted whole on the runs' threads";
+        std::vector<QImage> shown;
+        for (SubWindowWidget* pane : panes) shown.push_back(pane->grab().toImage());
+        // Painted anew: the panes' primitives taken as changed, every pane painted whole.
+        for (SubWindowWidget* pane : panes) engine.getDrawingCommandsFor(pane->snapshot().indicatorKey);
+        f.view->desktopChart()->invalidate(InvalidationLevel::full);
+        letRunsAndFramesThrough(f);
+        // A pane painted whole on this thread may be painted in pieces laid one over another (once it
+        // costs a ms or more: a busy machine); each lay rounds by a level where lines overlap.
+        for (size_t p = 0; p < panes.size(); ++p) {
+            const QImage anew = panes[p]->grab().toImage();
+            int most = 0;
+            for (int y = 0; y < anew.height(); ++y)
+                for (int x = 0; x < anew.width(); ++x) {
+                    const QRgb a = anew.pixel(x, y), b = shown[p].pixel(x, y);
+                    most = std::max({most, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b))});
+                }
+            EXPECT_LE(most, 3) << "pane " << p;
+        }
+        if (bar == 0) f.view->grab().toImage().save(test::screenshotFolder() + QStringLiteral("/chart_live_new_bar.png"));
+    }
+}
+
 // A moving average over the candles: the live bar's parts and its run's part of the price pane
 // show what a whole repaint shows.
 TEST(ChartLive, ALiveBarUnderAnOverlayRepaintsInPartWhatAWholeRepaintShows) {

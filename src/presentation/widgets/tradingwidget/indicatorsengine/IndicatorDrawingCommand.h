@@ -134,6 +134,10 @@ public:
     // either, never what painting computes, so the earlier one may be painted meanwhile.
     virtual std::optional<IndicatorColumns> columnsChangedSince(const IndicatorDrawingCommand& earlier,
                                                                 const SubWindowSnapshot& snapshot) const;
+    // Whether its pixels move with the pane's times alone: painted for a view that a whole number
+    // of pixels later, they lie as many pixels to the left (what is placed by time, or is alike
+    // across the pane); not what stays at the same pixels.
+    virtual bool movesWithTime() const { return false; }
     // About the memory the primitive takes, its pixels once painted included.
     virtual std::size_t footprint() const { return kBaseFootprint; }
     static constexpr std::size_t kBaseFootprint = 256;

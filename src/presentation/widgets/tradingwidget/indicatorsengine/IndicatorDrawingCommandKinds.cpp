@@ -301,6 +301,7 @@ std::optional<IndicatorColumns> IndicatorDrawingCommandPath::columnsChangedSince
     const qsizetype reach = closed() ? 1 : 2;
     const double margin = closed() ? 3 : 2 * std::max(1.0, paintStyle.strokeWidth) + 3;
     const IndicatorPixelMapping mapping = IndicatorPixelMapping::of(snapshot);
+    if (closed() && points.size() == before.points.size()) return movedCornersColumns(before, changed, mapping, margin);
     IndicatorColumns columns;
     for (const std::vector<QPointF>* list : {&points, &before.points}) {
         const qsizetype size = qsizetype(list->size());
@@ -320,6 +321,38 @@ std::optional<IndicatorColumns> IndicatorDrawingCommandPath::columnsChangedSince
                 columns.add(x, x);
             }
         }
+    }
+    if (columns.empty()) return IndicatorColumns{};
+    columns.add(columns.left - margin, columns.right + margin);
+    return columns;
+}
+
+// A polygon whose corners moved without one more or less: the columns of each changed corner,
+// before and after, and of the unchanged corners next to them, but for one joined by an edge that
+// stays level (a band's side that a new bar lengthens): such an edge covers nothing of a column
+// that neither of its ends crosses, so only the columns its moving end sweeps change.
+std::optional<IndicatorColumns> IndicatorDrawingCommandPath::movedCornersColumns(
+    const IndicatorDrawingCommandPath& before, const std::vector<std::pair<size_t, size_t>>& changed,
+    const IndicatorPixelMapping& mapping, double margin) const {
+    const size_t size = points.size();
+    IndicatorColumns columns;
+    auto addCorner = [&](size_t i) {
+        for (const QPointF* p : {&points[i], &before.points[i]}) {
+            const double x = mapping.x(p->x());
+            if (!std::isfinite(x) || !std::isfinite(p->y())) return false;
+            columns.add(x, x);
+        }
+        return true;
+    };
+    auto level = [&](size_t a, size_t b) {
+        return points[a].y() == points[b].y() && before.points[a].y() == before.points[b].y();
+    };
+    for (const auto& [first, end] : changed) {
+        for (size_t i = first; i < end; ++i)
+            if (!addCorner(i)) return std::nullopt;
+        const size_t previous = (first + size - 1) % size, next = end % size;
+        if (!level(previous, first) && !addCorner(previous)) return std::nullopt;
+        if (!level(next, end - 1) && !addCorner(next)) return std::nullopt;
     }
     if (columns.empty()) return IndicatorColumns{};
     columns.add(columns.left - margin, columns.right + margin);

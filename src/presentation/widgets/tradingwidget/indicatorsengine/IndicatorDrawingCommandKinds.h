@@ -23,6 +23,7 @@ public:
 
     QPointF start() const { return start_; }
     QPointF end() const { return end_; }
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -46,6 +47,8 @@ public:
     const std::vector<QPointF>& pixels() const { return pixels_; }
     std::size_t footprint() const override { return kBaseFootprint + points.size() * 3 * sizeof(QPointF); }
 
+    bool movesWithTime() const override { return coordinatesType == SDKCoordinatesType::priceAndTime; }
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -61,6 +64,9 @@ protected:
     bool goesForward() const;
     // The drawn points, from the first to one past the last, that paint what the canvas's clip shows.
     std::pair<size_t, size_t> drawnWithin(const QPainter& canvas) const;
+    std::optional<IndicatorColumns> movedCornersColumns(const IndicatorDrawingCommandPath& before,
+                                                        const std::vector<std::pair<size_t, size_t>>& changed,
+                                                        const IndicatorPixelMapping& mapping, double margin) const;
     // A polygon keeps all its points: cut, it would close elsewhere.
     virtual bool closed() const { return false; }
 
@@ -95,6 +101,8 @@ public:
     double zeroLine() const { return zeroLine_; }
     const std::vector<QPointF>& tops() const { return tops_; }
 
+    bool movesWithTime() const override { return coordinatesType == SDKCoordinatesType::priceAndTime; }
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -120,6 +128,8 @@ public:
 
     double pixelY() const { return pixelY_; }
 
+    bool movesWithTime() const override { return true; }  // alike across the pane
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -141,6 +151,8 @@ public:
 
     QPointF topLeft() const { return first_; }
     QPointF bottomRight() const { return second_; }
+
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
@@ -165,6 +177,8 @@ public:
     QPointF anchor() const { return anchor_; }
     std::size_t footprint() const override { return kBaseFootprint + std::size_t(text.size()) * sizeof(QChar); }
 
+    bool movesWithTime() const override { return true; }
+
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;
     void paint(const SubWindowSnapshot& snapshot, QPainter& canvas, IndicatorGlyphs& glyphs) const override;
@@ -187,6 +201,8 @@ public:
     QPointF centre() const { return centre_; }
     // The glyph's box: from (x - size / 2, y - size / 2), size wide and high.
     QRectF box() const;
+
+    bool movesWithTime() const override { return true; }
 
 protected:
     void convert(const IndicatorPixelMapping& mapping) override;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -445,8 +446,9 @@ std::vector<IndicatorsEngine::Prepaint> IndicatorsEngine::prepaintsToMake() {
 }
 
 namespace {
-QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within = std::nullopt);
-void copyLayerPixels(const QImage& from, QImage& to, const QRect& area);
+QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within = std::nullopt,
+                            QPoint bOrigin = QPoint());
+void copyLayerPixels(const QImage& from, const QRect& area, QImage& to, QPoint shift = QPoint());
 
 // The run's primitives painted, antialiased, with the painter as the layer set it up, which
 // then ends; the rows their paint may have touched.
@@ -540,16 +542,13 @@ std::optional<QRect> IndicatorsEngine::changedColumns(const Prepaint& p, const S
     return columns;
 }
 
-// The run's primitives painted over the earlier image only where they changed: the earlier image
-// is brought up to the shown picture where the two differ (whole, when that is not known: a
-// copy costs less than a paint), then the changed columns are cleared
-// and painted again. Painting is clipped a few columns wider than those and the extra columns
-// are taken back from the shown picture, so every pixel kept lies away from the clip's edges,
-// where the painter's clipping could make it differ from a whole paint's. False, touching
-// nothing, when the view, the images or the primitives do not allow it.
+// The run's primitives painted only where they changed, into a strip of the pane's height laid
+// into the shown picture once the run is filed: the strip is clipped a few columns wider than
+// those and the extra columns are taken back from the shown picture, so every pixel kept lies away
+// from the clip's edges, where the painter's clipping could make it differ from a whole paint's.
+// False, touching nothing, when the view, the images or the primitives do not allow it.
 bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot) {
     constexpr QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-    constexpr int kClipGuard = 8;
     const PaneLayerKey& key = p.key;
     if (key.ratio != 1 || !key.transform.isIdentity() || p.shown.size() != key.size || p.shown.format() != format ||
         p.shown.devicePixelRatio() != 1)
@@ -557,21 +556,16 @@ bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot&
     const std::optional<QRect> columns = changedColumns(p, snapshot);
     if (!columns) return false;
     std::optional<std::pair<int, int>> rows = layerClearing_.touched(p.shown);
-    // Where the earlier image differs from the shown one is not known: it is copied whole.
-    std::optional<QRect> stale = p.spareDiffers;
-    if (p.image.size() != key.size || p.image.format() != format) {
-        p.image = QImage(key.size, format);
-        stale.reset();
-    }
-    p.image.setDevicePixelRatio(1);
-    copyLayerPixels(p.shown, p.image, stale ? *stale & p.image.rect() : p.image.rect());
+    p.stripArea = QRect();
+    p.shownChange = QRect();
     if (!columns->isEmpty()) {
-        const QRect painted = columns->adjusted(-kClipGuard, 0, kClipGuard, 0) & p.image.rect();
-        const size_t rowBytes = size_t(painted.width()) * 4;
-        for (int y = painted.top(); y <= painted.bottom(); ++y)
-            std::memset(p.image.scanLine(y) + size_t(painted.left()) * 4, 0, rowBytes);
-        QPainter painter(&p.image);
+        const QRect painted = columns->adjusted(-kClipGuard, 0, kClipGuard, 0) & p.shown.rect();
+        p.strip = QImage(painted.size(), format);
+        p.strip.fill(Qt::transparent);
+        QPainter painter(&p.strip);
         painter.setRenderHints(QPainter::RenderHints(key.hints));
+        // Whole pixels over: every primitive lands on the strip's pixels as on the picture's.
+        painter.translate(-painted.left(), 0);
         if (p.clip) {
             painter.setClipPath(*p.clip);
             painter.setClipRect(painted, Qt::IntersectClip);
@@ -581,11 +575,14 @@ bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot&
         const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, p.commands, snapshot, painter);
         rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
                            : std::nullopt;
-        copyLayerPixels(p.shown, p.image, QRect(painted.topLeft(), QPoint(columns->left() - 1, painted.bottom())));
-        copyLayerPixels(p.shown, p.image, QRect(QPoint(columns->right() + 1, painted.top()), painted.bottomRight()));
+        const QPoint origin = painted.topLeft();
+        auto keepShown = [&](const QRect& area) { copyLayerPixels(p.shown, area & painted, p.strip, -origin); };
+        keepShown(QRect(painted.topLeft(), QPoint(columns->left() - 1, painted.bottom())));
+        keepShown(QRect(QPoint(columns->right() + 1, painted.top()), painted.bottomRight()));
+        p.stripArea = painted;
+        p.shownChange = differingPixelsBounds(p.shown, p.strip, *columns, origin);
     }
-    layerClearing_.painted(p.image, rows);
-    p.shownChange = columns->isEmpty() ? QRect() : differingPixelsBounds(p.shown, p.image, *columns);
+    p.rows = rows;
     p.painted = true;
     p.columnsOnly = true;
     return true;
@@ -593,21 +590,23 @@ bool IndicatorsEngine::paintChangedColumns(Prepaint& p, const SubWindowSnapshot&
 
 namespace {
 
-// The bounds of the pixels that differ between two images of the same size and format, within
-// the area when given. A row is looked into only where it may widen the bounds.
-QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within) {
+// The bounds of the pixels that differ between two images of the same format, within the area
+// when given, in the first one's pixels: the second one's pixel (x, y) lies at (x, y) + bOrigin
+// in the first. A row is looked into only where it may widen the bounds.
+QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within, QPoint bOrigin) {
     const size_t pixelBytes = size_t(a.depth() / 8);
-    const QRect area = within ? *within & a.rect() : a.rect();
+    const QRect area = (within ? *within & a.rect() : a.rect()) & b.rect().translated(bOrigin);
     if (area.isEmpty()) return {};
     const int begin = area.left(), end = area.right() + 1;
-    auto differ = [pixelBytes](const uchar* ra, const uchar* rb, int from, int to) {  // pixels [from, to)
-        return from < to && std::memcmp(ra + size_t(from) * pixelBytes, rb + size_t(from) * pixelBytes,
+    const std::ptrdiff_t shift = std::ptrdiff_t(bOrigin.x()) * std::ptrdiff_t(pixelBytes);
+    auto differ = [pixelBytes, shift](const uchar* ra, const uchar* rb, int from, int to) {  // pixels [from, to)
+        return from < to && std::memcmp(ra + size_t(from) * pixelBytes, rb + (std::ptrdiff_t(from) * std::ptrdiff_t(pixelBytes) - shift),
                                         size_t(to - from) * pixelBytes) != 0;
     };
     int top = -1, bottom = -1, left = end, right = begin - 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uchar* ra = a.constScanLine(y);
-        const uchar* rb = b.constScanLine(y);
+        const uchar* rb = b.constScanLine(y - bOrigin.y());
         if (!differ(ra, rb, begin, end)) continue;
         if (top < 0) top = y;
         bottom = y;
@@ -626,14 +625,15 @@ QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRec
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Copies the area's pixels of one image into another of the same size and format.
-void copyLayerPixels(const QImage& from, QImage& to, const QRect& area) {
-    const QRect within = area & from.rect() & to.rect();
+// Copies the area's pixels of one image into another of the same format, moved by the shift.
+void copyLayerPixels(const QImage& from, const QRect& area, QImage& to, QPoint shift) {
+    const QRect within = area & from.rect() & to.rect().translated(-shift);
     if (within.isEmpty()) return;
     const size_t pixelBytes = size_t(from.depth() / 8);
     const size_t bytes = size_t(within.width()) * pixelBytes, offset = size_t(within.left()) * pixelBytes;
+    const size_t toOffset = size_t(within.left() + shift.x()) * pixelBytes;
     for (int y = within.top(); y <= within.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + offset, from.constScanLine(y) + offset, bytes);
+        std::memcpy(to.scanLine(y + shift.y()) + toOffset, from.constScanLine(y) + offset, bytes);
 }
 
 }  // namespace
@@ -642,6 +642,10 @@ void copyLayerPixels(const QImage& from, QImage& to, const QRect& area) {
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
         if (p.painted) ++(p.columnsOnly ? layerPaints_.columns : layerPaints_.whole);
+        if (p.painted && p.columnsOnly) {
+            keepColumns(p, std::exchange(p.shown, {}));
+            continue;
+        }
         // The shown picture is let go of here: the next run paints into it once it is spare.
         const QImage shown = std::exchange(p.shown, {});
         const auto found = drawingCommands_.find(p.pane);
@@ -685,6 +689,42 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         layer.clip = std::move(p.clip);
         layer.painted = true;
     }
+}
+
+// A run's changed columns laid into the pane's picture, when it still shows the one they were
+// painted over and the run's primitives are filed; the earlier image goes back as it was.
+void IndicatorsEngine::keepColumns(Prepaint& p, QImage shownAtStart) {
+    const auto existing = paneLayers_.find(p.pane);
+    if (existing == paneLayers_.end()) return;
+    PaneLayer& layer = existing->second;
+    PaneLayerKey view = p.key;
+    view.generation = layer.key.generation;
+    view.count = layer.key.count;
+    view.fingerprint = layer.key.fingerprint;
+    const bool sameShown = layer.painted && view == layer.key && !shownAtStart.isNull() &&
+                           shownAtStart.cacheKey() == layer.image.cacheKey();
+    shownAtStart = QImage();  // the picture is written in place below, not copied
+    const auto found = drawingCommands_.find(p.pane);
+    const bool filed = found != drawingCommands_.end() && found->second == p.commands;
+    const bool lay = sameShown && filed;
+    if (layer.spare.isNull()) {
+        layer.spare = std::move(p.image);
+        layer.spareDiffers = sameShown && p.spareDiffers
+                                 ? std::optional(lay ? *p.spareDiffers | *p.shownChange : *p.spareDiffers)
+                                 : std::nullopt;
+    }
+    if (!lay) return;  // the pane shows another picture by now, painted anew when shown
+    if (!p.stripArea.isEmpty()) {
+        copyLayerPixels(p.strip, p.strip.rect(), layer.image, p.stripArea.topLeft());
+        layerClearing_.painted(layer.image, p.rows);
+    }
+    if (layer.changed) layer.changed = *layer.changed | *p.shownChange;
+    p.shownCommands = std::exchange(layer.shownCommands,
+                                    std::make_shared<const std::vector<IndicatorDrawingCommandPtr>>(std::move(p.commands)));
+    layer.key = p.key;
+    layer.key.generation = primitivesRevision(p.pane);
+    layer.key.count = found->second.size();
+    layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
 }
 
 // Files the run's primitives in place of the earlier ones, which go to `retired`. A pane whose
@@ -1044,6 +1084,97 @@ std::optional<QRect> IndicatorsEngine::windowInto(const PaneLayer& layer, const 
     return window;
 }
 
+namespace {
+// Whether the path is a rectangle with sides along the axes.
+bool isRectanglePath(const QPainterPath& path) {
+    const QRectF box = path.boundingRect();
+    if (path.elementCount() < 4 || path.elementCount() > 5) return false;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo() || (e.x != box.left() && e.x != box.right()) || (e.y != box.top() && e.y != box.bottom()))
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+// A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
+// left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
+// many and the columns the move uncovers at the chart area's right end painted, clipped a few
+// columns wider, those extra columns taken back from the moved pixels (into another picture when a
+// run still reads this one). None, touching nothing, when the view moved otherwise or the
+// primitives do not allow it.
+// The move is made by what is returned, on any thread, the pane's primitives and canvas aside.
+std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+                                                  const std::vector<IndicatorDrawingCommandPtr>& commands) const {
+    const SubWindowSnapshot& snapshot = *pane.snapshot;
+    if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || layer.clip.has_value() != key.clip.has_value() ||
+        layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    // A clip moves nothing but what it shows: a rectangle from the left end on, the same one.
+    double clipRight = std::numeric_limits<double>::infinity();
+    if (layer.clip) {
+        const QRectF box = layer.clip->boundingRect();
+        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return {};
+        clipRight = box.right();
+    }
+    PaneLayerKey same = key;
+    same.mapping.leftTime = layer.key.mapping.leftTime;
+    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return {};
+    const double moved = double(key.mapping.leftTime - layer.key.mapping.leftTime) / key.mapping.msPerPixel;
+    const int shift = int(std::lround(moved));
+    const QRect image(QPoint(0, 0), key.size);
+    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return {};
+    for (const IndicatorDrawingCommandPtr& command : commands)
+        if (!command->movesWithTime()) return {};
+    // The columns a whole paint for the new view paints otherwise: from the area's right end, as
+    // far as the move brings in, a column more for rounding, to the image's end; and the first few,
+    // where what lies just beyond the area's left end may show (a bar's last column).
+    constexpr int kLeftEdge = 4;
+    const int areaRight = int(std::floor(std::min({key.mapping.width, clipRight, double(image.width())})));
+    const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
+    const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
+    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return {};
+    return [this, &layer, key, &snapshot, &commands, shift, left, right] {
+        std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
+        const QRect image = layer.image.rect();
+        const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
+        if (layer.image.isDetached()) {
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* line = layer.image.scanLine(y);
+                std::memmove(line, line + size_t(shift) * pixelBytes, kept);
+            }
+        } else {
+            // A run still reads the picture: the moved one is another.
+            QImage moved(image.size(), layer.image.format());
+            for (int y = 0; y < image.height(); ++y)
+                std::memcpy(moved.scanLine(y), layer.image.constScanLine(y) + size_t(shift) * pixelBytes, kept);
+            layer.image = std::move(moved);
+        }
+        // Painted a few columns wider; those are taken back from the moved pixels.
+        const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;
+        const QRect paintedLeft = left.adjusted(0, 0, kClipGuard, 0) & image;
+        const QRect guardRight(paintedRight.topLeft(), QPoint(right.left() - 1, image.bottom()));
+        const QRect guardLeft(QPoint(left.right() + 1, 0), paintedLeft.bottomRight());
+        const QImage guardRightPixels = layer.image.copy(guardRight), guardLeftPixels = layer.image.copy(guardLeft);
+        for (const QRect& area : {paintedLeft, paintedRight})
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
+        QPainter painter(&layer.image);
+        painter.setRenderHints(QPainter::RenderHints(key.hints));
+        if (layer.clip) painter.setClipPath(*layer.clip);
+        painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+        const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
+        copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
+        copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
+        rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
+                           : std::nullopt;
+        layerClearing_.painted(layer.image, rows);
+        layer.key = key;
+        layer.spareDiffers.reset();  // the spare shows the earlier view
+    };
+}
+
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<IndicatorLayerPainter::Canvas> canvases;
     std::vector<std::vector<std::shared_ptr<IndicatorLane>>> lanes;  // of each part
@@ -1053,6 +1184,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<std::tuple<const PaneLayer*, QPainter*, QRect>> windows;
     std::vector<std::unique_ptr<QPainter>> layerPainters;
     std::set<const QPainter*> clearing;  // the layers' painters
+    std::vector<std::function<void()>> moves;  // of kept layers, one pane each
     for (const PaneCanvas& given : panes) {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) {
@@ -1073,6 +1205,11 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                 }
                 if (const std::optional<QRect> window = windowInto(layer, *key, *given.canvas)) {
                     windows.emplace_back(&layer, given.canvas, *window);
+                    continue;
+                }
+                if (std::function<void()> move = layerMove(layer, *key, given, found->second)) {
+                    moves.push_back(std::move(move));
+                    keeping.emplace_back(&layer, given.canvas);
                     continue;
                 }
                 // Painted into the layer, which a later frame of the same view (a live tick, the
@@ -1114,6 +1251,12 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         canvases.push_back(std::move(canvas));
         lanes.push_back(std::move(partLanes));
     }
+    // Side by side: each converts its primitives for the new view.
+    layerPaints_.moved += int(moves.size());
+    if (moves.size() > 1)
+        runInParallel(pool_, std::move(moves));
+    else if (!moves.empty())
+        moves.front()();
     for (const auto& [layer, canvas, window] : windows) {
         canvas->save();
         canvas->setClipping(false);

@@ -171,9 +171,12 @@ public:
                                          const QPaintDevice* picture);
     // How the runs' threads painted the kept layers of the panes so far: whole, or only the
     // columns where the runs' primitives differ from those the shown picture was painted with.
+    // And how often a frame moved a kept layer for a view moved by whole pixels (a new bar),
+    // painting only the columns the move uncovered.
     struct LayerPaints {
         int whole = 0;
         int columns = 0;
+        int moved = 0;
     };
     LayerPaints layerPaints() const { return layerPaints_; }
     // Paints several panes, each onto its own canvas, side by side (a pane named twice paints
@@ -229,6 +232,11 @@ private:
     // The part of the pane this layer was painted for that the canvas is a window into, when
     // the canvas differs from that pane's only by its place (a part a live bar repaints).
     static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
+    std::function<void()> layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+                                    const std::vector<IndicatorDrawingCommandPtr>& commands) const;
+    // Painting clipped to a few columns more than those it keeps: pixels at a clip's edge may
+    // differ from a whole paint's.
+    static constexpr int kClipGuard = 8;
     // A pane's kept layer painted again on the run's thread with the run's primitives, for the
     // view it was last painted for: a live update then shows without painting on this thread.
     // When the primitives differ from those the shown picture was painted with only in a few
@@ -247,7 +255,12 @@ private:
         // What the shown picture was painted with, and where the earlier image differs from it.
         std::shared_ptr<const std::vector<IndicatorDrawingCommandPtr>> shownCommands;
         std::optional<QRect> spareDiffers;
-        bool columnsOnly = false;  // painted only where the primitives changed
+        // Painted only where the primitives changed: those columns of the shown picture, in a strip
+        // of its height laid into it once the run is filed (the earlier image is left as it was).
+        bool columnsOnly = false;
+        QImage strip;
+        QRect stripArea;  // where the strip lies in the picture; empty: nothing changed
+        std::optional<std::pair<int, int>> rows;  // that the picture's paints touch, the strip's included
     };
     // The primitives of one lane within a pane's list: up to `end`.
     struct Segment {
@@ -310,6 +323,7 @@ private:
     bool paintChangedColumns(Prepaint& p, const SubWindowSnapshot& snapshot);
     static std::optional<QRect> changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot);
     void keepPrepaints(Job& job);
+    void keepColumns(Prepaint& p, QImage shownAtStart);
     void cancelRun();
     void clearPrimitives();
     void clearPanes(const std::set<std::optional<QString>>& panes);  // their primitives let go of on the pool
@@ -358,7 +372,7 @@ private:
     QTimer* leftoversTimer_ = nullptr;  // a child of the receiver
     std::unique_ptr<QObject> receiver_;  // of the runs' ends, on the engine's thread
     mutable IndicatorLayerPainter layerPainter_;
-    IndicatorLayerClearing layerClearing_;  // of the layers painted on the runs' threads
+    mutable IndicatorLayerClearing layerClearing_;  // of the kept layers
     // The times each pane last asked for extremes over.
     mutable std::map<std::optional<QString>, std::pair<double, double>> extremesWindows_;
     mutable std::map<std::optional<QString>, PaneLayer> paneLayers_;  // of a background engine's panes
@@ -367,7 +381,7 @@ private:
     quint64 primitivesGeneration_ = 0;  // moves whenever the primitives may have changed
     std::map<std::optional<QString>, quint64> paneRevisions_;  // the generation of each pane's last change
     std::map<std::optional<QString>, PaneSignature> paneSignatures_;  // of the panes filed by the last run
-    LayerPaints layerPaints_;
+    mutable LayerPaints layerPaints_;
 };
 
 }  // namespace zt

@@ -452,5 +452,38 @@ TEST(IndicatorDrawingCommand, APrimitiveTellsTheColumnsWhereItPaintsOtherwiseTha
     EXPECT_FALSE(told(wide, level)) << "another kind";
 }
 
+// A band between two prices from the oldest bar to the newest (an oscillator's background): a new
+// bar lengthens its level sides, which changes only the columns its right end sweeps; a side that
+// slopes changes columns all along it, and they are told.
+TEST(IndicatorDrawingCommand, ABandsLevelSidesLengthenedTellOnlyTheColumnsTheirEndSweeps) {
+    const SubWindowSnapshot view = pane({.low = 85, .pricePerPixel = 0.1, .leftTime = 0, .msPerPixel = 1000, .candleWidth = 5});
+    const struct {
+        const char* what;
+        double lowAtEnd;  // the lower side's price at the right end (level when 93.03)
+        int mostColumns;
+    } cases[] = {
+        {"level sides", 93.03, 20},
+        {"a lower side that slopes", 92.0, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto band = [&c](IndicatorDrawingCommandFill& fill, double last) {
+            fill.points = {{-50'000, 93.03}, {last, c.lowAtEnd}, {last, 106.97}, {-50'000, 106.97}};
+            fill.paintStyle = {1, 0x407e57c2};
+        };
+        IndicatorDrawingCommandFill earlier, now;
+        band(earlier, 300'000);
+        band(now, 306'000);
+        const std::optional<IndicatorColumns> told = static_cast<const IndicatorDrawingCommand&>(now).columnsChangedSince(earlier, view);
+        ASSERT_TRUE(told.has_value());
+        const std::optional<std::pair<int, int>> differ =
+            differingColumns(paintedClipped({&earlier}, view), paintedClipped({&now}, view));
+        ASSERT_TRUE(differ.has_value());
+        EXPECT_LE(told->left, differ->first);
+        EXPECT_GE(told->right, differ->second + 1);
+        EXPECT_LE(told->right - told->left, c.mostColumns);
+    }
+}
+
 }  // namespace
 }  // namespace zt

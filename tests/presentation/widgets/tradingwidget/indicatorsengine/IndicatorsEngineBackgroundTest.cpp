@@ -437,6 +437,104 @@ TEST(IndicatorsEngineInBackground, LiveTicksRepaintOnlyTheColumnsTheyChangeAndSh
     }
 }
 
+// A new bar moves the view by a bar, a whole number of pixels: the frame that shows it moves the
+// pane's picture by as many and paints only the columns the move uncovers, with the primitives it
+// has; then the new bar's run paints on its thread only the columns the new bar changes, an
+// oscillator's bands lengthened to it included, over that picture. Each shows what painting anew
+// shows. The first bar after the chart was painted (no earlier picture kept yet) and the next
+// ones, with a tick between.
+TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverThePictureOfTheMovedView) {
+    const struct {
+        const char* what;
+        const char* code;
+        bool moves;  // whether all it draws moves with time
+    } scripts[] = {
+        {"an oscillator",
+         "var first = candles[0].time, last = candles[candles.length - 1].time;\n"
+         "drawHLine(0, new Paint(0x00000000, 1));\n"
+         "drawFill(new Path().add(first, 95).add(last, 95).add(last, 105).add(first, 105), new Paint(0x407e57c2, 1));\n"
+         "drawHLine(105, new Paint(0xc8787b86, 1));\n"
+         "drawHLine(95, new Paint(0xc8787b86, 1));\n"
+         "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));\n"
+         "var bars = new Histogram(CoordinatesType.priceAndTime);\n"
+         "bars.points = source(candles, 'time');\n"
+         "bars.highs = source(candles, 'open');\n"
+         "bars.colors = directionColors(candles, 0xa026a69a, 0xa0ef5350);\n"
+         "drawHistogram(bars, new Paint(0xff000000, 1));",
+         true},
+        {"a mark at fixed pixels besides",
+         "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));\n"
+         "drawFill(new Path(CoordinatesType.screen).add(380, 10).add(395, 10).add(395, 290).add(380, 290), "
+         "new Paint(0x80ffffff, 1));",
+         false},
+    };
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.what);
+        auto indicator = scriptIndicator("bands", QString::fromLatin1(script.code));
+        BackgroundHarness h({indicator});
+        auto candles = candleFixture(40);
+        test::PaneNumbers numbers = fortyBarsNumbers(candles);
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+        paintedOnBlack(*h.engine, pane(numbers));
+        auto showsAsFresh = [&](const std::vector<CandleStick>& drawnOver, const char* when) {
+            const SubWindowSnapshot view = pane(numbers);
+            test::EngineHarness reference({indicator});
+            reference.initializeAll();
+            reference.run(drawnOver, 0, 39, view);
+            EXPECT_LE(largestChannelDifference(paintedOnBlack(*h.engine, view), paintedOnBlack(*reference.engine, view)), 2)
+                << when;
+        };
+        for (int bar = 0; bar < 4; ++bar) {
+            SCOPED_TRACE(bar);
+            const std::vector<CandleStick> previous = candles;
+            // The last: a tick's run, held in its scripts, still reads the shown picture.
+            const bool runHeld = bar == 3;
+            if (runHeld) {
+                h.gate->set(false);
+                candles[0].close += 2;
+                h.build(candles, 0, 39);
+                ASSERT_TRUE(test::pumpUntil([&h] {
+                    std::lock_guard lock(h.gate->mutex);
+                    return !h.gate->threads.empty();
+                }));
+            }
+            CandleStick next = candles[0];
+            next.time += 3'600'000;
+            next.open = next.close;
+            next.close += bar % 2 ? -3 : 4;
+            candles.insert(candles.begin(), next);
+            numbers.leftTime += 3'600'000;
+            IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
+            showsAsFresh(previous, "the frame of the moved view, before the run");
+            EXPECT_EQ(h.engine->layerPaints().moved, before.moved + (script.moves ? 1 : 0))
+                << "the picture moved, not painted whole, when all it shows moves with time";
+            if (runHeld) {
+                h.gate->set(true);
+                ASSERT_TRUE(h.settle());
+                h.build(candles, 0, 39);
+                ASSERT_TRUE(h.settle());
+                showsAsFresh(candles, "after the held run and the new bar's run");
+                continue;
+            }
+            before = h.engine->layerPaints();
+            h.build(candles, 0, 39);
+            ASSERT_TRUE(h.settle());
+            IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
+            EXPECT_EQ(after.columns, before.columns + 1) << "only the new bar's columns, on the run's thread";
+            EXPECT_EQ(after.whole, before.whole);
+            showsAsFresh(candles, "after the new bar's run");
+            candles[0].close += 1.5;  // a tick of the new bar
+            before = after;
+            h.build(candles, 0, 39);
+            ASSERT_TRUE(h.settle());
+            after = h.engine->layerPaints();
+            EXPECT_EQ(after.columns, before.columns + 1);
+            showsAsFresh(candles, "after a tick of the new bar");
+        }
+    }
+}
+
 // A scroll's frame paints the pane once for the new view; the next live tick's run paints it for
 // that view on the run's threads, so the frame that shows the new value places nothing itself.
 TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfaceThreadForTheScrolledView) {
