@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "core/js_engine/JsNumberList.h"
+#include "core/math/NumberScan.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 
 namespace zt {
@@ -40,49 +41,9 @@ JsNumberListView numbersFrom(const JsNumberListView& values, size_t from) {
     return {values.bytes + from * sizeof(double), values.size - from};
 }
 
-// Appends a packed list's numbers (of which none is NaN) as values of T, a type made of doubles, in
-// one copy.
-template <typename T>
-void appendPacked(std::vector<T>& out, const JsNumberListView& values) {
-    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
-    const size_t count = values.size * sizeof(double) / sizeof(T);
-    if (count == 0) return;
-    if (std::is_trivial_v<T> && reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
-        const auto* first = reinterpret_cast<const T*>(values.bytes);
-        out.insert(out.end(), first, first + count);
-        return;
-    }
-    const size_t at = out.size();
-    out.resize(at + count);
-    std::memcpy(static_cast<void*>(out.data() + at), values.bytes, count * sizeof(T));
-}
-
 // The first `count` numbers of a packed list.
 JsNumberListView firstNumbers(const JsNumberListView& values, size_t count) {
     return {values.bytes, std::min(count, values.size)};
-}
-
-// Whether a packed list holds a number that is not finite (a null of the script's list), in one
-// pass that compilers vectorise: v - v is 0 for a finite number only.
-bool holdsNull(const JsNumberListView& values) {
-    bool null = false;
-    for (size_t i = 0; i < values.size; ++i) {
-        const double d = values[i];
-        null |= !(d - d == 0);
-    }
-    return null;
-}
-
-// How many numbers at the start of a packed list are the same, bit for bit, as those given.
-size_t sameNumbers(const JsNumberListView& values, const void* earlier, size_t earlierCount) {
-    const size_t n = std::min(values.size, earlierCount) * sizeof(double);
-    const auto* a = values.bytes;
-    const auto* b = static_cast<const std::uint8_t*>(earlier);
-    constexpr size_t kBlock = 4096;
-    size_t at = 0;
-    while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
-    while (at + sizeof(double) <= n && std::memcmp(a + at, b + at, sizeof(double)) == 0) at += sizeof(double);
-    return at / sizeof(double);
 }
 
 // Appends the colours of the packed list's numbers from the first as long as each is a whole
@@ -105,31 +66,39 @@ size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& o
     return i;
 }
 
-// Appends a packed list's numbers as values of T (as appendPacked) and tells how many at its start
-// are the same, bit for bit, as those given (none given: none): a block at a time, each compared
-// while it is at hand, so that the list is read once.
+// Numbers read at once: each block is looked over while it is at hand.
+constexpr size_t kReadBlock = 512;
+
+// Appends a packed list's numbers as values of T, a type made of doubles, up to the first block
+// that holds a null: how many numbers it took (all of them when none does). The list is read once.
 template <typename T>
-size_t appendComparing(std::vector<T>& out, const JsNumberListView& values, const void* earlier, size_t earlierCount) {
-    constexpr size_t kBlock = 512;  // numbers, a whole count of T
-    static_assert(kBlock % (sizeof(T) / sizeof(double)) == 0);
-    const size_t comparable = earlier ? std::min(values.size, earlierCount) : 0;
-    size_t same = 0;
-    bool differs = comparable == 0;
-    for (size_t at = 0; at < values.size; at += kBlock) {
-        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kBlock);
-        appendPacked(out, block);
-        if (differs) continue;
-        const size_t count = std::min(block.size, comparable - at);
-        const size_t alike = sameNumbers(block, static_cast<const std::uint8_t*>(earlier) + at * sizeof(double), count);
-        same += alike;
-        differs = alike < block.size || at + block.size >= comparable;
+size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values) {
+    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
+    static_assert(kReadBlock % (sizeof(T) / sizeof(double)) == 0);
+    for (size_t at = 0; at < values.size; at += kReadBlock) {
+        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kReadBlock);
+        const size_t before = out.size();
+        out.resize(before + block.size * sizeof(double) / sizeof(T));
+        if (!NumberScan::copyFinite(block.bytes, block.size, reinterpret_cast<double*>(out.data() + before))) {
+            out.resize(before);
+            return at;
+        }
     }
-    return same;
+    return values.size;
 }
 
 template <typename T>
 bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Whether the last values of two lists of one length hold the same bits: a live series changes at
+// its end, so that lists are told apart there before they are compared whole.
+template <typename T>
+bool sameEnd(const std::vector<T>& a, const std::vector<T>& b) {
+    constexpr size_t kEnd = 32;
+    const size_t n = std::min({kEnd, a.size(), b.size()});
+    return a.size() == b.size() && (n == 0 || std::memcmp(a.data() + a.size() - n, b.data() + b.size() - n, n * sizeof(T)) == 0);
 }
 
 static_assert(sizeof(QPointF) == 2 * sizeof(double) && std::is_trivially_copyable_v<QPointF>,
@@ -142,14 +111,6 @@ public:
            const IndicatorMessageReuse* reuse = nullptr)
         : channel_(channel), reporting_(reporting), reuse_(reuse) {}
 
-    // Whether every packed list read so far held numbers only (no null).
-    bool numbersOnly() const { return numbersOnly_; }
-    // What the lists read so far tell of the earlier message's: all alike, one not, or not known.
-    enum class Lists { alike, differ, unknown };
-    Lists lists() const { return lists_; }
-    void listRead(Lists found) const {
-        if (lists_ != Lists::differ) lists_ = found == Lists::alike ? lists_ : found;
-    }
 
     // An empty list with room for `count` values: the smallest spare that has it, for a long one.
     template <typename T>
@@ -180,13 +141,6 @@ public:
             if (const auto kept = spares.lock()) kept->keep(*command);
             delete command;
         });
-    }
-
-    // The earlier primitive of the message as a T, when its values stand one for one for its lists.
-    template <typename T>
-    const T* earlier() const {
-        if (!reuse_ || !reuse_->earlierNumbersOnly) return nullptr;
-        return dynamic_cast<const T*>(reuse_->earlier.get());
     }
 
     const Json& object(const Json& parent, const char* key) const {
@@ -221,25 +175,19 @@ public:
     }
 
     // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
-    // Those at the start of a packed list that `earlier` holds alike are copied as they are.
-    std::vector<double> numbers(const Json& list, const QString& what, const std::vector<double>* earlier = nullptr) const {
+    std::vector<double> numbers(const Json& list, const QString& what) const {
         std::vector<double> out;
         if (!isJsNumberList(list)) {
-            listRead(Lists::unknown);
             out.reserve(list.size());
             for (const Json& value : list) out.push_back(number(value, what));
             return out;
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t same = appendComparing(out, packed, earlier ? earlier->data() : nullptr, earlier ? earlier->size() : 0);
-        if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
-        else listRead(Lists::unknown);
-        const JsNumberListView rest = numbersFrom(packed, same);
-        if (!holdsNull(rest)) return out;
-        // The rest again, by the number rule.
-        out.resize(same);
-        numbersOnly_ = false;
+        const size_t clean = appendUpToNull(out, packed);
+        if (clean == packed.size) return out;
+        // The rest, by the number rule.
+        const JsNumberListView rest = numbersFrom(packed, clean);
         for (size_t i = 0; i < rest.size; ++i) {
             const double value = rest[i];
             out.push_back(std::isfinite(value) ? value : number(Json(nullptr), what));
@@ -288,11 +236,9 @@ public:
         }
     }
 
-    // Pairs x, y of a flat list; a pair whose y is null is left out. The pairs at the start of a
-    // packed list that `earlier` holds alike are copied as they are.
-    std::vector<QPointF> points(const Json& list, const std::vector<QPointF>* earlier = nullptr) const {
-        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), earlier);
-        listRead(Lists::unknown);
+    // Pairs x, y of a flat list; a pair whose y is null is left out.
+    std::vector<QPointF> points(const Json& list) const {
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list));
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -303,19 +249,14 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
+    std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
         // Pairs of doubles, as the points hold them.
-        const size_t same =
-            appendComparing(out, values, earlier ? earlier->data() : nullptr, earlier ? earlier->size() * 2 : 0) / 2 * 2;
-        if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
-        else listRead(Lists::unknown);
-        const JsNumberListView rest = numbersFrom(values, same);
-        if (!holdsNull(rest)) return out;
-        // The rest again, without the points of a null y.
-        out.resize(same / 2);
-        numbersOnly_ = false;
+        const size_t clean = appendUpToNull(out, values);
+        if (clean == values.size) return out;
+        // The rest, without the points of a null y.
+        const JsNumberListView rest = numbersFrom(values, clean);
         for (size_t i = 0; i < rest.size; i += 2) {
             const double y = rest[i + 1];
             if (!std::isfinite(y)) continue;
@@ -371,8 +312,6 @@ private:
     const QString& channel_;
     const IndicatorMessageDecoder::Reporting& reporting_;
     const IndicatorMessageReuse* reuse_;
-    mutable bool numbersOnly_ = true;
-    mutable Lists lists_ = Lists::alike;
 };
 
 template <typename T>
@@ -398,8 +337,7 @@ template <typename T>
 std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
     auto command = r.template make<T>();
-    const auto* earlier = r.template earlier<IndicatorDrawingCommandPath>();
-    command->points = r.points(r.list(path, "points"), earlier ? &earlier->points : nullptr);
+    command->points = r.points(r.list(path, "points"));
     command->coordinatesType = r.coordinatesType(path);
     command->paintStyle = r.paint(payload);
     return command;
@@ -408,9 +346,8 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
     auto command = r.make<IndicatorDrawingCommandHistogram>();
-    const auto* earlier = r.earlier<IndicatorDrawingCommandHistogram>();
-    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), earlier ? &earlier->points : nullptr);
-    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), earlier ? &earlier->highs : nullptr);
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"));
+    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"));
     const Json& colors = r.list(map, "colors");
     auto addColor = [&command](const Json& c) {
         const auto color = argbOf(c);
@@ -431,12 +368,7 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
             else
                 addColor(std::isfinite(c) ? Json(c) : Json(nullptr));  // refused
         }
-        // Colours are compared as they are drawn.
-        r.listRead(!earlier                                 ? Reader::Lists::unknown
-                   : sameBits(command->colors, earlier->colors) ? Reader::Lists::alike
-                                                                : Reader::Lists::differ);
     } else {
-        r.listRead(Reader::Lists::unknown);
         for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
@@ -514,19 +446,20 @@ bool sameLineLike(const T& a, const T& b) {
 }
 
 // Whether two primitives of one decoder draw the same: same kind and values, their lists compared
-// bit for bit unless they are known alike.
-bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b, bool compareLists) {
+// bit for bit, the ends of all of them first.
+bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b) {
     if (typeid(a) != typeid(b)) return false;
     if (const auto* path = dynamic_cast<const IndicatorDrawingCommandPath*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandPath&>(b);
         return samePaint(path->paintStyle, other.paintStyle) && path->coordinatesType == other.coordinatesType &&
-               (!compareLists || sameBits(path->points, other.points));
+               sameEnd(path->points, other.points) && sameBits(path->points, other.points);
     }
     if (const auto* bars = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHistogram&>(b);
-        return bars->coordinatesType == other.coordinatesType &&
-               (!compareLists || (sameBits(bars->points, other.points) && sameBits(bars->highs, other.highs) &&
-                                  sameBits(bars->colors, other.colors)));
+        return bars->coordinatesType == other.coordinatesType && sameEnd(bars->highs, other.highs) &&
+               sameEnd(bars->colors, other.colors) && sameEnd(bars->points, other.points) &&
+               sameBits(bars->highs, other.highs) && sameBits(bars->colors, other.colors) &&
+               sameBits(bars->points, other.points);
     }
     if (const auto* line = dynamic_cast<const IndicatorDrawingCommandHLine*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHLine&>(b);
@@ -584,13 +517,10 @@ IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channe
 
 IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload,
                                                            IndicatorMessageReuse& reuse) const {
-    reuse.numbersOnly = true;
     reuse.sameAsEarlier = false;
     const Reader r(channel, reporting_, &reuse);
     IndicatorDrawingCommandPtr command = decodeWith(r, channel, payload);
-    reuse.numbersOnly = r.numbersOnly();
-    reuse.sameAsEarlier = command && reuse.earlier && r.lists() != Reader::Lists::differ &&
-                          sameDrawing(*command, *reuse.earlier, r.lists() == Reader::Lists::unknown);
+    reuse.sameAsEarlier = command && reuse.earlier && sameDrawing(*command, *reuse.earlier);
     return command;
 }
 

@@ -324,6 +324,13 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
     cases.push_back({"long path, unchanged", "drawPath", pathMessage(kLong.c_str()), pathMessage(kLong.c_str()), true});
     cases.push_back({"long path, a null kept", "drawPath", pathMessage(longList(1536, {{700, "null"}}).c_str()),
                      pathMessage(longList(1536, {{700, "null"}}).c_str()), true});
+    // Lists alike at their ends but not before; a null price added at the end draws the same.
+    for (const size_t at : {0, 511, 512, 1503})
+        cases.push_back({"long bars, one time changed", "drawHistogram",
+                         barsMessage(kLong.c_str(), kLong.c_str(), kLongColors.c_str()),
+                         barsMessage(longList(1536, {{at, "2.5"}}).c_str(), kLong.c_str(), kLongColors.c_str()), false});
+    cases.push_back({"a null price added", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,50,6,null]"),
+                     true});
     for (const bool lent : {false, true}) {
         for (const Case& c : cases) {
             const QString channel = QString::fromLatin1(c.channel);
@@ -338,7 +345,7 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
             ASSERT_NE(earlier, nullptr) << what;
 
             Decoding fresh, beside;
-            IndicatorMessageReuse reuse{earlier, found.numbersOnly};
+            IndicatorMessageReuse reuse{earlier};
             IndicatorDrawingCommandPtr a, b;
             std::string freshFailure, besideFailure;
             try {
@@ -358,6 +365,42 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
             EXPECT_EQ(typeid(*a), typeid(*b)) << what;
             EXPECT_EQ(drawnValues(a), drawnValues(b)) << what;
             EXPECT_EQ(reuse.sameAsEarlier, c.same) << what;
+        }
+    }
+}
+
+// Each message read beside the one before it, as run after run sends them: a value that returns
+// to what it was, a list that shrinks and grows again, a change at either end of a block read at
+// once. Whether each draws the same as the one before is what comparing them whole tells.
+TEST(IndicatorMessages, MessagesReadRunAfterRunTellWhetherEachDrawsAsTheOneBefore) {
+    auto list = [](size_t count, std::map<size_t, double> changed = {}) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            const auto found = changed.find(i);
+            text += (i ? "," : "") + std::to_string(found != changed.end() ? found->second : 1000.0 + double(i) * 3);
+        }
+        return text + "]";
+    };
+    const std::vector<std::string> runs = {
+        list(1536),          list(1536),          list(1536, {{1535, 9}}), list(1536),          list(1536, {{511, 9}}),
+        list(1536, {{512, 9}}), list(1536),       list(1024),              list(1024),          list(1536),
+        list(1536, {{0, 9}}),   list(1536),       list(1536)};
+    for (const bool bars : {false, true}) {
+        Decoding d;
+        IndicatorDrawingCommandPtr earlier;
+        std::string previous;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            // Bars: the run's list as their heights, beside times and colours that stay.
+            const std::string message =
+                bars ? barsMessage(list(1536).c_str(), runs[r].c_str(), list(1536).c_str()) : pathMessage(runs[r].c_str());
+            IndicatorMessageReuse reuse{earlier};
+            IndicatorDrawingCommandPtr now =
+                d.decoder.decode(QString::fromLatin1(bars ? "drawHistogram" : "drawPath"), packNumberLists(Json::parse(message)), reuse);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(reuse.sameAsEarlier, earlier != nullptr && message == previous)
+                << (bars ? "bars" : "path") << ", run " << r;
+            earlier = now;
+            previous = message;
         }
     }
 }

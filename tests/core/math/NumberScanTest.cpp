@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/math/NumberScan.h"
+
+namespace zt {
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::uint64_t bitsOf(double d) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// Lists of every length up to a few past what one step takes, and long ones of odd and even
+// length, a value that is not finite or a step back at each place in turn, the edges included.
+std::vector<size_t> lengths() {
+    std::vector<size_t> out;
+    for (size_t n = 0; n <= 9; ++n) out.push_back(n);
+    out.insert(out.end(), {511, 512, 513, 1024, 1027});
+    return out;
+}
+
+std::vector<double> rising(size_t n) {
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = 1000.0 + double(i) * 0.5;
+    return v;
+}
+
+std::vector<size_t> places(size_t n) {
+    if (n <= 9) {
+        std::vector<size_t> all;
+        for (size_t i = 0; i < n; ++i) all.push_back(i);
+        return all;
+    }
+    return {0, 1, 2, 3, n / 2, n - 4, n - 3, n - 2, n - 1};
+}
+
+TEST(NumberScan, NumbersCopiedFromAnyAlignmentTellWhetherOneIsNotFinite) {
+    for (const size_t n : lengths()) {
+        const std::vector<double> clean = rising(n);
+        for (const size_t shift : {size_t(0), size_t(1), size_t(8)}) {
+            auto check = [&](const std::vector<double>& values, bool finite, const std::string& what) {
+                std::vector<std::uint8_t> bytes(shift + n * sizeof(double));
+                if (n) std::memcpy(bytes.data() + shift, values.data(), n * sizeof(double));
+                std::vector<double> out(n, 7.0);
+                EXPECT_EQ(NumberScan::copyFinite(bytes.data() + shift, n, out.data()), finite) << what;
+                for (size_t i = 0; i < n; ++i) ASSERT_EQ(bitsOf(out[i]), bitsOf(values[i])) << what << " at " << i;
+            };
+            const std::string where = std::to_string(n) + " shifted " + std::to_string(shift);
+            check(clean, true, where);
+            for (const size_t at : places(n))
+                for (const double odd : {kNaN, kInf, -kInf}) {
+                    std::vector<double> v = clean;
+                    v[at] = odd;
+                    check(v, false, where + " at " + std::to_string(at));
+                }
+        }
+    }
+}
+
+TEST(NumberScan, PairsAreWrittenInTurnAndAGapAmongTheSecondsIsTold) {
+    for (const size_t n : lengths()) {
+        const std::vector<double> a = rising(n);
+        std::vector<double> b(n);
+        for (size_t i = 0; i < n; ++i) b[i] = i % 3 ? -double(i) : 0.0 * -1.0;
+        auto check = [&](const std::vector<double>& first, const std::vector<double>& second, bool finite, const char* what) {
+            std::vector<double> out(2 * n, 7.0);
+            EXPECT_EQ(NumberScan::pairUp(first.data(), second.data(), n, out.data()), finite) << what << ", " << n;
+            for (size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(bitsOf(out[2 * i]), bitsOf(first[i])) << what << ", " << n << " at " << i;
+                ASSERT_EQ(bitsOf(out[2 * i + 1]), bitsOf(second[i])) << what << ", " << n << " at " << i;
+            }
+        };
+        check(a, b, true, "finite");
+        for (const size_t at : places(n)) {
+            std::vector<double> gap = b, firstOdd = a;
+            gap[at] = kNaN;
+            firstOdd[at] = kInf;  // only the seconds are looked at
+            check(a, gap, false, "a gap");
+            check(firstOdd, b, true, "the first not finite");
+        }
+    }
+}
+
+TEST(NumberScan, EachPlaceTakesUpWhereTheLowIsNotAboveTheHighBitForBit) {
+    // Colours as the scripts give them, and a NaN whose bits must come through as they are.
+    const double up = 4294901760.0;
+    double down = 0;
+    const std::uint64_t oddNaN = 0x7ff8dead0000beefull;
+    std::memcpy(&down, &oddNaN, sizeof down);
+    for (const size_t n : lengths()) {
+        std::vector<double> low(n), high(n);
+        for (size_t i = 0; i < n; ++i) {
+            low[i] = double(i % 5);
+            high[i] = double(i % 3);
+        }
+        if (n > 3) {
+            low[1] = -0.0, high[1] = 0.0;  // equal
+            low[2] = kNaN;                 // never not above
+            high[3] = kInf;
+        }
+        std::vector<double> out(n);
+        NumberScan::chooseWhereNotAbove(low.data(), high.data(), n, up, down, out.data());
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(bitsOf(out[i]), bitsOf(low[i] <= high[i] ? up : down)) << n << " at " << i;
+    }
+}
+
+}  // namespace
+}  // namespace zt
