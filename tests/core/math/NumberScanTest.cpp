@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -64,6 +65,52 @@ TEST(NumberScan, NumbersCopiedFromAnyAlignmentTellWhetherOneIsNotFinite) {
                     v[at] = odd;
                     check(v, false, where + " at " + std::to_string(at));
                 }
+        }
+    }
+}
+
+// Copied in pieces, as a long list is: numbers one apart, or the first of each pair, go forward
+// unless one steps back or is not finite, wherever that lies, the edges of a piece included.
+TEST(NumberScan, NumbersCopiedInPiecesTellWhetherTheyGoForward) {
+    for (const size_t stride : {size_t(1), size_t(2)}) {
+        for (const size_t n : lengths()) {
+            const size_t count = n * stride;
+            std::vector<double> clean(count);
+            for (size_t i = 0; i < n; ++i) {
+                clean[i * stride] = 1000.0 + double(i);
+                if (stride == 2) clean[i * stride + 1] = 2000.0 - double(i);  // falling: never counted
+            }
+            for (const size_t at : places(n)) {
+                for (const double odd : {kNaN, kInf, 999.0, 1000.0 + double(at) - 1.5, 1000.0 + double(at) - 1.0, 5e9}) {
+                    std::vector<double> v = clean;
+                    v[at * stride] = odd;
+                    bool expected = true;
+                    double before = -kInf;
+                    for (size_t i = 0; i < n; ++i) {
+                        const double x = v[i * stride];
+                        expected = expected && std::isfinite(x) && x >= before;
+                        before = x;
+                    }
+                    // In pieces of 6 pairs or of all, from bytes one off their alignment.
+                    for (const size_t piece : {size_t(12), count == 0 ? size_t(1) : count}) {
+                        std::vector<std::uint8_t> bytes(1 + count * sizeof(double));
+                        if (count) std::memcpy(bytes.data() + 1, v.data(), count * sizeof(double));
+                        std::vector<double> out(count);
+                        double last = -kInf;
+                        bool forward = true, finite = true;
+                        for (size_t from = 0; from < count; from += piece) {
+                            const size_t size = std::min(piece, count - from);
+                            finite &= NumberScan::copyFiniteNotingForward(bytes.data() + 1 + from * sizeof(double), size,
+                                                                          out.data() + from, stride, last, forward);
+                        }
+                        const std::string what = std::to_string(stride) + ", " + std::to_string(n) + " at " +
+                                                 std::to_string(at) + " piece " + std::to_string(piece);
+                        EXPECT_EQ(finite, std::isfinite(odd)) << what;
+                        EXPECT_EQ(forward, expected) << what << ": " << odd;
+                        for (size_t i = 0; i < count; ++i) ASSERT_EQ(bitsOf(out[i]), bitsOf(v[i])) << what;
+                    }
+                }
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
@@ -70,20 +71,29 @@ size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& o
 constexpr size_t kReadBlock = 512;
 
 // Appends a packed list's numbers as values of T, a type made of doubles, up to the first block
-// that holds a null: how many numbers it took (all of them when none does). The list is read once.
+// that holds a null: how many numbers it took (all of them when none does). The list is read once;
+// given `forward`, that tells besides whether the numbers `stride` apart go forward (false when one
+// is a null).
 template <typename T>
-size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values) {
+size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values, size_t stride = 1, bool* forward = nullptr) {
     static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
-    static_assert(kReadBlock % (sizeof(T) / sizeof(double)) == 0);
+    static_assert(kReadBlock % (sizeof(T) / sizeof(double)) == 0 && kReadBlock % 2 == 0);
+    double last = -std::numeric_limits<double>::infinity();
+    bool ahead = true;
     for (size_t at = 0; at < values.size; at += kReadBlock) {
         const JsNumberListView block = firstNumbers(numbersFrom(values, at), kReadBlock);
         const size_t before = out.size();
         out.resize(before + block.size * sizeof(double) / sizeof(T));
-        if (!NumberScan::copyFinite(block.bytes, block.size, reinterpret_cast<double*>(out.data() + before))) {
+        auto* to = reinterpret_cast<double*>(out.data() + before);
+        const bool finite = forward ? NumberScan::copyFiniteNotingForward(block.bytes, block.size, to, stride, last, ahead)
+                                    : NumberScan::copyFinite(block.bytes, block.size, to);
+        if (!finite) {
             out.resize(before);
+            if (forward) *forward = false;
             return at;
         }
     }
+    if (forward) *forward = ahead;
     return values.size;
 }
 
@@ -175,8 +185,11 @@ public:
     }
 
     // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
-    std::vector<double> numbers(const Json& list, const QString& what) const {
+    // Given `forward`, tells whether they are known to go forward (each finite, none below the one
+    // before); false when that is not known.
+    std::vector<double> numbers(const Json& list, const QString& what, bool* forward = nullptr) const {
         std::vector<double> out;
+        if (forward) *forward = false;
         if (!isJsNumberList(list)) {
             out.reserve(list.size());
             for (const Json& value : list) out.push_back(number(value, what));
@@ -184,7 +197,7 @@ public:
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t clean = appendUpToNull(out, packed);
+        const size_t clean = appendUpToNull(out, packed, 1, forward);
         if (clean == packed.size) return out;
         // The rest, by the number rule.
         const JsNumberListView rest = numbersFrom(packed, clean);
@@ -236,9 +249,10 @@ public:
         }
     }
 
-    // Pairs x, y of a flat list; a pair whose y is null is left out.
-    std::vector<QPointF> points(const Json& list) const {
-        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list));
+    // Pairs x, y of a flat list; a pair whose y is null is left out. Given `forward`, as numbers().
+    std::vector<QPointF> points(const Json& list, bool* forward = nullptr) const {
+        if (forward) *forward = false;
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), forward);
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -249,11 +263,11 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const JsNumberListView& values) const {
+    std::vector<QPointF> packedPoints(const JsNumberListView& values, bool* forward) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
         // Pairs of doubles, as the points hold them.
-        const size_t clean = appendUpToNull(out, values);
+        const size_t clean = appendUpToNull(out, values, 2, forward);
         if (clean == values.size) return out;
         // The rest, without the points of a null y.
         const JsNumberListView rest = numbersFrom(values, clean);
@@ -337,8 +351,10 @@ template <typename T>
 std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
     auto command = r.template make<T>();
-    command->points = r.points(r.list(path, "points"));
+    bool forward = false;
+    command->points = r.points(r.list(path, "points"), &forward);
     command->coordinatesType = r.coordinatesType(path);
+    if (forward) command->noteTimesGoForward();  // found while they were read: not looked through again
     command->paintStyle = r.paint(payload);
     return command;
 }
@@ -346,7 +362,8 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
     auto command = r.make<IndicatorDrawingCommandHistogram>();
-    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"));
+    bool forward = false;
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), &forward);
     command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"));
     const Json& colors = r.list(map, "colors");
     auto addColor = [&command](const Json& c) {
@@ -372,6 +389,7 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
         for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
+    if (forward) command->noteTimesGoForward();
     r.paint(payload);  // required, though the bars take their own colours
     return command;
 }

@@ -405,5 +405,67 @@ TEST(IndicatorMessages, MessagesReadRunAfterRunTellWhetherEachDrawsAsTheOneBefor
     }
 }
 
+// A copy of a path or bars with only what a script sent: whether its times go forward is found by
+// looking through them when first asked.
+IndicatorDrawingCommandPtr sentOnly(const IndicatorDrawingCommandPtr& command) {
+    if (auto path = std::dynamic_pointer_cast<IndicatorDrawingCommandPath>(command)) {
+        auto copy = std::make_shared<IndicatorDrawingCommandPath>();
+        copy->points = path->points;
+        copy->coordinatesType = path->coordinatesType;
+        return copy;
+    }
+    auto bars = std::dynamic_pointer_cast<IndicatorDrawingCommandHistogram>(command);
+    auto copy = std::make_shared<IndicatorDrawingCommandHistogram>();
+    copy->points = bars->points;
+    copy->highs = bars->highs;
+    copy->colors = bars->colors;
+    copy->coordinatesType = bars->coordinatesType;
+    return copy;
+}
+
+// Whether times go forward is found as a message is read: a step back, or a time that is not a
+// number, at either end of a block read at once or beyond the bars drawn, gives the extremes of
+// every window that looking through the times gives.
+TEST(IndicatorMessages, TimesFoundToGoForwardAsTheyAreReadGiveTheExtremesOfLookingThemThrough) {
+    // Times 1000, 1010, ... and prices below 101, but at `step` the time given and the highest price.
+    auto values = [](size_t count, size_t step, const char* time, bool times, bool prices) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            std::string value = std::to_string(1000 + i * 10);
+            if (times && i == step) value = time;
+            std::string price = i == step ? "500" : std::to_string((i * 37) % 101);
+            text += (i ? "," : "") + (times && prices ? value + "," + price : times ? value : price);
+        }
+        return text + "]";
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, double>> windows = {{-inf, inf},   {-1, 3000},   {3500, 6000},
+                                                            {5105, 5125}, {9000, inf}, {-1, 1e301}};
+    for (const size_t step : {size_t(0), size_t(1), size_t(255), size_t(256), size_t(257), size_t(511), size_t(512),
+                              size_t(767), size_t(900), size_t(5000)}) {
+        for (const char* time : {"5", "null", "1e300", "1010"}) {
+            const std::string path = pathMessage(values(768, step, time, true, true).c_str());
+            // 768 bars of 1000 times: a step among the times past them lies beyond the bars drawn.
+            const std::string bars = barsMessage(values(1000, step, time, true, false).c_str(),
+                                                 values(768, step, time, false, true).c_str(), values(768, 0, "", false, true).c_str());
+            for (const auto& [channel, message] : {std::pair{"drawPath", path}, std::pair{"drawHistogram", bars}}) {
+                Decoding d;
+                IndicatorMessageReuse reuse;
+                const IndicatorDrawingCommandPtr read =
+                    d.decoder.decode(QString::fromLatin1(channel), packNumberLists(Json::parse(message)), reuse);
+                ASSERT_NE(read, nullptr);
+                const IndicatorDrawingCommandPtr lookedThrough = sentOnly(read);
+                for (const auto& [from, to] : windows) {
+                    const auto a = read->getExtremes(from, to), b = lookedThrough->getExtremes(from, to);
+                    EXPECT_TRUE((a.first == b.first || (std::isnan(a.first) && std::isnan(b.first))) &&
+                                (a.second == b.second || (std::isnan(a.second) && std::isnan(b.second))))
+                        << channel << ", step at " << step << " to " << time << ", window " << from << " to " << to
+                        << ": " << a.first << ", " << a.second << " against " << b.first << ", " << b.second;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt
