@@ -204,12 +204,12 @@ Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
         return nullptr;
     }
     // Read beside what the pane's last whole run sent in this message's place: whether the two
-    // draw the same comes out of the reading.
+    // draw the same comes out of the reading. Once one message of the run drew otherwise, the run
+    // draws otherwise whatever the others do: they are not compared.
     IndicatorMessageReuse reuse;
     reuse.spares = spareLists_;
-    if (const SentMessage* earlier = draws ? earlierMessage(channel) : nullptr) {
+    if (const SentMessage* earlier = draws && sendingSame_ ? earlierMessage(channel) : nullptr)
         reuse.earlier = earlier->command;
-    }
     IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload, reuse);
     // What is kept counts against the script's memory; past it the runtime stops the script.
     if (command && runtime_->holdMemory(command->footprint())) {
