@@ -31,6 +31,14 @@ std::vector<size_t> lengths() {
     return out;
 }
 
+// Every width the processor can take.
+std::vector<NumberScan::Width> widths() {
+    std::vector<NumberScan::Width> out = {NumberScan::Width::one};
+    if (NumberScan::widest() != NumberScan::Width::one) out.push_back(NumberScan::Width::two);
+    if (NumberScan::widest() == NumberScan::Width::four) out.push_back(NumberScan::Width::four);
+    return out;
+}
+
 std::vector<double> rising(size_t n) {
     std::vector<double> v(n);
     for (size_t i = 0; i < n; ++i) v[i] = 1000.0 + double(i) * 0.5;
@@ -53,9 +61,12 @@ TEST(NumberScan, NumbersCopiedFromAnyAlignmentTellWhetherOneIsNotFinite) {
             auto check = [&](const std::vector<double>& values, bool finite, const std::string& what) {
                 std::vector<std::uint8_t> bytes(shift + n * sizeof(double));
                 if (n) std::memcpy(bytes.data() + shift, values.data(), n * sizeof(double));
-                std::vector<double> out(n, 7.0);
-                EXPECT_EQ(NumberScan::copyFinite(bytes.data() + shift, n, out.data()), finite) << what;
-                for (size_t i = 0; i < n; ++i) ASSERT_EQ(bitsOf(out[i]), bitsOf(values[i])) << what << " at " << i;
+                for (const NumberScan::Width width : widths()) {
+                    std::vector<double> out(n, 7.0);
+                    const std::string how = what + " width " + std::to_string(int(width));
+                    EXPECT_EQ(NumberScan::copyFinite(bytes.data() + shift, n, out.data(), width), finite) << how;
+                    for (size_t i = 0; i < n; ++i) ASSERT_EQ(bitsOf(out[i]), bitsOf(values[i])) << how << " at " << i;
+                }
             };
             const std::string where = std::to_string(n) + " shifted " + std::to_string(shift);
             check(clean, true, where);
@@ -91,7 +102,8 @@ TEST(NumberScan, NumbersCopiedInPiecesTellWhetherTheyGoForward) {
                         expected = expected && std::isfinite(x) && x >= before;
                         before = x;
                     }
-                    // In pieces of 6 pairs or of all, from bytes one off their alignment.
+                    // In pieces of 6 pairs or of all, from bytes one off their alignment, at each width.
+                    for (const NumberScan::Width width : widths())
                     for (const size_t piece : {size_t(12), count == 0 ? size_t(1) : count}) {
                         std::vector<std::uint8_t> bytes(1 + count * sizeof(double));
                         if (count) std::memcpy(bytes.data() + 1, v.data(), count * sizeof(double));
@@ -101,10 +113,11 @@ TEST(NumberScan, NumbersCopiedInPiecesTellWhetherTheyGoForward) {
                         for (size_t from = 0; from < count; from += piece) {
                             const size_t size = std::min(piece, count - from);
                             finite &= NumberScan::copyFiniteNotingForward(bytes.data() + 1 + from * sizeof(double), size,
-                                                                          out.data() + from, stride, last, forward);
+                                                                          out.data() + from, stride, last, forward, width);
                         }
                         const std::string what = std::to_string(stride) + ", " + std::to_string(n) + " at " +
-                                                 std::to_string(at) + " piece " + std::to_string(piece);
+                                                 std::to_string(at) + " piece " + std::to_string(piece) + " width " +
+                                                 std::to_string(int(width));
                         EXPECT_EQ(finite, std::isfinite(odd)) << what;
                         EXPECT_EQ(forward, expected) << what << ": " << odd;
                         for (size_t i = 0; i < count; ++i) ASSERT_EQ(bitsOf(out[i]), bitsOf(v[i])) << what;
