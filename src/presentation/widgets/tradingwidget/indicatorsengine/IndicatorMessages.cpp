@@ -70,14 +70,38 @@ size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& o
 // Numbers read at once: each block is looked over while it is at hand.
 constexpr size_t kReadBlock = 512;
 
+// Whether a list read is the earlier one's, number for number and bit for bit: yes, no, or not
+// known (read as JSON, or a null changed what it draws).
+enum class Alike { yes, no, unknown };
+
+// The earlier primitive's list, as doubles, to compare with while a list is read.
+struct EarlierList {
+    const double* numbers = nullptr;
+    size_t count = 0;
+};
+
+// How many numbers at the end are compared before a list is compared whole: a live series changes
+// at its end.
+constexpr size_t kEndCompared = 32;
+
 // Appends a packed list's numbers as values of T, a type made of doubles, up to the first block
 // that holds a null: how many numbers it took (all of them when none does). The list is read once;
 // given `forward`, that tells besides whether the numbers `stride` apart go forward (false when one
-// is a null).
+// is a null), and given `alike`, whether they are the earlier list's: when the two end alike, each
+// block is compared while it is at hand.
 template <typename T>
-size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values, size_t stride = 1, bool* forward = nullptr) {
+size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values, size_t stride = 1, bool* forward = nullptr,
+                      EarlierList earlier = {}, Alike* alike = nullptr) {
     static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
     static_assert(kReadBlock % (sizeof(T) / sizeof(double)) == 0 && kReadBlock % 2 == 0);
+    bool comparing = false;
+    if (alike) {
+        const size_t end = std::min(kEndCompared, values.size);
+        comparing = earlier.numbers && earlier.count == values.size &&
+                    std::memcmp(values.bytes + (values.size - end) * sizeof(double), earlier.numbers + (values.size - end),
+                                end * sizeof(double)) == 0;
+        *alike = !earlier.numbers ? Alike::unknown : comparing ? Alike::yes : Alike::no;
+    }
     double last = -std::numeric_limits<double>::infinity();
     bool ahead = true;
     for (size_t at = 0; at < values.size; at += kReadBlock) {
@@ -90,7 +114,13 @@ size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values, size_
         if (!finite) {
             out.resize(before);
             if (forward) *forward = false;
+            // The list then draws other than its numbers, one for one: the whole primitive is compared.
+            if (alike) *alike = Alike::unknown;
             return at;
+        }
+        if (comparing && std::memcmp(to, earlier.numbers + at, block.size * sizeof(double)) != 0) {
+            comparing = false;
+            *alike = Alike::no;
         }
     }
     if (forward) *forward = ahead;
@@ -120,6 +150,19 @@ public:
     Reader(const QString& channel, const IndicatorMessageDecoder::Reporting& reporting,
            const IndicatorMessageReuse* reuse = nullptr)
         : channel_(channel), reporting_(reporting), reuse_(reuse) {}
+
+    // What the lists read so far tell of the earlier primitive's: all alike, one not, or not known.
+    Alike lists() const { return lists_; }
+    void listRead(Alike found) const {
+        if (lists_ != Alike::no && found != Alike::yes) lists_ = found;
+    }
+
+    // The earlier primitive as a T, while the lists read so far may still be alike.
+    template <typename T>
+    const T* earlier() const {
+        if (!reuse_ || lists_ == Alike::no) return nullptr;
+        return dynamic_cast<const T*>(reuse_->earlier.get());
+    }
 
 
     // An empty list with room for `count` values: the smallest spare that has it, for a long one.
@@ -187,17 +230,23 @@ public:
     // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
     // Given `forward`, tells whether they are known to go forward (each finite, none below the one
     // before); false when that is not known.
-    std::vector<double> numbers(const Json& list, const QString& what, bool* forward = nullptr) const {
+    // Given `earlier`, the list is compared with it (see lists()).
+    std::vector<double> numbers(const Json& list, const QString& what, bool* forward = nullptr,
+                                const std::vector<double>* earlier = nullptr) const {
         std::vector<double> out;
         if (forward) *forward = false;
         if (!isJsNumberList(list)) {
+            listRead(Alike::unknown);
             out.reserve(list.size());
             for (const Json& value : list) out.push_back(number(value, what));
             return out;
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t clean = appendUpToNull(out, packed, 1, forward);
+        Alike alike = Alike::unknown;
+        const size_t clean =
+            appendUpToNull(out, packed, 1, forward, earlier ? EarlierList{earlier->data(), earlier->size()} : EarlierList{}, &alike);
+        listRead(alike);
         if (clean == packed.size) return out;
         // The rest, by the number rule.
         const JsNumberListView rest = numbersFrom(packed, clean);
@@ -250,9 +299,10 @@ public:
     }
 
     // Pairs x, y of a flat list; a pair whose y is null is left out. Given `forward`, as numbers().
-    std::vector<QPointF> points(const Json& list, bool* forward = nullptr) const {
+    std::vector<QPointF> points(const Json& list, bool* forward = nullptr, const std::vector<QPointF>* earlier = nullptr) const {
         if (forward) *forward = false;
-        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), forward);
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), forward, earlier);
+        listRead(Alike::unknown);
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -263,11 +313,15 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const JsNumberListView& values, bool* forward) const {
+    std::vector<QPointF> packedPoints(const JsNumberListView& values, bool* forward, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
         // Pairs of doubles, as the points hold them.
-        const size_t clean = appendUpToNull(out, values, 2, forward);
+        Alike alike = Alike::unknown;
+        const EarlierList besides =
+            earlier ? EarlierList{reinterpret_cast<const double*>(earlier->data()), earlier->size() * 2} : EarlierList{};
+        const size_t clean = appendUpToNull(out, values, 2, forward, besides, &alike);
+        listRead(alike);
         if (clean == values.size) return out;
         // The rest, without the points of a null y.
         const JsNumberListView rest = numbersFrom(values, clean);
@@ -326,6 +380,7 @@ private:
     const QString& channel_;
     const IndicatorMessageDecoder::Reporting& reporting_;
     const IndicatorMessageReuse* reuse_;
+    mutable Alike lists_ = Alike::yes;
 };
 
 template <typename T>
@@ -352,7 +407,8 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
     auto command = r.template make<T>();
     bool forward = false;
-    command->points = r.points(r.list(path, "points"), &forward);
+    const auto* earlier = r.template earlier<IndicatorDrawingCommandPath>();
+    command->points = r.points(r.list(path, "points"), &forward, earlier ? &earlier->points : nullptr);
     command->coordinatesType = r.coordinatesType(path);
     if (forward) command->noteTimesGoForward();  // found while they were read: not looked through again
     command->paintStyle = r.paint(payload);
@@ -363,8 +419,10 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
     auto command = r.make<IndicatorDrawingCommandHistogram>();
     bool forward = false;
-    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), &forward);
-    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"));
+    const auto* earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), &forward, earlier ? &earlier->points : nullptr);
+    earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), nullptr, earlier ? &earlier->highs : nullptr);
     const Json& colors = r.list(map, "colors");
     auto addColor = [&command](const Json& c) {
         const auto color = argbOf(c);
@@ -385,7 +443,13 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
             else
                 addColor(std::isfinite(c) ? Json(c) : Json(nullptr));  // refused
         }
+        // Colours are compared as they are drawn, while the other lists are alike.
+        earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+        r.listRead(!earlier ? Alike::unknown
+                   : sameEnd(command->colors, earlier->colors) && sameBits(command->colors, earlier->colors) ? Alike::yes
+                                                                                                             : Alike::no);
     } else {
+        r.listRead(Alike::unknown);
         for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
@@ -464,20 +528,20 @@ bool sameLineLike(const T& a, const T& b) {
 }
 
 // Whether two primitives of one decoder draw the same: same kind and values, their lists compared
-// bit for bit, the ends of all of them first.
-bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b) {
+// bit for bit (the ends of all of them first) unless they are known alike.
+bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b, bool compareLists) {
     if (typeid(a) != typeid(b)) return false;
     if (const auto* path = dynamic_cast<const IndicatorDrawingCommandPath*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandPath&>(b);
         return samePaint(path->paintStyle, other.paintStyle) && path->coordinatesType == other.coordinatesType &&
-               sameEnd(path->points, other.points) && sameBits(path->points, other.points);
+               (!compareLists || (sameEnd(path->points, other.points) && sameBits(path->points, other.points)));
     }
     if (const auto* bars = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHistogram&>(b);
-        return bars->coordinatesType == other.coordinatesType && sameEnd(bars->highs, other.highs) &&
-               sameEnd(bars->colors, other.colors) && sameEnd(bars->points, other.points) &&
-               sameBits(bars->highs, other.highs) && sameBits(bars->colors, other.colors) &&
-               sameBits(bars->points, other.points);
+        return bars->coordinatesType == other.coordinatesType &&
+               (!compareLists || (sameEnd(bars->highs, other.highs) && sameEnd(bars->colors, other.colors) &&
+                                  sameEnd(bars->points, other.points) && sameBits(bars->highs, other.highs) &&
+                                  sameBits(bars->colors, other.colors) && sameBits(bars->points, other.points)));
     }
     if (const auto* line = dynamic_cast<const IndicatorDrawingCommandHLine*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHLine&>(b);
@@ -538,7 +602,8 @@ IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channe
     reuse.sameAsEarlier = false;
     const Reader r(channel, reporting_, &reuse);
     IndicatorDrawingCommandPtr command = decodeWith(r, channel, payload);
-    reuse.sameAsEarlier = command && reuse.earlier && sameDrawing(*command, *reuse.earlier);
+    reuse.sameAsEarlier = command && reuse.earlier && r.lists() != Alike::no &&
+                          sameDrawing(*command, *reuse.earlier, r.lists() == Alike::unknown);
     return command;
 }
 

@@ -55,8 +55,9 @@ struct IndicatorListSpares {
 };
 
 // A message read beside the one an earlier run sent in its place: whether it draws just what the
-// earlier one drew, its lists told apart at their ends first (where a live series changes) and
-// compared whole only when those agree. The primitive is exactly what a fresh decode gives.
+// earlier one drew, each list told apart at its end first (where a live series changes) and, when
+// the ends agree, compared block by block as it is read. The primitive is exactly what a fresh
+// decode gives.
 struct IndicatorMessageReuse {
     // What the earlier message made (none: nothing to compare with).
     IndicatorDrawingCommandPtr earlier;
