@@ -14,6 +14,7 @@
 #include <quickjs.h>
 
 #include "core/js_engine/JsFastArrays.h"
+#include "core/math/NumberScan.h"
 #include "core/math/SeriesMath.h"
 
 #if defined(JS_NAN_BOXING)
@@ -372,15 +373,7 @@ JSValue directionColors(JSContext* ctx, int argc, JSValueConst* argv, JSValue* d
     JSValue array = newFloat64Array(ctx, data, c.count(), out);
     if (JS_IsException(array)) return array;
     // Chosen without a branch: a series of candles goes up and down at random.
-    std::uint64_t upBits = 0, downBits = 0;
-    std::memcpy(&upBits, &*up, sizeof upBits);
-    std::memcpy(&downBits, &*down, sizeof downBits);
-    const double *open = c[0].data(), *close = c[1].data();
-    for (size_t i = 0; i < out.size(); ++i) {
-        const std::uint64_t rose = std::uint64_t(0) - std::uint64_t(open[i] <= close[i]);
-        const std::uint64_t bits = (upBits & rose) | (downBits & ~rose);
-        std::memcpy(&out[i], &bits, sizeof bits);
-    }
+    NumberScan::chooseWhereNotAbove(c[0].data(), c[1].data(), out.size(), *up, *down, out.data());
     return array;
 }
 
@@ -406,14 +399,7 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     JSValue array = newFloat64Array(ctx, data, (n - first) * 2, out);
     if (JS_IsException(array)) return array;
     // Making the array ran no script: the values are where they were.
-    bool gap = false;
-    double* o = out.data();
-    for (size_t i = first; i < n; ++i, o += 2) {
-        o[0] = t[i];
-        o[1] = v[i];
-        gap |= !(v[i] - v[i] == 0);
-    }
-    if (!gap) return array;
+    if (NumberScan::pairUp(t + first, v + first, n - first, out.data())) return array;
     JS_FreeValue(ctx, array);
     std::vector<std::pair<size_t, size_t>> runs;
     size_t finite = 0;
@@ -426,7 +412,7 @@ JSValue plotPoints(JSContext* ctx, JSValueConst list, JSValueConst valuesArg, JS
     }
     array = newFloat64Array(ctx, data, finite * 2, out);
     if (JS_IsException(array)) return array;
-    o = out.data();
+    double* o = out.data();
     for (const auto& [start, end] : runs) {
         for (size_t i = start; i < end; ++i, o += 2) {
             o[0] = t[i];

@@ -46,6 +46,9 @@ public:
 
     const std::vector<QPointF>& pixels() const { return pixels_; }
     std::size_t footprint() const override { return kBaseFootprint + points.size() * 3 * sizeof(QPointF); }
+    // Tells, once the points and their coordinates type are set, that every point's time is finite
+    // and none is earlier than the one before, as found while they were read.
+    void noteTimesGoForward() const { forward_ = coordinatesType == SDKCoordinatesType::priceAndTime; }
 
     bool movesWithTime() const override { return coordinatesType == SDKCoordinatesType::priceAndTime; }
 
@@ -94,6 +97,8 @@ public:
     std::vector<std::uint32_t> colors;
 
     size_t barCount() const;
+    // As the path's, of all the times given (the bars' are among them).
+    void noteTimesGoForward() const { forward_ = coordinatesType == SDKCoordinatesType::priceAndTime; }
     std::size_t footprint() const override {
         return kBaseFootprint + points.size() * sizeof(double) + highs.size() * (sizeof(double) + sizeof(QPointF)) +
                colors.size() * sizeof(std::uint32_t);

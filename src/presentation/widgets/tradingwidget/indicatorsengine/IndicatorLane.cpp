@@ -203,21 +203,20 @@ Json IndicatorLane::onMessage(const QString& channel, Json& payload) {
                       .arg(kMaxPrimitives));
         return nullptr;
     }
-    // Read beside what the pane's last whole run sent in this message's place: what the two share
-    // is not looked through again, and whether they draw the same comes out of the reading.
+    // Read beside what the pane's last whole run sent in this message's place: whether the two
+    // draw the same comes out of the reading. Once one message of the run drew otherwise, the run
+    // draws otherwise whatever the others do: they are not compared.
     IndicatorMessageReuse reuse;
     reuse.spares = spareLists_;
-    if (const SentMessage* earlier = draws ? earlierMessage(channel) : nullptr) {
+    if (const SentMessage* earlier = draws && sendingSame_ ? earlierMessage(channel) : nullptr)
         reuse.earlier = earlier->command;
-        reuse.earlierNumbersOnly = earlier->numbersOnly;
-    }
     IndicatorDrawingCommandPtr command = decoder_.decode(channel, payload, reuse);
     // What is kept counts against the script's memory; past it the runtime stops the script.
     if (command && runtime_->holdMemory(command->footprint())) {
         command->indicatorKey = paneKey_;
         command->ownSpace = indicator_->needOwnSpace;
         commands_.push_back(command);
-        keepSent({channel, std::move(command), reuse.numbersOnly}, reuse.sameAsEarlier);
+        keepSent({channel, std::move(command)}, reuse.sameAsEarlier);
     }
     recycle(payload);  // its packed lists' buffers serve the next messages
     return nullptr;

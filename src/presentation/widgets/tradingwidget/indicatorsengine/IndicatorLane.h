@@ -79,13 +79,11 @@ public:
     void setPaintCost(double milliseconds) { paintCost_ = milliseconds; }
 
 private:
-    // A message whose primitive was filed, kept to be compared with the next run's: its primitive
-    // (whose source values stay as they were filed) and whether the packed lists it was made of
-    // held numbers only.
+    // A message whose primitive was filed, kept to be compared with the next run's: its primitive,
+    // whose source values stay as they were filed.
     struct SentMessage {
         QString channel;
         IndicatorDrawingCommandPtr command;
-        bool numbersOnly = false;
     };
     // What the last whole run for a pane sent, and its number.
     struct PaneMessages {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 #include <typeinfo>
 
 #include "core/js_engine/JsNumberList.h"
+#include "core/math/NumberScan.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
 
 namespace zt {
@@ -40,49 +42,9 @@ JsNumberListView numbersFrom(const JsNumberListView& values, size_t from) {
     return {values.bytes + from * sizeof(double), values.size - from};
 }
 
-// Appends a packed list's numbers (of which none is NaN) as values of T, a type made of doubles, in
-// one copy.
-template <typename T>
-void appendPacked(std::vector<T>& out, const JsNumberListView& values) {
-    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
-    const size_t count = values.size * sizeof(double) / sizeof(T);
-    if (count == 0) return;
-    if (std::is_trivial_v<T> && reinterpret_cast<std::uintptr_t>(values.bytes) % alignof(T) == 0) {
-        const auto* first = reinterpret_cast<const T*>(values.bytes);
-        out.insert(out.end(), first, first + count);
-        return;
-    }
-    const size_t at = out.size();
-    out.resize(at + count);
-    std::memcpy(static_cast<void*>(out.data() + at), values.bytes, count * sizeof(T));
-}
-
 // The first `count` numbers of a packed list.
 JsNumberListView firstNumbers(const JsNumberListView& values, size_t count) {
     return {values.bytes, std::min(count, values.size)};
-}
-
-// Whether a packed list holds a number that is not finite (a null of the script's list), in one
-// pass that compilers vectorise: v - v is 0 for a finite number only.
-bool holdsNull(const JsNumberListView& values) {
-    bool null = false;
-    for (size_t i = 0; i < values.size; ++i) {
-        const double d = values[i];
-        null |= !(d - d == 0);
-    }
-    return null;
-}
-
-// How many numbers at the start of a packed list are the same, bit for bit, as those given.
-size_t sameNumbers(const JsNumberListView& values, const void* earlier, size_t earlierCount) {
-    const size_t n = std::min(values.size, earlierCount) * sizeof(double);
-    const auto* a = values.bytes;
-    const auto* b = static_cast<const std::uint8_t*>(earlier);
-    constexpr size_t kBlock = 4096;
-    size_t at = 0;
-    while (at + kBlock <= n && std::memcmp(a + at, b + at, kBlock) == 0) at += kBlock;
-    while (at + sizeof(double) <= n && std::memcmp(a + at, b + at, sizeof(double)) == 0) at += sizeof(double);
-    return at / sizeof(double);
 }
 
 // Appends the colours of the packed list's numbers from the first as long as each is a whole
@@ -105,31 +67,78 @@ size_t wholeColors(const JsNumberListView& values, std::vector<std::uint32_t>& o
     return i;
 }
 
-// Appends a packed list's numbers as values of T (as appendPacked) and tells how many at its start
-// are the same, bit for bit, as those given (none given: none): a block at a time, each compared
-// while it is at hand, so that the list is read once.
+// Numbers read at once: each block is looked over while it is at hand.
+constexpr size_t kReadBlock = 512;
+
+// Whether a list read is the earlier one's, number for number and bit for bit: yes, no, or not
+// known (read as JSON, or a null changed what it draws).
+enum class Alike { yes, no, unknown };
+
+// The earlier primitive's list, as doubles, to compare with while a list is read.
+struct EarlierList {
+    const double* numbers = nullptr;
+    size_t count = 0;
+};
+
+// How many numbers at the end are compared before a list is compared whole: a live series changes
+// at its end.
+constexpr size_t kEndCompared = 32;
+
+// Appends a packed list's numbers as values of T, a type made of doubles, up to the first block
+// that holds a null: how many numbers it took (all of them when none does). The list is read once;
+// given `forward`, that tells besides whether the numbers `stride` apart go forward (false when one
+// is a null), and given `alike`, whether they are the earlier list's: when the two end alike, each
+// block is compared while it is at hand.
 template <typename T>
-size_t appendComparing(std::vector<T>& out, const JsNumberListView& values, const void* earlier, size_t earlierCount) {
-    constexpr size_t kBlock = 512;  // numbers, a whole count of T
-    static_assert(kBlock % (sizeof(T) / sizeof(double)) == 0);
-    const size_t comparable = earlier ? std::min(values.size, earlierCount) : 0;
-    size_t same = 0;
-    bool differs = comparable == 0;
-    for (size_t at = 0; at < values.size; at += kBlock) {
-        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kBlock);
-        appendPacked(out, block);
-        if (differs) continue;
-        const size_t count = std::min(block.size, comparable - at);
-        const size_t alike = sameNumbers(block, static_cast<const std::uint8_t*>(earlier) + at * sizeof(double), count);
-        same += alike;
-        differs = alike < block.size || at + block.size >= comparable;
+size_t appendUpToNull(std::vector<T>& out, const JsNumberListView& values, size_t stride = 1, bool* forward = nullptr,
+                      EarlierList earlier = {}, Alike* alike = nullptr) {
+    static_assert(sizeof(T) % sizeof(double) == 0 && std::is_trivially_copyable_v<T>);
+    static_assert(kReadBlock % (sizeof(T) / sizeof(double)) == 0 && kReadBlock % 2 == 0);
+    bool comparing = false;
+    if (alike) {
+        const size_t end = std::min(kEndCompared, values.size);
+        comparing = earlier.numbers && earlier.count == values.size &&
+                    std::memcmp(values.bytes + (values.size - end) * sizeof(double), earlier.numbers + (values.size - end),
+                                end * sizeof(double)) == 0;
+        *alike = !earlier.numbers ? Alike::unknown : comparing ? Alike::yes : Alike::no;
     }
-    return same;
+    double last = -std::numeric_limits<double>::infinity();
+    bool ahead = true;
+    for (size_t at = 0; at < values.size; at += kReadBlock) {
+        const JsNumberListView block = firstNumbers(numbersFrom(values, at), kReadBlock);
+        const size_t before = out.size();
+        out.resize(before + block.size * sizeof(double) / sizeof(T));
+        auto* to = reinterpret_cast<double*>(out.data() + before);
+        const bool finite = forward ? NumberScan::copyFiniteNotingForward(block.bytes, block.size, to, stride, last, ahead)
+                                    : NumberScan::copyFinite(block.bytes, block.size, to);
+        if (!finite) {
+            out.resize(before);
+            if (forward) *forward = false;
+            // The list then draws other than its numbers, one for one: the whole primitive is compared.
+            if (alike) *alike = Alike::unknown;
+            return at;
+        }
+        if (comparing && std::memcmp(to, earlier.numbers + at, block.size * sizeof(double)) != 0) {
+            comparing = false;
+            *alike = Alike::no;
+        }
+    }
+    if (forward) *forward = ahead;
+    return values.size;
 }
 
 template <typename T>
 bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// Whether the last values of two lists of one length hold the same bits: a live series changes at
+// its end, so that lists are told apart there before they are compared whole.
+template <typename T>
+bool sameEnd(const std::vector<T>& a, const std::vector<T>& b) {
+    constexpr size_t kEnd = 32;
+    const size_t n = std::min({kEnd, a.size(), b.size()});
+    return a.size() == b.size() && (n == 0 || std::memcmp(a.data() + a.size() - n, b.data() + b.size() - n, n * sizeof(T)) == 0);
 }
 
 static_assert(sizeof(QPointF) == 2 * sizeof(double) && std::is_trivially_copyable_v<QPointF>,
@@ -142,14 +151,19 @@ public:
            const IndicatorMessageReuse* reuse = nullptr)
         : channel_(channel), reporting_(reporting), reuse_(reuse) {}
 
-    // Whether every packed list read so far held numbers only (no null).
-    bool numbersOnly() const { return numbersOnly_; }
-    // What the lists read so far tell of the earlier message's: all alike, one not, or not known.
-    enum class Lists { alike, differ, unknown };
-    Lists lists() const { return lists_; }
-    void listRead(Lists found) const {
-        if (lists_ != Lists::differ) lists_ = found == Lists::alike ? lists_ : found;
+    // What the lists read so far tell of the earlier primitive's: all alike, one not, or not known.
+    Alike lists() const { return lists_; }
+    void listRead(Alike found) const {
+        if (lists_ != Alike::no && found != Alike::yes) lists_ = found;
     }
+
+    // The earlier primitive as a T, while the lists read so far may still be alike.
+    template <typename T>
+    const T* earlier() const {
+        if (!reuse_ || lists_ == Alike::no) return nullptr;
+        return dynamic_cast<const T*>(reuse_->earlier.get());
+    }
+
 
     // An empty list with room for `count` values: the smallest spare that has it, for a long one.
     template <typename T>
@@ -180,13 +194,6 @@ public:
             if (const auto kept = spares.lock()) kept->keep(*command);
             delete command;
         });
-    }
-
-    // The earlier primitive of the message as a T, when its values stand one for one for its lists.
-    template <typename T>
-    const T* earlier() const {
-        if (!reuse_ || !reuse_->earlierNumbersOnly) return nullptr;
-        return dynamic_cast<const T*>(reuse_->earlier.get());
     }
 
     const Json& object(const Json& parent, const char* key) const {
@@ -221,25 +228,28 @@ public:
     }
 
     // The numbers of a list by the number rule; a packed list's NaN is the null it stands for.
-    // Those at the start of a packed list that `earlier` holds alike are copied as they are.
-    std::vector<double> numbers(const Json& list, const QString& what, const std::vector<double>* earlier = nullptr) const {
+    // Given `forward`, tells whether they are known to go forward (each finite, none below the one
+    // before); false when that is not known.
+    // Given `earlier`, the list is compared with it (see lists()).
+    std::vector<double> numbers(const Json& list, const QString& what, bool* forward = nullptr,
+                                const std::vector<double>* earlier = nullptr) const {
         std::vector<double> out;
+        if (forward) *forward = false;
         if (!isJsNumberList(list)) {
-            listRead(Lists::unknown);
+            listRead(Alike::unknown);
             out.reserve(list.size());
             for (const Json& value : list) out.push_back(number(value, what));
             return out;
         }
         const JsNumberListView packed = jsNumberListView(list);
         out = room(&IndicatorListSpares::numbers, packed.size);
-        const size_t same = appendComparing(out, packed, earlier ? earlier->data() : nullptr, earlier ? earlier->size() : 0);
-        if (earlier) listRead(same == packed.size && same == earlier->size() ? Lists::alike : Lists::differ);
-        else listRead(Lists::unknown);
-        const JsNumberListView rest = numbersFrom(packed, same);
-        if (!holdsNull(rest)) return out;
-        // The rest again, by the number rule.
-        out.resize(same);
-        numbersOnly_ = false;
+        Alike alike = Alike::unknown;
+        const size_t clean =
+            appendUpToNull(out, packed, 1, forward, earlier ? EarlierList{earlier->data(), earlier->size()} : EarlierList{}, &alike);
+        listRead(alike);
+        if (clean == packed.size) return out;
+        // The rest, by the number rule.
+        const JsNumberListView rest = numbersFrom(packed, clean);
         for (size_t i = 0; i < rest.size; ++i) {
             const double value = rest[i];
             out.push_back(std::isfinite(value) ? value : number(Json(nullptr), what));
@@ -288,11 +298,11 @@ public:
         }
     }
 
-    // Pairs x, y of a flat list; a pair whose y is null is left out. The pairs at the start of a
-    // packed list that `earlier` holds alike are copied as they are.
-    std::vector<QPointF> points(const Json& list, const std::vector<QPointF>* earlier = nullptr) const {
-        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), earlier);
-        listRead(Lists::unknown);
+    // Pairs x, y of a flat list; a pair whose y is null is left out. Given `forward`, as numbers().
+    std::vector<QPointF> points(const Json& list, bool* forward = nullptr, const std::vector<QPointF>* earlier = nullptr) const {
+        if (forward) *forward = false;
+        if (isJsNumberList(list)) return packedPoints(jsNumberListView(list), forward, earlier);
+        listRead(Alike::unknown);
         if (list.size() % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out;
         out.reserve(list.size() / 2);
@@ -303,19 +313,18 @@ public:
         return out;
     }
 
-    std::vector<QPointF> packedPoints(const JsNumberListView& values, const std::vector<QPointF>* earlier) const {
+    std::vector<QPointF> packedPoints(const JsNumberListView& values, bool* forward, const std::vector<QPointF>* earlier) const {
         if (values.size % 2 != 0) refuse(QStringLiteral("%1: the points must come in pairs").arg(channel_));
         std::vector<QPointF> out = room(&IndicatorListSpares::points, values.size / 2);
         // Pairs of doubles, as the points hold them.
-        const size_t same =
-            appendComparing(out, values, earlier ? earlier->data() : nullptr, earlier ? earlier->size() * 2 : 0) / 2 * 2;
-        if (earlier) listRead(same == values.size && same == earlier->size() * 2 ? Lists::alike : Lists::differ);
-        else listRead(Lists::unknown);
-        const JsNumberListView rest = numbersFrom(values, same);
-        if (!holdsNull(rest)) return out;
-        // The rest again, without the points of a null y.
-        out.resize(same / 2);
-        numbersOnly_ = false;
+        Alike alike = Alike::unknown;
+        const EarlierList besides =
+            earlier ? EarlierList{reinterpret_cast<const double*>(earlier->data()), earlier->size() * 2} : EarlierList{};
+        const size_t clean = appendUpToNull(out, values, 2, forward, besides, &alike);
+        listRead(alike);
+        if (clean == values.size) return out;
+        // The rest, without the points of a null y.
+        const JsNumberListView rest = numbersFrom(values, clean);
         for (size_t i = 0; i < rest.size; i += 2) {
             const double y = rest[i + 1];
             if (!std::isfinite(y)) continue;
@@ -371,8 +380,7 @@ private:
     const QString& channel_;
     const IndicatorMessageDecoder::Reporting& reporting_;
     const IndicatorMessageReuse* reuse_;
-    mutable bool numbersOnly_ = true;
-    mutable Lists lists_ = Lists::alike;
+    mutable Alike lists_ = Alike::yes;
 };
 
 template <typename T>
@@ -398,9 +406,11 @@ template <typename T>
 std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
     const Json& path = r.object(payload, "path");
     auto command = r.template make<T>();
+    bool forward = false;
     const auto* earlier = r.template earlier<IndicatorDrawingCommandPath>();
-    command->points = r.points(r.list(path, "points"), earlier ? &earlier->points : nullptr);
+    command->points = r.points(r.list(path, "points"), &forward, earlier ? &earlier->points : nullptr);
     command->coordinatesType = r.coordinatesType(path);
+    if (forward) command->noteTimesGoForward();  // found while they were read: not looked through again
     command->paintStyle = r.paint(payload);
     return command;
 }
@@ -408,9 +418,11 @@ std::shared_ptr<T> pathLike(const Reader& r, const Json& payload) {
 IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
     const Json& map = r.object(payload, "histogram");
     auto command = r.make<IndicatorDrawingCommandHistogram>();
+    bool forward = false;
     const auto* earlier = r.earlier<IndicatorDrawingCommandHistogram>();
-    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), earlier ? &earlier->points : nullptr);
-    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), earlier ? &earlier->highs : nullptr);
+    command->points = r.numbers(r.list(map, "points"), QStringLiteral("x"), &forward, earlier ? &earlier->points : nullptr);
+    earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+    command->highs = r.numbers(r.list(map, "highs"), QStringLiteral("high"), nullptr, earlier ? &earlier->highs : nullptr);
     const Json& colors = r.list(map, "colors");
     auto addColor = [&command](const Json& c) {
         const auto color = argbOf(c);
@@ -431,15 +443,17 @@ IndicatorDrawingCommandPtr histogram(const Reader& r, const Json& payload) {
             else
                 addColor(std::isfinite(c) ? Json(c) : Json(nullptr));  // refused
         }
-        // Colours are compared as they are drawn.
-        r.listRead(!earlier                                 ? Reader::Lists::unknown
-                   : sameBits(command->colors, earlier->colors) ? Reader::Lists::alike
-                                                                : Reader::Lists::differ);
+        // Colours are compared as they are drawn, while the other lists are alike.
+        earlier = r.earlier<IndicatorDrawingCommandHistogram>();
+        r.listRead(!earlier ? Alike::unknown
+                   : sameEnd(command->colors, earlier->colors) && sameBits(command->colors, earlier->colors) ? Alike::yes
+                                                                                                             : Alike::no);
     } else {
-        r.listRead(Reader::Lists::unknown);
+        r.listRead(Alike::unknown);
         for (const Json& c : colors) addColor(c);
     }
     command->coordinatesType = r.coordinatesType(map);
+    if (forward) command->noteTimesGoForward();
     r.paint(payload);  // required, though the bars take their own colours
     return command;
 }
@@ -514,19 +528,20 @@ bool sameLineLike(const T& a, const T& b) {
 }
 
 // Whether two primitives of one decoder draw the same: same kind and values, their lists compared
-// bit for bit unless they are known alike.
+// bit for bit (the ends of all of them first) unless they are known alike.
 bool sameDrawing(const IndicatorDrawingCommand& a, const IndicatorDrawingCommand& b, bool compareLists) {
     if (typeid(a) != typeid(b)) return false;
     if (const auto* path = dynamic_cast<const IndicatorDrawingCommandPath*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandPath&>(b);
         return samePaint(path->paintStyle, other.paintStyle) && path->coordinatesType == other.coordinatesType &&
-               (!compareLists || sameBits(path->points, other.points));
+               (!compareLists || (sameEnd(path->points, other.points) && sameBits(path->points, other.points)));
     }
     if (const auto* bars = dynamic_cast<const IndicatorDrawingCommandHistogram*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHistogram&>(b);
         return bars->coordinatesType == other.coordinatesType &&
-               (!compareLists || (sameBits(bars->points, other.points) && sameBits(bars->highs, other.highs) &&
-                                  sameBits(bars->colors, other.colors)));
+               (!compareLists || (sameEnd(bars->highs, other.highs) && sameEnd(bars->colors, other.colors) &&
+                                  sameEnd(bars->points, other.points) && sameBits(bars->highs, other.highs) &&
+                                  sameBits(bars->colors, other.colors) && sameBits(bars->points, other.points)));
     }
     if (const auto* line = dynamic_cast<const IndicatorDrawingCommandHLine*>(&a)) {
         const auto& other = static_cast<const IndicatorDrawingCommandHLine&>(b);
@@ -584,13 +599,11 @@ IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channe
 
 IndicatorDrawingCommandPtr IndicatorMessageDecoder::decode(const QString& channel, const Json& payload,
                                                            IndicatorMessageReuse& reuse) const {
-    reuse.numbersOnly = true;
     reuse.sameAsEarlier = false;
     const Reader r(channel, reporting_, &reuse);
     IndicatorDrawingCommandPtr command = decodeWith(r, channel, payload);
-    reuse.numbersOnly = r.numbersOnly();
-    reuse.sameAsEarlier = command && reuse.earlier && r.lists() != Reader::Lists::differ &&
-                          sameDrawing(*command, *reuse.earlier, r.lists() == Reader::Lists::unknown);
+    reuse.sameAsEarlier = command && reuse.earlier && r.lists() != Alike::no &&
+                          sameDrawing(*command, *reuse.earlier, r.lists() == Alike::unknown);
     return command;
 }
 

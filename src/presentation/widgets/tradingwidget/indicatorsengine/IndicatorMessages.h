@@ -40,10 +40,6 @@ public:
 // The log line written before the text of a failed number conversion.
 inline constexpr const char* kIndicatorExecutionError = "Indicator execution error:";
 
-// A message read beside the one an earlier run sent in its place: the numbers at the start of its
-// packed lists that the earlier one held alike are not looked through again, and whether it draws
-// just what the earlier one drew comes out of the reading. The primitive is exactly what a fresh
-// decode gives.
 // The lists of primitives gone (on any thread), whose room the next primitives' lists take: memory
 // already in use fills faster than new memory.
 struct IndicatorListSpares {
@@ -58,14 +54,14 @@ struct IndicatorListSpares {
     void keep(IndicatorDrawingCommand& command);
 };
 
+// A message read beside the one an earlier run sent in its place: whether it draws just what the
+// earlier one drew, each list told apart at its end first (where a live series changes) and, when
+// the ends agree, compared block by block as it is read. The primitive is exactly what a fresh
+// decode gives.
 struct IndicatorMessageReuse {
-    // What the earlier message made (none: nothing to compare with), and whether the packed lists
-    // it was made of held numbers only (no null): only then do its values stand one for one.
+    // What the earlier message made (none: nothing to compare with).
     IndicatorDrawingCommandPtr earlier;
-    bool earlierNumbersOnly = false;
-    // Found: whether this message's packed lists hold numbers only, and whether its primitive is
-    // just like the earlier one (same kind, same values, bit for bit).
-    bool numbersOnly = true;
+    // Found: whether its primitive is just like the earlier one (same kind, same values, bit for bit).
     bool sameAsEarlier = false;
     // Where the primitive's lists take their room from and leave it when it goes, if anywhere.
     std::shared_ptr<IndicatorListSpares> spares;

@@ -324,6 +324,13 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
     cases.push_back({"long path, unchanged", "drawPath", pathMessage(kLong.c_str()), pathMessage(kLong.c_str()), true});
     cases.push_back({"long path, a null kept", "drawPath", pathMessage(longList(1536, {{700, "null"}}).c_str()),
                      pathMessage(longList(1536, {{700, "null"}}).c_str()), true});
+    // Lists alike at their ends but not before; a null price added at the end draws the same.
+    for (const size_t at : {0, 511, 512, 1503})
+        cases.push_back({"long bars, one time changed", "drawHistogram",
+                         barsMessage(kLong.c_str(), kLong.c_str(), kLongColors.c_str()),
+                         barsMessage(longList(1536, {{at, "2.5"}}).c_str(), kLong.c_str(), kLongColors.c_str()), false});
+    cases.push_back({"a null price added", "drawPath", pathMessage(kPoints), pathMessage("[1,10,2,20,3,30,4,40,5,50,6,null]"),
+                     true});
     for (const bool lent : {false, true}) {
         for (const Case& c : cases) {
             const QString channel = QString::fromLatin1(c.channel);
@@ -338,7 +345,7 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
             ASSERT_NE(earlier, nullptr) << what;
 
             Decoding fresh, beside;
-            IndicatorMessageReuse reuse{earlier, found.numbersOnly};
+            IndicatorMessageReuse reuse{earlier};
             IndicatorDrawingCommandPtr a, b;
             std::string freshFailure, besideFailure;
             try {
@@ -358,6 +365,104 @@ TEST(IndicatorMessages, AMessageReadBesideAnEarlierOneGivesWhatAFreshDecodeGives
             EXPECT_EQ(typeid(*a), typeid(*b)) << what;
             EXPECT_EQ(drawnValues(a), drawnValues(b)) << what;
             EXPECT_EQ(reuse.sameAsEarlier, c.same) << what;
+        }
+    }
+}
+
+// Each message read beside the one before it, as run after run sends them: a value that returns
+// to what it was, a list that shrinks and grows again, a change at either end of a block read at
+// once. Whether each draws the same as the one before is what comparing them whole tells.
+TEST(IndicatorMessages, MessagesReadRunAfterRunTellWhetherEachDrawsAsTheOneBefore) {
+    auto list = [](size_t count, std::map<size_t, double> changed = {}) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            const auto found = changed.find(i);
+            text += (i ? "," : "") + std::to_string(found != changed.end() ? found->second : 1000.0 + double(i) * 3);
+        }
+        return text + "]";
+    };
+    const std::vector<std::string> runs = {
+        list(1536),          list(1536),          list(1536, {{1535, 9}}), list(1536),          list(1536, {{511, 9}}),
+        list(1536, {{512, 9}}), list(1536),       list(1024),              list(1024),          list(1536),
+        list(1536, {{0, 9}}),   list(1536),       list(1536)};
+    for (const bool bars : {false, true}) {
+        Decoding d;
+        IndicatorDrawingCommandPtr earlier;
+        std::string previous;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            // Bars: the run's list as their heights, beside times and colours that stay.
+            const std::string message =
+                bars ? barsMessage(list(1536).c_str(), runs[r].c_str(), list(1536).c_str()) : pathMessage(runs[r].c_str());
+            IndicatorMessageReuse reuse{earlier};
+            IndicatorDrawingCommandPtr now =
+                d.decoder.decode(QString::fromLatin1(bars ? "drawHistogram" : "drawPath"), packNumberLists(Json::parse(message)), reuse);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(reuse.sameAsEarlier, earlier != nullptr && message == previous)
+                << (bars ? "bars" : "path") << ", run " << r;
+            earlier = now;
+            previous = message;
+        }
+    }
+}
+
+// A copy of a path or bars with only what a script sent: whether its times go forward is found by
+// looking through them when first asked.
+IndicatorDrawingCommandPtr sentOnly(const IndicatorDrawingCommandPtr& command) {
+    if (auto path = std::dynamic_pointer_cast<IndicatorDrawingCommandPath>(command)) {
+        auto copy = std::make_shared<IndicatorDrawingCommandPath>();
+        copy->points = path->points;
+        copy->coordinatesType = path->coordinatesType;
+        return copy;
+    }
+    auto bars = std::dynamic_pointer_cast<IndicatorDrawingCommandHistogram>(command);
+    auto copy = std::make_shared<IndicatorDrawingCommandHistogram>();
+    copy->points = bars->points;
+    copy->highs = bars->highs;
+    copy->colors = bars->colors;
+    copy->coordinatesType = bars->coordinatesType;
+    return copy;
+}
+
+// Whether times go forward is found as a message is read: a step back, or a time that is not a
+// number, at either end of a block read at once or beyond the bars drawn, gives the extremes of
+// every window that looking through the times gives.
+TEST(IndicatorMessages, TimesFoundToGoForwardAsTheyAreReadGiveTheExtremesOfLookingThemThrough) {
+    // Times 1000, 1010, ... and prices below 101, but at `step` the time given and the highest price.
+    auto values = [](size_t count, size_t step, const char* time, bool times, bool prices) {
+        std::string text = "[";
+        for (size_t i = 0; i < count; ++i) {
+            std::string value = std::to_string(1000 + i * 10);
+            if (times && i == step) value = time;
+            std::string price = i == step ? "500" : std::to_string((i * 37) % 101);
+            text += (i ? "," : "") + (times && prices ? value + "," + price : times ? value : price);
+        }
+        return text + "]";
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, double>> windows = {{-inf, inf},   {-1, 3000},   {3500, 6000},
+                                                            {5105, 5125}, {9000, inf}, {-1, 1e301}};
+    for (const size_t step : {size_t(0), size_t(1), size_t(255), size_t(256), size_t(257), size_t(511), size_t(512),
+                              size_t(767), size_t(900), size_t(5000)}) {
+        for (const char* time : {"5", "null", "1e300", "1010"}) {
+            const std::string path = pathMessage(values(768, step, time, true, true).c_str());
+            // 768 bars of 1000 times: a step among the times past them lies beyond the bars drawn.
+            const std::string bars = barsMessage(values(1000, step, time, true, false).c_str(),
+                                                 values(768, step, time, false, true).c_str(), values(768, 0, "", false, true).c_str());
+            for (const auto& [channel, message] : {std::pair{"drawPath", path}, std::pair{"drawHistogram", bars}}) {
+                Decoding d;
+                IndicatorMessageReuse reuse;
+                const IndicatorDrawingCommandPtr read =
+                    d.decoder.decode(QString::fromLatin1(channel), packNumberLists(Json::parse(message)), reuse);
+                ASSERT_NE(read, nullptr);
+                const IndicatorDrawingCommandPtr lookedThrough = sentOnly(read);
+                for (const auto& [from, to] : windows) {
+                    const auto a = read->getExtremes(from, to), b = lookedThrough->getExtremes(from, to);
+                    EXPECT_TRUE((a.first == b.first || (std::isnan(a.first) && std::isnan(b.first))) &&
+                                (a.second == b.second || (std::isnan(a.second) && std::isnan(b.second))))
+                        << channel << ", step at " << step << " to " << time << ", window " << from << " to " << to
+                        << ": " << a.first << ", " << a.second << " against " << b.first << ", " << b.second;
+                }
+            }
         }
     }
 }

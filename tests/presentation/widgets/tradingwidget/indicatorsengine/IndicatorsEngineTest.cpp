@@ -568,6 +568,54 @@ TEST(IndicatorsEngine, APaneKeepsItsPrimitivesOnlyWhileItsRunsDrawTheSame) {
     EXPECT_EQ(h.commands(stillKey).size(), 2u);
 }
 
+// A pane's primitives are kept exactly while its runs draw what the last run drew, message by
+// message: whichever message differs first, a later one alike or not, a value that returns to what
+// it was two runs before, and a run that draws just what the one before it drew after a change.
+TEST(IndicatorsEngine, APaneKeepsItsPrimitivesWhileEachMessageDrawsAsTheLastRunsDid) {
+    const char* kLines =
+        "var newest = candles[candles.length - 1];\n"
+        "drawHLine(newest.close, new Paint(0xff000000, 1));\n"
+        "drawHLine(newest.volume, new Paint(0xff000000, 1));\n"
+        "drawHLine(50, new Paint(0xff000000, 1));";
+    EngineHarness h({scriptIndicator("lines", kLines, true)});
+    h.initializeAll();
+    auto candles = candleFixture(20);
+    const QString key = QStringLiteral("lines");
+    SubWindowSnapshot own = pane({.key = key});
+    auto build = [&] {
+        h.engine->executePanes({{&own, key, 0, 19}}, candles.size(), [&candles](size_t i) -> const CandleStick& { return candles[i]; });
+    };
+    build();
+    const double close = candles[0].close, volume = candles[0].volume.value_or(0);
+    struct Step {
+        const char* what;
+        double close, volume, high;  // of the newest candle; the high is not drawn
+        bool kept;
+    };
+    const double high = candles[0].high;
+    const std::vector<Step> steps = {
+        {"the first message differs", close + 1, volume, high, false},
+        {"the second differs, the first alike", close + 1, volume + 1, high, false},
+        {"nothing drawn differs", close + 1, volume + 1, high + 1, true},
+        {"the first differs again", close + 2, volume + 1, high + 1, false},
+        {"drawn as the run before after a change", close + 2, volume + 1, high + 2, true},
+        {"back to the values of the first run", close, volume, high, false},
+        {"the second differs, then is back", close, volume + 5, high, false},
+        {"back", close, volume, high, false},
+        {"still", close, volume, high + 3, true},
+    };
+    for (const Step& step : steps) {
+        const quint64 before = h.engine->primitivesRevision(key);
+        candles[0].close = step.close;
+        candles[0].volume = step.volume;
+        candles[0].high = step.high;
+        build();
+        EXPECT_EQ(h.engine->primitivesRevision(key) == before, step.kept) << step.what;
+    }
+    // Looked at last: whoever takes the primitives may change them, and they are filed anew.
+    EXPECT_EQ(h.commands(key).size(), 3u);
+}
+
 // A drawing whose message carries a member nested far deeper than any drawing needs is drawn run
 // after run: what tells one run's drawing from the last one's does not recurse that deep.
 TEST(IndicatorsEngine, AMessageNestedDeeplyIsDrawnRunAfterRun) {
