@@ -498,6 +498,21 @@ void letRunsAndFramesThrough(LiveChart& f) {
     }
 }
 
+// Before a step named "light" or "french", the chart takes the light theme or the French
+// language, and what that repaints is let through.
+void switchBefore(LiveChart& f, const char* step) {
+    if (!step) return;
+    if (std::string(step) == "light") {
+        ThemeBuilder::setDarkTheme(false);
+        ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
+        f.window.scope->setTheme(ThemeBuilder::root());
+    } else if (std::string(step) == "french") {
+        f.window.scope->setLocalizations(AppLocalizations::french());
+    }
+    letRunsAndFramesThrough(f);
+    QApplication::processEvents();
+}
+
 // A burst's later messages reach the chart on the series' beat: the price pane paints them in that
 // turn, without a turn of the event loop more, and shows what a whole repaint shows.
 TEST(ChartLive, TheSeriesBeatPaintsTheNewestBarInItsOwnTurnAsAWholeRepaintPaintsIt) {
@@ -696,18 +711,7 @@ TEST(ChartLive, ACloseMovingInItsColourRepaintsItsColumnBetweenTheClosesAsAWhole
                                      {99, 125}};
     for (const Step& step : steps) {
         const std::string at = "close " + std::to_string(step.close) + (step.before ? ", after " + std::string(step.before) : "");
-        const std::string before = step.before ? step.before : "";
-        if (before == "light") {
-            ThemeBuilder::setDarkTheme(false);
-            ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
-            f.window.scope->setTheme(ThemeBuilder::root());
-        } else if (before == "french") {
-            f.window.scope->setLocalizations(AppLocalizations::french());
-        }
-        if (step.before) {
-            letRunsAndFramesThrough(f);
-            QApplication::processEvents();
-        }
+        switchBefore(f, step.before);
         auto painted = std::make_unique<PaintedAreas>(main);
         f.send(CandleStick{newest, false, 100, step.close, step.high, 80, 1.0});
         letRunsAndFramesThrough(f);
@@ -757,18 +761,7 @@ void expectJoinedPartsAsAWholeRepaint(bool overlay) {
                                (step.before ? ", after " + std::string(step.before) : "") +
                                (time == next ? " of a new bar" : "");
         previous = step.close;
-        const std::string before = step.before ? step.before : "";
-        if (before == "light") {
-            ThemeBuilder::setDarkTheme(false);
-            ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
-            f.window.scope->setTheme(ThemeBuilder::root());
-        } else if (before == "french") {
-            f.window.scope->setLocalizations(AppLocalizations::french());
-        }
-        if (step.before) {
-            letRunsAndFramesThrough(f);
-            QApplication::processEvents();
-        }
+        switchBefore(f, step.before);
         const int basePaints = main.basePaintCount();
         auto painted = std::make_unique<PaintedAreas>(main);
         f.send(CandleStick{time, false, 100, step.close, step.high, 80, 1.0});

@@ -638,6 +638,15 @@ void copyLayerPixels(const QImage& from, const QRect& area, QImage& to, QPoint s
 
 }  // namespace
 
+// Whether a run's layer was painted for the view a kept layer shows, whatever primitives each holds.
+bool IndicatorsEngine::sameLayerView(const PaneLayerKey& run, const PaneLayerKey& kept) {
+    PaneLayerKey view = run;
+    view.generation = kept.generation;
+    view.count = kept.count;
+    view.fingerprint = kept.fingerprint;
+    return view == kept;
+}
+
 // The layers painted on the run's thread are kept where the pane holds just what they painted.
 void IndicatorsEngine::keepPrepaints(Job& job) {
     for (Prepaint& p : job.prepaints) {
@@ -655,11 +664,7 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         bool sameView = false, sameShown = false;
         if (existing != paneLayers_.end()) {
             const PaneLayer& layer = existing->second;
-            PaneLayerKey view = p.key;
-            view.generation = layer.key.generation;
-            view.count = layer.key.count;
-            view.fingerprint = layer.key.fingerprint;
-            sameView = view == layer.key && layer.image.size() == p.image.size() && layer.image.format() == p.image.format();
+            sameView = sameLayerView(p.key, layer.key) && layer.image.size() == p.image.size() && layer.image.format() == p.image.format();
             sameShown = sameView && !shown.isNull() && shown.cacheKey() == layer.image.cacheKey();
         }
         const std::optional<QRect> imageDiffers = p.painted ? p.shownChange : p.spareDiffers;
@@ -678,13 +683,7 @@ void IndicatorsEngine::keepPrepaints(Job& job) {
         else
             layer.changed.reset();
         layer.spareDiffers = sameShown ? imageDiffers : std::nullopt;
-        // Taken rather than copied: the pane may hold many; the list it replaces goes with the run.
-        p.shownCommands = std::exchange(layer.shownCommands,
-                                        std::make_shared<const std::vector<IndicatorDrawingCommandPtr>>(std::move(p.commands)));
-        layer.key = p.key;
-        layer.key.generation = primitivesRevision(p.pane);
-        layer.key.count = found->second.size();
-        layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
+        showRunCommands(layer, p, found->second);
         layer.spare = std::exchange(layer.image, std::move(p.image));
         layer.clip = std::move(p.clip);
         layer.painted = true;
@@ -697,11 +696,7 @@ void IndicatorsEngine::keepColumns(Prepaint& p, QImage shownAtStart) {
     const auto existing = paneLayers_.find(p.pane);
     if (existing == paneLayers_.end()) return;
     PaneLayer& layer = existing->second;
-    PaneLayerKey view = p.key;
-    view.generation = layer.key.generation;
-    view.count = layer.key.count;
-    view.fingerprint = layer.key.fingerprint;
-    const bool sameShown = layer.painted && view == layer.key && !shownAtStart.isNull() &&
+    const bool sameShown = layer.painted && sameLayerView(p.key, layer.key) && !shownAtStart.isNull() &&
                            shownAtStart.cacheKey() == layer.image.cacheKey();
     shownAtStart = QImage();  // the picture is written in place below, not copied
     const auto found = drawingCommands_.find(p.pane);
@@ -719,12 +714,18 @@ void IndicatorsEngine::keepColumns(Prepaint& p, QImage shownAtStart) {
         layerClearing_.painted(layer.image, p.rows);
     }
     if (layer.changed) layer.changed = *layer.changed | *p.shownChange;
+    showRunCommands(layer, p, found->second);
+}
+
+// The layer now shows the run's primitives, filed as `filed`, painted for the run's view.
+void IndicatorsEngine::showRunCommands(PaneLayer& layer, Prepaint& p, const std::vector<IndicatorDrawingCommandPtr>& filed) {
+    // Taken rather than copied: the pane may hold many; the list it replaces goes with the run.
     p.shownCommands = std::exchange(layer.shownCommands,
                                     std::make_shared<const std::vector<IndicatorDrawingCommandPtr>>(std::move(p.commands)));
     layer.key = p.key;
     layer.key.generation = primitivesRevision(p.pane);
-    layer.key.count = found->second.size();
-    layer.key.fingerprint = indicatorCommandsFingerprint(found->second);
+    layer.key.count = filed.size();
+    layer.key.fingerprint = indicatorCommandsFingerprint(filed);
 }
 
 // Files the run's primitives in place of the earlier ones, which go to `retired`. A pane whose

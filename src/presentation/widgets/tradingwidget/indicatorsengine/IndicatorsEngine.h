@@ -324,6 +324,8 @@ private:
     static std::optional<QRect> changedColumns(const Prepaint& p, const SubWindowSnapshot& snapshot);
     void keepPrepaints(Job& job);
     void keepColumns(Prepaint& p, QImage shownAtStart);
+    static bool sameLayerView(const PaneLayerKey& run, const PaneLayerKey& kept);
+    void showRunCommands(PaneLayer& layer, Prepaint& p, const std::vector<IndicatorDrawingCommandPtr>& filed);
     void cancelRun();
     void clearPrimitives();
     void clearPanes(const std::set<std::optional<QString>>& panes);  // their primitives let go of on the pool
