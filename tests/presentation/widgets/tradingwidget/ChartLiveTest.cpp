@@ -498,6 +498,26 @@ void letRunsAndFramesThrough(LiveChart& f) {
     }
 }
 
+// Sends a live bar and lets it through: the price pane repaints it (in parts when asked) and
+// shows what a whole repaint shows.
+void expectLiveBarAsAWholeRepaint(LiveChart& f, const CandleStick& bar, bool inParts, const std::string& at) {
+    SubWindowWidget& main = *f.panes().front();
+    const int basePaints = main.basePaintCount();
+    auto painted = std::make_unique<PaintedAreas>(main);
+    f.send(bar);
+    letRunsAndFramesThrough(f);
+    ASSERT_GT(main.basePaintCount(), basePaints) << at;
+    if (inParts) {
+        EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
+    }
+    painted.reset();
+    const QImage shown = main.grab().toImage();
+    main.invalidate(InvalidationLevel::light);
+    EXPECT_EQ(main.grab().toImage(), shown) << at;
+    // The whole repaint asked for above is let through before the next bar.
+    QApplication::processEvents();
+}
+
 // Before a step named "light" or "french", the chart takes the light theme or the French
 // language, and what that repaints is let through.
 void switchBefore(LiveChart& f, const char* step) {
@@ -656,7 +676,6 @@ TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
             LiveChart f(overlay ? std::vector<QString>{QString::fromLatin1(smaKey)} : std::vector<QString>{}, dark);
             settleWithFixedScales(f);
             letRunsAndFramesThrough(f);
-            SubWindowWidget& main = *f.panes().front();
             const qint64 newest = f.data.series->first().time;
             const qint64 next = newest + test::dayMs;
             const std::vector<std::pair<qint64, double>> steps = {
@@ -664,20 +683,7 @@ TEST(ChartLive, ALiveBarsPartsFromKeptPicturesShowWhatAWholeRepaintShows) {
             for (const auto& [time, close] : steps) {
                 const std::string at = std::string(dark ? "dark" : "light") + (overlay ? ", overlay" : "") +
                                        ", close " + std::to_string(close) + (time == next ? " of a new bar" : "");
-                const int basePaints = main.basePaintCount();
-                auto painted = std::make_unique<PaintedAreas>(main);
-                f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
-                letRunsAndFramesThrough(f);
-                ASSERT_GT(main.basePaintCount(), basePaints) << at;
-                if (time == newest) {
-                    EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
-                }
-                painted.reset();
-                const QImage shown = main.grab().toImage();
-                main.invalidate(InvalidationLevel::light);
-                EXPECT_EQ(main.grab().toImage(), shown) << at;
-                // The whole repaint asked for above is let through before the next close.
-                QApplication::processEvents();
+                expectLiveBarAsAWholeRepaint(f, CandleStick{time, false, 100, close, 120, 80, 1.0}, time == newest, at);
             }
         }
     }
@@ -762,19 +768,7 @@ void expectJoinedPartsAsAWholeRepaint(bool overlay) {
                                (time == next ? " of a new bar" : "");
         previous = step.close;
         switchBefore(f, step.before);
-        const int basePaints = main.basePaintCount();
-        auto painted = std::make_unique<PaintedAreas>(main);
-        f.send(CandleStick{time, false, 100, step.close, step.high, 80, 1.0});
-        letRunsAndFramesThrough(f);
-        ASSERT_GT(main.basePaintCount(), basePaints) << at;
-        if (time == newest) {
-            EXPECT_NE(painted->united, main.rect()) << at << ": repainted in parts";
-        }
-        painted.reset();
-        const QImage shown = main.grab().toImage();
-        main.invalidate(InvalidationLevel::light);
-        EXPECT_EQ(main.grab().toImage(), shown) << at;
-        QApplication::processEvents();
+        expectLiveBarAsAWholeRepaint(f, CandleStick{time, false, 100, step.close, step.high, 80, 1.0}, time == newest, at);
     }
     if (overlay) main.grab().save(test::screenshotFolder() + QStringLiteral("/chart_live_joined_parts_light_fr.png"));
 }
