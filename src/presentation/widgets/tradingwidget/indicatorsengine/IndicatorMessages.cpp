@@ -136,8 +136,7 @@ bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
 // its end, so that lists are told apart there before they are compared whole.
 template <typename T>
 bool sameEnd(const std::vector<T>& a, const std::vector<T>& b) {
-    constexpr size_t kEnd = 32;
-    const size_t n = std::min({kEnd, a.size(), b.size()});
+    const size_t n = std::min({kEndCompared, a.size(), b.size()});
     return a.size() == b.size() && (n == 0 || std::memcmp(a.data() + a.size() - n, b.data() + b.size() - n, n * sizeof(T)) == 0);
 }
 
