@@ -67,6 +67,7 @@
 #include "pages/workspace/charting/TradingTabToolbar.h"
 #include "pages/account/AccountLink.h"
 #include "pages/account/AccountRegisterWidget.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "presentation/widgets/showcaseview/ShowCaseWidget.h"
 #include "presentation/widgets/showcaseview/Showcase.h"
 #include "presentation/widgets/showcaseview/ShowcaseOverlay.h"
@@ -1308,5 +1309,46 @@ TEST_F(StartFixture, ChartChangesMadeAfterTheWorkspaceIsLoadedAgainAreSaved) {
         ASSERT_TRUE(chart.is_object());
         EXPECT_EQ(chart["currentTimeFrame"], enumInfo(way.timeframe).name(way.timeframe));
         EXPECT_EQ(chart["drawingContext"]["commands"].size(), drawn);
+    }
+}
+
+// The account menu's "Disconnect" signs out also when the workspace cannot be saved first: the
+// failure is logged and told in a brief notice, in the language of the application.
+TEST_F(StartFixture, DisconnectingSignsOutWhenTheSaveFailsAndTellsIt) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    auto& auth = app.services().get<AuthenticationService>();
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
+    const std::pair<const char*, const char*> languages[] = {
+        {"en", "The workspace could not be saved"},
+        {"fr", "L'espace de travail n'a pas pu être enregistré"},
+    };
+    for (const auto& [language, told] : languages) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("fr")) {
+            view->toolbar()->languageItem()->openDropdown()->choose(1);
+            QApplication::processEvents();
+        }
+        run(app.controller().onConnectWithPassword(QLatin1String(BackendStandIn::email),
+                                                   QLatin1String(BackendStandIn::password)));
+        const QString userId = auth.userAccount()->user().id;
+        standIn.fault(QStringLiteral("/storage/v1/object/user_account/") +
+                          QString::fromLatin1(QUrl::toPercentEncoding(userId + QStringLiteral("\\user_context.json"), "/")),
+                      503, Json{{"statusCode", "503"}, {"error", "unavailable"}, {"message", "Storage unavailable"}});
+        const int before = rebuilds;
+        view->toolbar()->appMenu()->openMenu()->choose(2);
+        ASSERT_TRUE(pumpUntil([&] { return !auth.isSignedIn() && rebuilds > before; }));
+        EXPECT_TRUE(home.logText().contains(QStringLiteral("Storage unavailable")));
+        BriefNotice* notice = nullptr;
+        for (BriefNotice* shown : view->window()->findChildren<BriefNotice*>())
+            if (shown->isVisible()) notice = shown;
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), QString::fromUtf8(told));
+        EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the notice shows whole";
+        saveScreenshot(view, QStringLiteral("app_disconnect_unsaved_%1.png").arg(QLatin1String(language)));
+        delete notice;
     }
 }
