@@ -1348,6 +1348,7 @@ TEST_F(StartFixture, DisconnectingSignsOutWhenTheSaveFailsAndTellsIt) {
         ASSERT_TRUE(notice);
         EXPECT_EQ(notice->text(), QString::fromUtf8(told));
         EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the notice shows whole";
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();  // the rebuilt side bar settles
         saveScreenshot(view, QStringLiteral("app_disconnect_unsaved_%1.png").arg(QLatin1String(language)));
         delete notice;
     }
