@@ -15,9 +15,10 @@ namespace zt {
 // One running terminal per data folder, and delivery of links of the application's scheme to it.
 // The running instance holds a lock file in the data folder (two sessions of one user, say a
 // desktop and an ssh one, share the data folder but not the runtime folder) and listens on a
-// per-user local socket named after the data folder, whose name it leaves beside the lock; a second start hands over its
-// link, or asks the running window to come to the front, and exits. Only "zentrel.trading://login-callback" links are accepted; link texts are never
-// logged (they carry one-time codes).
+// per-user local socket named after the data folder, whose name it leaves beside the lock; a
+// second start hands over its link, or asks the running window to come to the front, and exits.
+// Only "zentrel.trading://login-callback" links are accepted; link texts are never logged (they
+// carry one-time codes).
 class LinkDelivery : public QObject {
     Q_OBJECT
 public:
