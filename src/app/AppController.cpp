@@ -57,7 +57,17 @@ QCoro::Task<void> AppController::onSaveAccount() {
 }
 
 QCoro::Task<void> AppController::onDisconnect() {
-    co_await onSaveAccount();
+    std::optional<QString> unsaved;
+    try {
+        co_await onSaveAccount();
+    } catch (...) {
+        // The sign-out goes on: the log keeps why, and the user is told.
+        unsaved = errorText(std::current_exception());
+    }
+    if (unsaved) {
+        LogService::error(*unsaved, QStringLiteral("Unable to save the workspace"));
+        if (deps_.showNotice) deps_.showNotice(appLocalizationsOf(rootWindow()).workspaceNotSaved());
+    }
     co_await deps_.brokers.disconnectBroker();
     co_await deps_.authentication.signOut();
     co_await onLoadAccount();

@@ -53,6 +53,8 @@ public:
         // Closes the window through its close request (which saves the workspace), ends the run
         // and starts the application again; none: nothing.
         std::function<void()> requestRestart;
+        // Shows an error briefly over the application's window; none: the log alone tells it.
+        std::function<void(const QString&)> showNotice{};
     };
 
     explicit AppController(Dependencies dependencies, QObject* parent = nullptr);

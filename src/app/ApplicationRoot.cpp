@@ -107,6 +107,13 @@ QCoro::Task<void> initializeLogged(QCoro::Task<void> step, QString what) {
     }
 }
 
+// An error told briefly over the application's window, once there is one.
+std::function<void(const QString&)> rootWindowNotice(const RootWindowKey& key, std::shared_ptr<Clock> clock) {
+    return [&key, clock = std::move(clock)](const QString& message) {
+        if (QWidget* root = key.rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock);
+    };
+}
+
 }  // namespace
 
 std::unique_ptr<BrokersOAuth2Manager> ApplicationRoot::makeOAuth2Manager(LocalVaultService& vault,
@@ -277,9 +284,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.reporter = httpClients_->options().reporter;
     binance.workspace = workspace_.get();
     binance.icons = icons_.get();
-    binance.showNotice = [this](const QString& message) {
-        if (QWidget* root = appKey_->rootWindow()) BriefNotice::show(root, message, BriefNotice::errorColor, *clock_);
-    };
+    binance.showNotice = rootWindowNotice(*appKey_, clock_);
     auto brokers = createBrokersService(
         BrokersService::Dependencies{brokerReport_.get(), workspace_.get(), notices_},
         std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {
@@ -689,7 +694,8 @@ void ApplicationRoot::createController() {
         *appKey_, services_.get<RepositoryService>(), *sections_, services_.get<AuthenticationService>(),
         *brokersPort_, *oauth2_, *settings_,
         services_.get<SettingsService>(), services_.get<ExperienceService>(), services_.get<MarketingService>(),
-        services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart});
+        services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart,
+        rootWindowNotice(*appKey_, clock_)});
     apiKeyPrompt_ = std::make_unique<AuthAPIDialogPrompt>(
         *controller_, AuthAPIWidget::Dependencies{services_.get<LocalVaultService>(),
                                                   DTAPEnvironmentService::vendorSite(*settings_), options_.urlOpener,

@@ -125,6 +125,7 @@ namespace zt {
     X(disconnectAccount)          \
     X(connectAccount)             \
     X(unexpectedError)            \
+    X(workspaceNotSaved)          \
     X(back)                       \
     X(signInTitle)                \
     X(resetPasswordTitle)         \

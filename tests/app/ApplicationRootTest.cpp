@@ -62,7 +62,12 @@
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/onboarding/FeaturesTourCard.h"
+#include "pages/workspace/charting/ChartingPanel.h"
 #include "pages/workspace/charting/ChartingSection.h"
+#include "pages/workspace/charting/TradingTabToolbar.h"
+#include "pages/account/AccountLink.h"
+#include "pages/account/AccountRegisterWidget.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "presentation/widgets/showcaseview/ShowCaseWidget.h"
 #include "presentation/widgets/showcaseview/Showcase.h"
 #include "presentation/widgets/showcaseview/ShowcaseOverlay.h"
@@ -1191,4 +1196,160 @@ TEST_F(StartFixture, TheAccountRoutesOpenTheirPagesAndASignInFollowsOnlyARouteOf
     click(update->changeButton());
     ASSERT_TRUE(pumpUntil([&] { return navigator->currentRouteName() == "/account/profile"; }));
     EXPECT_TRUE(qobject_cast<AccountProfilePage*>(navigator->currentWidget()));
+}
+
+namespace {
+
+// The chart panel the section area shows for the workspace's current chart view.
+ChartingPanel* shownChartingPanel(AppWidget* view, ChartingSectionContext& section) {
+    const QString id = section.currentChartingView()->id();
+    for (ChartingPanel* panel : view->sectionArea()->findChildren<ChartingPanel*>())
+        if (panel->chartingView() && panel->chartingView()->id() == id) return panel;
+    return nullptr;
+}
+
+// The stored chart of the chart view with that id.
+Json storedChart(const Json& document, const QString& viewId) {
+    for (const Json& section : document["pagesContexts"][0]["sectionsContexts"]) {
+        if (section["className"] != "ChartingSectionContext") continue;
+        for (const Json& chartingView : section["chartingViews"])
+            if (chartingView["id"] == viewId.toStdString())
+                return chartingView["chartingContexts"][chartingView["currentChartingContextIndex"].get<int>()];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Every way the account menu and the account pages load the workspace again hands the shown
+// chart the loaded document's chart: a timeframe chosen and a line drawn afterwards are saved.
+TEST_F(StartFixture, ChartChangesMadeAfterTheWorkspaceIsLoadedAgainAreSaved) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    AppNavigator* navigator = view->navigator();
+    auto& auth = app.services().get<AuthenticationService>();
+    const auto charting = [&] {
+        return repository().userContext().findPageContext<ChartPageContext>()->findSectionContext<ChartingSectionContext>();
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    };
+    // Signed out, the menu's "Connect" saves and loads the workspace, then opens the sign-in page.
+    const auto openSignIn = [&]() -> AccountLoginPage* {
+        const auto before = charting();  // held: a section read later is another object
+        view->toolbar()->appMenu()->openMenu()->choose(2);
+        EXPECT_TRUE(pumpUntil([&] { return qobject_cast<AccountLoginPage*>(navigator->currentWidget()); }));
+        EXPECT_NE(charting(), before) << "the workspace was not loaded again";
+        settle();
+        return qobject_cast<AccountLoginPage*>(navigator->currentWidget());
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> go;
+        InstrumentTimeframe timeframe;
+    };
+    const std::vector<Way> ways = {
+        {"the sign-in page opened, then left", [&] {
+             AccountLoginPage* login = openSignIn();
+             ASSERT_TRUE(login);
+             click(login->backButton());
+         }, InstrumentTimeframe::h4},
+        {"a registration refused", [&] {
+             AccountLoginPage* login = openSignIn();
+             ASSERT_TRUE(login);
+             click(login->loginWidget()->registerLink());
+             auto* page = qobject_cast<AccountRegisterPage*>(navigator->currentWidget());
+             ASSERT_TRUE(page);
+             page->form()->termsSwitch()->setChecked(true);
+             typeAndCommit(page->form()->emailField(), QLatin1String(BackendStandIn::email));
+             typeAndCommit(page->form()->passwordField(), QStringLiteral("another one"));
+             click(page->form()->createButton());
+             ASSERT_TRUE(pumpUntil([&] { return page->form()->notice()->isVisible(); }));
+             navigator->popUntil(navigator->widget(0));
+         }, InstrumentTimeframe::w1},
+        {"a sign-in through the form", [&] {
+             // The account has a stored copy of its own, which the sign-in loads.
+             run(app.controller().onConnectWithPassword(QLatin1String(BackendStandIn::email),
+                                                        QLatin1String(BackendStandIn::password)));
+             run(app.controller().onDisconnect());
+             settle();
+             AccountLoginPage* login = openSignIn();
+             ASSERT_TRUE(login);
+             typeAndCommit(login->loginWidget()->emailField(), QLatin1String(BackendStandIn::email));
+             typeAndCommit(login->loginWidget()->passwordField(), QLatin1String(BackendStandIn::password));
+             const auto before = charting();
+             click(login->loginWidget()->signInButton());
+             ASSERT_TRUE(pumpUntil([&] { return auth.isSignedIn() && navigator->indexOf(login) < 0; }));
+             EXPECT_NE(charting(), before) << "the account's stored workspace was not loaded";
+         }, InstrumentTimeframe::h1},
+    };
+    size_t drawn = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.go();
+        settle();
+        ASSERT_EQ(navigator->routeNames(), QStringList{"/"});
+        ChartingPanel* panel = shownChartingPanel(view, *charting());
+        ASSERT_TRUE(panel);
+        // What the panel shows is the loaded workspace's chart.
+        EXPECT_EQ(panel->controller()->chartingContext(), charting()->currentChartingView()->currentChartingContext());
+        auto* toolbar = panel->findChild<TradingTabToolbar*>();
+        ASSERT_TRUE(toolbar);
+        toolbar->onSelectTimeframe(way.timeframe);
+        // The drawing engine keeps a finished drawing in the chart of its controller.
+        panel->controller()->chartingContext()->drawingContext.commands.push_back(
+            std::make_shared<DrawingCommandLineHorizontal>());
+        ++drawn;
+        run(app.controller().onSaveAccount());
+        const std::optional<QString> text = storedUserContext();
+        ASSERT_TRUE(text);
+        const Json chart = storedChart(Json::parse(text->toStdString()), charting()->currentChartingView()->id());
+        ASSERT_TRUE(chart.is_object());
+        EXPECT_EQ(chart["currentTimeFrame"], enumInfo(way.timeframe).name(way.timeframe));
+        EXPECT_EQ(chart["drawingContext"]["commands"].size(), drawn);
+    }
+}
+
+// The account menu's "Disconnect" signs out also when the workspace cannot be saved first: the
+// failure is logged and told in a brief notice, in the language of the application.
+TEST_F(StartFixture, DisconnectingSignsOutWhenTheSaveFailsAndTellsIt) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    auto& auth = app.services().get<AuthenticationService>();
+    int rebuilds = 0;
+    QObject::connect(&app.controller(), &AppControllerPort::applicationEvent, [&] { ++rebuilds; });
+    const std::pair<const char*, const char*> languages[] = {
+        {"en", "The workspace could not be saved"},
+        {"fr", "L'espace de travail n'a pas pu être enregistré"},
+    };
+    for (const auto& [language, told] : languages) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("fr")) {
+            view->toolbar()->languageItem()->openDropdown()->choose(1);
+            QApplication::processEvents();
+        }
+        run(app.controller().onConnectWithPassword(QLatin1String(BackendStandIn::email),
+                                                   QLatin1String(BackendStandIn::password)));
+        const QString userId = auth.userAccount()->user().id;
+        standIn.fault(QStringLiteral("/storage/v1/object/user_account/") +
+                          QString::fromLatin1(QUrl::toPercentEncoding(userId + QStringLiteral("\\user_context.json"), "/")),
+                      503, Json{{"statusCode", "503"}, {"error", "unavailable"}, {"message", "Storage unavailable"}});
+        const int before = rebuilds;
+        view->toolbar()->appMenu()->openMenu()->choose(2);
+        ASSERT_TRUE(pumpUntil([&] { return !auth.isSignedIn() && rebuilds > before; }));
+        EXPECT_TRUE(home.logText().contains(QStringLiteral("Storage unavailable")));
+        BriefNotice* notice = nullptr;
+        for (BriefNotice* shown : view->window()->findChildren<BriefNotice*>())
+            if (shown->isVisible()) notice = shown;
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text(), QString::fromUtf8(told));
+        EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the notice shows whole";
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();  // the rebuilt side bar settles
+        saveScreenshot(view, QStringLiteral("app_disconnect_unsaved_%1.png").arg(QLatin1String(language)));
+        delete notice;
+    }
 }

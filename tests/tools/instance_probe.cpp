@@ -1,12 +1,15 @@
 // A start of the terminal reduced to its single-instance step, for the tests: claims the
 // running instance on the socket named by its first argument (handing over its link, the
-// second argument, if any; "--lock=<path>" names the lock file, else it lies beside the socket), prints what it became ("running", "handed-over", "unavailable"),
+// second argument, if any; "--lock=<path>" names the lock file, else it lies beside the socket;
+// a first argument "--default" takes the terminal's own socket and lock, from the data and
+// runtime folders of the environment), prints what it became ("running", "handed-over", "unavailable"),
 // and while running prints "activated" or "link <url>" for each later start. It ends when its
 // standard input closes.
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 #include "core/system/url_protocol/LinkDelivery.h"
@@ -18,7 +21,10 @@ int main(int argc, char* argv[]) {
     QString lockPath = arguments[1] + QStringLiteral(".lock");
     for (const QString& argument : arguments)
         if (argument.startsWith(QStringLiteral("--lock="))) lockPath = argument.mid(7);
-    zt::LinkDelivery delivery(arguments[1], lockPath);
+    const bool defaults = arguments[1] == QLatin1String("--default");
+    const auto made = defaults ? std::make_unique<zt::LinkDelivery>()
+                               : std::make_unique<zt::LinkDelivery>(arguments[1], lockPath);
+    zt::LinkDelivery& delivery = *made;
     QTextStream out(stdout);
     const auto link = zt::LinkDelivery::linkFromArguments(arguments.mid(1));
     const zt::LinkDelivery::Claim claim = delivery.claim(link, std::chrono::seconds(20));

@@ -143,6 +143,7 @@ const CatalogueEntry enEntries[] = {
     {TextId::disconnectAccount, "Disconnect"},
     {TextId::connectAccount, "Connect..."},
     {TextId::unexpectedError, "Unexpected Error"},
+    {TextId::workspaceNotSaved, "The workspace could not be saved"},
     {TextId::back, "Back"},
     {TextId::signInTitle, "Sign in"},
     {TextId::resetPasswordTitle, "Reset your password"},

@@ -145,6 +145,7 @@ const CatalogueEntry esEntries[] = {
     {TextId::disconnectAccount, "Desconectar"},
     {TextId::connectAccount, "Conectar..."},
     {TextId::unexpectedError, "Error inesperado"},
+    {TextId::workspaceNotSaved, "No se pudo guardar el espacio de trabajo"},
     {TextId::back, "Volver"},
     {TextId::signInTitle, "Iniciar sesión"},
     {TextId::resetPasswordTitle, "Restablecer tu contraseña"},

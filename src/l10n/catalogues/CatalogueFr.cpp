@@ -152,6 +152,7 @@ const CatalogueEntry frEntries[] = {
     {TextId::disconnectAccount, "Déconnexion"},
     {TextId::connectAccount, "Connexion..."},
     {TextId::unexpectedError, "Erreur inattendue"},
+    {TextId::workspaceNotSaved, "L'espace de travail n'a pas pu être enregistré"},
     {TextId::back, "Retour"},
     {TextId::signInTitle, "Connexion"},
     {TextId::resetPasswordTitle, "Réinitialiser votre mot de passe"},

@@ -42,6 +42,7 @@ void SectionsController::onLeavingSection(const QString& id) {
 }
 
 void SectionsController::onApplicationLoaded() {
+    emit workspaceLoaded();
     const auto charting = findControllerSection(userContext_(), [](const SectionContext& s) {
         return s.type == QLatin1String(chartingSectionType);
     });

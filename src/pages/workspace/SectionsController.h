@@ -39,6 +39,9 @@ public:
 
 signals:
     void currentSectionChanged();
+    // The workspace was loaded (again): its sections are new objects, also under known ids.
+    // Emitted by onApplicationLoaded before the section is shown.
+    void workspaceLoaded();
 
 private:
     std::function<UserContext&()> userContext_;

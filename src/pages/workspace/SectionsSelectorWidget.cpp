@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/async/Launch.h"
 #include "core/log/LogService.h"
@@ -77,6 +78,7 @@ SectionsSelectorWidget::SectionsSelectorWidget(Dependencies dependencies, QWidge
         deps_.sections->onActivateSection = [self](const QString& id) {
             if (self) self->onActivateSection(id);
         };
+        connect(deps_.sections, &SectionsController::workspaceLoaded, this, &SectionsSelectorWidget::dropSectionViews);
         if (deps_.campaigns) {
             campaignSubscription_ = deps_.campaigns->listen([self](const MarketingCampaignEvent& event) {
                 if (self) self->addCampaign(event);
@@ -297,6 +299,16 @@ void SectionsSelectorWidget::addCampaign(const MarketingCampaignEvent& event) {
 
 QWidget* SectionsSelectorWidget::currentSectionView() const {
     return sectionStack_ ? sectionStack_->currentWidget() : nullptr;
+}
+
+void SectionsSelectorWidget::dropSectionViews() {
+    // At once: the charting section's view shares the section's docking tree with the one made
+    // next, and a view kept until later would still act on the workspace that went.
+    for (const QPointer<QWidget>& view : std::exchange(sectionViews_, {})) {
+        if (!view) continue;
+        sectionStack_->removeWidget(view);
+        delete view.data();
+    }
 }
 
 void SectionsSelectorWidget::rebuildSideBar() {

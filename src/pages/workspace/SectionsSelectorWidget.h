@@ -135,6 +135,9 @@ private:
     // A new side bar in the current theme (the bar takes its look when it is made).
     void remakeSideBar();
     void buildSections();
+    // The views made from a workspace that was loaded again go; the next display makes each
+    // anew from the loaded sections.
+    void dropSectionViews();
     void addCampaign(const MarketingCampaignEvent& event);
     SectionContext* findSectionContext(const QString& id) const;
     SectionContext* findSectionContextForType(const QString& type) const;

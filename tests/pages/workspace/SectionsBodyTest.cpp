@@ -266,6 +266,30 @@ TEST_F(SectionsBodyFixture, AddedJournalsHaveTheirOwnEntriesAndViews) {
     EXPECT_EQ(journal->context()->id, journals()[2]->id);
 }
 
+// The workspace loaded again (a sign-in, a sign-out) brings new section objects under the same
+// ids: the views shown from then on are made from those, so what they change is what is saved.
+TEST_F(SectionsBodyFixture, AWorkspaceLoadedAgainIsShownByViewsMadeFromIt) {
+    open();
+    load();
+    tap(entry(journal->id));
+    auto* before = qobject_cast<JournalSection*>(area->currentSectionView());
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->context(), journal);
+
+    auto loaded = std::make_shared<HookedSection<JournalSectionContext>>(hooks, QStringLiteral("loaded journal"));
+    loaded->id = journal->id;
+    auto loadedCharting = std::make_shared<HookedCharting>(hooks);
+    loadedCharting->id = charting->id;
+    page->sectionsContexts = {loadedCharting, loaded, metrics};
+    load();
+    EXPECT_EQ(sections.currentSectionId(), charting->id);
+    tap(entry(journal->id));
+    auto* after = qobject_cast<JournalSection*>(area->currentSectionView());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->context(), loaded);
+    EXPECT_EQ(area->sectionViews().value(journal->id), after);
+}
+
 TEST_F(SectionsBodyFixture, DeletingTheShownJournalShowsTradingThroughARealSwitch) {
     open();
     load();

@@ -32,17 +32,24 @@ LinkDelivery::~LinkDelivery() {
     server_ = nullptr;
 }
 
-QString LinkDelivery::defaultServerName() {
+QString LinkDelivery::defaultServerName() { return serverNameFor(AppPaths::applicationSupportFolder()); }
+
+QString LinkDelivery::serverNameFor(const QString& dataFolder) {
+    // Keyed on the data folder, as the lock is: an instance of another data folder listens on a
+    // socket of its own and never takes this one's.
+    const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
+    const auto digest = [](const QString& text) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+    };
 #ifdef Q_OS_UNIX
     // The user's runtime folder is private to the user: no other user can take the name.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("zentrel.trading-links"));
+    if (!runtime.isEmpty()) return QDir(runtime).filePath(QStringLiteral("zentrel.trading-links-") + digest(folder));
 #endif
     QString user = qEnvironmentVariable("USERNAME");
     if (user.isEmpty()) user = qEnvironmentVariable("USER");
-    const QByteArray id = QCryptographicHash::hash((user + QLatin1Char('|') + QDir::homePath()).toUtf8(),
-                                                   QCryptographicHash::Sha256);
-    return QStringLiteral("zentrel.trading-") + QString::fromLatin1(id.toHex().left(24));
+    return QStringLiteral("zentrel.trading-") +
+           digest(user + QLatin1Char('|') + QDir::homePath() + QLatin1Char('|') + folder);
 }
 
 QString LinkDelivery::defaultLockPath() {

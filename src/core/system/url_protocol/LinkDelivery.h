@@ -15,9 +15,10 @@ namespace zt {
 // One running terminal per data folder, and delivery of links of the application's scheme to it.
 // The running instance holds a lock file in the data folder (two sessions of one user, say a
 // desktop and an ssh one, share the data folder but not the runtime folder) and listens on a
-// per-user local socket, whose name it leaves beside the lock; a second start hands over its
-// link, or asks the running window to come to the front, and exits. Only "zentrel.trading://login-callback" links are accepted; link texts are never
-// logged (they carry one-time codes).
+// per-user local socket named after the data folder, whose name it leaves beside the lock; a
+// second start hands over its link, or asks the running window to come to the front, and exits.
+// Only "zentrel.trading://login-callback" links are accepted; link texts are never logged (they
+// carry one-time codes).
 class LinkDelivery : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +36,10 @@ public:
                           QObject* parent = nullptr);
     ~LinkDelivery() override;
 
-    // A name private to the current user.
+    // A name private to the current user, for the application's data folder.
     static QString defaultServerName();
+    // A name private to the current user, for that data folder.
+    static QString serverNameFor(const QString& dataFolder);
     // The lock file in the application's data folder.
     static QString defaultLockPath();
     static bool isLoginCallback(const QString& link);

@@ -13,7 +13,9 @@ class ChartingSectionGlobalState {
 public:
     explicit ChartingSectionGlobalState(TradingWidgetController::CandleListSource candleSource);
 
-    // The view's controller; the first request makes it, showing the view's current chart.
+    // The view's controller; the first request makes it, showing the view's current chart, and
+    // so does a request with a view none of whose charts the controller shows (the view read
+    // again with the workspace).
     TradingWidgetControllerPtr getTradingWidgetController(const ChartingView& chartingView);
     // The view left the section: its controller goes, and with it the candle subscription.
     void release(const QString& chartingViewId);

@@ -21,8 +21,8 @@ namespace zt {
 
 namespace {
 
-// The journal section of that id; a new one, with its own id, appended to the chart page when
-// none has it.
+// The journal section of that id; a new one under that id, appended to the chart page, when
+// none has it (so the next look-up finds it rather than appending another).
 std::shared_ptr<JournalSectionContext> journalSectionFind(UserContext& user, const QString& id) {
     auto page = user.findPageContext<ChartPageContext>();
     if (!page) {
@@ -33,6 +33,7 @@ std::shared_ptr<JournalSectionContext> journalSectionFind(UserContext& user, con
         if (auto journal = std::dynamic_pointer_cast<JournalSectionContext>(section); journal && journal->id == id)
             return journal;
     auto journal = std::make_shared<JournalSectionContext>();
+    journal->id = id;
     page->sectionsContexts.push_back(journal);
     return journal;
 }

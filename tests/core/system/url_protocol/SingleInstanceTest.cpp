@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -19,12 +20,15 @@ namespace {
 // A separate start of the terminal, reduced to its single-instance step (tests/tools/instance_probe.cpp).
 class Start {
 public:
-    explicit Start(const QString& serverName, const QString& link = {}, const QString& lockPath = {}) {
+    explicit Start(const QString& serverName, const QString& link = {}, const QString& lockPath = {})
+        : Start(arguments(serverName, link, lockPath), QProcessEnvironment::systemEnvironment()) {}
+    // A start of the terminal's own socket and lock, with these data and runtime folders.
+    Start(const QTemporaryDir& data, const QTemporaryDir& runtime, const QString& link = {})
+        : Start(arguments(QStringLiteral("--default"), link, {}), folders(data, runtime)) {}
+    Start(const QStringList& arguments, const QProcessEnvironment& environment) {
         process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/zt_instance_probe"));
-        QStringList arguments{serverName};
-        if (!link.isEmpty()) arguments << link;
-        if (!lockPath.isEmpty()) arguments << QStringLiteral("--lock=") + lockPath;
         process_.setArguments(arguments);
+        process_.setProcessEnvironment(environment);
         QObject::connect(&process_, &QProcess::readyReadStandardOutput,
                          [this] { output_ += QString::fromUtf8(process_.readAllStandardOutput()); });
         process_.start();
@@ -56,6 +60,19 @@ public:
     }
 
 private:
+    static QStringList arguments(const QString& serverName, const QString& link, const QString& lockPath) {
+        QStringList arguments{serverName};
+        if (!link.isEmpty()) arguments << link;
+        if (!lockPath.isEmpty()) arguments << QStringLiteral("--lock=") + lockPath;
+        return arguments;
+    }
+    static QProcessEnvironment folders(const QTemporaryDir& data, const QTemporaryDir& runtime) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        return environment;
+    }
+
     QProcess process_;
     QString output_;
 };
@@ -137,6 +154,30 @@ TEST(SingleInstance, TwoSessionsWithTheirOwnRuntimeFoldersShareOneInstancePerDat
     }
     ASSERT_TRUE(desktop.waitForLines(2));
     EXPECT_EQ(desktop.lines().value(1), "link zentrel.trading://login-callback?code=xyz");
+}
+
+// Two data folders (two profiles of one user) share the runtime folder: each keeps its own
+// instance and its own socket, and a link opened for one reaches that one only.
+TEST(SingleInstance, TwoDataFoldersSharingOneRuntimeFolderEachKeepTheirInstanceAndLinks) {
+    QTemporaryDir runtime, firstData, secondData;
+    Start first(firstData, runtime);
+    ASSERT_EQ(first.role(), "running");
+    Start second(secondData, runtime);
+    ASSERT_EQ(second.role(), "running");
+    {
+        Start withLink(firstData, runtime, "zentrel.trading://login-callback?code=first");
+        EXPECT_EQ(withLink.role(), "handed-over");
+        EXPECT_TRUE(withLink.hasEnded());
+    }
+    {
+        Start plain(secondData, runtime);
+        EXPECT_EQ(plain.role(), "handed-over");
+        EXPECT_TRUE(plain.hasEnded());
+    }
+    ASSERT_TRUE(first.waitForLines(2));
+    ASSERT_TRUE(second.waitForLines(2));
+    EXPECT_EQ(first.lines(), QStringList({"running", "link zentrel.trading://login-callback?code=first"}));
+    EXPECT_EQ(second.lines(), QStringList({"running", "activated"}));
 }
 
 TEST(SingleInstance, TheDefaultLockLiesInTheDataFolderWhateverTheRuntimeFolder) {

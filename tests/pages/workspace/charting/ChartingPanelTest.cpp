@@ -92,6 +92,25 @@ TEST(ChartingSectionGlobalState, KeepsOneControllerPerChartViewUntilReleased) {
     EXPECT_NE(global.getTradingWidgetController(*first), controller);
 }
 
+// The workspace read again holds the view under its id, with charts of its own: its controller
+// shows the chart read, not the one of the workspace that went. Another chart of the same view
+// (an instrument chosen, its panel not told yet) keeps the controller.
+TEST(ChartingSectionGlobalState, AViewReadAgainGetsAControllerOnItsOwnChart) {
+    ChartingSectionGlobalState global([](const InstrumentPtr&, InstrumentTimeframe) { return nullptr; });
+    auto view = std::make_shared<ChartingView>();
+    view->setCurrentInstrument(test::chartInstrument());
+    const auto controller = global.getTradingWidgetController(*view);
+    view->setCurrentInstrument(std::make_shared<Instrument>(Ticker{}));
+    ASSERT_NE(view->currentChartingContext(), controller->chartingContext());
+    EXPECT_EQ(global.getTradingWidgetController(*view), controller);
+
+    const ChartingViewPtr readAgain = ChartingView::fromJson(view->toJson(), {});
+    ASSERT_EQ(readAgain->id(), view->id());
+    const auto renewed = global.getTradingWidgetController(*readAgain);
+    EXPECT_EQ(renewed->chartingContext(), readAgain->currentChartingContext());
+    EXPECT_EQ(global.getTradingWidgetController(*readAgain), renewed);
+}
+
 TEST(ChartingPanel, AnyChartsTimeframeOrTypeReloadsEveryPanelButRenewsOnlyItsOwnView) {
     PanelsFixture f;
     QPointer<TradingWidget> builtA = f.a->tradingWidget();

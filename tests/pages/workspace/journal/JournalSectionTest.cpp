@@ -136,13 +136,21 @@ TEST(JournalSection, FindsItsContextOrAppendsOneWithTheDefaultGadgets) {
     EXPECT_EQ(stored.stored_->layoutItems.size(), 1u) << "a stored layout is used as it is";
     EXPECT_EQ(stored.sections().size(), 1u);
 
-    // A section whose context is missing gets a new one, with its own new id, and the defaults.
+    // A section whose context is missing gets a new one under the id it looked for, with the
+    // defaults; the next section of that id finds it instead of appending another.
     JournalFixture fresh(true, AppLocalizations::english(), {}, QStringLiteral("journal-2"));
     ASSERT_EQ(fresh.sections().size(), 2u);
     EXPECT_EQ(fresh.sections()[1], fresh.section->context());
-    EXPECT_FALSE(fresh.section->context()->id.isEmpty());
-    EXPECT_NE(fresh.section->context()->id, QStringLiteral("journal-2"));
-    EXPECT_NE(fresh.section->context()->id, QStringLiteral("journal-1"));
+    EXPECT_EQ(fresh.section->context()->id, QStringLiteral("journal-2"));
+    EXPECT_EQ(fresh.section->controller().items().size(), JournalEditableLayoutItemFactory::defaultLayout().size());
+    JournalSection again(QStringLiteral("journal-2"), {[&]() -> UserContext& { return fresh.user; }, fresh.window.host});
+    EXPECT_EQ(again.context(), fresh.section->context());
+    EXPECT_EQ(fresh.sections().size(), 2u);
+    const Json document = fresh.user.toJson({});
+    int journals = 0;
+    for (const Json& section : document["pagesContexts"][0]["sectionsContexts"])
+        journals += section["id"] == "journal-2";
+    EXPECT_EQ(journals, 1) << "the stored document holds the journal once";
     EXPECT_EQ(JournalSection::viewKey(QStringLiteral("journal-2")), QStringLiteral("journal_section_journal-2"));
 }
 
