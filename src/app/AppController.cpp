@@ -79,7 +79,8 @@ QCoro::Task<void> AppController::onConnectWithSocial(AuthenticationProvider prov
 QCoro::Task<void> AppController::selectBrokerConnector(QString brokerId) {
     if (!hasBackend() && deps_.brokers.signsInThroughAccountService(brokerId)) {
         const QString text = TradingPanelTexts::needsAccountService.in(appLocalizationsOf(rootWindow())).arg(brokerId);
-        co_await showOkDialog(*this, LocalizedText(TextId::warning), text);
+        auto warning = showOkDialog(*this, LocalizedText(TextId::warning), text);
+        co_await std::move(warning);
         co_return;
     }
     if (hasBackend() && !deps_.authentication.isSignedIn()) {

@@ -243,11 +243,27 @@ TEST(AuthAPIWidget, WithoutAKeyringForgettingWritesNothingAndAKeyNotKeptIsToldIn
     }
 }
 
+// Sets an environment variable for a scope, then puts back what was there.
+struct ScopedEnvironment {
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) before_ = qgetenv(name);
+        if (value) qputenv(name, *value);
+        else qunsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (before_) qputenv(name_, *before_);
+        else qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> before_;
+};
+
 // The platform's store where no secret service can be reached (no session bus: a headless
-// machine, a bare X11 session): its failure reaches the user as the same sentence.
+// machine, a bare X11 session): its failure reaches the user as the same sentence. The bus
+// address is read at the process's first use of D-Bus, which this test makes.
 TEST(AuthAPIWidget, ThePlatformsStoreWithoutASecretServiceGivesTheSameSentence) {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentrel-trading-no-session-bus");
-    qunsetenv("DISPLAY");
+    ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=/nonexistent/zentrel-trading-no-session-bus"));
+    ScopedEnvironment display("DISPLAY", std::nullopt);
     auto store = std::make_shared<KeychainSecureStore>(QStringLiteral("Zentrel Trading tests"));
     EXPECT_THROW(finish(store->write(rememberKey, QStringLiteral("true"))), SecureStoreError);
     LocalVaultService vault(store);
