@@ -6,6 +6,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "pages/workspace/SectionsController.h"
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
 #include "presentation/ports/BrokerConnectionPort.h"
 #include "presentation/ports/RootWindowKey.h"
 #include "presentation/theming/ThemeScope.h"
@@ -86,7 +87,13 @@ QCoro::Task<void> AppController::onConnectWithSocial(AuthenticationProvider prov
 }
 
 QCoro::Task<void> AppController::selectBrokerConnector(QString brokerId) {
-    if (!deps_.authentication.isSignedIn()) {
+    if (!hasBackend() && deps_.brokers.signsInThroughAccountService(brokerId)) {
+        const QString text = TradingPanelTexts::needsAccountService.in(appLocalizationsOf(rootWindow())).arg(brokerId);
+        auto warning = showOkDialog(*this, LocalizedText(TextId::warning), text);
+        co_await std::move(warning);
+        co_return;
+    }
+    if (hasBackend() && !deps_.authentication.isSignedIn()) {
         const AppLocalizations& texts = appLocalizationsOf(rootWindow());
         co_await showErrorDialog(*this, LocalizedText(TextId::connectFirstTitle),
                                  texts.connectFirstMessage() + QLatin1Char('\n') + texts.connectFirstDetail());

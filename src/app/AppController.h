@@ -55,6 +55,9 @@ public:
         std::function<void()> requestRestart;
         // Shows an error briefly over the application's window; none: the log alone tells it.
         std::function<void(const QString&)> showNotice{};
+        // Whether an account service (the backend) is configured; none: it is. Without one, the
+        // brokers reached by API key connect signed out and the OAuth 2 brokers cannot connect.
+        std::function<bool()> backendConfigured{};
     };
 
     explicit AppController(Dependencies dependencies, QObject* parent = nullptr);
@@ -75,7 +78,8 @@ public:
     QCoro::Task<void> onConnectWithPassword(QString email, QString password);
     QCoro::Task<void> onConnectWithSocial(AuthenticationProvider provider);
     // Connects the broker: the sign-in error while signed out, else the loading overlay while
-    // connecting and a "Warning" when the broker refuses.
+    // connecting and a "Warning" when the broker refuses. Without an account service nobody
+    // signs in: a broker that signs in through it gets a "Warning" saying so, the others connect.
     QCoro::Task<void> selectBrokerConnector(QString brokerId);
     // After the first frame: the update check, the analytics start, the authentication events.
     QCoro::Task<void> onApplicationStart();
@@ -92,6 +96,7 @@ public:
 private:
     QCoro::Task<void> setupDefaultWatchlist();
     QCoro::Task<void> tryReconnect();
+    bool hasBackend() const { return !deps_.backendConfigured || deps_.backendConfigured(); }
     QCoro::Task<void> onAuthEvent(AuthEvent event);
     void postEvent() { emit applicationEvent(); }
 

@@ -243,8 +243,9 @@ ApplicationRoot::Backend ApplicationRoot::makeBackend(LocalVaultService& vault) 
     SupabaseClient::Options client;
     client.urlOpener = options_.urlOpener;
     Backend backend;
-    backend.supabase =
-        std::make_unique<SupabaseService>(DTAPEnvironmentService::backend(*settings_), secrets(), std::move(client));
+    const BackendSettings backendSettings = DTAPEnvironmentService::backend(*settings_);
+    hasBackend_ = backendSettings.isConfigured();
+    backend.supabase = std::make_unique<SupabaseService>(backendSettings, secrets(), std::move(client));
     backendFunctions_ = std::make_shared<BackendServerFunctions>(backend.supabase->client());
     oauth2_ = makeOAuth2Manager(vault, backend.supabase->client());
     oauth2Port_ = std::make_unique<OAuth2ManagerPort>(*oauth2_);
@@ -263,14 +264,17 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     apiKeyLink_ = std::make_unique<ApiKeyPromptLink>();
     icons_ = std::make_unique<TradingIconsService>(
         TradingIconsService::Dependencies{TradingIconsSettings::load(settings_->settings()), clock_, {}});
+    // Without an account service the OAuth 2 brokers have no front to sign in through, and
+    // Binance's signed calls go straight to the exchange instead of through the relay.
+    BrokersOAuth2Port* oauth2 = hasBackend_ ? oauth2Port_.get() : nullptr;
     AlpacaBrokerConnector::Dependencies alpaca;
     alpaca.icons = icons_.get();
-    alpaca.oauth2 = oauth2Port_.get();
+    alpaca.oauth2 = oauth2;
     alpaca.settings = BrokersSettings::load(settings_->settings());
     alpaca.clock = clock_;
     alpaca.workspace = workspace_.get();
     CoinbaseBrokerConnector::Dependencies coinbase;
-    coinbase.oauth2 = oauth2Port_.get();
+    coinbase.oauth2 = oauth2;
     coinbase.settings = alpaca.settings;
     coinbase.clock = clock_;
     coinbase.workspace = workspace_.get();
@@ -280,7 +284,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.clock = clock_;
     binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>(*apiKeyLink_);
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
-    binance.functions = backendFunctions_;
+    if (hasBackend_) binance.functions = backendFunctions_;
     binance.reporter = httpClients_->options().reporter;
     binance.workspace = workspace_.get();
     binance.icons = icons_.get();
@@ -488,6 +492,7 @@ std::shared_ptr<const ChartingPanelFactory> ApplicationRoot::chartingPanels() {
     trading.selectBrokerConnector = [this](QString brokerId) { return controller_->selectBrokerConnector(std::move(brokerId)); };
     trading.tour = tour;
     trading.clock = clock_;
+    trading.accountService = hasBackend_;
     factory->setBuilder(QStringLiteral("brokers"), [trading](const QString&, const ChartingPanelServices&) {
         return buildBrokersPanel(trading);
     });
@@ -695,11 +700,11 @@ void ApplicationRoot::createController() {
         *brokersPort_, *oauth2_, *settings_,
         services_.get<SettingsService>(), services_.get<ExperienceService>(), services_.get<MarketingService>(),
         services_.get<ApplicationService>(), std::move(makeAutoUpdate), options_.requestRestart,
-        rootWindowNotice(*appKey_, clock_)});
+        rootWindowNotice(*appKey_, clock_), [hasBackend = hasBackend_] { return hasBackend; }});
     apiKeyPrompt_ = std::make_unique<AuthAPIDialogPrompt>(
         *controller_, AuthAPIWidget::Dependencies{services_.get<LocalVaultService>(),
                                                   DTAPEnvironmentService::vendorSite(*settings_), options_.urlOpener,
-                                                  controller_.get()});
+                                                  controller_.get(), clock_});
     apiKeyLink_->connect(*apiKeyPrompt_);
 }
 

@@ -157,6 +157,8 @@ public:
     AppWidget* view() const;
     bool isStarted() const { return started_; }
     bool areServicesInitialized() const { return servicesInitialized_; }
+    // Whether an account service (the backend) is configured, as read when the run started.
+    bool hasBackend() const { return hasBackend_; }
 
 signals:
     void servicesInitialized();
@@ -204,6 +206,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::shared_ptr<SecureStore> secrets_;
     std::shared_ptr<BinanceBrokerSettings> binanceSettings_;
+    bool hasBackend_ = true;
     std::unique_ptr<RootWindowKey> appKey_;
     std::unique_ptr<AddInsRepository> addIns_;
     std::unique_ptr<SmartHttpClientFactory> httpClients_;

@@ -118,6 +118,29 @@ TEST_F(ControllerFixture, ABrokerChosenWhileSignedOutShowsTheSignInErrorAndNoOve
     EXPECT_TRUE(brokers.journal.isEmpty());
 }
 
+// Without an account service nobody can sign in: a broker reached by API key connects signed
+// out, and one that signs in through the service gets a warning saying so, with nothing tried.
+TEST_F(ControllerFixture, WithoutAnAccountServiceKeyBrokersConnectSignedOutAndTheOthersSaySo) {
+    AppController offline{{appKey, repository, sections, auth, brokers, oauth2, settings, settingsService, experience,
+                           marketing, application, {}, {}, [] { return false; }}};
+    auto chosen = startTask(offline.selectBrokerConnector(QStringLiteral("Alpaca")));
+    ExtendedDialog* warning = dialog();
+    ASSERT_TRUE(warning);
+    EXPECT_TRUE(showsText(warning, QStringLiteral("Warning")));
+    EXPECT_TRUE(showsText(warning, QStringLiteral("Alpaca signs in through the account service, which is not configured.")));
+    window.screenshot(warning, QStringLiteral("controller_no_account_service_en.png"));
+    click(buttonWithText(warning, "Ok"));
+    ASSERT_TRUE(pumpUntil([&] { return chosen->done; }));
+    EXPECT_TRUE(brokers.journal.isEmpty());
+
+    auto connected = startTask(offline.selectBrokerConnector(QStringLiteral("Binance")));
+    ASSERT_TRUE(pumpUntil([&] { return connected->done; }));
+    EXPECT_NO_THROW(connected->get());
+    EXPECT_EQ(openDialogs(), 0);
+    EXPECT_EQ(brokers.journal, (QStringList{"connect Binance", "notify"}));
+    EXPECT_FALSE(auth.isSignedIn());
+}
+
 TEST_F(ControllerFixture, AFailedConnectionShowsWarningAndLeavesNoOverlay) {
     signIn();
     bool overlayWhileConnecting = false;

@@ -28,6 +28,9 @@
 #include "app/window/ApplicationRestart.h"
 #include "app/window/QtDesktopWindow.h"
 #include "presentation/widgets/LoadingOverlay.h"
+#include "presentation/widgets/auth_api/AuthAPIWidget.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
+#include <QCheckBox>
 #include "pages/account/AccountLoginPage.h"
 #include "pages/account/AccountLoginWidget.h"
 #include "pages/account/AccountProfilePage.h"
@@ -77,6 +80,7 @@
 #include "services/assets/AssetsService.h"
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendStandIn.h"
+#include "services/brokers/binance/BinanceStandIn.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersService.h"
@@ -320,6 +324,79 @@ TEST_F(StartFixture, TheShellsConnectionAsksForTheKeysAndIsRefusedWhenTheDialogC
     EXPECT_THROW(run(app.brokers().connectBroker(QStringLiteral("Binance"))), ServerException);
     EXPECT_TRUE(dialog) << "the API-key dialog was not shown";
     EXPECT_FALSE(app.brokers().currentBrokerId());
+}
+
+// A secure store with no keyring behind it: nothing can be read or kept.
+class KeyringlessStore final : public SecureStore {
+public:
+    static constexpr const char* error = "The name org.freedesktop.secrets was not provided by any .service files";
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        throw SecureStoreError(error);
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override {
+        throw SecureStoreError(error);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override {
+        throw SecureStoreError(error);
+        co_return;
+    }
+};
+
+// A fresh install with no account service and no keyring: Binance connects signed out, its
+// signed calls straight to the exchange. The key the user asked to remember cannot be kept; that
+// is told in one line and the connection stands.
+TEST_F(StartFixture, AFreshInstallConnectsBinanceWithoutAccountServiceOrKeyring) {
+    test::BinanceStandIn exchange(*clock);
+    {
+        SettingsStore settings(settingsFile());
+        settings.setString(QLatin1String(BackendSettings::urlKey), QString());
+        settings.setString(QLatin1String(BinanceBrokerSettings::restUrlKey), exchange.restUrl());
+        settings.setString(QLatin1String(BinanceBrokerSettings::wsUrlKey), exchange.wsUrl());
+        settings.setString(QLatin1String(BinanceBrokerSettings::wsApiUrlKey), exchange.wsApiUrl());
+        settings.sync();
+    }
+    servesCurrencies = false;
+    driveClock = true;
+    adjustOptions = [](ApplicationRoot::Options& options) { options.secureStore = std::make_shared<KeyringlessStore>(); };
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    EXPECT_FALSE(app.hasBackend());
+
+    // The API-key dialog, filled in with "Remember me" ticked.
+    bool filled = false;
+    QTimer::singleShot(0, [&] {
+        AuthAPIWidget* form = nullptr;
+        pumpUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (AuthAPIWidget* w : top->findChildren<AuthAPIWidget*>())
+                    if (w->isVisible() && !w->isLoading()) form = w;
+            return form != nullptr;
+        });
+        if (!form) return;
+        form->keyField()->setText(QString::fromLatin1(test::BinanceStandIn::apiKey));
+        form->secretField()->setText(QString::fromLatin1(test::BinanceStandIn::apiSecret));
+        form->rememberBox()->click();
+        form->onConnected();
+        filled = true;
+    });
+    auto chosen = startTask(app.controller().selectBrokerConnector(QStringLiteral("Binance")));
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!chosen->done && clock->hasPendingSleep()) clock->advanceToNextSleep();
+        return chosen->done;
+    }, 20000));
+    EXPECT_NO_THROW(chosen->get());
+    EXPECT_TRUE(filled) << "the API-key dialog was not shown";
+    EXPECT_EQ(app.brokers().currentBrokerId(), QStringLiteral("Binance"));
+    ASSERT_EQ(exchange.callsTo(QStringLiteral("/api/v3/account")).size(), 1u);
+    EXPECT_TRUE(pumpUntil([&] { return exchange.userDataSubscriptions() == 1; }));
+    QStringList notices;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (BriefNotice* notice : top->findChildren<BriefNotice*>())
+            if (notice->isVisible()) notices << notice->text();
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Could not store the key: the system keyring is unavailable")});
+    run(app.brokers().disconnectBroker());
 }
 
 TEST_F(StartFixture, EveryHttpClientReportsToTheNetworkService) {

@@ -31,6 +31,11 @@ public:
         co_return;
     }
     void notifyConnected() override { journal << QStringLiteral("notify"); }
+    // The brokers that sign in through the account service.
+    QStringList throughAccountService{QStringLiteral("Coinbase"), QStringLiteral("Alpaca")};
+    bool signsInThroughAccountService(const QString& brokerId) const override {
+        return throughAccountService.contains(brokerId);
+    }
 };
 
 }  // namespace zt::test

@@ -31,6 +31,12 @@ QCoro::Task<void> BrokersServicePort::disconnectBroker() { co_await brokers_.dis
 
 void BrokersServicePort::notifyConnected() { brokers_.notifyConnected(); }
 
+bool BrokersServicePort::signsInThroughAccountService(const QString& brokerId) const {
+    for (const auto& connector : brokers_.connectors())
+        if (connector->getBrokerId() == brokerId) return connector->signsInThroughAccountService();
+    return false;
+}
+
 QCoro::Task<void> BrokersServicePort::cancelOrder(OrderPtr order) { co_await brokers_.trading().cancelOrder(order); }
 
 QCoro::Task<void> BrokersServicePort::closePosition(Position position) {

@@ -26,6 +26,7 @@ public:
     QCoro::Task<void> connectBroker(QString brokerId) override;
     QCoro::Task<void> disconnectBroker() override;
     void notifyConnected() override;
+    bool signsInThroughAccountService(const QString& brokerId) const override;
 
     // TradingActions
     QCoro::Task<void> cancelOrder(OrderPtr order) override;

@@ -24,6 +24,12 @@ public:
     virtual QCoro::Task<void> disconnectBroker() = 0;
     // Announces the connection to the broker service's listeners.
     virtual void notifyConnected() = 0;
+    // Whether the broker signs in through the account service (OAuth 2 brokers); false for the
+    // brokers reached by API key and for an unknown identifier.
+    virtual bool signsInThroughAccountService(const QString& brokerId) const {
+        (void)brokerId;
+        return false;
+    }
 };
 
 }  // namespace zt

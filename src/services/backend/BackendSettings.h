@@ -18,6 +18,9 @@ struct BackendSettings {
     QUrl url = QUrl(defaultUrl);
     QString anonKey = defaultAnonKey;
 
+    // Whether a backend (the account service) is configured: its address is not empty.
+    bool isConfigured() const { return !url.isEmpty(); }
+
     // Reads both settings, each falling back to its default.
     static BackendSettings load(const QSettings& settings);
 };

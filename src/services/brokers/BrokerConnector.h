@@ -62,6 +62,9 @@ public:
     virtual QCoro::Task<bool> connect() = 0;
     // When connected: stops polling, closes the streams, drops the credentials.
     virtual QCoro::Task<> disconnect() = 0;
+    // Whether signing in goes through the account service (the backend's OAuth 2 front, which
+    // keeps the broker's client secret and the tokens). Without one such a broker cannot connect.
+    virtual bool signsInThroughAccountService() const { return false; }
 
     virtual QCoro::Task<std::vector<Portfolio>> getPortfolios() = 0;
     virtual QCoro::Task<std::optional<Portfolio>> getPortfolio() = 0;

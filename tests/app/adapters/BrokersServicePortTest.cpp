@@ -45,6 +45,13 @@ struct PortFixture : ::testing::Test {
 
 }  // namespace
 
+TEST_F(PortFixture, TellsWhichBrokersSignInThroughTheAccountService) {
+    alpaca->throughAccountService = true;
+    EXPECT_TRUE(port->signsInThroughAccountService(QStringLiteral("Alpaca")));
+    EXPECT_FALSE(port->signsInThroughAccountService(QStringLiteral("Binance")));
+    EXPECT_FALSE(port->signsInThroughAccountService(QStringLiteral("Nowhere")));
+}
+
 TEST_F(PortFixture, ConnectsAndDisconnectsThroughTheServiceAndReportsARefusal) {
     EXPECT_EQ(port->brokerIds(), (QStringList{"Binance", "Alpaca"}));
     EXPECT_FALSE(port->currentBrokerId());

@@ -20,6 +20,16 @@ TEST(BrokersServiceSetup, TenConnectorsInStartUpOrder) {
     EXPECT_NO_THROW(service->market().findOrCreateInstrument(tickerOf("Bybit", "BTCUSDT")));
 }
 
+// The OAuth 2 brokers sign in through the account service; Binance and the CCXT exchanges, by
+// API key, do without one.
+TEST(BrokersServiceSetup, OnlyTheOAuth2BrokersSignInThroughTheAccountService) {
+    auto service = createBrokersService({});
+    QStringList through;
+    for (const auto& connector : service->connectors())
+        if (connector->signsInThroughAccountService()) through << connector->getBrokerId();
+    EXPECT_EQ(through, (QStringList{"Coinbase", "Alpaca"}));
+}
+
 // Without their OAuth 2 front or exchange bridge (none is given here), the brokers keep their
 // instruments and cannot connect. A CCXT exchange knows its timeframes only once connected.
 TEST(BrokersServiceSetup, UnconfiguredConnectorsKeepInstrumentsAndCannotConnect) {

@@ -100,6 +100,9 @@ public:
     bool handedOut = false;
 
     bool isConnected() const override { return connected; }
+    // Whether it stands for a broker that signs in through the account service (OAuth 2).
+    bool throughAccountService = false;
+    bool signsInThroughAccountService() const override { return throughAccountService; }
 
     // An instrument listed by this connector, with the given actions as its own rule.
     InstrumentPtr list(const QString& symbol, std::vector<InstrumentFeaturesAction> actions = {}) {

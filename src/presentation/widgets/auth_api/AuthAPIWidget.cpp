@@ -12,13 +12,16 @@
 #include <QVBoxLayout>
 
 #include "core/async/Launch.h"
+#include "core/log/LogService.h"
 #include "presentation/ports/AppControllerPort.h"
+#include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/Divider.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/dialogs/ExtendedDialog.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "services/brokers/auth_api/BrokerApiKeyVault.h"
 
 namespace zt {
@@ -314,7 +317,21 @@ QCoro::Task<bool> AuthAPIDialogPrompt::show(AuthAPIRequest request, std::shared_
 
 QCoro::Task<void> AuthAPIDialogPrompt::secureSaveKeys(AuthAPIRequest request, BrokerApiKey apiKey, bool remember) {
     BrokerApiKeyVault keys(deps_.vault);
-    co_await keys.save(request.brokerName, std::move(apiKey), remember);
+    bool stored = true;
+    try {
+        auto saving = keys.save(request.brokerName, std::move(apiKey), remember);
+        co_await std::move(saving);
+    } catch (const std::exception& error) {
+        // The store's own text (a D-Bus error, say) holds no secret: it goes to the log only.
+        LogService::error(error, QStringLiteral("Storing the API key of ") + request.brokerName);
+        stored = false;
+    }
+    if (stored) co_return;
+    QWidget* window = host_.rootWindow();
+    if (!window) co_return;
+    const std::shared_ptr<Clock> clock = deps_.clock ? deps_.clock : Clock::system();
+    BriefNotice::show(window, LocalizedText(AuthAPIWidget::keyNotStoredText).resolve(window), BriefNotice::errorColor,
+                      *clock);
 }
 
 }  // namespace zt

@@ -7,6 +7,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "l10n/AppLocalizations.h"
+#include "l10n/ThreeLanguageText.h"
+#include "core/system/Clock.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "services/brokers/auth_api/BrokerApiKey.h"
 
@@ -32,6 +34,11 @@ public:
     static constexpr double dialogWidth = 500;
     static constexpr double dialogHeight = 480;
     static constexpr const char* termsOfUsePath = "/terms-of-use/";
+    // Told in one line when the secure store cannot keep a key the user asked to remember.
+    static constexpr ThreeLanguageText keyNotStoredText{
+        "Could not store the key: the system keyring is unavailable",
+        "Impossible d’enregistrer la clé : le trousseau du système est indisponible",
+        "No se pudo guardar la clave: el llavero del sistema no está disponible"};
 
     struct Dependencies {
         LocalVaultService& vault;
@@ -41,6 +48,8 @@ public:
         std::function<bool(const QUrl&)> urlOpener;
         // Told after Connect, so the workspace rebuilds; may be none.
         AppControllerPort* controller = nullptr;
+        // Times the notice of a key that could not be stored; none: the system clock.
+        std::shared_ptr<Clock> clock;
     };
 
     AuthAPIWidget(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey, Dependencies dependencies,
@@ -105,6 +114,9 @@ public:
         : host_(host), deps_(std::move(dependencies)) {}
 
     QCoro::Task<bool> show(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey) override;
+    // Never fails the connection: a secure store that cannot keep the key (no keyring, a locked
+    // or refused one) is logged and told to the user in one line over the host's window
+    // ("Could not store the key: the system keyring is unavailable"), never in the store's words.
     QCoro::Task<void> secureSaveKeys(AuthAPIRequest request, BrokerApiKey apiKey, bool remember) override;
 
 private:

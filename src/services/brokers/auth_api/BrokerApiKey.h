@@ -41,7 +41,8 @@ public:
     // "Remember me" choice of the Connect (false without one).
     virtual QCoro::Task<bool> show(AuthAPIRequest request, std::shared_ptr<BrokerApiKey> apiKey) = 0;
     // After a successful connection: remembers the key for the broker and environment, or
-    // forgets the keys of every broker when remember is false.
+    // forgets the keys of every broker when remember is false (writing nothing). A store that
+    // cannot keep the key is told to the user; the connection is not failed for it.
     virtual QCoro::Task<void> secureSaveKeys(AuthAPIRequest request, BrokerApiKey apiKey, bool remember) = 0;
 };
 

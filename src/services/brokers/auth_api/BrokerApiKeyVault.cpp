@@ -43,11 +43,14 @@ QCoro::Task<BrokerApiKeyVault::Stored> BrokerApiKeyVault::load(QString brokerNam
 }
 
 QCoro::Task<void> BrokerApiKeyVault::save(QString brokerName, BrokerApiKey apiKey, bool remember) {
-    co_await vault_.saveValue(rememberKey, remember ? QStringLiteral("true") : QStringLiteral("false"));
     if (!remember) {
+        // Nothing is written: the keys of every broker are forgotten, and a choice no longer
+        // stored reads as "Remember me" off. Without a keyring this asks nothing of it that can fail.
         co_await vault_.deleteValue(secretsKey);
+        co_await vault_.deleteValue(rememberKey);
         co_return;
     }
+    co_await vault_.saveValue(rememberKey, QStringLiteral("true"));
     Json secrets = decodeObject(co_await vault_.getValue(secretsKey));
     secrets[memberName(apiKey.isSandbox, brokerName).toStdString()] =
         Json{{"key", apiKey.key.toStdString()},

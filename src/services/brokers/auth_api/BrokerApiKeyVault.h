@@ -28,8 +28,9 @@ public:
 
     // The remember choice and, when it is true, the keys kept for the broker and environment.
     QCoro::Task<Stored> load(QString brokerName, bool isSandbox);
-    // Writes the choice; remember keeps the key (other members stay), otherwise every broker's
-    // keys are deleted.
+    // remember: writes the choice and keeps the key (other members stay); a failing store raises.
+    // Otherwise writes nothing: every broker's keys and the stored choice are deleted, and
+    // deletions that fail are ignored.
     QCoro::Task<void> save(QString brokerName, BrokerApiKey apiKey, bool remember);
 
 private:

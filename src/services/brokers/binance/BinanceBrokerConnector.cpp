@@ -27,19 +27,6 @@ void BinanceBrokerConnector::setNotices(std::shared_ptr<NoticeBoard> notices) {
 const QString BinanceBrokerConnector::notConnectedMessage = QStringLiteral("You're not connected to Binance");
 const QString BinanceBrokerConnector::unsupportedMessage = QStringLiteral("Binance has no positions and no order edition");
 
-namespace {
-
-// Without the backend's functions every relayed request fails.
-class UnavailableServerFunctions final : public ServerFunctions {
-public:
-    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString, Json) override {
-        throw ServerException(QStringLiteral("The backend is not available"));
-        co_return ServerFunctionReply{};
-    }
-};
-
-}  // namespace
-
 BinanceBrokerConnector::BinanceBrokerConnector() : BinanceBrokerConnector(Dependencies{}) {}
 
 BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
@@ -49,22 +36,7 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
     SmartHttpClient::Options options;
     options.clock = deps_.clock;
     httpClient_ = deps_.httpClient;
-    if (!httpClient_) {
-        SmartHttpClient::Options relayed = options;
-        relayed.reporter = deps_.reporter;
-        // The relay's reach goes to the notice board set later; requests may outlive this.
-        const auto onRelay = [board = std::weak_ptr<std::shared_ptr<NoticeBoard>>(relayNotices_)](bool answered) {
-            const auto held = board.lock();
-            if (!held || !*held) return;
-            if (answered) (*held)->clear(relayNoticeKey());
-            else (*held)->raise(relayNoticeKey(), relayUnreachableNotice());
-        };
-        httpClient_ = std::make_shared<SmartHttpClient>(
-            QStringLiteral("binance"),
-            std::make_shared<CorsProxyHttpClient>(
-                deps_.functions ? deps_.functions : std::make_shared<UnavailableServerFunctions>(), onRelay),
-            relayed);
-    }
+    if (!httpClient_) httpClient_ = makeRestClient(options);
     if (!deps_.historyClient) deps_.historyClient = std::make_shared<SmartHttpClient>(QStringLiteral("binance_history"), nullptr, options);
     tickerStatsNotifier().onChannelSubscribe = [this](TickerStatsNotifier::Channel& channel, const InstrumentPtr& key) {
         spotWs_->onTickerStatsChannelSubscribe(channel, key);
@@ -78,6 +50,22 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
         BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.workspace,
                              deps_.showNotice});
     createHistoryEngines();
+}
+
+std::shared_ptr<HttpClient> BinanceBrokerConnector::makeRestClient(SmartHttpClient::Options options) {
+    options.reporter = deps_.reporter;
+    // Without an account service there is no relay: a desktop program is not bound by a
+    // browser's cross-origin rule, so the signed calls go straight to the exchange.
+    if (!deps_.functions) return std::make_shared<SmartHttpClient>(QStringLiteral("binance"), nullptr, options);
+    // The relay's reach goes to the notice board set later; requests may outlive this.
+    const auto onRelay = [board = std::weak_ptr<std::shared_ptr<NoticeBoard>>(relayNotices_)](bool answered) {
+        const auto held = board.lock();
+        if (!held || !*held) return;
+        if (answered) (*held)->clear(relayNoticeKey());
+        else (*held)->raise(relayNoticeKey(), relayUnreachableNotice());
+    };
+    return std::make_shared<SmartHttpClient>(
+        QStringLiteral("binance"), std::make_shared<CorsProxyHttpClient>(deps_.functions, onRelay), options);
 }
 
 void BinanceBrokerConnector::createHistoryEngines() {
@@ -134,8 +122,18 @@ QCoro::Task<bool> BinanceBrokerConnector::connect() {
     settings_->apiKey = apiKey_.key;
     settings_->apiSecret = apiKey_.secret;
     co_await connectWithKey();
-    co_await deps_.keyPrompt->secureSaveKeys(remember, apiKey_);
+    co_await rememberKey(remember);
     co_return true;
+}
+
+QCoro::Task<> BinanceBrokerConnector::rememberKey(bool remember) {
+    // The connection stands whether or not the key could be kept: a keyring that is missing or
+    // locked costs the next sign-in its filled fields, not this session. The dialog tells the user.
+    try {
+        co_await deps_.keyPrompt->secureSaveKeys(remember, apiKey_);
+    } catch (const std::exception& error) {
+        LogService::error(error, QStringLiteral("Binance: the API key was not stored"));
+    }
 }
 
 QCoro::Task<bool> BinanceBrokerConnector::connectWithKey() {

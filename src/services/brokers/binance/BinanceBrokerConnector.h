@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/http/HttpHealthReporter.h"
+#include "core/http/SmartHttpClient.h"
 #include "core/http/ServerFunctions.h"
 #include "models/trading_context/UserTradingContext.h"
 #include "services/brokers/BrokersWorkspace.h"
@@ -20,8 +21,9 @@ namespace zt {
 class TradingIconsService;
 
 // The Binance spot exchange. It signs in with an API key and secret from the API-key dialog,
-// speaks to the exchange through its REST client (relayed by the backend on this thread) and
-// its streams, and owns the Binance instrument list. It has one account and no positions.
+// speaks to the exchange through its REST client (relayed by the backend on this thread when
+// there is one, else straight to the exchange) and its streams, and owns the Binance instrument
+// list. It has one account and no positions.
 class BinanceBrokerConnector final : public BrokerConnectorBase {
 public:
     static constexpr const char* brokerId = "Binance";
@@ -38,9 +40,10 @@ public:
         std::shared_ptr<BinanceBrokerSettings> settings;
         // Default: the system clock.
         std::shared_ptr<Clock> clock;
-        // The REST client of this thread; default: SmartHttpClient "binance" over the relay of functions.
+        // The REST client of this thread; default: SmartHttpClient "binance" over the relay of
+        // functions, or straight to the exchange when there are none.
         std::shared_ptr<HttpClient> httpClient;
-        // The backend's server functions the relay calls.
+        // The backend's server functions the relay calls; none (no account service): no relay.
         std::shared_ptr<ServerFunctions> functions;
         // Of the default REST client: the network's health reporter, as the direct clients have.
         HttpHealthReporterLookup reporter;
@@ -101,7 +104,9 @@ public:
 
 private:
     InstrumentList& instrumentList() override { return *spotApi_->instruments(); }
+    std::shared_ptr<HttpClient> makeRestClient(SmartHttpClient::Options options);
     QCoro::Task<> startEngines();
+    QCoro::Task<> rememberKey(bool remember);
     void createHistoryEngines();
     UserTradingContext& tradingContext() const;
     void clearKey();

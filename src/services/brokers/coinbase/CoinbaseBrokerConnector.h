@@ -65,6 +65,8 @@ public:
 
     QString getBrokerId() const override { return QString::fromLatin1(brokerId); }
     bool isConnected() const override { return connected_; }
+    // OAuth 2 through the account service.
+    bool signsInThroughAccountService() const override { return true; }
     HttpClient& client() override;
 
     QImage getBrokerIcon(int size = 16) override;

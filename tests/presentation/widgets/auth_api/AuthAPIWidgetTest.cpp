@@ -8,7 +8,10 @@
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+#include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
+#include "services/local_vault/KeychainSecureStore.h"
 #include "services/local_vault/LocalVaultService.h"
+#include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 
 using namespace zt;
@@ -67,6 +70,13 @@ void finish(QCoro::Task<T> task) {
     auto outcome = startTask(std::move(task));
     ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
     outcome->get();
+}
+
+template <typename T>
+T runOutcome(QCoro::Task<T> task) {
+    auto outcome = startTask(std::move(task));
+    EXPECT_TRUE(pumpUntil([&] { return outcome->done; }));
+    return outcome->get();
 }
 
 QStringList fieldTexts(AuthAPIWidget* widget) {
@@ -156,9 +166,115 @@ TEST(AuthAPIWidget, SavingRemembersPerBrokerAndForgettingDropsEveryBroker) {
     EXPECT_EQ(stored["live_Binance"]["key"], "lk");
     EXPECT_EQ(f.secrets->values().value(rememberKey), "true");
 
+    // "Remember me" off writes nothing: the keys of every broker and the stored choice go.
     finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"k", "s", "", false}, false));
     EXPECT_FALSE(f.secrets->values().contains(secretsKey));
-    EXPECT_EQ(f.secrets->values().value(rememberKey), "false");
+    EXPECT_FALSE(f.secrets->values().contains(rememberKey));
+    auto [shown, widget] = f.open(f.request());
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->rememberBox()->isChecked());
+    EXPECT_EQ(fieldTexts(widget), (QStringList{"", ""}));
+}
+
+// A secure store that keeps nothing, as a keyring that is locked, refuses or has no daemon:
+// every call fails with the store's own (D-Bus) words; writes are counted.
+class RefusingStore final : public SecureStore {
+public:
+    static constexpr const char* dbusText =
+        "org.freedesktop.DBus.Error.ServiceUnknown: The name org.freedesktop.secrets was not provided by any "
+        ".service files";
+    int writes = 0;
+    QCoro::Task<std::optional<QString>> read(QString) override {
+        throw SecureStoreError(dbusText);
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override {
+        ++writes;
+        throw SecureStoreError(dbusText);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString) override {
+        throw SecureStoreError(dbusText);
+        co_return;
+    }
+};
+
+QStringList noticesOver(QWidget* root) {
+    QStringList texts;
+    for (BriefNotice* notice : root->window()->findChildren<BriefNotice*>())
+        if (notice->isVisible()) texts << notice->text();
+    return texts;
+}
+
+// Without a keyring, "Remember me" off asks nothing of the store that could fail; a key the user
+// asked to remember that cannot be kept is told in one line, in the user's language, never in
+// the store's words, and the connection it follows is not failed.
+TEST(AuthAPIWidget, WithoutAKeyringForgettingWritesNothingAndAKeyNotKeptIsToldInOneLine) {
+    struct Case {
+        const AppLocalizations& texts;
+        const char* sentence;
+        const char* screenshot;
+    };
+    for (const Case& c : {Case{AppLocalizations::english(), "Could not store the key: the system keyring is unavailable",
+                               "auth_api_key_not_stored_en.png"},
+                          Case{AppLocalizations::french(),
+                               "Impossible d’enregistrer la clé : le trousseau du système est indisponible",
+                               "auth_api_key_not_stored_fr.png"},
+                          Case{AppLocalizations::spanish(),
+                               "No se pudo guardar la clave: el llavero del sistema no está disponible", nullptr}}) {
+        SCOPED_TRACE(c.texts.languageCode().toStdString());
+        ApiKeyDialogFixture f(true, c.texts);
+        auto store = std::make_shared<RefusingStore>();
+        LocalVaultService vault(store);
+        auto clock = std::make_shared<FakeClock>();
+        AuthAPIWidget::Dependencies deps{vault, std::nullopt, {}, nullptr, clock};
+        AuthAPIDialogPrompt prompt(f.window.host, deps);
+
+        finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"k", "s", "", false}, false));
+        EXPECT_EQ(store->writes, 0);
+        EXPECT_TRUE(noticesOver(f.window.root()).isEmpty());
+
+        finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"k", "s", "", false}, true));
+        EXPECT_GE(store->writes, 1);
+        EXPECT_EQ(noticesOver(f.window.root()), QStringList{QString::fromUtf8(c.sentence)});
+        if (c.screenshot) {
+            EXPECT_TRUE(f.window.root()->grab().save(screenshotFolder() + QLatin1Char('/') + QLatin1String(c.screenshot)));
+        }
+    }
+}
+
+// Sets an environment variable for a scope, then puts back what was there.
+struct ScopedEnvironment {
+    ScopedEnvironment(const char* name, std::optional<QByteArray> value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) before_ = qgetenv(name);
+        if (value) qputenv(name, *value);
+        else qunsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        if (before_) qputenv(name_, *before_);
+        else qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> before_;
+};
+
+// The platform's store where no secret service can be reached (no session bus: a headless
+// machine, a bare X11 session): its failure reaches the user as the same sentence. The bus
+// address is read at the process's first use of D-Bus, which this test makes.
+TEST(AuthAPIWidget, ThePlatformsStoreWithoutASecretServiceGivesTheSameSentence) {
+    ScopedEnvironment bus("DBUS_SESSION_BUS_ADDRESS", QByteArray("unix:path=/nonexistent/zentrel-trading-no-session-bus"));
+    ScopedEnvironment display("DISPLAY", std::nullopt);
+    auto store = std::make_shared<KeychainSecureStore>(QStringLiteral("Zentrel Trading tests"));
+    EXPECT_THROW(finish(store->write(rememberKey, QStringLiteral("true"))), SecureStoreError);
+    LocalVaultService vault(store);
+    EXPECT_FALSE(runOutcome(vault.getValue(rememberKey)));
+
+    ApiKeyDialogFixture f;
+    auto clock = std::make_shared<FakeClock>();
+    AuthAPIDialogPrompt prompt(f.window.host, AuthAPIWidget::Dependencies{vault, std::nullopt, {}, nullptr, clock});
+    finish(prompt.secureSaveKeys(f.request(), BrokerApiKey{"k", "s", "", false}, true));
+    EXPECT_EQ(noticesOver(f.window.root()),
+              QStringList{QStringLiteral("Could not store the key: the system keyring is unavailable")});
 }
 
 TEST(AuthAPIWidget, TheTermsLinkOpensTheSitesPage) {

@@ -97,6 +97,94 @@ TEST_F(BinanceConnector, TheLogNeverHoldsTheKeyOrTheSecret) {
     EXPECT_FALSE(text.contains("signature="));
 }
 
+// A keyring that cannot keep the key costs the next sign-in its filled fields, not this session:
+// the connector stays connected, its user data stream live.
+TEST_F(BinanceConnector, AKeyTheKeyringCannotKeepLeavesTheConnectionStanding) {
+    prompt->saveFails = true;
+    BinanceBrokerConnector connector(dependencies());
+    EXPECT_TRUE(run(connector.connect()));
+    EXPECT_TRUE(connector.isConnected());
+    EXPECT_EQ(prompt->saves, 1);
+    ASSERT_TRUE(test::pumpWithClock(*clock, [&] { return exchange.userDataSubscriptions() == 1; }));
+    EXPECT_EQ(exchange.openPeers(QString::fromLatin1(BinanceStandIn::wsApiPath)).size(), 1u);
+    EXPECT_TRUE(run(connector.getPortfolio()).has_value());
+    run(connector.disconnect());
+    EXPECT_FALSE(connector.isConnected());
+}
+
+// The connector's own REST client: straight to the exchange without an account service, through
+// its relay with one. The exchange checks the key and the signature either way, and its
+// refusals are met alike: a clock refusal is measured again and the call sent once more; a
+// rate limit's Retry-After holds the next calls back, unsent, until the minute has passed.
+class BinanceOwnClient : public test::BinanceFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    std::shared_ptr<test::RelayFunctionsStandIn> functions = std::make_shared<test::RelayFunctionsStandIn>();
+
+    std::unique_ptr<BinanceBrokerConnector> connectorOwnClient() {
+        auto d = dependencies();
+        d.httpClient = nullptr;
+        if (GetParam()) d.functions = functions;
+        return std::make_unique<BinanceBrokerConnector>(d);
+    }
+    OrderRequestPtr marketBuy(const InstrumentPtr& instrument) {
+        OrderRequestFields fields;
+        fields.instrument = instrument;
+        fields.side = OrderSide::buy;
+        fields.baseQuantity = BigFloat::parse("0.001");
+        return std::make_shared<OrderRequestMarket>(fields);
+    }
+};
+
+TEST_P(BinanceOwnClient, SignedCallsReachTheExchangeAndItsRefusalsAreMetAlike) {
+    const bool relayed = GetParam();
+    exchange.exchangeInfo["symbols"] = Json::array({test::symbolEntry("BTCUSDT", "BTC", "USDT")});
+    auto connector = connectorOwnClient();
+    ASSERT_TRUE(run(connector->connect()));
+    run(connector->initialize());
+    const auto account = exchange.callsTo(QStringLiteral("/api/v3/account"));
+    ASSERT_EQ(account.size(), 1u);  // accepted: key, window, time and signature as the exchange checks them
+    EXPECT_EQ(findHttpHeader(account[0].headers, "X-MBX-APIKEY").value_or(QByteArray()), QByteArray(BinanceStandIn::apiKey));
+    if (relayed) {
+        EXPECT_GE(functions->names.size(), 3);  // time, account, instruments
+        EXPECT_EQ(functions->names.count(QStringLiteral("cors_proxy")), functions->names.size());
+    } else {
+        EXPECT_TRUE(functions->names.isEmpty());
+    }
+
+    // The exchange's clock runs 30 s behind: the call is refused, the offset measured again.
+    exchange.drift = -30000;
+    run(connector->fetchOrdersHistoric());
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size(), 2u);
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/time")).size(), 2u);
+
+    const InstrumentPtr btc = connector->spotApi().findBySymbol(QStringLiteral("BTCUSDT"));
+    ASSERT_TRUE(btc);
+    run(connector->executeOrderRequest(marketBuy(btc)));
+    EXPECT_EQ(exchange.orders.size(), 1u);
+
+    // The minute's request weight is used up: the order is refused with the exchange's words and
+    // not carried out, and the next call waits out the Retry-After without being sent.
+    exchange.weightLimit = exchange.usedWeight();
+    EXPECT_EQ(failureOf(connector->executeOrderRequest(marketBuy(btc))),
+              QStringLiteral("Too much request weight used; current limit is %1 request weight per 1 MINUTE. "
+                             "Please use WebSocket Streams for live updates to avoid polling the API.")
+                  .arg(*exchange.weightLimit));
+    EXPECT_EQ(exchange.orders.size(), 1u);
+    const std::size_t sent = exchange.calls().size();
+    EXPECT_TRUE(failureOf(connector->fetchOrdersHistoric()).startsWith(QStringLiteral("Too many requests.")));
+    EXPECT_EQ(exchange.calls().size(), sent);
+    clock->advance(std::chrono::seconds(60));
+    run(connector->fetchOrdersHistoric());
+    EXPECT_EQ(exchange.calls().size(), sent + 1);
+    EXPECT_EQ(relayed, !functions->names.isEmpty());
+    run(connector->disconnect());
+}
+
+INSTANTIATE_TEST_SUITE_P(BinanceConnector, BinanceOwnClient, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ThroughTheRelay" : "StraightToTheExchange");
+                         });
+
 Json tickerEvent(const char* close) {
     return Json{{"e", "24hrTicker"}, {"E", 1}, {"s", "BTCUSDT"}, {"p", "5.00"}, {"P", "2.5"}, {"w", "200"},
                 {"x", "200"},      {"c", close}, {"Q", "1"}, {"b", "204.9"}, {"B", "1"}, {"a", "205.1"},

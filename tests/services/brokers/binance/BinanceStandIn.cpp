@@ -115,9 +115,55 @@ std::vector<BinanceStandIn::Call> BinanceStandIn::callsTo(const QString& path) c
     return out;
 }
 
+int BinanceStandIn::usedWeight() const { return clock_.nowMs() / 60000 == weightMinute_ ? weight_ : 0; }
+
+// The weights of the exchange's documentation for the calls the stand-in knows; 1 for the rest.
+static int binanceRequestWeight(const BinanceStandIn::Call& call) {
+    if (call.path == QLatin1String("/api/v3/exchangeInfo") || call.path == QLatin1String("/api/v3/account")) return 20;
+    if (call.path == QLatin1String("/api/v3/openOrders")) {
+        for (const auto& [name, value] : call.params)
+            if (name == QLatin1String("symbol")) return 6;
+        return 80;
+    }
+    if (call.path == QLatin1String("/api/v3/klines")) return 2;
+    return 1;
+}
+
+// Counts the call's weight in the current minute; past the limit, the exchange's refusal.
+std::optional<ScriptedReply> BinanceStandIn::weigh(const Call& call) {
+    const qint64 now = clock_.nowMs();
+    if (now / 60000 != weightMinute_) {
+        weightMinute_ = now / 60000;
+        weight_ = 0;
+    }
+    weight_ += binanceRequestWeight(call);
+    const bool banned = now < bannedUntilMs_;
+    if (!banned && (!weightLimit || weight_ <= *weightLimit)) return std::nullopt;
+    const qint64 secondsLeft = (60000 - now % 60000 + 999) / 1000;
+    // A client that does not back off after a 429 is banned, as the exchange bans its address.
+    if (banned || refusedMinute_ == weightMinute_) {
+        bannedUntilMs_ = std::max(bannedUntilMs_, now + (secondsLeft + 120) * 1000);
+        const qint64 banSeconds = (bannedUntilMs_ - now + 999) / 1000;
+        return json(418,
+                    Json{{"code", -1003},
+                         {"msg", "Way too much request weight used; IP banned until " + std::to_string(bannedUntilMs_) +
+                                     ". Please use WebSocket Streams for live updates to avoid bans."}},
+                    {{"Retry-After", QByteArray::number(banSeconds)}});
+    }
+    refusedMinute_ = weightMinute_;
+    return json(429,
+                Json{{"code", -1003},
+                     {"msg", "Too much request weight used; current limit is " + std::to_string(*weightLimit) +
+                                 " request weight per 1 MINUTE. Please use WebSocket Streams for live updates to "
+                                 "avoid polling the API."}},
+                {{"Retry-After", QByteArray::number(secondsLeft)}});
+}
+
 std::optional<ScriptedReply> BinanceStandIn::checkSigned(const Call& call) const {
     auto refuse = [](int code, const char* msg) { return json(400, Json{{"code", code}, {"msg", msg}}); };
-    if (findHttpHeader(call.headers, "X-MBX-APIKEY") != QByteArray(apiKey))
+    const QByteArray key = findHttpHeader(call.headers, "X-MBX-APIKEY").value_or(QByteArray());
+    if (key.isEmpty()) return json(401, Json{{"code", -2014}, {"msg", "API-key format invalid."}});
+    if (key != QByteArray(apiKey))
         return json(401, Json{{"code", -2015}, {"msg", "Invalid API-key, IP, or permissions for action."}});
     const qsizetype at = call.rawQuery.lastIndexOf(QStringLiteral("&signature="));
     if (at < 0) return refuse(-1102, "Mandatory parameter 'signature' was not sent.");
@@ -149,7 +195,15 @@ ScriptedReply BinanceStandIn::answer(const ReceivedRequest& request) {
     call.receivedMs = clock_.nowMs();
     for (const auto& [name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) call.params.append({name, value});
     calls_.push_back(call);
+    // Every reply tells the weight used, a refusal past the limit included.
+    std::optional<ScriptedReply> refused = weigh(call);
+    ScriptedReply reply = refused ? *refused : answerCall(call, url);
+    if (reply.kind == ScriptedReply::Kind::response)
+        reply.headers.append(HttpHeader{usedWeightHeader, QByteArray::number(weight_)});
+    return reply;
+}
 
+ScriptedReply BinanceStandIn::answerCall(const Call& call, const QUrl& url) {
     const QString key = QString::fromLatin1(call.method) + QLatin1Char(' ') + call.path;
     if (auto found = injected_.find(key); found != injected_.end() && !found->second.empty()) {
         ScriptedReply reply = found->second.front();

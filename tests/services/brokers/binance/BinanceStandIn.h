@@ -53,6 +53,14 @@ public:
     // (a cut connection, a 5xx).
     std::deque<ScriptedReply> afterNewOrder;
 
+    // Request weight, as the exchange counts it per minute of its clock and reports it in the
+    // header X-MBX-USED-WEIGHT-1m of every REST reply. Past weightLimit a request is refused with
+    // 429, code -1003 and a Retry-After of the seconds left in that minute; a further request in
+    // that minute gets the address banned: 418 and a Retry-After to the ban's end.
+    std::optional<int> weightLimit;
+    int usedWeight() const;
+    static constexpr const char* usedWeightHeader = "X-MBX-USED-WEIGHT-1m";
+
     // The next reply of "METHOD /path" in place of the normal one.
     void inject(const QString& call, ScriptedReply reply);
     static ScriptedReply json(int status, const Json& body, HttpHeaders headers = {});
@@ -94,6 +102,8 @@ public:
 
 private:
     ScriptedReply answer(const ReceivedRequest& request);
+    ScriptedReply answerCall(const Call& call, const QUrl& url);
+    std::optional<ScriptedReply> weigh(const Call& call);
     std::optional<ScriptedReply> checkSigned(const Call& call) const;
     std::optional<ScriptedReply> orderBook(const Call& call);
     Json answerWsApi(Peer& peer, const Json& request);
@@ -102,6 +112,10 @@ private:
     LocalHttpServer http_;
     QWebSocketServer ws_{QStringLiteral("binance stand-in"), QWebSocketServer::NonSecureMode};
     std::map<QString, std::deque<ScriptedReply>> injected_;
+    qint64 weightMinute_ = -1;
+    int weight_ = 0;
+    qint64 refusedMinute_ = -1;
+    qint64 bannedUntilMs_ = 0;
     std::vector<Call> calls_;
     std::vector<std::shared_ptr<Peer>> peers_;
     int userDataSubscriptions_ = 0;

@@ -42,6 +42,8 @@ public:
     bool cancel = false;
     int saves = 0;
     bool lastRemember = false;
+    // Saving fails as the vault fails when the keyring is missing or refuses.
+    bool saveFails = false;
 
     QCoro::Task<bool> show(BrokerApiKey& apiKey) override {
         if (!cancel) {
@@ -53,6 +55,9 @@ public:
     QCoro::Task<> secureSaveKeys(bool remember, const BrokerApiKey&) override {
         ++saves;
         lastRemember = remember;
+        if (saveFails)
+            throw std::runtime_error("Error saving value: The name org.freedesktop.secrets was not provided by any "
+                                     ".service files");
         co_return;
     }
 };

@@ -1,5 +1,7 @@
 #include "pages/workspace/charting/trading/BrokersPanel.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +75,34 @@ BrokerCardView::BrokerCardView(QString brokerId, QImage logo, std::function<void
     setAttribute(Qt::WA_Hover);
 }
 
+void BrokerCardView::setNeedsAccountService() {
+    available_ = false;
+    setCursor(Qt::ArrowCursor);
+    update();
+}
+
+QString BrokerCardView::caption() const {
+    return available_ ? QString() : tradingText(TradingPanelTexts::noAccountService, this);
+}
+
+QString BrokerCardView::reason() const {
+    return available_ ? QString() : tradingText(TradingPanelTexts::needsAccountService, this).arg(brokerId_);
+}
+
+bool BrokerCardView::event(QEvent* event) {
+    // The reason in full, in the language of the moment.
+    if (event->type() == QEvent::ToolTip) setToolTip(reason());
+    return ThemedWidget::event(event);
+}
+
+QRect BrokerCardView::textBox() const {
+    // A card that cannot connect takes more of its height for the reason under the name.
+    const int padding = available_ ? 10 : 4;
+    const QRect inner = rect().adjusted(10, padding, -10, -padding);
+    const int left = inner.left() + brokerLogoInCard + 5;
+    return QRect(left, inner.top(), inner.right() + 1 - left, inner.height());
+}
+
 void BrokerCardView::paintEvent(QPaintEvent*) {
     const PanelThemeData& panel = ApplicationTheme::panelOf(this, PanelThemeLevel::level3);
     QPainter painter(this);
@@ -80,16 +110,41 @@ void BrokerCardView::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 3, 3);
     painter.setClipPath(clip);
-    painter.fillRect(rect(), toQColor(hovered_ ? panel.hover.color() : panel.backgroundColor));
+    painter.fillRect(rect(), toQColor(hovered_ && available_ ? panel.hover.color() : panel.backgroundColor));
     const QRect inner = rect().adjusted(10, 10, -10, -10);
     const QRect logoBox(inner.left(), inner.center().y() - brokerLogoInCard / 2 + 1, brokerLogoInCard, brokerLogoInCard);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!available_) painter.setOpacity(0.4);
     painter.drawImage(logoBox, logo_);
+    painter.setOpacity(1.0);
     const TextStyle style = ThemeManager::defaultTextStyle();
-    painter.setFont(style.font());
-    painter.setPen(style.qcolor());
-    const QRect textBox(logoBox.right() + 1 + 5, inner.top(), inner.right() - logoBox.right() - 5, inner.height());
-    painter.drawText(textBox, Qt::AlignCenter, painter.fontMetrics().elidedText(brokerId_, Qt::ElideRight, textBox.width()));
+    const QRect box = textBox();
+    if (available_) {
+        painter.setFont(style.font());
+        painter.setPen(style.qcolor());
+        painter.drawText(box, Qt::AlignCenter, painter.fontMetrics().elidedText(brokerId_, Qt::ElideRight, box.width()));
+        return;
+    }
+    // The dimmed name over the reason, which wraps when one line does not hold it.
+    QColor dimmed = style.qcolor();
+    dimmed.setAlphaF(0.6F);
+    const QFont nameFont = style.font();
+    const QFont captionFont = style.withSize(captionSize).font();
+    const int nameHeight = QFontMetrics(nameFont).height();
+    const int captionFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const int captionHeight =
+        QFontMetrics(captionFont).boundingRect(QRect(0, 0, box.width(), box.height()), captionFlags, caption()).height();
+    const int top = box.top() + std::max(0, box.height() - nameHeight - captionHeight) / 2;
+    painter.setPen(dimmed);
+    painter.setFont(nameFont);
+    painter.drawText(QRect(box.left(), top, box.width(), nameHeight), Qt::AlignCenter,
+                     painter.fontMetrics().elidedText(brokerId_, Qt::ElideRight, box.width()));
+    // The reason stays legible.
+    QColor captionColor = style.qcolor();
+    captionColor.setAlphaF(0.85F);
+    painter.setPen(captionColor);
+    painter.setFont(captionFont);
+    painter.drawText(QRect(box.left(), top + nameHeight, box.width(), captionHeight), captionFlags, caption());
 }
 
 void BrokerCardView::enterEvent(QEnterEvent* event) {
@@ -110,6 +165,7 @@ void BrokerCardView::mousePressEvent(QMouseEvent* event) {
 }
 
 void BrokerCardView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!available_) return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
 }
 
@@ -158,9 +214,11 @@ QWidget* BrokersPanel::buildCards() {
             const QString id = connector->getBrokerId();
             auto select = services_.selectBrokerConnector;
             QPointer<BrokersPanel> self(this);
-            layout->addWidget(new BrokerCardView(id, connector->getBrokerIcon(brokerLogoInCard), [self, select, id] {
+            auto* card = new BrokerCardView(id, connector->getBrokerIcon(brokerLogoInCard), [self, select, id] {
                 if (self && select) launch(self, select(id), QStringLiteral("Connecting a broker"));
-            }));
+            });
+            if (!services_.accountService && connector->signsInThroughAccountService()) card->setNeedsAccountService();
+            layout->addWidget(card);
         }
     }
     auto* scroll = new QScrollArea;

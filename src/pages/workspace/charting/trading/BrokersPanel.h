@@ -25,18 +25,33 @@ class ExtendedDataTable;
 class ExtendedProgressIndicator;
 
 // One broker's card: its logo at 32 and its name on the level-3 background; a click connects.
+// A broker that signs in through an account service when there is none shows dimmed, says so
+// under its name ("No account service", on two lines where one does not hold it; the reason in
+// full as its tool tip) and takes no click.
 class BrokerCardView final : public ThemedWidget {
     Q_OBJECT
 public:
     static constexpr int cardWidth = 150;
     static constexpr int cardHeight = 45;
+    static constexpr int captionSize = 9;
 
     BrokerCardView(QString brokerId, QImage logo, std::function<void()> onTap, QWidget* parent = nullptr);
     const QString& brokerId() const { return brokerId_; }
     const QImage& logo() const { return logo_; }
     QSize sizeHint() const override { return {cardWidth, cardHeight}; }
 
+    // No connection without an account service.
+    void setNeedsAccountService();
+    bool isAvailable() const { return available_; }
+    // The line under the name ("" on a card that connects), in the card's language.
+    QString caption() const;
+    // Why it cannot connect, its tool tip ("" on a card that connects).
+    QString reason() const;
+    // The box the name and the caption are painted in.
+    QRect textBox() const;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -48,6 +63,7 @@ private:
     QImage logo_;
     std::function<void()> onTap_;
     bool hovered_ = false;
+    bool available_ = true;
 };
 
 // The docking panel "brokers": with no broker connected, one card per broker; with one, its logo

@@ -30,5 +30,13 @@ inline constexpr ThreeLanguageText balances{"Balances", "Soldes", "Saldos"};
 inline constexpr ThreeLanguageText cancelOrder{"Cancel Order", "Annuler l’ordre", "Cancelar orden"};
 inline constexpr ThreeLanguageText close{"Close", "Clôturer", "Cerrar"};
 inline constexpr ThreeLanguageText errorNotice{"Error: ", "Erreur : ", "Error: "};
+// A broker that signs in through the account service, when none is configured: the line of
+// its card, and the reason in full (%1: the broker), its tool tip and the connection's warning.
+inline constexpr ThreeLanguageText noAccountService{"No account service", "Sans service de comptes",
+                                                    "Sin servicio de cuentas"};
+inline constexpr ThreeLanguageText needsAccountService{
+    "%1 signs in through the account service, which is not configured.",
+    "%1 se connecte via le service de comptes, qui n’est pas configuré.",
+    "%1 inicia sesión a través del servicio de cuentas, que no está configurado."};
 
 }  // namespace zt::TradingPanelTexts

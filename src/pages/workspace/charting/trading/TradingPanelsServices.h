@@ -29,6 +29,9 @@ struct TradingPanelsServices {
     FeaturesTourService* tour = nullptr;
     // Times the brief error notices; none: the system clock.
     std::shared_ptr<Clock> clock;
+    // Whether an account service is configured; without one the brokers that sign in through it
+    // show as cards that cannot be connected.
+    bool accountService = true;
 
     Clock& noticeClock() const;
 };

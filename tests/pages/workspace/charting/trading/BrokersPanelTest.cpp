@@ -1,5 +1,7 @@
 #include "TradingPanelsFixture.h"
 
+#include "pages/workspace/charting/trading/TradingPanelTexts.h"
+#include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 
 #include <QMouseEvent>
@@ -45,6 +47,57 @@ TEST(BrokersPanel, CardsConnectThroughTheApplicationAndShowTheBalances) {
                                             {"ETH", "1.5", "1.5", "0", "100%", "0%"},
                                             {"BTC", "4", "3", "1", "75%", "25%"}};
     EXPECT_EQ(test::shownTexts(panel, kBalanceColumns), expected);
+}
+
+// Without an account service, the cards of the brokers that sign in through it say so and take
+// no click, in every language and whole; a broker reached by API key still connects.
+TEST(BrokersPanel, WithoutAnAccountServiceTheOAuth2CardsSaySoAndTakeNoClick) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        SCOPED_TRACE(texts->languageCode().toStdString());
+        TradingPanelsFixture f(true, *texts);
+        BrokersService brokers{{}};
+        for (const char* id : {"Binance", "Coinbase", "Alpaca"}) {
+            auto connector = std::make_unique<test::FakeConnector>(QString::fromLatin1(id));
+            connector->throughAccountService = QLatin1String(id) != QLatin1String("Binance");
+            connector->portfolios = {brokersAccount("1", {{.asset = "BTC", .free = 1}})};
+            brokers.addConnector(std::move(connector));
+        }
+        brokers.setup();
+        std::vector<QString> selected;
+        f.services.brokers = &brokers;
+        f.services.accountService = false;
+        f.services.selectBrokerConnector = [&](QString id) -> QCoro::Task<void> {
+            selected.push_back(id);
+            co_await brokers.connectBroker(id);
+            brokers.notifyConnected();
+        };
+        auto* panel = f.show(new BrokersPanel(f.services));
+        ASSERT_EQ(panel->cards().size(), 3u);
+        const QString caption = tradingText(TradingPanelTexts::noAccountService, panel);
+        for (BrokerCardView* card : panel->cards()) {
+            const bool oauth2 = card->brokerId() != QLatin1String("Binance");
+            EXPECT_EQ(card->isAvailable(), !oauth2) << card->brokerId().toStdString();
+            EXPECT_EQ(card->caption(), oauth2 ? caption : QString());
+            if (!oauth2) continue;
+            EXPECT_EQ(card->reason(), tradingText(TradingPanelTexts::needsAccountService, panel).arg(card->brokerId()));
+            // The name and the reason under it, wrapped where one line does not hold it, show whole.
+            const QRect box = card->textBox();
+            const QFont font = ThemeManager::defaultTextStyle().withSize(BrokerCardView::captionSize).font();
+            const QRect caption = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 1000),
+                                                                  Qt::AlignHCenter | Qt::TextWordWrap, card->caption());
+            EXPECT_LE(caption.width(), box.width());
+            EXPECT_LE(QFontMetrics(ThemeManager::defaultTextStyle().font()).height() + caption.height(), box.height());
+            EXPECT_LE(box.bottom(), card->height() - 3);
+            QTest::mouseClick(card, Qt::LeftButton);
+        }
+        test::pumpUntil([] { return false; }, 50);
+        EXPECT_TRUE(selected.empty());
+        EXPECT_TRUE(panel->showsCards());
+
+        QTest::mouseClick(panel->cards()[0], Qt::LeftButton);
+        ASSERT_TRUE(test::pumpUntil([&] { return !panel->showsCards() && !panel->isLoading(); }));
+        EXPECT_EQ(selected, std::vector<QString>{"Binance"});
+    }
 }
 
 TEST(BrokersPanel, ChoosingAnAccountSwitchesTheBrokerAndLoadsOnce) {

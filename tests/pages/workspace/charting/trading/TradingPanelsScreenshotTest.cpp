@@ -17,6 +17,8 @@ public:
         return TradingIconsService::brokerLogo(QStringLiteral("images/broker_logo_") + file_ + QStringLiteral("64.png"), size);
     }
     bool isConnected() const override { return false; }
+    // Coinbase and Alpaca sign in through the account service.
+    bool signsInThroughAccountService() const override { return file_ == "coinbase" || file_ == "alpaca"; }
 
 private:
     QString file_;
@@ -135,6 +137,26 @@ TEST(TradingPanelsScreenshot, CardsAccountOrdersAndPositionsInBothLooksAndFrench
         ASSERT_TRUE(test::pumpUntil([&] { return positionsPanel->controller().rows().length() == 3; }));
         saveTradingShot(f.window.root(), "positions_" + suffix + ".png");
         expectNothingCut(positionsPanel->table(), "positions " + suffix);
+    }
+}
+
+// Without an account service: the OAuth 2 brokers' cards dimmed with the reason under the name.
+TEST(TradingPanelsScreenshot, CardsWithoutAnAccountServiceInBothLooksAndFrench) {
+    for (const TradingLook& look : {TradingLook{true, AppLocalizations::english(), "dark"},
+                                    TradingLook{false, AppLocalizations::english(), "light"},
+                                    TradingLook{true, AppLocalizations::french(), "dark_fr"},
+                                    TradingLook{false, AppLocalizations::french(), "light_fr"}}) {
+        TradingPanelsFixture f(look.dark, look.texts, QSize(700, 260));
+        BrokersService all{{}};
+        addAllBrokers(all);
+        f.services.brokers = &all;
+        f.services.accountService = false;
+        auto* panel = f.show(new BrokersPanel(f.services));
+        int unavailable = 0;
+        for (BrokerCardView* card : panel->cards()) unavailable += card->isAvailable() ? 0 : 1;
+        EXPECT_EQ(unavailable, 2);
+        saveTradingShot(f.window.root(), QStringLiteral("brokers_cards_no_account_service_") +
+                                             QString::fromLatin1(look.suffix) + QStringLiteral(".png"));
     }
 }
 
