@@ -122,7 +122,7 @@ TEST_F(ControllerFixture, ABrokerChosenWhileSignedOutShowsTheSignInErrorAndNoOve
 // out, and one that signs in through the service gets a warning saying so, with nothing tried.
 TEST_F(ControllerFixture, WithoutAnAccountServiceKeyBrokersConnectSignedOutAndTheOthersSaySo) {
     AppController offline{{appKey, repository, sections, auth, brokers, oauth2, settings, settingsService, experience,
-                           marketing, application, {}, {}, [] { return false; }}};
+                           marketing, application, {}, {}, {}, [] { return false; }}};
     auto chosen = startTask(offline.selectBrokerConnector(QStringLiteral("Alpaca")));
     ExtendedDialog* warning = dialog();
     ASSERT_TRUE(warning);
