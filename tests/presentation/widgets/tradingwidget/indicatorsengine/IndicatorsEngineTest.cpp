@@ -206,6 +206,47 @@ TEST(IndicatorsEngine, AnEndlessScriptStaysStoppedUntilTheChartsIndicatorsChange
     EXPECT_FALSE(h.engine->isStopped(*endless));
 }
 
+// Regular expressions that would backtrack for ever, in a test, a replace or a split, are stopped
+// at the time limit as any endless script is: their panes say so, the other indicators draw, and
+// once they are taken off the chart the next run is clean.
+TEST(IndicatorsEngine, ScriptsWhoseRegularExpressionsBacktrackWithoutEndAreStoppedAndTheNextRunDraws) {
+    JsSyncLimits limits = indicatorScriptLimits();
+    limits.clockTrailsSteadyTime = false;
+    limits.clockMs = [] {
+        thread_local qint64 now = 0;
+        return now += 50;
+    };
+    auto tested = scriptIndicator("tested", "drawHLine(7, new Paint(0xff000000, 1)); /^(a+)+$/.test('a'.repeat(34) + 'b');");
+    auto replaced = scriptIndicator("replaced", "('a'.repeat(60) + 'b').replace(/(a|aa)+$/g, '');");
+    auto split = scriptIndicator("split", "('x'.repeat(40) + '!').split(/(x+x+)+y/);", true);
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({tested, replaced, split, next}, limits);
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    h.run(candles, 0, 4, pane());
+
+    for (const IndicatorPtr& stopped : {tested, replaced, split}) EXPECT_TRUE(h.engine->isStopped(*stopped)) << stopped->key.toStdString();
+    QStringList notices;
+    for (const std::optional<QString>& key : {std::optional<QString>(), std::optional<QString>(QStringLiteral("split"))})
+        for (auto& c : h.commands(key))
+            if (auto notice = std::dynamic_pointer_cast<IndicatorDrawingCommandNotice>(c)) notices << notice->text;
+    EXPECT_EQ(notices, (QStringList{"tested: The script ran longer than 1000 ms and was stopped",
+                                    "replaced: The script ran longer than 1000 ms and was stopped",
+                                    "split: The script ran longer than 1000 ms and was stopped"}));
+    std::vector<double> drawn;
+    for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, (std::vector<double>{5}));
+
+    h.catalogue = {next};
+    h.initializeAll();
+    candles[0].close += 1;
+    h.run(candles, 0, 4, pane());
+    drawn.clear();
+    for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, (std::vector<double>{5}));
+    EXPECT_TRUE(h.commandsOf<IndicatorDrawingCommandNotice>().empty());
+}
+
 // A script's second is its thread's processor time: a thread kept waiting (by a busy machine,
 // or here asleep) spends none of it, so a built-in is not stopped for the machine's load; an
 // endless script is still stopped with the real clock.
