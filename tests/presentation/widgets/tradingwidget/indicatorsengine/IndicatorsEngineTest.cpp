@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -245,6 +246,38 @@ TEST(IndicatorsEngine, ScriptsWhoseRegularExpressionsBacktrackWithoutEndAreStopp
     for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
     EXPECT_EQ(drawn, (std::vector<double>{5}));
     EXPECT_TRUE(h.commandsOf<IndicatorDrawingCommandNotice>().empty());
+}
+
+// A stack that runs out leaves a trace of every frame (tens of KB): it is printed at the first
+// run that meets it, not at every live bar, until the script changes. What the script drew
+// before still draws at each run.
+TEST(IndicatorsEngine, AStackOverflowsTraceIsPrintedOnceUntilTheScriptChanges) {
+    auto deep = scriptIndicator("deep", QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n"
+                                                       "function down(n) { return down(n + 1) + 1; }\ndown(0);"));
+    EngineHarness h({deep});
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    auto traces = [&h] {
+        return int(std::count_if(h.printed.begin(), h.printed.end(),
+                                 [](const QString& line) { return line.contains(QStringLiteral("stack overflow")); }));
+    };
+    for (int bar = 0; bar < 3; ++bar) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+        EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u) << bar;
+    }
+    ASSERT_EQ(traces(), 1) << h.printed.join('\n').left(2000).toStdString();
+    EXPECT_GT(h.printed.front().size(), 1000) << "the trace, frame by frame";
+    EXPECT_FALSE(h.engine->isStopped(*deep));
+
+    // Edited, it overflows again: said once more.
+    deep->code += QStringLiteral("\n// edited");
+    h.initializeAll();
+    for (int bar = 0; bar < 2; ++bar) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+    }
+    EXPECT_EQ(traces(), 2);
 }
 
 // A script's second is its thread's processor time: a thread kept waiting (by a busy machine,
