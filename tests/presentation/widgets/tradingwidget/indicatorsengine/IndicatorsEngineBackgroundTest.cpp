@@ -685,5 +685,24 @@ TEST(IndicatorsEngineInBackground, AnEngineGoesAtOnceWhileAScriptBacktracksWitho
     EXPECT_EQ(h.finished, 0);
 }
 
+// A script the interruption does not reach (held here at its first look at the clock) does not
+// hold up the engine as it goes: its run is left to end on its own, reaches nothing of the engine
+// when it does, and its threads go then.
+TEST(IndicatorsEngineInBackground, AnEngineGoesWithoutWaitingForARunThatHeedsNoInterruption) {
+    auto close = scriptIndicator("close", kNewestClose);
+    BackgroundHarness h({close});
+    h.gate->set(false);
+    h.build(candleFixture(20), 0, 10);
+    ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h.gate); }));
+    h.engine.reset();  // the script still held
+    h.catalogue.clear();
+    EXPECT_GT(close.use_count(), 1) << "the run goes on";
+    h.gate->set(true);
+    EXPECT_TRUE(test::pumpUntil([&close] { return close.use_count() == 1; })) << "the run has ended";
+    EXPECT_TRUE(test::pumpPostedEvents());
+    EXPECT_EQ(h.finished, 0);
+    EXPECT_TRUE(h.printed.isEmpty());
+}
+
 }  // namespace
 }  // namespace zt
