@@ -49,6 +49,31 @@ if(NOT _zt_qjs_current STREQUAL ZT_QJSC_INTEGRITY OR NOT EXISTS "${ZT_QUICKJS_DI
   file(WRITE "${_zt_qjs_stamp}" "${ZT_QJSC_INTEGRITY}")
 endif()
 
+# The engine is compiled from mended copies of some of its sources, in ZT_QUICKJS_PATCHED_DIR.
+# A mend replaces one text of a source that must occur exactly once there, so a source that
+# differs from the one expected stops the configure; the copies are mended anew from the
+# unpacked sources at every configure and written only when they change.
+set(ZT_QUICKJS_PATCHED_DIR "${ZT_QUICKJS_ROOT}/patched")
+set(_zt_qjs_mended_files quickjs.c libregexp.c libregexp.h)
+foreach(_zt_qjs_file IN LISTS _zt_qjs_mended_files)
+  file(READ "${ZT_QUICKJS_DIR}/${_zt_qjs_file}" "_zt_qjs_source_${_zt_qjs_file}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZT_QUICKJS_DIR}/${_zt_qjs_file}")
+endforeach()
+function(zt_quickjs_mend_file file from to)
+  set(_source "${_zt_qjs_source_${file}}")
+  string(FIND "${_source}" "${from}" _first)
+  string(FIND "${_source}" "${from}" _last REVERSE)
+  if(_first EQUAL -1 OR NOT _first EQUAL _last)
+    message(FATAL_ERROR "QuickJS mend of ${file} does not apply once:\n${from}")
+  endif()
+  string(REPLACE "${from}" "${to}" _source "${_source}")
+  set("_zt_qjs_source_${file}" "${_source}" PARENT_SCOPE)
+endfunction()
+function(zt_quickjs_mend from to)
+  zt_quickjs_mend_file(quickjs.c "${from}" "${to}")
+  set(_zt_qjs_source_quickjs.c "${_zt_qjs_source_quickjs.c}" PARENT_SCOPE)
+endfunction()
+
 # Mends for faults of this QuickJS release when memory runs out; each must match once.
 # - build_backtrace: the error it annotates is often the pending exception, which an
 #   out-of-memory error thrown meanwhile frees (use after free); and with no error object at
@@ -57,17 +82,6 @@ endif()
 # - free_bytecode_atoms: a compiled buffer cut short by a failed growth ends mid-instruction.
 # - get_prev_opcode: the last instruction may lie past a buffer that failed to grow, or end
 #   past it; the parser then reads and rewrites it.
-set(ZT_QUICKJS_PATCHED_DIR "${ZT_QUICKJS_ROOT}/patched")
-file(READ "${ZT_QUICKJS_DIR}/quickjs.c" _zt_qjs_source)
-function(zt_quickjs_mend from to)
-  string(FIND "${_zt_qjs_source}" "${from}" _first)
-  string(FIND "${_zt_qjs_source}" "${from}" _last REVERSE)
-  if(_first EQUAL -1 OR NOT _first EQUAL _last)
-    message(FATAL_ERROR "QuickJS mend does not apply once:\n${from}")
-  endif()
-  string(REPLACE "${from}" "${to}" _zt_qjs_source "${_zt_qjs_source}")
-  set(_zt_qjs_source "${_zt_qjs_source}" PARENT_SCOPE)
-endfunction()
 zt_quickjs_mend(
 "static void build_backtrace(JSContext *ctx, JSValueConst error_obj,
                             const char *filename, int line_num,
@@ -131,14 +145,19 @@ zt_quickjs_mend(
         fd->last_opcode_pos + opcode_info[fd->byte_code.buf[fd->last_opcode_pos]].size > fd->byte_code.size)
         return OP_invalid;
 ")
-set(_zt_qjs_written "")
-if(EXISTS "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c")
-  file(READ "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c" _zt_qjs_written)
-endif()
-if(NOT _zt_qjs_written STREQUAL _zt_qjs_source)
-  file(WRITE "${ZT_QUICKJS_PATCHED_DIR}/quickjs.c" "${_zt_qjs_source}")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZT_QUICKJS_DIR}/quickjs.c")
+
+# Regular expressions stop when the runtime's interrupt handler says so.
+include("${CMAKE_CURRENT_LIST_DIR}/QuickJSInterruptibleRegExp.cmake")
+
+foreach(_zt_qjs_file IN LISTS _zt_qjs_mended_files)
+  set(_zt_qjs_written "")
+  if(EXISTS "${ZT_QUICKJS_PATCHED_DIR}/${_zt_qjs_file}")
+    file(READ "${ZT_QUICKJS_PATCHED_DIR}/${_zt_qjs_file}" _zt_qjs_written)
+  endif()
+  if(NOT _zt_qjs_written STREQUAL "${_zt_qjs_source_${_zt_qjs_file}}")
+    file(WRITE "${ZT_QUICKJS_PATCHED_DIR}/${_zt_qjs_file}" "${_zt_qjs_source_${_zt_qjs_file}}")
+  endif()
+endforeach()
 
 file(READ "${ZT_QUICKJS_DIR}/VERSION" _zt_qjs_version)
 string(STRIP "${_zt_qjs_version}" _zt_qjs_version)
@@ -147,12 +166,12 @@ string(STRIP "${_zt_qjs_version}" _zt_qjs_version)
 # The engine compiles inside JsFastArrays.c, whose helpers read its arrays directly.
 add_library(zt_quickjs STATIC
   "${CMAKE_SOURCE_DIR}/src/core/js_engine/JsFastArrays.c"
-  "${ZT_QUICKJS_DIR}/libregexp.c"
+  "${ZT_QUICKJS_PATCHED_DIR}/libregexp.c"
   "${ZT_QUICKJS_DIR}/libunicode.c"
   "${ZT_QUICKJS_DIR}/cutils.c"
   "${ZT_QUICKJS_DIR}/libbf.c")
 target_include_directories(zt_quickjs SYSTEM PUBLIC "${ZT_QUICKJS_DIR}")
-# The engine compiled is the mended copy; its own headers come from the sources.
+# The engine compiled is the mended copies; its other headers come from the sources.
 target_include_directories(zt_quickjs BEFORE PRIVATE "${ZT_QUICKJS_PATCHED_DIR}")
 target_compile_definitions(zt_quickjs PRIVATE
   _GNU_SOURCE CONFIG_VERSION="${_zt_qjs_version}" CONFIG_BIGNUM)

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -453,6 +456,67 @@ TEST(JSRuntimeSync, EndlessLoopIsStoppedWithTheRealClock) {
     auto js = JSFactory::createSync(limits);
     EXPECT_EQ(js->evaluate("while(true){}").text, "InternalError: interrupted");
     EXPECT_EQ(js->evaluate("let n = 0; for (let i = 0; i < 1000; i++) n += i; n").text, "499500");
+}
+
+// A pattern that backtracks without end, whatever matches it (test, exec, match, replace,
+// split), is stopped at the deadline as an endless loop is, and the engine stays usable; a script
+// that catches the stop cannot go on. Matches that end, however many steps they take, are not.
+TEST(JSRuntimeSync, ARegularExpressionThatBacktracksWithoutEndIsStoppedAtItsDeadline) {
+    qint64 now = 0;
+    int looks = 0;
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::milliseconds(500);
+    limits.clockMs = [&] {
+        ++looks;
+        return now += 10;
+    };
+    auto js = JSFactory::createSync(limits);
+    const char* endless[] = {
+        R"(/^(a+)+$/.test('a'.repeat(34) + 'b'))",
+        R"(/(a|aa)+$/.exec('a'.repeat(60) + 'b'))",
+        R"('x'.repeat(40).match(/(x+x+)+y/g))",
+        R"(('a'.repeat(34) + 'b').replace(/^(a+)+$/, m => m))",
+        R"(('a'.repeat(60) + 'b').replace(/(a|aa)+$/g, ''))",  // a global deletion
+        R"(('x'.repeat(40) + '!').split(/(x+x+)+y/))",
+        R"(/^(a+)+\1b$/.test('a'.repeat(34)))",
+        R"(/^(é+)+$/u.test('é'.repeat(34) + 'b'))",  // a string of 16-bit characters
+        R"(for (;;) { try { /^(a+)+$/.test('a'.repeat(34) + 'b'); } catch (e) {} })",
+    };
+    for (const char* code : endless) {
+        looks = 0;
+        const auto r = js->evaluate(code);
+        EXPECT_TRUE(r.isError) << code;
+        EXPECT_TRUE(r.limitExceeded) << code;
+        EXPECT_EQ(r.text, "InternalError: interrupted") << code;
+        EXPECT_TRUE(r.message.startsWith("The script ran longer than 500 ms and was stopped\n"))
+            << code << "\n" << r.message.toStdString();
+        EXPECT_GE(looks, 50) << code;  // it ran until the clock passed the deadline
+        EXPECT_LT(looks, 60) << code;
+        EXPECT_EQ(js->evaluate("/^(a+)+$/.test('aaa')").text, "true") << code;
+    }
+
+    auto unbounded = JSFactory::createSync();  // the real clock, 3 s
+    EXPECT_EQ(unbounded->evaluate("/^(a+)+$/.test('a'.repeat(34))").text, "true");
+    EXPECT_EQ(unbounded->evaluate("'ab'.repeat(100000).replace(/b/g, 'c').length").text, "200000");
+    EXPECT_EQ(unbounded->evaluate("/^(?:a|b)*c$/.test('ab'.repeat(100000) + 'c')").text, "true");
+}
+
+// The cancel flag another thread sets reaches a match in progress as it reaches any script.
+TEST(JSRuntimeSync, TheCancelFlagStopsAMatchInProgress) {
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    int looks = 0;
+    JsSyncLimits limits;
+    limits.timeLimit = std::chrono::hours(1);
+    limits.clockMs = [&] {
+        if (++looks == 20) cancel->store(true);  // well into the match
+        return qint64(0);
+    };
+    auto js = JSFactory::createSync(limits);
+    js->setCancelFlag(cancel);
+    const auto r = js->evaluate("/^(a+)+$/.test('a'.repeat(40) + 'b')");
+    EXPECT_TRUE(r.limitExceeded);
+    EXPECT_EQ(r.text, "InternalError: interrupted");
+    EXPECT_LT(looks, 25);
 }
 
 TEST(JSRuntimeSync, MemoryAndStackLimitsEndTheScriptNotTheEngine) {

@@ -66,6 +66,13 @@ constexpr size_t kLaneSpareBuffers = 16;
 constexpr size_t kLaneSpareBytes = 16u * 1024u * 1024u;
 constexpr size_t kLaneSmallestSpare = 4096;  // smaller ones are not worth keeping
 
+// Whether the script ended with the engine's error for a stack that ran out.
+bool laneStackOverflow(const JsEvaluationResult& result) {
+    return result.isError && !result.limitExceeded && result.value.is_object() &&
+           result.value.value("name", std::string()) == "InternalError" &&
+           result.value.value("message", std::string()) == "stack overflow";
+}
+
 // A well-spread number from a counter (splitmix64's finaliser).
 std::uint64_t laneSpread(std::uint64_t x) {
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
@@ -102,6 +109,7 @@ void IndicatorLane::run(const Run& run) {
     cancelled_ = false;
     stopReason_.clear();
     bool whole = false;
+    const QString overflowPrinted = overflowPrinted_;
     try {
         prepareRuntime();
         runtime_->setCancelFlag(run.cancel);
@@ -116,7 +124,7 @@ void IndicatorLane::run(const Run& run) {
             paneKey_ = run.paneKey;
             result = runtime_->execute(run.code, false);
         }
-        report(result);
+        reportScript(result, run.code);
         limitExceeded_ = result.limitExceeded;
         runtime_->complete();
         if (run.cancel && run.cancel->load()) {
@@ -124,6 +132,7 @@ void IndicatorLane::run(const Run& run) {
             limitExceeded_ = false;
             commands_.clear();
             reports_.clear();
+            overflowPrinted_ = overflowPrinted;  // nothing of the run is printed
         }
         // A script stopped by a limit runs no more until the next initialize: what it drew and
         // what it holds go.
@@ -293,6 +302,14 @@ std::vector<IndicatorLane::Report> IndicatorLane::takeReports() { return std::ex
 
 void IndicatorLane::report(const JsEvaluationResult& result) {
     if (result.isError && !result.message.isEmpty()) note(result.message);
+}
+
+void IndicatorLane::reportScript(const JsEvaluationResult& result, const QString& code) {
+    if (laneStackOverflow(result)) {
+        if (code == overflowPrinted_) return;
+        overflowPrinted_ = code;
+    }
+    report(result);
 }
 
 void IndicatorLane::note(const QString& line) { reports_.push_back({Report::Kind::print, line, QString()}); }

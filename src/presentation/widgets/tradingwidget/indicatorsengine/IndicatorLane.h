@@ -104,6 +104,9 @@ private:
     size_t keptCandles(const IndicatorCandles& candles) const;
     Json onMessage(const QString& channel, Json& payload);
     void report(const JsEvaluationResult& result);
+    // The result of the indicator's own script: a stack overflow's trace (a line per frame, tens of
+    // KB) is printed once, not at every run, until the script changes.
+    void reportScript(const JsEvaluationResult& result, const QString& code);
     void print(const QString& line);  // what the script prints, up to the run's bound
     void note(const QString& line);   // what the engine says of the run, always
 
@@ -129,6 +132,7 @@ private:
     bool primitivesCut_ = false;         // this run sent more than the primitives kept
     std::set<QString> numberErrors_;     // channels whose number error this run reported
     bool limitExceeded_ = false;
+    QString overflowPrinted_;  // the script whose stack overflow was printed
     bool cancelled_ = false;
     QString stopReason_;
     double runCost_ = 0;

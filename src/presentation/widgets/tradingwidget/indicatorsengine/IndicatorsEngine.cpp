@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QPainter>
@@ -123,8 +124,9 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     // The calling thread takes part in every batch.
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
-    scriptPool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
-    runner_.setMaxThreadCount(1);
+    scriptPool_->setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    runner_->setMaxThreadCount(1);
+    runLink_->engine = this;
     // One timer, owned by the receiver, whatever the number of runs that end meanwhile.
     leftoversTimer_ = new QTimer(receiver_.get());
     leftoversTimer_->setSingleShot(true);
@@ -134,15 +136,26 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     });
     // Room for a script's own stack limit and the painting beside it, whatever the platform's default.
     const uint stack = uint(deps_.limits.maxStackSize + 8u * 1024u * 1024u);
-    for (QThreadPool* pool : {&pool_, &scriptPool_, &runner_}) pool->setStackSize(stack);
+    for (QThreadPool* pool : {&pool_, scriptPool_.get(), runner_.get()}) pool->setStackSize(stack);
     // Fonts are registered here, on this thread, before any paint needs them elsewhere.
     IconFonts::materialIconsFamily();
 }
 
+// The run in progress is interrupted: its scripts stop at their next step. It is waited for a
+// moment only: one that does not end by then (a script in a loop of the script engine's own that
+// heeds no interruption) is left to end on its own, its threads with it, and reaches nothing of
+// the engine; closing a chart or the application never waits for a script.
 IndicatorsEngine::~IndicatorsEngine() {
     cancelRun();
-    runner_.waitForDone();
-    scriptPool_.waitForDone();
+    {
+        const std::lock_guard lock(runLink_->mutex);
+        runLink_->engine = nullptr;
+    }
+    if (runner_->waitForDone(kRunEndWaitMs)) return;
+    const std::lock_guard lock(runLink_->mutex);
+    if (runLink_->running == 0) return;  // it has just ended
+    runLink_->leftBehind.push_back(std::move(runner_));
+    runLink_->leftBehind.push_back(std::move(scriptPool_));
 }
 
 void IndicatorsEngine::initialize(const IndicatorsContext& context) {
@@ -343,7 +356,7 @@ void IndicatorsEngine::start() {
     running_ = job;
     for (Job::Entry& entry : job->entries) entry.run.candles = job->candles;
     if (!deps_.inBackground) {
-        runInParallel(scriptPool_, std::move(scripts));
+        runInParallel(*scriptPool_, std::move(scripts));
         finish(job);
         return;
     }
@@ -364,29 +377,54 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
     }
     job->prepaints = prepaintsToMake();
     job->extremesWindows = extremesWindows_;
-    QObject* receiver = receiver_.get();
     // A small run takes one thread, which lets go of what the last runs left once it has handed
     // the run over; else the first thread that has no script left to run does.
-    QThreadPool* pool = job->inTurn ? nullptr : &scriptPool_;
+    QThreadPool* pool = job->inTurn ? nullptr : scriptPool_.get();
     std::vector<std::shared_ptr<void>> leftovers = std::exchange(leftovers_, {});
     if (pool) scripts.push_back([leftovers = std::exchange(leftovers, {})]() mutable { leftovers.clear(); });
-    auto run = [this, job, receiver, pool, scripts = std::move(scripts), leftovers = std::move(leftovers)]() mutable {
+    auto run = [link = runLink_, job, pool, scripts = std::move(scripts), leftovers = std::move(leftovers)]() mutable {
         if (pool) {
             runInParallel(*pool, std::move(scripts));
         } else {
             for (const std::function<void()>& script : scripts) script();
             scripts.clear();
         }
-        if (!job->cancel->load()) {
-            warmExtremes(*job);
-            prepaint(*job, pool);
-        }
-        // The receiver lives as long as the engine, which waits for this task as it goes.
-        QMetaObject::invokeMethod(receiver, [this, job]() mutable { finish(std::move(job)); }, Qt::QueuedConnection);
-        job.reset();
+        endRun(*link, std::move(job), pool);
         leftovers.clear();
     };
-    runner_.start(std::move(run));
+    {
+        const std::lock_guard lock(runLink_->mutex);
+        ++runLink_->running;
+    }
+    runner_->start(std::move(run));
+}
+
+// On the run's thread once its scripts have ended: the extremes and the layers, then the run is
+// handed to the engine's thread; the engine cannot go meanwhile. An engine gone leaves nothing to
+// do but let go of the threads it left behind, on the application's thread: a pool waits for its
+// threads as it goes.
+void IndicatorsEngine::endRun(RunLink& link, std::shared_ptr<Job> job, QThreadPool* pool) {
+    std::unique_lock lock(link.mutex);
+    --link.running;
+    IndicatorsEngine* engine = link.engine;
+    if (!engine) {
+        if (link.running > 0 || link.leftBehind.empty()) return;
+        // Owned by nothing on this thread, whichever ends first: this call or their deletion.
+        auto* pools = new std::vector<std::unique_ptr<QThreadPool>>(std::move(link.leftBehind));
+        link.leftBehind.clear();
+        lock.unlock();
+        if (QCoreApplication* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(application, [pools] { delete pools; }, Qt::QueuedConnection);
+        return;  // without an application they are kept: no thread to let go of them from
+    }
+    if (!job->cancel->load()) {
+        warmExtremes(*job);
+        engine->prepaint(*job, pool);
+    }
+    // The receiver goes with the engine, and with it this call when it comes too late.
+    QMetaObject::invokeMethod(
+        engine->receiver_.get(), [engine, job = std::move(job)]() mutable { engine->finish(std::move(job)); },
+        Qt::QueuedConnection);
 }
 
 void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
@@ -411,7 +449,7 @@ void IndicatorsEngine::finish(std::shared_ptr<Job> job) {
 
 void IndicatorsEngine::releaseLeftovers() {
     if (leftovers_.empty()) return;
-    scriptPool_.start([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
+    scriptPool_->start([leftovers = std::exchange(leftovers_, {})]() mutable { leftovers.clear(); });
 }
 
 // On the run's thread: the new primitives' extremes over the times each pane last asked for,
@@ -805,7 +843,7 @@ void IndicatorsEngine::clearPrimitives() {
 void IndicatorsEngine::clearPanes(const std::set<std::optional<QString>>& panes) {
     auto retired = std::make_shared<std::vector<IndicatorDrawingCommandPtr>>();
     clearPanes(panes, *retired);
-    if (!retired->empty()) scriptPool_.start([retired] { retired->clear(); });
+    if (!retired->empty()) scriptPool_->start([retired] { retired->clear(); });
 }
 
 void IndicatorsEngine::clearPanes(const std::set<std::optional<QString>>& panes,

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -366,8 +367,20 @@ private:
     bool runWanted_ = false;       // once the run in progress ends
     int runsStarted_ = 0;
     mutable QThreadPool pool_;     // painting
-    QThreadPool scriptPool_;       // the scripts of a run
-    QThreadPool runner_;           // one thread: the run in progress
+    std::unique_ptr<QThreadPool> scriptPool_ = std::make_unique<QThreadPool>();  // the scripts of a run
+    std::unique_ptr<QThreadPool> runner_ = std::make_unique<QThreadPool>();      // one thread: the run in progress
+    // What a background run reaches the engine through once its scripts have ended: nothing once
+    // the engine has gone. An engine that goes while its run still runs leaves its threads there.
+    struct RunLink {
+        std::mutex mutex;
+        IndicatorsEngine* engine = nullptr;
+        int running = 0;  // runs started on the runner and not yet ended
+        std::vector<std::unique_ptr<QThreadPool>> leftBehind;
+    };
+    const std::shared_ptr<RunLink> runLink_ = std::make_shared<RunLink>();
+    static void endRun(RunLink& link, std::shared_ptr<Job> job, QThreadPool* pool);
+    // How long an engine that goes waits for its run, interrupted, to end.
+    static constexpr int kRunEndWaitMs = 200;
     // What finished runs left and the primitives they replaced, until a thread lets go of them.
     std::vector<std::shared_ptr<void>> leftovers_;
     static constexpr int kLeftoversWaitMs = 500;

@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "IndicatorsEngineTestSupport.h"
@@ -51,12 +54,15 @@ struct BackgroundHarness {
     int finished = 0;
     std::unique_ptr<IndicatorsEngine> engine;
 
-    explicit BackgroundHarness(std::vector<IndicatorPtr> indicators) : catalogue(std::move(indicators)) {
+    // The scripts' limits are the chart's, on the gate's clock unless others are given.
+    explicit BackgroundHarness(std::vector<IndicatorPtr> indicators, std::optional<JsSyncLimits> limits = std::nullopt)
+        : catalogue(std::move(indicators)) {
         IndicatorsEngine::Dependencies deps;
         deps.catalogue = [this] { return catalogue; };
         deps.replayCurrentTime = [this] { return replayTime; };
         deps.limits = indicatorScriptLimits();
         deps.limits.clockMs = [gate = gate] { return gate->pass(); };
+        if (limits) deps.limits = std::move(*limits);
         deps.debugPrint = [this](const QString& line) { printed << line; };
         deps.inBackground = true;
         deps.runFinished = [this] { ++finished; };
@@ -654,6 +660,48 @@ TEST(IndicatorsEngineInBackground, AnEngineGoesWhileItsRunIsHeld) {
         EXPECT_EQ(h->finished, 0);
         EXPECT_EQ(aScriptStarted(*h->gate), scriptsStarted);
     }
+}
+
+// The chart, or the application, closes while a script is deep in a match that would backtrack
+// for ever: the run is interrupted there, and ends.
+TEST(IndicatorsEngineInBackground, AnEngineGoesAtOnceWhileAScriptBacktracksWithoutEnd) {
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    JsSyncLimits limits = indicatorScriptLimits();
+    limits.timeLimit = std::chrono::hours(1);  // only the interruption stops it
+    limits.clockTrailsSteadyTime = false;
+    limits.clockMs = [looks] {
+        looks->fetch_add(1);
+        return qint64(0);
+    };
+    auto matching = scriptIndicator("matching", "/^(a+)+$/.test('a'.repeat(40) + 'b');");
+    BackgroundHarness h({matching}, limits);
+    h.build(candleFixture(20), 0, 10);
+    ASSERT_TRUE(test::pumpUntil([&looks] { return looks->load() > 100; })) << "deep in the match";
+    h.engine.reset();
+    h.catalogue.clear();
+    // Not left to go on: it would hold its indicator for the hour.
+    EXPECT_TRUE(test::pumpUntil([&matching] { return matching.use_count() == 1; })) << "the run has ended";
+    EXPECT_TRUE(test::pumpPostedEvents());
+    EXPECT_EQ(h.finished, 0);
+}
+
+// A script the interruption does not reach (held here at its first look at the clock) does not
+// hold up the engine as it goes: its run is left to end on its own, reaches nothing of the engine
+// when it does, and its threads go then.
+TEST(IndicatorsEngineInBackground, AnEngineGoesWithoutWaitingForARunThatHeedsNoInterruption) {
+    auto close = scriptIndicator("close", kNewestClose);
+    BackgroundHarness h({close});
+    h.gate->set(false);
+    h.build(candleFixture(20), 0, 10);
+    ASSERT_TRUE(test::pumpUntil([&h] { return aScriptStarted(*h.gate); }));
+    h.engine.reset();  // the script still held
+    h.catalogue.clear();
+    EXPECT_GT(close.use_count(), 1) << "the run goes on";
+    h.gate->set(true);
+    EXPECT_TRUE(test::pumpUntil([&close] { return close.use_count() == 1; })) << "the run has ended";
+    EXPECT_TRUE(test::pumpPostedEvents());
+    EXPECT_EQ(h.finished, 0);
+    EXPECT_TRUE(h.printed.isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -204,6 +205,79 @@ TEST(IndicatorsEngine, AnEndlessScriptStaysStoppedUntilTheChartsIndicatorsChange
     without.contexts[1]->isVisible = false;
     h.engine->initialize(without);
     EXPECT_FALSE(h.engine->isStopped(*endless));
+}
+
+// Regular expressions that would backtrack for ever, in a test, a replace or a split, are stopped
+// at the time limit as any endless script is: their panes say so, the other indicators draw, and
+// once they are taken off the chart the next run is clean.
+TEST(IndicatorsEngine, ScriptsWhoseRegularExpressionsBacktrackWithoutEndAreStoppedAndTheNextRunDraws) {
+    JsSyncLimits limits = indicatorScriptLimits();
+    limits.clockTrailsSteadyTime = false;
+    limits.clockMs = [] {
+        thread_local qint64 now = 0;
+        return now += 50;
+    };
+    auto tested = scriptIndicator("tested", "drawHLine(7, new Paint(0xff000000, 1)); /^(a+)+$/.test('a'.repeat(34) + 'b');");
+    auto replaced = scriptIndicator("replaced", "('a'.repeat(60) + 'b').replace(/(a|aa)+$/g, '');");
+    auto split = scriptIndicator("split", "('x'.repeat(40) + '!').split(/(x+x+)+y/);", true);
+    auto next = scriptIndicator("next", kHLineAt5);
+    EngineHarness h({tested, replaced, split, next}, limits);
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    h.run(candles, 0, 4, pane());
+
+    for (const IndicatorPtr& stopped : {tested, replaced, split}) EXPECT_TRUE(h.engine->isStopped(*stopped)) << stopped->key.toStdString();
+    QStringList notices;
+    for (const std::optional<QString>& key : {std::optional<QString>(), std::optional<QString>(QStringLiteral("split"))})
+        for (auto& c : h.commands(key))
+            if (auto notice = std::dynamic_pointer_cast<IndicatorDrawingCommandNotice>(c)) notices << notice->text;
+    EXPECT_EQ(notices, (QStringList{"tested: The script ran longer than 1000 ms and was stopped",
+                                    "replaced: The script ran longer than 1000 ms and was stopped",
+                                    "split: The script ran longer than 1000 ms and was stopped"}));
+    std::vector<double> drawn;
+    for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, (std::vector<double>{5}));
+
+    h.catalogue = {next};
+    h.initializeAll();
+    candles[0].close += 1;
+    h.run(candles, 0, 4, pane());
+    drawn.clear();
+    for (auto& line : h.commandsOf<IndicatorDrawingCommandHLine>()) drawn.push_back(line->y);
+    EXPECT_EQ(drawn, (std::vector<double>{5}));
+    EXPECT_TRUE(h.commandsOf<IndicatorDrawingCommandNotice>().empty());
+}
+
+// A stack that runs out leaves a trace of every frame (tens of KB): it is printed at the first
+// run that meets it, not at every live bar, until the script changes. What the script drew
+// before still draws at each run.
+TEST(IndicatorsEngine, AStackOverflowsTraceIsPrintedOnceUntilTheScriptChanges) {
+    auto deep = scriptIndicator("deep", QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n"
+                                                       "function down(n) { return down(n + 1) + 1; }\ndown(0);"));
+    EngineHarness h({deep});
+    h.initializeAll();
+    auto candles = candleFixture(5);
+    auto traces = [&h] {
+        return int(std::count_if(h.printed.begin(), h.printed.end(),
+                                 [](const QString& line) { return line.contains(QStringLiteral("stack overflow")); }));
+    };
+    for (int bar = 0; bar < 3; ++bar) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+        EXPECT_EQ(h.commandsOf<IndicatorDrawingCommandHLine>().size(), 1u) << bar;
+    }
+    ASSERT_EQ(traces(), 1) << h.printed.join('\n').left(2000).toStdString();
+    EXPECT_GT(h.printed.front().size(), 1000) << "the trace, frame by frame";
+    EXPECT_FALSE(h.engine->isStopped(*deep));
+
+    // Edited, it overflows again: said once more.
+    deep->code += QStringLiteral("\n// edited");
+    h.initializeAll();
+    for (int bar = 0; bar < 2; ++bar) {
+        candles[0].close += 1;
+        h.run(candles, 0, 4, pane());
+    }
+    EXPECT_EQ(traces(), 2);
 }
 
 // A script's second is its thread's processor time: a thread kept waiting (by a busy machine,
