@@ -34,8 +34,8 @@ struct LengthCase {
 TEST(MultiSplitControllerTest, LaysPanesOutByWeightSizeAndLimits) {
     const std::vector<LengthCase> cases = {
         {"weights share what the sized pane leaves", {{.flex = 1}, {.size = 300}, {.flex = 1}}, 1000, {346, 300, 346}},
-        // A pane given min 100 and no weight holds weight 100, so it takes 100/101 of the rest.
-        {"flex 1, 300 px, min 100", {{.flex = 1}, {.size = 300}, {.min = 100}}, 1000, {692.0 / 101, 300, 69200.0 / 101}},
+        // A minimum limits a pane's length, not its weight: the two weights of 1 share alike.
+        {"flex 1, 300 px, min 100", {{.flex = 1}, {.size = 300}, {.min = 100}}, 1000, {346, 300, 346}},
         {"too long: the last pane shrinks", {{.size = 600}, {.size = 600}}, 1000, {600, 396}},
         {"too long: the last pane keeps its minimum, clipped", {{.size = 600}, {.size = 600, .min = 500}}, 1000, {600, 500}},
         {"far too long: never below zero", {{.size = 1200}, {.size = 100}}, 1000, {1200, 0}},
@@ -131,3 +131,4 @@ TEST(MultiSplitViewTest, PlacesPanesBetweenThemedDividersAndFollowsADrag) {
     EXPECT_EQ(view->controller().panes()[0].settings.size(), std::optional<double>(896));
     EXPECT_EQ(view->controller().panes()[1].settings.flex(), std::optional<double>(100));
 }
+

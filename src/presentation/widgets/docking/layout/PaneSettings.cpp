@@ -32,11 +32,11 @@ PaneSettings::PaneSettings(const PaneValues& values) : min_(values.min), max_(va
     check(values.max);
     if (values.flex && values.size) throw DockingArgumentError(QStringLiteral("A pane cannot have both flex and size."));
     if (min_ && max_ && *max_ < *min_) throw DockingArgumentError(QStringLiteral("A pane's max cannot be below its min."));
-    if (values.size) size_ = held(*values.size);
-    else flex_ = held(values.flex.value_or(1.0));
+    if (values.size) size_ = heldSize(*values.size);
+    else flex_ = roundToSixDecimals(values.flex.value_or(1.0));
 }
 
-double PaneSettings::held(double value) const {
+double PaneSettings::heldSize(double value) const {
     // A value at a bound stays exactly there, so that held values read back unchanged.
     if ((min_ && value == *min_) || (max_ && value == *max_)) return value;
     value = roundToSixDecimals(value);
@@ -47,13 +47,13 @@ double PaneSettings::held(double value) const {
 
 void PaneSettings::setFlex(double flex) {
     check(flex);
-    flex_ = held(flex);
+    flex_ = roundToSixDecimals(flex);
     size_.reset();
 }
 
 void PaneSettings::setSize(double size) {
     check(size);
-    size_ = held(size);
+    size_ = heldSize(size);
     flex_.reset();
 }
 
