@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "DockingTestSupport.h"
@@ -28,6 +29,9 @@ TEST(DockingModel, PaneSettingsHoldTheirRules) {
          {.size = 100.99999999999999, .min = 100.99999999999999}},
         {"given at that minimum: kept, so that it reads back", {.size = 100.99999999999999, .min = 100.99999999999999},
          {.size = 100.99999999999999, .min = 100.99999999999999}},
+        {"lengths and weights beyond the largest widget", {.size = 1e308, .min = 1e300, .max = DBL_MAX},
+         {.size = maxPaneLength, .min = maxPaneLength, .max = maxPaneLength}},
+        {"a weight beyond it", {.flex = 1e308}, {.flex = maxPaneLength}},
         {"zero is a value", {.size = 0, .min = 0, .max = 0}, {.size = 0.0, .min = 0, .max = 0}},
         {"flex and size", {.flex = 1, .size = 2}, {}, "A pane cannot have both flex and size."},
         {"negative", {.flex = -1}, {}, "Pane values must be finite and not negative."},
