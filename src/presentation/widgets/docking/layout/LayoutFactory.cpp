@@ -1,7 +1,6 @@
 #include "presentation/widgets/docking/layout/LayoutFactory.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 
 #include "presentation/widgets/docking/layout/DockingErrors.h"
@@ -13,16 +12,12 @@ namespace {
 
 QString number(qint64 value) { return QString::number(value); }
 
-// A pane value; empty is absent. The writer gives only values the panes hold: a number past
-// them is brought back into their range (a negative one to 0, one beyond maxPaneLength, or
-// infinite, to it) and "nan" reads as absent.
+// A pane value; empty is absent. A finite length beyond the largest widget is held at it.
 std::optional<double> readValue(Tokenizer& tokens, const QString& message) {
     QStringView token = tokens.removeFirstToken(message, u';');
     if (token.isEmpty()) return std::nullopt;
     auto value = readLayoutNumber(token);
     if (!value) throw DockingStateError(message);
-    if (std::isnan(*value)) return std::nullopt;
-    if (!(*value > 0)) return 0.0;  // negative numbers and "-0" alike
     return std::min(*value, maxPaneLength);
 }
 

@@ -32,14 +32,8 @@ std::optional<int> readLayoutInt(QStringView token) {
 }
 
 std::optional<double> readLayoutNumber(QStringView token) {
-    // ["-"] digits ["." digits] ["e" ["+"|"-"] digits]
+    // digits ["." digits] ["e" ["+"|"-"] digits]
     if (token.size() > 64) return std::nullopt;
-    const bool negative = token.startsWith(u'-');
-    if (negative) token = token.sliced(1);
-    const double sign = negative ? -1.0 : 1.0;
-    if (token.compare(u"nan", Qt::CaseInsensitive) == 0) return std::nan("");
-    if (token.compare(u"inf", Qt::CaseInsensitive) == 0 || token.compare(u"infinity", Qt::CaseInsensitive) == 0)
-        return sign * HUGE_VAL;
     qsizetype i = skipDigits(token, 0);
     if (i == 0) return std::nullopt;
     if (i < token.size() && token[i] == u'.') {
@@ -47,10 +41,9 @@ std::optional<double> readLayoutNumber(QStringView token) {
         if (end == i + 1) return std::nullopt;
         i = end;
     }
-    bool smallerExponent = false;
     if (i < token.size() && token[i] == u'e') {
         ++i;
-        if (i < token.size() && (token[i] == u'+' || token[i] == u'-')) smallerExponent = token[i++] == u'-';
+        if (i < token.size() && (token[i] == u'+' || token[i] == u'-')) ++i;
         const qsizetype end = skipDigits(token, i);
         if (end == i) return std::nullopt;
         i = end;
@@ -59,12 +52,9 @@ std::optional<double> readLayoutNumber(QStringView token) {
     char buffer[65];
     for (qsizetype k = 0; k < token.size(); ++k) buffer[k] = static_cast<char>(token[k].unicode());
     double value = 0;
-    const auto result = std::from_chars(buffer, buffer + token.size(), value);
-    // With at most 64 characters the digits alone stay far inside the range of doubles: only the
-    // exponent takes a number out of it, above with a "+" and below with a "-".
-    if (result.ec == std::errc::result_out_of_range) return sign * (smallerExponent ? 0.0 : HUGE_VAL);
-    if (result.ec != std::errc()) return std::nullopt;
-    return sign * value;
+    auto result = std::from_chars(buffer, buffer + token.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 QString quotedPiece(QStringView piece) {

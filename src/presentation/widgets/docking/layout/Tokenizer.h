@@ -34,8 +34,7 @@ private:
 // A plain decimal integer (digits only) that fits an int.
 std::optional<int> readLayoutInt(QStringView token);
 // A number in the forms the writer gives ("1.0", "0.333333", "1e-7", "1e+21") or a plain
-// decimal, with an optional "-"; also "nan", "inf" and "infinity" in any case, and a number
-// beyond the range of doubles as an infinity (or zero, below it). None for any other text.
+// decimal; never negative, not a number or infinite.
 std::optional<double> readLayoutNumber(QStringView token);
 // A piece of outside text for an error message, cut short when long.
 QString quotedPiece(QStringView piece);

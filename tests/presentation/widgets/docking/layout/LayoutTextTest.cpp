@@ -80,18 +80,15 @@ TEST(LayoutText, EmptyLayoutsLenientNumbersAndUnnamedAreas) {
     EXPECT_TRUE(controller.stringify(builder).endsWith(QStringLiteral("2(I;1;a;2.5;;0.0;;F),3(I;1;b;;7.0;;;F)")));
 }
 
-// Pane values past the range of the panes, as a damaged or hand-made text may hold them, are
-// brought back into it: nothing beyond the largest widget, nothing negative, no number that is
-// not one. The text written again holds the values read.
+// Lengths past the largest widget, as a damaged or hand-made text may hold them, are brought
+// back to it; the text written again holds the values read.
 TEST(LayoutText, PaneValuesPastTheirRangeAreBroughtBackIntoIt) {
     const struct {
         const char* value;
         std::optional<double> read;
     } cases[] = {
-        {"1e308", maxPaneLength},  {"99999999", maxPaneLength}, {"1e999", maxPaneLength},
-        {"Infinity", maxPaneLength}, {"inf", maxPaneLength},    {"-1", 0.0},
-        {"-1e999", 0.0},           {"-Infinity", 0.0},          {"-0", 0.0},
-        {"1e-999", 0.0},           {"nan", std::nullopt},       {"NaN", std::nullopt},
+        {"1e308", maxPaneLength},
+        {"99999999", maxPaneLength},
         {"16777214.5", 16777214.5},
     };
     RecordingBuilder builder;
@@ -160,6 +157,10 @@ TEST(LayoutText, EveryReadingErrorNamesItsFaultAndChangesNothing) {
         {QStringLiteral("V1:1:1(I;9;ab;"), state, QStringLiteral("Error reading area 1. Not found: id.")},
         {QStringLiteral("V1:1:1(I;1;\U0001F600;;;;;F)"), state, QStringLiteral("Error reading area 1. Not found: id.")},  // half a surrogate pair
         {QStringLiteral("V1:1:1(I;1;a;x;;;;F)"), state, QStringLiteral("Invalid weight.")},
+        {QStringLiteral("V1:1:1(I;1;a;;-1;;;F)"), state, QStringLiteral("Invalid size.")},
+        {QStringLiteral("V1:1:1(I;1;a;;;nan;;F)"), state, QStringLiteral("Invalid min.")},
+        {QStringLiteral("V1:1:1(I;1;a;;;;Infinity;F)"), state, QStringLiteral("Invalid max.")},
+        {QStringLiteral("V1:1:1(I;1;a;;;;1e999;F)"), state, QStringLiteral("Invalid max.")},
         {QStringLiteral("V1:1:1(I;1;a;;+1;;;F)"), state, QStringLiteral("Invalid size.")},
         {QStringLiteral("V1:1:1(I;1;a;;;nano;;F)"), state, QStringLiteral("Invalid min.")},
         {QStringLiteral("V1:1:1(I;1;a;;;;--1;F)"), state, QStringLiteral("Invalid max.")},
