@@ -130,17 +130,25 @@ void journalPrefault(const Column& column, std::size_t count) {
 }
 
 // The filled base quantity, else quote ÷ price; read in place for an order without children.
+// False for an order with neither a base quantity nor a price to read its quote amount with.
 template <typename Number>
-Number journalOrderQuantity(const Order& order) {
+bool journalOrderQuantity(const Order& order, const Number& price, Number& quantity) {
     if (order.isParent()) {
         const BigFloat base = order.filledBaseQty();
-        if (base > BigFloat::zero()) return Number::of(base);
-        return Number::quotient(Number::of(order.filledQuoteQty()), Number::of(order.filledAvgPrice()));
+        if (base > BigFloat::zero()) {
+            quantity = Number::of(base);
+            return true;
+        }
+        if (price.isZero()) return false;
+        quantity = Number::quotient(Number::of(order.filledQuoteQty()), price);
+        return true;
     }
     const OrderData& stored = order.data();
-    const Number base = Number::of(stored.filledBaseQty);
-    if (base.isPositive()) return base;
-    return Number::quotient(Number::of(stored.filledQuoteQty), Number::of(stored.filledAvgPrice));
+    quantity = Number::of(stored.filledBaseQty);
+    if (quantity.isPositive()) return true;
+    if (price.isZero()) return false;
+    quantity = Number::quotient(Number::of(stored.filledQuoteQty), price);
+    return true;
 }
 
 // Asks for the cache lines of the fields the pairing reads: the orders are large and apart, and
@@ -210,6 +218,22 @@ void journalSortTrades(AnalysisTimeline& line) {
 
 }  // namespace
 
+void JournalSkippedFills::add(Kind& kind, const Order& order) {
+    if (kind.count++ == 0) kind.first = order.orderId() + QStringLiteral(" of ") + order.ticker().symbol;
+}
+
+void JournalSkippedFills::log() const {
+    const auto line = [](const Kind& kind, const char* what) {
+        if (kind.count == 0) return;
+        LogService::error(QStringLiteral("The journal skipped %1 filled order(s) %2 (the first: order %3)")
+                              .arg(kind.count)
+                              .arg(QLatin1String(what), kind.first),
+                          QStringLiteral("journal analysis"));
+    };
+    line(empty, "without a readable quantity");
+    line(beyondRange, "whose quantity or value is beyond the range of numbers");
+}
+
 double JournalCompiler::rateTo(const QString& from) {
     const QString& to = summary_.currency.code;
     auto cached = rates_.constFind(from);
@@ -221,7 +245,7 @@ double JournalCompiler::rateTo(const QString& from) {
 }
 
 template <typename Number>
-void JournalCompiler::pairOrders(AnalysisTimeline& line) {
+void JournalCompiler::pairOrders(AnalysisTimeline& line, JournalSkippedFills& skipped) {
     const std::vector<OrderPtr>& list = *line.orders;
     const std::size_t count = list.size();
     EpochMsCache& epoch = line.epoch;
@@ -237,11 +261,19 @@ void JournalCompiler::pairOrders(AnalysisTimeline& line) {
         if (k + ahead / 2 < count) __builtin_prefetch(list[k + ahead / 2]->data().ticker.symbol.constData());
         const Order& order = *list[k];
         if (order.status() != OrderStatus::filled) continue;
-        Number quantity = journalOrderQuantity<Number>(order);
-        if (!quantity.isPositive()) continue;
+        const Number price = journalOrderPrice<Number>(order);
+        Number quantity;
+        if (!journalOrderQuantity(order, price, quantity) || !quantity.isPositive()) {
+            skipped.add(skipped.empty, order);
+            continue;
+        }
+        // Its value must be a number for the figures built on it (P&L, equity, risk) to be.
+        if (!Number::productFitsDouble(quantity, price)) {
+            skipped.add(skipped.beyondRange, order);
+            continue;
+        }
         JournalSymbolQueue& queue = queues[order.ticker().symbol];
         const OrderSide side = order.side();
-        const Number price = journalOrderPrice<Number>(order);
         if (queue.empty() || queue.side == side) {
             queue.side = side;
             queue.push(pool, {quantity, price, k});
@@ -314,13 +346,16 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
     line->sources.push_back(0);
     line->values.push_back(0);
 
+    JournalSkippedFills skipped;
     try {
-        pairOrders<JournalDecimal>(*line);
+        pairOrders<JournalDecimal>(*line, skipped);
     } catch (const JournalDecimalOverflow&) {
         // Values beyond 128 bits: the pairing again, in BigFloat.
         line->truncate(1);
-        pairOrders<JournalExactDecimal>(*line);
+        skipped = {};
+        pairOrders<JournalExactDecimal>(*line, skipped);
     }
+    skipped.log();
     journalSortTrades(*line);
     summary_.setTimeline(std::move(line));
 }

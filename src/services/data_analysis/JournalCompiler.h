@@ -9,6 +9,21 @@
 
 namespace zt {
 
+// The filled orders a pairing leaves out, by reason: those without a quantity (none filled, or
+// only a quote amount without a price to divide it by), and those whose quantity or value is
+// beyond the range of doubles. Logged in one line per reason.
+struct JournalSkippedFills {
+    struct Kind {
+        int count = 0;
+        QString first;  // "<order id> of <symbol>"
+    };
+    Kind empty;
+    Kind beyondRange;
+
+    void add(Kind& kind, const Order& order);
+    void log() const;
+};
+
 // The synchronous steps of one analysis, each on the summary it fills.
 class JournalCompiler {
 public:
@@ -29,7 +44,7 @@ public:
 private:
     // The pairing in one kind of exact decimal, appending the trades to the time line.
     template <typename Number>
-    void pairOrders(AnalysisTimeline& line);
+    void pairOrders(AnalysisTimeline& line, JournalSkippedFills& skipped);
     void walkTotals(AnalysisTimeline& line, qint64 cutoffMs);
 
     AnalysisSummary& summary_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace zt {
@@ -180,6 +181,18 @@ bool JournalDecimal::toFixed64(std::int64_t& mantissa, int& scale) const {
     mantissa = static_cast<std::int64_t>(mantissa_);
     scale = scale_;
     return true;
+}
+
+bool JournalExactDecimal::productFitsDouble(const JournalExactDecimal& a, const JournalExactDecimal& b) {
+    if (a.value_.isInfinity() || b.value_.isInfinity()) return false;
+    const Big& x = a.value_.value();
+    const Big& y = b.value_.value();
+    if (x.isZero() || y.isZero()) return true;
+    // The product lies in [10^e, 10^(e+2)); the largest double is about 1.8 × 10^308.
+    const std::int64_t e = x.exponent() + y.exponent();
+    if (e + 2 <= 308) return true;
+    if (e >= 309) return false;
+    return std::isfinite((a.value_ * b.value_).toDouble());
 }
 
 BigFloat JournalDecimal::fromFixed64(std::int64_t mantissa, int scale) {

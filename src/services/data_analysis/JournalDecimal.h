@@ -24,6 +24,9 @@ public:
     static JournalDecimal quotient(const JournalDecimal& a, const JournalDecimal& b);
 
     bool isPositive() const { return mantissa_ > 0; }
+    bool isZero() const { return mantissa_ == 0; }
+    // Whether a × b is a finite double: always, below 10^36 each.
+    static constexpr bool productFitsDouble(const JournalDecimal&, const JournalDecimal&) { return true; }
     bool operator<(const JournalDecimal& other) const {
         if (scale_ == other.scale_) return mantissa_ < other.mantissa_;
         return lessAligned(other);
@@ -64,6 +67,9 @@ public:
         return JournalExactDecimal(a.value_ / b.value_);
     }
     bool isPositive() const { return value_ > BigFloat::zero(); }
+    bool isZero() const { return value_.value().isZero(); }
+    // Whether a × b is a finite double (BigFloat::toDouble of the product is not infinite).
+    static bool productFitsDouble(const JournalExactDecimal& a, const JournalExactDecimal& b);
     bool operator<(const JournalExactDecimal& other) const { return value_ < other.value_; }
     JournalExactDecimal operator-(const JournalExactDecimal& other) const {
         return JournalExactDecimal(value_ - other.value_);

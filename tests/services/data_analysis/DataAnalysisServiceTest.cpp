@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include "services/data_analysis/DataAnalysisService.h"
 #include "support/AsyncTestSupport.h"
+#include "support/TestSupport.h"
 #include "services/data_analysis/JournalFixtures.h"
 
 using namespace zt;
@@ -278,14 +282,70 @@ TEST_F(DataAnalysisServiceTest, FailuresEndTheAnalysisWithAnError) {
     }
 }
 
-TEST_F(DataAnalysisServiceTest, ExitWithoutQuantityOrPriceFails) {
-    addOrder("A", OrderSide::buy, "1", "100", 3);
-    sources->orderList.push_back(journalOrder({.symbol = "A", .side = OrderSide::sell, .baseQty = "0", .price = "0",
-                                               .updatedMs = hoursAgo(2), .quoteQty = "5"}));
-    auto pending = service.analyse();
-    EXPECT_TRUE(pending->isFinished());
-    EXPECT_TRUE(pending->error());
-    EXPECT_EQ(service.summary().status, AnalysisSummaryStatus::error);
+// Every figure of a summary that the gadgets show, as one text to compare.
+std::string journalFigures(const AnalysisSummary& summary) {
+    std::ostringstream out;
+    out << "status " << static_cast<int>(summary.status) << " wins " << summary.wins << " losses " << summary.losses
+        << " directions " << static_cast<int>(summary.equityDirection) << static_cast<int>(summary.feesDirection)
+        << static_cast<int>(summary.winRateDirection) << static_cast<int>(summary.realizedPnlDirection)
+        << static_cast<int>(summary.realizedPnlAvgDirection) << " risk " << summary.getRiskScore({}, {}) << "\n";
+    for (const AnalysisSpot& spot : summary.spots())
+        out << spot.index << " " << static_cast<int>(spot.type) << " " << spot.time.toMSecsSinceEpoch() << " "
+            << spot.symbol().toStdString() << " " << spot.quantity().toString() << " PnL " << spot.PnL << " win "
+            << spot.win << " equity " << spot.equityCumulated << " drawdown " << spot.drawdownAbsolute << " "
+            << spot.drawdownRelative << "\n";
+    for (const TickerSummary& ticker : summary.getTickersSummary({}, {}))
+        out << ticker.symbol.toStdString() << " " << ticker.profit << " " << ticker.loss << " " << ticker.wins << " "
+            << ticker.losses << " " << ticker.share << "\n";
+    return out.str();
+}
+
+// A fill that carries nothing (no quantity, no price to read a quote amount with) and fills whose
+// quantity or value no double holds are left out with a log line: the rest of the journal is as
+// without them.
+TEST_F(DataAnalysisServiceTest, FillsWithoutQuantityOrBeyondTheRangeOfNumbersAreSkippedAndLogged) {
+    test::TempSupportFolder folder;
+    const auto order = [this](QString id, QString symbol, OrderSide side, QString base, QString price, double hours,
+                              QString quote = QStringLiteral("0")) {
+        return journalOrder({.symbol = symbol, .side = side, .baseQty = base, .price = price,
+                             .updatedMs = hoursAgo(hours), .quoteQty = quote, .orderId = id});
+    };
+    const auto buy = OrderSide::buy, sell = OrderSide::sell;
+    const std::vector<OrderPtr> good = {
+        order("1", "AAPL", buy, "1", "100", 50),   order("2", "MSFT", buy, "2", "10", 49),
+        order("3", "AAPL", sell, "1", "110", 48),  order("4", "MSFT", sell, "2", "9", 47),
+        order("5", "AAPL", sell, "1", "120", 10),  order("6", "AAPL", buy, "0.5", "125", 2),
+    };
+    sources->transactionList.push_back({.type = TransactionType::deposit,
+                                        .datetime = QDateTime::fromMSecsSinceEpoch(hoursAgo(60)),
+                                        .amount = BigFloat::num(1000), .amountCurrency = "USD"});
+    sources->orderList = good;
+    const std::string expected = journalFigures(*analyseNow());
+    ASSERT_EQ(service.summary().status, AnalysisSummaryStatus::completed);
+
+    const std::vector<std::pair<std::size_t, OrderPtr>> bad = {
+        {1, order("z1", "AAPL", sell, "0", "0", 49.5)},            // nothing filled, no price
+        {2, order("z2", "AAPL", sell, "0", "0", 48.5, "5")},       // a quote amount without price
+        {3, order("h1", "MSFT", buy, "1e400", "10", 47.5)},        // quantity beyond doubles
+        {4, order("h2", "BIG", buy, "1e200", "1e200", 20)},        // value beyond doubles
+        {4, order("h3", "BIG", sell, "1e200", "2e200", 19)},
+        {5, order("h4", "AAPL", sell, "1", "1e400", 5)},           // price beyond doubles
+    };
+    // Each in its place in time, before the good order of that index.
+    std::vector<OrderPtr> mixed = good;
+    for (auto it = bad.rbegin(); it != bad.rend(); ++it)
+        mixed.insert(mixed.begin() + static_cast<std::ptrdiff_t>(it->first), it->second);
+    sources->orderList = mixed;
+    const auto summary = analyseNow();
+    EXPECT_EQ(summary->status, AnalysisSummaryStatus::completed);
+    EXPECT_EQ(journalFigures(*summary), expected);
+    EXPECT_TRUE(std::isfinite(summary->getRiskScore({}, {})));
+    const QString log = folder.logText();
+    EXPECT_TRUE(log.contains("The journal skipped 2 filled order(s) without a readable quantity (the first: order z1 of AAPL)"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("The journal skipped 4 filled order(s) whose quantity or value is beyond the range of "
+                             "numbers (the first: order h1 of MSFT)"))
+        << log.toStdString();
 }
 
 TEST_F(DataAnalysisServiceTest, AnAnalysisWaitingWhenTheBrokerConnectionClosesFailsAndLeavesNoTimer) {

@@ -114,11 +114,13 @@ struct JournalOrderSpec {
     OrderStatus status = OrderStatus::filled;
     QString quoteQty = QStringLiteral("0");
     QString quoteAsset = QStringLiteral("USD");
+    QString orderId;
 };
 
 inline OrderPtr journalOrder(const JournalOrderSpec& spec) {
     OrderData data;
     data.ticker.brokerId = QStringLiteral("fake");
+    data.orderId = spec.orderId;
     data.ticker.symbol = spec.symbol;
     data.ticker.quoteAsset = spec.quoteAsset;
     data.side = spec.side;

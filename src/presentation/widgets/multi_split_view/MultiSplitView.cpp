@@ -10,6 +10,17 @@
 
 namespace zt {
 
+namespace {
+
+// A place along the view in whole pixels: from 0 to the largest widget length, whatever the
+// panes' values (a pane of any size ends there; what is not a number is 0).
+int splitPixel(double position) {
+    if (!(position > 0)) return 0;
+    return static_cast<int>(std::lround(std::min(position, maxPaneLength)));
+}
+
+}  // namespace
+
 MultiSplitView::MultiSplitView(Qt::Orientation axis, QWidget* parent) : QWidget(parent), axis_(axis) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -42,8 +53,8 @@ void MultiSplitView::relayout() {
     double position = 0;
     for (size_t i = 0; i < lengths.size(); ++i) {
         // Whole pixels from the running position, so the panes and dividers tile the view.
-        const int start = static_cast<int>(std::lround(position));
-        const int end = static_cast<int>(std::lround(position + lengths[i]));
+        const int start = splitPixel(position);
+        const int end = splitPixel(position + lengths[i]);
         starts_[i] = start;
         position += lengths[i] + divider;
         if (i >= views_.size() || !views_[i]) continue;

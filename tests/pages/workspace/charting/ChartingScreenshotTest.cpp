@@ -4,6 +4,7 @@
 
 #include "pages/workspace/charting/ChartingSectionFixture.h"
 #include "pages/workspace/charting/ReplayWidget.h"
+#include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
 #include "pages/workspace/charting/TradingTabToolbar.h"
 #include "presentation/widgets/clickable_item/DropdownMenu.h"
 
@@ -69,6 +70,28 @@ TEST(ChartingScreenshots, DefaultLayoutChartTypeMenuAndReplayControls) {
                                                                                : QStringLiteral("Japanese Candlesticks"));
         EXPECT_TRUE(menu->grab().save(folder + "/charting_chart_type_menu_" + name + ".png"));
         delete menu;
+    }
+}
+
+// Orders dropped below Tools: a column as wide as Tools was, the chart as wide as before.
+TEST(ChartingScreenshots, OrdersDroppedBelowTools) {
+    for (const ChartingLook& look : {chartingLooks[0], chartingLooks[3]}) {
+        SCOPED_TRACE(look.name);
+        test::ChartingSectionFixture f(1, look.dark, *look.texts);
+        f.show(QSize(1280, 800));
+        DockingViewBase* tools = f.viewOf(QStringLiteral("tools"));
+        ASSERT_NE(tools, nullptr);
+        const QRect chartBefore = f.viewOf(QStringLiteral("charting_view_v1"))->geometry();
+        ContentWrapperBase* content = tools->tabContent();
+        const QPoint bottom = content->mapTo(tools, QPoint(content->width() / 2, content->height() * 3 / 4));
+        ASSERT_TRUE(tools->dropAt(bottom, f.view->controller().findDockingItem(QStringLiteral("orders"))));
+        f.settle();
+        EXPECT_EQ(f.shape(), QStringLiteral("C(R(C(tools,orders),charting_view_v1,T0(watch_list,properties)),"
+                                            "T0(brokers,indicators,positions))"));
+        EXPECT_EQ(f.viewOf(QStringLiteral("orders"))->width(), 105);
+        EXPECT_EQ(f.viewOf(QStringLiteral("charting_view_v1"))->width(), chartBefore.width());
+        EXPECT_TRUE(f.window.scope->grab().save(test::screenshotFolder() + "/charting_orders_below_tools_" +
+                                                QString::fromLatin1(look.name) + ".png"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include "pages/workspace/charting/ChartingPanelFactory.h"
 #include "pages/workspace/charting/ChartingSection.h"
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "presentation/PresentationFakes.h"
@@ -81,6 +82,7 @@ struct ChartingSectionFixture {
         deps.keepUnreadableLayout = [this](const QString& text) { kept.push_back(text); };
         deps.toolbar = toolbar;
         deps.clock = clock;
+        deps.factory = factory;
         view = new ChartingSection(std::move(deps));
         window.scope->setContent(view);
         window.scope->resize(size);
@@ -126,6 +128,15 @@ struct ChartingSectionFixture {
         return CandleStickList::create(instrument, timeframe, broker);
     }};
     std::shared_ptr<DockingLayoutHolder> holder = std::make_shared<DockingLayoutHolder>(docking_test::countingIds());
+    // The panels of the fixed areas; without an indicators service the indicators panel stands
+    // as its placeholder.
+    std::shared_ptr<ChartingPanelFactory> factory = [] {
+        auto made = std::make_shared<ChartingPanelFactory>();
+        made->setBuilder(QStringLiteral("indicators"), [](const QString& id, const ChartingPanelServices&) -> QWidget* {
+            return new ChartingPanelPlaceholder(*ChartingPanelFactory::tabLabel(id));
+        });
+        return made;
+    }();
     std::shared_ptr<ChartingSectionContext> section;
     BroadcastStream<BrokersServiceEventType> brokerEvents;
     bool supportsPositions = true;

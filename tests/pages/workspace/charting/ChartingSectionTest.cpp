@@ -11,6 +11,8 @@
 
 #include "core/drawing/IconFonts.h"
 #include "pages/workspace/charting/ChartTypeMenu.h"
+#include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
+#include "presentation/widgets/multi_split_view/MultiSplitView.h"
 
 namespace zt {
 namespace {
@@ -34,7 +36,7 @@ TEST(ChartingSection, FirstStartShowsTheDefaultLayoutAndOneTabClickStoresIt) {
     f.clickTab("charting_view_v1");
     EXPECT_EQ(withoutAutomaticIds(f.text()),
               "V1:13:1(C;#;1.0;;;;2,9),2(R;#;1.0;;;;3,4,6),3(I;5;tools;;105.0;100.0;;F),"
-              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;100.0;;100.0;;F),"
+              "4(T;12;trading_tabs;1.0;;;;F;0;5),5(I;16;charting_view_v1;1.0;;100.0;;F),"
               "6(T;#;;350.0;100.0;;F;0;7,8),7(I;10;watch_list;;350.0;100.0;;F),8(I;10;properties;;350.0;100.0;;F),"
               "9(T;#;;200.0;100.0;;F;0;10,11,12,13),10(I;7;brokers;;200.0;100.0;;F),"
               "11(I;10;indicators;;200.0;100.0;;F),12(I;9;positions;;200.0;100.0;;F),13(I;6;orders;;200.0;100.0;;F)")
@@ -42,6 +44,79 @@ TEST(ChartingSection, FirstStartShowsTheDefaultLayoutAndOneTabClickStoresIt) {
     EXPECT_EQ(f.section->currentChartingViewId(), QStringLiteral("v1"));
     // The tree read back is the same tree.
     EXPECT_EQ(f.shape(), defaultShape.arg("charting_view_v1"));
+}
+
+// The part of a widget the window shows, in window coordinates.
+QRect shownRect(const QWidget* widget, const QWidget* window) {
+    QRect rect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget())
+        rect &= QRect(up->mapTo(window, QPoint(0, 0)), up->size());
+    return rect & window->rect();
+}
+
+// What a drop left on the screen that is wrong: a pane shown shorter than its minimum, or a
+// chart too small to use (at least 400 by 200 in a window of 1280 by 800).
+QStringList layoutFaults(const test::ChartingSectionFixture& f) {
+    QStringList faults;
+    QWidget* window = f.window.scope;
+    for (const MultiSplitView* split : f.view->container()->findChildren<MultiSplitView*>()) {
+        if (!split->isVisible()) continue;
+        const auto& panes = split->controller().panes();
+        for (size_t i = 0; i < panes.size() && i < split->views().size(); ++i) {
+            const QRect shown = shownRect(split->views()[i], window);
+            const int length = split->axis() == Qt::Horizontal ? shown.width() : shown.height();
+            if (length < panes[i].settings.min().value_or(0))
+                faults << QStringLiteral("%1 shown %2 px, below its minimum %3")
+                              .arg(panes[i].id.toString()).arg(length).arg(*panes[i].settings.min());
+        }
+    }
+    for (const ChartingViewPtr& view : f.section->chartingViews) {
+        const QString id = QStringLiteral("charting_view_") + view->id();
+        const QRect chart = shownRect(f.viewOf(id), window);
+        if (chart.width() < 400 || chart.height() < 200)
+            faults << QStringLiteral("%1 %2 x %3 px").arg(id).arg(chart.width()).arg(chart.height());
+    }
+    return faults;
+}
+
+// Every panel and chart view dropped on each side of every other area of the default layout,
+// with one chart view and with two: each pane keeps its minimum and every chart stays usable.
+TEST(ChartingSection, EverySingleDropInTheDefaultLayoutKeepsPanesAtTheirMinimumAndTheChartsUsable) {
+    const QStringList panels = {"tools", "watch_list", "properties", "brokers", "indicators", "positions", "orders"};
+    // The drawn areas of the default layout, each by an item it shows.
+    const QStringList targets = {"tools", "charting_view_v1", "watch_list", "brokers"};
+    const std::pair<DropPosition, QPointF> sides[] = {{DropPosition::left, {0.125, 0.5}},
+                                                      {DropPosition::right, {0.875, 0.5}},
+                                                      {DropPosition::top, {0.5, 0.25}},
+                                                      {DropPosition::bottom, {0.5, 0.75}}};
+    const char* sideNames[] = {"top", "bottom", "left", "right"};
+    for (int views : {1, 2}) {
+        QStringList dragged = panels;
+        for (int v = 1; v <= views; ++v) dragged << QStringLiteral("charting_view_v%1").arg(v);
+        for (const QString& item : dragged) {
+            for (const QString& target : targets) {
+                for (const auto& [side, at] : sides) {
+                    const QString name = QStringLiteral("%1 views: %2 %3 of %4")
+                                             .arg(views).arg(item, sideNames[static_cast<int>(side)], target);
+                    SCOPED_TRACE(name.toStdString());
+                    ChartingSectionFixture f(views);
+                    f.show(QSize(1280, 800));
+                    DockingViewBase* view = f.viewOf(target);
+                    ASSERT_NE(view, nullptr);
+                    auto* single = dynamic_cast<DockingItemWidget*>(view);
+                    if (single && single->item()->id().toString() == item) continue;  // its own bands refuse it
+                    ContentWrapperBase* content = view->tabContent();
+                    ASSERT_NE(content, nullptr);
+                    const QPoint point = content->mapTo(view, QPoint(static_cast<int>(content->width() * at.x()),
+                                                                     static_cast<int>(content->height() * at.y())));
+                    ASSERT_TRUE(view->dropAt(point, f.view->controller().findDockingItem(item)));
+                    f.settle();
+                    const QStringList faults = layoutFaults(f);
+                    EXPECT_TRUE(faults.isEmpty()) << f.shape().toStdString() << ": " << faults.join("; ").toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST(ChartingSection, EveryTabSelectionWritesTheText) {

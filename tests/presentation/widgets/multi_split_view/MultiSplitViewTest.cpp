@@ -34,8 +34,8 @@ struct LengthCase {
 TEST(MultiSplitControllerTest, LaysPanesOutByWeightSizeAndLimits) {
     const std::vector<LengthCase> cases = {
         {"weights share what the sized pane leaves", {{.flex = 1}, {.size = 300}, {.flex = 1}}, 1000, {346, 300, 346}},
-        // A pane given min 100 and no weight holds weight 100, so it takes 100/101 of the rest.
-        {"flex 1, 300 px, min 100", {{.flex = 1}, {.size = 300}, {.min = 100}}, 1000, {692.0 / 101, 300, 69200.0 / 101}},
+        // A minimum limits a pane's length, not its weight: the two weights of 1 share alike.
+        {"flex 1, 300 px, min 100", {{.flex = 1}, {.size = 300}, {.min = 100}}, 1000, {346, 300, 346}},
         {"too long: the last pane shrinks", {{.size = 600}, {.size = 600}}, 1000, {600, 396}},
         {"too long: the last pane keeps its minimum, clipped", {{.size = 600}, {.size = 600, .min = 500}}, 1000, {600, 500}},
         {"far too long: never below zero", {{.size = 1200}, {.size = 100}}, 1000, {1200, 0}},
@@ -130,4 +130,32 @@ TEST(MultiSplitViewTest, PlacesPanesBetweenThemedDividersAndFollowsADrag) {
     EXPECT_EQ(right->geometry(), QRect(900, 0, 100, 200));
     EXPECT_EQ(view->controller().panes()[0].settings.size(), std::optional<double>(896));
     EXPECT_EQ(view->controller().panes()[1].settings.flex(), std::optional<double>(100));
+}
+
+// Pane values of any size, as a layout text may give them, end at the largest widget length:
+// the panes' pixels never overflow, and the panes after a huge one start past the view.
+TEST(MultiSplitViewTest, PanesOfAnyLengthStayWithinThePixelRange) {
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* view = new MultiSplitView(Qt::Horizontal);
+    window.scope->setContent(view);
+    window.scope->resize(1000, 200);
+    std::vector<MultiSplitPane> panes = {splitPane("huge", {.size = 1e308}), splitPane("after", {.min = 50})};
+    std::vector<QWidget*> views = {new QWidget, new QWidget};
+    // Many panes of the largest length: their ends lie far beyond what an int holds.
+    for (int i = 0; i < 200; ++i) {
+        panes.push_back({DockingId(QStringLiteral("big%1").arg(i)), PaneSettings({.size = maxPaneLength})});
+        views.push_back(new QWidget);
+    }
+    view->setPanes(MultiSplitController(std::move(panes)), views);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+    EXPECT_EQ(view->controller().panes()[0].settings.size(), std::optional<double>(maxPaneLength));
+    EXPECT_EQ(views[0]->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_GE(views[0]->geometry().width(), view->width());
+    for (size_t i = 1; i < views.size(); ++i) {
+        const QRect rect = views[i]->geometry();
+        EXPECT_GE(rect.x(), view->width()) << i;
+        EXPECT_GE(rect.width(), 0) << i;
+        EXPECT_LE(rect.right(), static_cast<int>(maxPaneLength)) << i;
+    }
 }

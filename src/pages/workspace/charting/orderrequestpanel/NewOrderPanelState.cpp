@@ -8,6 +8,7 @@
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "models/common/Decimals.h"
+#include "presentation/widgets/extended_textfield/ExtendedTextFieldFormatter.h"
 #include "services/brokers/BrokersService.h"
 
 namespace zt {
@@ -43,22 +44,8 @@ bool isProfitUnit(TargetPricetUnit unit) {
 
 QString plainDecimalText(const BigFloat& value) {
     if (Decimals::isMissing(value)) return QStringLiteral("/");
-    const Big& big = value.value();
-    if (big.isZero()) return QStringLiteral("0");
-    std::string digits;
-    for (char d : big.digits()) digits.push_back(static_cast<char>('0' + d));
-    const std::int64_t e = big.exponent();
-    const auto n = static_cast<std::int64_t>(digits.size());
-    std::string text;
-    if (e < 0) {
-        text = "0." + std::string(static_cast<size_t>(-e - 1), '0') + digits;
-    } else if (e + 1 >= n) {
-        text = digits + std::string(static_cast<size_t>(e + 1 - n), '0');
-    } else {
-        text = digits.substr(0, static_cast<size_t>(e + 1)) + "." + digits.substr(static_cast<size_t>(e + 1));
-    }
-    if (big.sign() < 0) text.insert(text.begin(), '-');
-    return QString::fromStdString(text);
+    // The shared writer of plain decimals, which keeps the text short whatever the exponent.
+    return plainDecimalText(QString::fromStdString(value.toString()));
 }
 
 NewOrderPanelState::NewOrderPanelState(BrokersService& brokers, InstrumentPtr instrument, OrderSide side,

@@ -37,8 +37,9 @@ struct NewOrderDisplayValues {
     bool canPlace = false;
 };
 
-// The plain decimal text of a value, never in exponent form (1234567, 0.0000001); "/" when it
-// has no value.
+// The plain decimal text of a value (1234567, 0.0000001); "/" when it has no value. Beyond the
+// range of doubles it stays short, as plainDecimalText of a text does: "0" below 10^-400, the
+// exponent form above 10^400.
 QString plainDecimalText(const BigFloat& value);
 
 // The order ticket without its views: the calculator it edits, the rules it asks, the texts it

@@ -1,5 +1,6 @@
 #include "presentation/widgets/docking/layout/LayoutFactory.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "presentation/widgets/docking/layout/DockingErrors.h"
@@ -11,12 +12,13 @@ namespace {
 
 QString number(qint64 value) { return QString::number(value); }
 
+// A pane value; empty is absent. A finite length beyond the largest widget is held at it.
 std::optional<double> readValue(Tokenizer& tokens, const QString& message) {
     QStringView token = tokens.removeFirstToken(message, u';');
     if (token.isEmpty()) return std::nullopt;
     auto value = readLayoutNumber(token);
     if (!value) throw DockingStateError(message);
-    return value;
+    return std::min(*value, maxPaneLength);
 }
 
 bool readFlag(QStringView token, const QString& message) {

@@ -71,8 +71,10 @@ DockingAreaPtr DropItem::build(DockingController& controller, const DockingAreaP
         if (auto built = build(controller, child)) children.push_back(std::move(built));
     if (children.empty()) return nullptr;
     if (children.size() == 1) return children.front();
+    // The rebuilt row or column keeps its share of the length: its weight or its fixed length.
     return makeDockingSplit(area->kind(), children,
-                            {.id = controller.newAutomaticId(), .flex = area->flex(), .min = area->min(), .max = area->max()});
+                            {.id = controller.newAutomaticId(), .flex = area->flex(), .size = area->size(),
+                             .min = area->min(), .max = area->max()});
 }
 
 DockingAreaPtr DropItem::buildOnItem(DockingController& controller, const DockingItemPtr& target) const {
@@ -84,8 +86,14 @@ DockingAreaPtr DropItem::buildOnItem(DockingController& controller, const Dockin
                                                       .flex = target->flex(), .size = target->size(),
                                                       .min = target->min(), .max = target->max()});
     }
-    return sideSplit(controller, target,
-                     {.id = controller.newAutomaticId(), .flex = target->flex(), .min = target->min(), .max = target->max()});
+    return sideSplit(controller, target, inPlaceOf(controller, *target));
+}
+
+DockingSplitOptions DropItem::inPlaceOf(DockingController& controller, const DockingArea& replaced) const {
+    DockingSplitOptions options{.id = controller.newAutomaticId(), .min = replaced.min(), .max = replaced.max()};
+    if (replaced.size() && dragged_->size()) options.size = replaced.size();
+    else options.flex = replaced.flex();
+    return options;
 }
 
 DockingAreaPtr DropItem::sideSplit(DockingController&, const DockingAreaPtr& target, const DockingSplitOptions& options) const {
@@ -132,7 +140,7 @@ DockingAreaPtr DropItem::buildTabs(DockingController& controller, const DockingT
     }
     if (!isTarget) return replacement;
     if (!replacement) return dragged_;  // the dragged item was the area's only tab
-    return sideSplit(controller, replacement, {.id = controller.newAutomaticId()});
+    return sideSplit(controller, replacement, inPlaceOf(controller, tabs));
 }
 
 AddItem::AddItem(DockingItemPtr item, std::shared_ptr<DropArea> target, int dropIndex)

@@ -42,6 +42,10 @@ private:
     DockingAreaPtr buildOnItem(DockingController& controller, const DockingItemPtr& target) const;
     DockingAreaPtr buildTabs(DockingController& controller, const DockingTabs& tabs) const;
     DockingAreaPtr sideSplit(DockingController& controller, const DockingAreaPtr& target, const DockingSplitOptions& options) const;
+    // The settings of a row or column made by a side drop in the place of an area: its limits
+    // and its weight, or its fixed length when the dropped item has one too (the two then share
+    // that length), so the new area keeps the share of the length the replaced one had.
+    DockingSplitOptions inPlaceOf(DockingController& controller, const DockingArea& replaced) const;
 
     DockingItemPtr dragged_;
     std::shared_ptr<DropArea> target_;

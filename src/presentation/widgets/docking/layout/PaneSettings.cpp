@@ -1,5 +1,6 @@
 #include "presentation/widgets/docking/layout/PaneSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,18 +26,30 @@ double roundToSixDecimals(double value) {
     return std::strtod(NumberText::toFixed(value, 6).c_str(), nullptr);
 }
 
-PaneSettings::PaneSettings(const PaneValues& values) : min_(values.min), max_(values.max) {
+namespace {
+
+std::optional<double> paneBounded(const std::optional<double>& value) {
+    if (!value) return std::nullopt;
+    return std::min(*value, maxPaneLength);
+}
+
+double paneHeldFlex(double flex) { return roundToSixDecimals(std::min(flex, maxPaneLength)); }
+
+}  // namespace
+
+PaneSettings::PaneSettings(const PaneValues& values) : min_(paneBounded(values.min)), max_(paneBounded(values.max)) {
     check(values.flex);
     check(values.size);
     check(values.min);
     check(values.max);
     if (values.flex && values.size) throw DockingArgumentError(QStringLiteral("A pane cannot have both flex and size."));
     if (min_ && max_ && *max_ < *min_) throw DockingArgumentError(QStringLiteral("A pane's max cannot be below its min."));
-    if (values.size) size_ = held(*values.size);
-    else flex_ = held(values.flex.value_or(1.0));
+    if (values.size) size_ = heldSize(*values.size);
+    else flex_ = paneHeldFlex(values.flex.value_or(1.0));
 }
 
-double PaneSettings::held(double value) const {
+double PaneSettings::heldSize(double value) const {
+    value = std::min(value, maxPaneLength);
     // A value at a bound stays exactly there, so that held values read back unchanged.
     if ((min_ && value == *min_) || (max_ && value == *max_)) return value;
     value = roundToSixDecimals(value);
@@ -47,13 +60,13 @@ double PaneSettings::held(double value) const {
 
 void PaneSettings::setFlex(double flex) {
     check(flex);
-    flex_ = held(flex);
+    flex_ = paneHeldFlex(flex);
     size_.reset();
 }
 
 void PaneSettings::setSize(double size) {
     check(size);
-    size_ = held(size);
+    size_ = heldSize(size);
     flex_.reset();
 }
 

@@ -12,9 +12,14 @@ struct PaneValues {
     std::optional<double> max;
 };
 
+// The largest length of a pane and the largest weight: the length of the largest widget.
+inline constexpr double maxPaneLength = 16777215.0;
+
 // The settings of a pane of the resizable split panes: every value finite and not negative,
-// max not below min, flex and size never both, flex 1.0 when neither is given; flex and size
-// are rounded to six decimals and held inside [min, max].
+// max not below min, flex and size never both, flex 1.0 when neither is given. Values are held
+// at most maxPaneLength; flex and size are rounded to six decimals, and the size is held inside
+// [min, max]. The weight is not: it is no length, and the split panes keep each pane's length
+// within its limits whatever its weight.
 class PaneSettings {
 public:
     // Raises DockingArgumentError for values the pane refuses.
@@ -31,7 +36,7 @@ public:
     void setSize(double size);
 
 private:
-    double held(double value) const;
+    double heldSize(double value) const;
     std::optional<double> flex_, size_, min_, max_;
 };
 

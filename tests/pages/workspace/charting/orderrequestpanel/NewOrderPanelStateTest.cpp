@@ -305,6 +305,30 @@ TEST_F(NewOrderPanelStateTest, QuantitiesShowAndReachTheBrokerExactly) {
     }
 }
 
+// A broker may send any exponent: the quantity text stays as short as the shared number writers
+// keep theirs, and the ticket opens at once.
+TEST_F(NewOrderPanelStateTest, AQuantityOfAnyExponentShowsAsAShortText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1e-100000000", "0"},         {"-1e-100000000", "0"},
+        {"1e+100000000", "1e+100000000"}, {"-2.5e-8", "-0.000000025"},
+        {"1e21", "1000000000000000000000"}, {"1234567.5", "1234567.5"},
+    };
+    for (const auto& [value, expected] : cases) {
+        const QString text = plainDecimalText(BigFloat::parse(value));
+        ASSERT_LT(text.size(), 40) << value;
+        EXPECT_EQ(text, expected) << value;
+    }
+    OrderData order = workingLimit()->data();
+    order.origBaseQty = BigFloat::parse("1e-100000000");
+    auto state = NewOrderPanelState::createReplace(brokers, btc, std::make_shared<const Order>(std::move(order)),
+                                                   std::nullopt);
+    state->start();
+    ASSERT_TRUE(pumpUntil([&] { return state->calculator().isSetup(); }));
+    state->adaptOrderCalculator();
+    ASSERT_LT(state->values().quantityText.size(), 40);
+    EXPECT_EQ(state->values().quantityText, "0");
+}
+
 TEST_F(NewOrderPanelStateTest, AQuoteQuantityWithoutMarketPriceSendsNothing) {
     btc->stats.bid = 0;
     btc->stats.ask = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "DockingTestSupport.h"
@@ -19,12 +20,18 @@ TEST(DockingModel, PaneSettingsHoldTheirRules) {
     const double nan = std::nan("");
     const Case cases[] = {
         {"neither flex nor size: flex 1.0", {}, {.flex = 1.0}},
-        {"a minimum lifts the default flex", {.min = 100}, {.flex = 100.0, .min = 100}},
+        // A weight is no length: the limits hold the size and leave the weight as given.
+        {"a minimum leaves the default flex", {.min = 100}, {.flex = 1.0, .min = 100}},
+        {"a weight below the minimum is kept", {.flex = 2.5, .min = 100, .max = 200}, {.flex = 2.5, .min = 100, .max = 200}},
         {"flex rounded to six decimals", {.flex = 0.1234567}, {.flex = 0.123457}},
         {"size held below the maximum", {.size = 1000, .max = 800}, {.size = 800.0, .max = 800}},
-        {"held at a minimum of more decimals: the minimum itself", {.min = 100.99999999999999}, {.flex = 100.99999999999999, .min = 100.99999999999999}},
-        {"given at that minimum: kept, so that it reads back", {.flex = 100.99999999999999, .min = 100.99999999999999},
-         {.flex = 100.99999999999999, .min = 100.99999999999999}},
+        {"size held at a minimum of more decimals: the minimum itself", {.size = 50, .min = 100.99999999999999},
+         {.size = 100.99999999999999, .min = 100.99999999999999}},
+        {"given at that minimum: kept, so that it reads back", {.size = 100.99999999999999, .min = 100.99999999999999},
+         {.size = 100.99999999999999, .min = 100.99999999999999}},
+        {"lengths and weights beyond the largest widget", {.size = 1e308, .min = 1e300, .max = DBL_MAX},
+         {.size = maxPaneLength, .min = maxPaneLength, .max = maxPaneLength}},
+        {"a weight beyond it", {.flex = 1e308}, {.flex = maxPaneLength}},
         {"zero is a value", {.size = 0, .min = 0, .max = 0}, {.size = 0.0, .min = 0, .max = 0}},
         {"flex and size", {.flex = 1, .size = 2}, {}, "A pane cannot have both flex and size."},
         {"negative", {.flex = -1}, {}, "Pane values must be finite and not negative."},

@@ -32,6 +32,8 @@ const QString tabsABC = QStringLiteral(
     "V1:6:1(R;0;;1.0;;;;2,6),2(T;1;t;1.0;;;;F;2;3,4,5),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),5(I;1;C;1.0;;;;F),6(I;1;X;1.0;;;;F)");
 const QString tabsAB = QStringLiteral(
     "V1:5:1(R;0;;1.0;;;;2,5),2(T;1;t;3.0;;;;F;0;3,4),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),5(I;1;X;1.0;;;;F)");
+const QString sizedRow = QStringLiteral(
+    "V1:4:1(R;0;;1.0;;;;2,3,4),2(I;1;A;;105.0;100.0;;F),3(I;1;T;1.0;;;;F),4(I;1;O;;200.0;100.0;;F)");
 const QString singleTab = QStringLiteral(
     "V1:5:1(R;0;;1.0;;;;2,4,5),2(T;1;t;1.0;;;;F;0;3),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),5(I;1;C;1.0;;;;F)");
 
@@ -46,9 +48,26 @@ struct ChangeCase {
 TEST(LayoutChanges, DropAndRemovalRules) {
     using P = DropPosition;
     const ChangeCase cases[] = {
+        // A weighted item beside a sized one: the new row weighs 1.0 (its minimum holds its
+        // length, not its weight).
         {"row [A, B], A right of B: B's new row replaces the old one", rowAB,
          [](Tree& t) { t.controller.moveItem(t["A"], t["B"], std::nullopt, P::right); }, "R(B,A)",
-         "V1:3:1(R;10;area id: 1;50.0;;50.0;;2,3),2(I;1;B;;200.0;50.0;;F),3(I;1;A;1.0;;;;F)"},
+         "V1:3:1(R;10;area id: 1;1.0;;50.0;;2,3),2(I;1;B;;200.0;50.0;;F),3(I;1;A;1.0;;;;F)"},
+        // Two sized items: they share the length the target had.
+        {"a sized item below a sized one: the new column keeps the target's length", sizedRow,
+         [](Tree& t) { t.controller.moveItem(t["O"], t["A"], std::nullopt, P::bottom); }, "R(C(A,O),T)",
+         "V1:5:1(R;10;area id: 2;1.0;;;;2,5),2(C;10;area id: 1;;105.0;100.0;;3,4),3(I;1;A;;105.0;100.0;;F),"
+         "4(I;1;O;;200.0;100.0;;F),5(I;1;T;1.0;;;;F)"},
+        {"a weighted item below a sized one: a new column of the default weight", sizedRow,
+         [](Tree& t) { t.controller.moveItem(t["T"], t["A"], std::nullopt, P::top); }, "R(C(T,A),O)",
+         "V1:5:1(R;10;area id: 2;1.0;;;;2,5),2(C;10;area id: 1;1.0;;100.0;;3,4),3(I;1;T;1.0;;;;F),"
+         "4(I;1;A;;105.0;100.0;;F),5(I;1;O;;200.0;100.0;;F)"},
+        {"rows and columns rebuilt by a drop keep their weight or length",
+         QStringLiteral("V1:6:1(R;1;r;;900.0;;;2,5,6),2(C;1;c;;105.0;100.0;;3,4),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),"
+                        "5(I;1;T;1.0;;;;F),6(I;1;O;1.0;;;;F)"),
+         [](Tree& t) { t.controller.moveItem(t["O"], t["T"], 0, std::nullopt); }, "R(C(A,B),T0(O,T))",
+         "V1:7:1(R;10;area id: 3;;900.0;;;2,5),2(C;10;area id: 1;;105.0;100.0;;3,4),3(I;1;A;1.0;;;;F),"
+         "4(I;1;B;1.0;;;;F),5(T;10;area id: 2;1.0;;;;F;0;6,7),6(I;1;O;1.0;;;;F),7(I;1;T;1.0;;;;F)"},
         {"row [A, B, C], A right of B: the inner row merges into the old row's copy", rowABC,
          [](Tree& t) { t.controller.moveItem(t["A"], t["B"], std::nullopt, P::right); }, "R(B,A,C)",
          "V1:4:1(R;10;area id: 2;2.0;;1.0;900.0;2,3,4),2(I;1;B;1.0;;;;F),3(I;1;A;1.0;;;;F),4(I;1;C;1.0;;;;F)"},
@@ -73,9 +92,15 @@ TEST(LayoutChanges, DropAndRemovalRules) {
         {"tabs [A, B], B elsewhere: A alone, the tabs id gone", tabsAB,
          [](Tree& t) { t.controller.moveItem(t["B"], t["X"], std::nullopt, P::right); }, "R(A,X,B)",
          "V1:4:1(R;10;area id: 2;1.0;;;;2,3,4),2(I;1;A;1.0;;;;F),3(I;1;X;1.0;;;;F),4(I;1;B;1.0;;;;F)"},
-        {"side drop on a tabs area: a new split without settings", tabsAB,
+        {"side drop on a tabs area: the new split keeps the area's weight", tabsAB,
          [](Tree& t) { t.controller.moveItem(t["X"], t.tabs("t"), std::nullopt, P::bottom); }, "C(T0(A,B),X)",
-         "V1:5:1(C;10;area id: 1;1.0;;;;2,5),2(T;1;t;3.0;;;;F;0;3,4),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),5(I;1;X;1.0;;;;F)"},
+         "V1:5:1(C;10;area id: 1;3.0;;;;2,5),2(T;1;t;3.0;;;;F;0;3,4),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),5(I;1;X;1.0;;;;F)"},
+        {"side drop of a sized item on a sized tabs area: the new split keeps its length and limits",
+         QStringLiteral("V1:5:1(C;0;;1.0;;;;2,5),2(T;1;t;;200.0;100.0;;F;0;3,4),3(I;1;A;1.0;;;;F),4(I;1;B;1.0;;;;F),"
+                        "5(I;1;X;;350.0;100.0;;F)"),
+         [](Tree& t) { t.controller.moveItem(t["X"], t.tabs("t"), std::nullopt, P::left); }, "R(X,T0(A,B))",
+         "V1:5:1(R;10;area id: 1;;200.0;100.0;;2,3),2(I;1;X;;350.0;100.0;;F),3(T;1;t;;200.0;100.0;;F;0;4,5),"
+         "4(I;1;A;1.0;;;;F),5(I;1;B;1.0;;;;F)"},
         {"a tab beside its own tabs area", tabsABC,
          [](Tree& t) { t.controller.moveItem(t["A"], t.tabs("t"), std::nullopt, P::left); }, "R(A,T1(B,C),X)"},
         {"a single-item tabs area not involved gives its item", singleTab,

@@ -50,7 +50,7 @@ TEST(LayoutText, TheWorkedExampleWritesItsTextAndReadsBackEqual) {
 TEST(LayoutText, ATreeOfEveryKindRoundTripsByteForByte) {
     DockingController controller;
     auto tabs = DockingTabs::create({item(QStringLiteral(")"), {.maximized = true, .min = 1e-7}),
-                                     item(QStringLiteral("a\U0001F600"), {.size = 1e21})},
+                                     item(QStringLiteral("a\U0001F600"), {.size = 16777215})},
                                     {.id = QStringLiteral("t,1"), .selectedIndex = 5, .flex = 1.0 / 3});
     auto column = DockingColumn::create({item(QStringLiteral(",")), tabs}, {.id = QStringLiteral("c"), .size = 300, .max = 900});
     controller.buildFromRoot(DockingRow::create({item(QStringLiteral(";"), {.flex = 0, .max = 0}), column},
@@ -58,7 +58,7 @@ TEST(LayoutText, ATreeOfEveryKindRoundTripsByteForByte) {
     const QString text = controller.stringify(LayoutParserMixin());
     EXPECT_EQ(text, QStringLiteral("V1:7:1(R;1;r;1.0;;0.0;;2,3),2(I;1;;;0.0;;;0.0;F),3(C;1;c;;300.0;;900.0;4,5),"
                                    "4(I;1;,;1.0;;;;F),5(T;3;t,1;0.333333;;;;F;5;6,7),6(I;1;);1.0;;1e-7;;T),"
-                                   "7(I;3;a\U0001F600;;1e+21;;;F)"));
+                                   "7(I;3;a\U0001F600;;16777215.0;;;F)"));
     RecordingBuilder builder;
     DockingController read;
     read.buildFromLayout(builder, text, builder);
@@ -78,6 +78,43 @@ TEST(LayoutText, EmptyLayoutsLenientNumbersAndUnnamedAreas) {
     EXPECT_EQ(shape(controller.root()), QStringLiteral("R(a,b)"));
     EXPECT_TRUE(controller.root()->id().isAutomatic());  // the empty id text gives a new automatic id
     EXPECT_TRUE(controller.stringify(builder).endsWith(QStringLiteral("2(I;1;a;2.5;;0.0;;F),3(I;1;b;;7.0;;;F)")));
+}
+
+// Lengths past the largest widget, as a damaged or hand-made text may hold them, are brought
+// back to it; the text written again holds the values read.
+TEST(LayoutText, PaneValuesPastTheirRangeAreBroughtBackIntoIt) {
+    const struct {
+        const char* value;
+        std::optional<double> read;
+    } cases[] = {
+        {"1e308", maxPaneLength},
+        {"99999999", maxPaneLength},
+        {"16777214.5", 16777214.5},
+    };
+    RecordingBuilder builder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        // The value as the size, the minimum and the maximum of an item, and as a row's weight.
+        const QString value = QString::fromLatin1(c.value);
+        const QString text = QStringLiteral("V1:3:1(R;1;r;%1;;;;2,3),2(I;1;a;;%1;%1;%1;F),3(I;1;b;1.0;;;;F)").arg(value);
+        DockingController controller;
+        controller.buildFromLayout(builder, text, builder);
+        const auto row = controller.root();
+        const auto a = controller.findDockingItem(QStringLiteral("a"));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->min(), c.read);
+        EXPECT_EQ(a->max(), c.read);
+        EXPECT_EQ(a->size(), c.read);
+        EXPECT_EQ(a->flex(), c.read ? std::nullopt : std::optional<double>(1.0));
+        EXPECT_EQ(row->flex(), c.read.value_or(1.0));
+        const QString written = controller.stringify(builder);
+        DockingController again;
+        again.buildFromLayout(builder, written, builder);
+        EXPECT_EQ(again.stringify(builder), written);
+    }
+    DockingController controller;
+    controller.buildFromLayout(builder, QStringLiteral("V1:1:1(I;1;a;;1e308;;;F)"), builder);
+    EXPECT_EQ(controller.stringify(builder), QStringLiteral("V1:1:1(I;1;a;;16777215.0;;;F)"));
 }
 
 struct ReadCase {
@@ -124,6 +161,9 @@ TEST(LayoutText, EveryReadingErrorNamesItsFaultAndChangesNothing) {
         {QStringLiteral("V1:1:1(I;1;a;;;nan;;F)"), state, QStringLiteral("Invalid min.")},
         {QStringLiteral("V1:1:1(I;1;a;;;;Infinity;F)"), state, QStringLiteral("Invalid max.")},
         {QStringLiteral("V1:1:1(I;1;a;;;;1e999;F)"), state, QStringLiteral("Invalid max.")},
+        {QStringLiteral("V1:1:1(I;1;a;;+1;;;F)"), state, QStringLiteral("Invalid size.")},
+        {QStringLiteral("V1:1:1(I;1;a;;;nano;;F)"), state, QStringLiteral("Invalid min.")},
+        {QStringLiteral("V1:1:1(I;1;a;;;;--1;F)"), state, QStringLiteral("Invalid max.")},
         {QStringLiteral("V1:1:1(I;1;a;;;;.5;F)"), state, QStringLiteral("Invalid max.")},
         {QStringLiteral("V1:1:1(I;1;a;;;"), state, QStringLiteral("Invalid min.")},
         {QStringLiteral("V1:1:1(I;1;a;;;;;X)"), state, QStringLiteral("Error reading area 1. Not found: maximized.")},
