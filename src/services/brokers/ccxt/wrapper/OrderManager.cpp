@@ -7,6 +7,7 @@
 #include "core/json/JSonSupport.h"
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/ccxt/wrapper/CCXTErrors.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
 #include "core/json/JsonRead.h"
 #include "services/brokers/common/OrderOutcome.h"
@@ -206,7 +207,7 @@ QCoro::Task<> OrderManager::executeGenericOrder(CCXTOrderRequest request) {
         // The child process gave no answer: the request may have gone out.
         if (result.text.startsWith(QLatin1String("The script process")))
             throw OrderOutcomeUnknown(createFailedMessage + result.text);
-        throw ServerException(createFailedMessage + result.text);
+        throw CCXTErrors::refusal(result, createFailedMessage, wrapper_.exchangeId() + QStringLiteral(" refused an order"));
     }
     if (result.value.is_object() && result.value.contains("unknownOutcome"))
         throw OrderOutcomeUnknown(createFailedMessage + QString::fromStdString(result.value["unknownOutcome"].dump()));

@@ -32,8 +32,8 @@ public:
 
     // Checks the request (std::invalid_argument, UnsupportedOperationError or ServerException
     // before anything is sent), then sends it. A refusal raises ServerException
-    // "Failed to create the order: " + the script's error text; a network failure or time-out
-    // after sending raises OrderOutcomeUnknown.
+    // "Failed to create the order: " + the exchange's words (CCXTErrors); a network failure or
+    // time-out after sending raises OrderOutcomeUnknown.
     QCoro::Task<> executeOrder(CCXTOrderRequest request);
     // Whether the exchange knows an order of the symbol with that client order id.
     QCoro::Task<bool> findOrder(QString symbol, QString clientOrderId);
