@@ -464,6 +464,7 @@ TEST(CcxtBrokerConnector, ClosingSendsThePositionsOwnSideOnlyInHedgeModeOrAReduc
         CcxtBrokerConnector& connector = *exchange.connector;
         awaitTask(connector.initialize());
         auto positions = awaitTask(connector.fetchPositions());
+        ASSERT_EQ(positions.size(), 4u);
         clearCalls(exchange.ccxt());
         awaitTask(connector.closePosition(positions[1]));
         Json hedged = derivativePositions();
@@ -497,6 +498,7 @@ TEST(CcxtBrokerConnector, ClosingSendsThePositionsOwnSideOnlyInHedgeModeOrAReduc
     CcxtBrokerConnector& connector = *exchange.connector;
     awaitTask(connector.initialize());
     auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 4u);
     EXPECT_EQ(positions[1]->qty, BigFloat::parse("-0.04"));
     clearCalls(exchange.ccxt());
     awaitTask(connector.closePosition(positions[1]));
