@@ -514,6 +514,26 @@ TEST(CcxtBrokerConnector, ClosingSendsThePositionsOwnSideOnlyInHedgeModeOrAReduc
     EXPECT_TRUE(callsOf(exchange.ccxt(), "closePosition").empty());
 }
 
+// Bitfinex's library gives a position's size, signed, as its notional and no contracts.
+TEST(CcxtBrokerConnector, BitfinexPositionsTakeTheirSizeFromTheNotional) {
+    Json bitfinex = derivativesExchange();
+    bitfinex["has"]["closePosition"] = false;
+    bitfinex["responses"]["fetchPositions"] = Json::array(
+        {{{"id", "142"}, {"symbol", "BTC/USD"}, {"notional", -0.25}, {"contracts", nullptr}, {"side", "short"},
+          {"entryPrice", 30000}, {"unrealizedPnl", 125}, {"marginMode", "isolated"}}});
+    ConnectedExchange exchange(QStringLiteral("Bitfinex"), bitfinex);
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    const auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0]->qty, BigFloat::parse("-0.25"));
+    EXPECT_EQ(pnlText(*positions[0]), "125");
+    clearCalls(exchange.ccxt());
+    awaitTask(connector.closePosition(positions[0]));
+    EXPECT_EQ(callsOf(exchange.ccxt(), "createOrder"),
+              Json::array({{"createOrder", "BTC/USD", "market", "buy", 0.25, "$undefined", {{"reduceOnly", true}}}}));
+}
+
 TEST(CcxtBrokerConnector, ARefusedOrderReadsInTheExchangesWordsAndLogsTheLibrarysClass) {
     test::TempSupportFolder folder;
     ConnectedExchange exchange;

@@ -102,7 +102,8 @@ try {
 )JS");
 
 // Each position tells whether its market is inverse (settled in the base asset), which the
-// library's position leaves to the market.
+// library's position leaves to the market. Bitfinex's positions carry their size, signed, as
+// "notional" and no contracts.
 const QString positionsScript = QStringLiteral(R"JS(
 const exchange = globalThis.exchange;
 try {
@@ -111,6 +112,8 @@ try {
   return positions.map(({ info, ...rest }) => {
     const market = exchange.markets ? exchange.markets[rest.symbol] : undefined;
     if (market) rest.inverse = market.inverse === true;
+    if (exchange.id === 'bitfinex' && rest.contracts == null && typeof rest.notional === 'number')
+      rest.contracts = Math.abs(rest.notional);
     return rest;
   });
 } catch (e) {
