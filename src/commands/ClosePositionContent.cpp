@@ -34,7 +34,8 @@ ClosePositionContent::ClosePositionContent(const Position& position, QWidget* pa
     options.rowGap = rowGap;
     LayoutGrid* grid = UIHelper::buildLayoutGrid(3, options, this);
 
-    const bool gain = position.PnL() > BigFloat::num(0);
+    const std::optional<BigFloat> pnl = position.PnL();
+    const bool gain = pnl && *pnl > BigFloat::num(0);
     const auto valueStyle = TextView::defaultText();
     const TextView::StyleSource pnlStyle = [gain](const QWidget*) {
         const CandleSticksThemeData candles = ThemeManager::candleSticksStyle();
@@ -42,7 +43,8 @@ ClosePositionContent::ClosePositionContent(const Position& position, QWidget* pa
     };
     asset_ = new TextView(position.ticker.symbol, valueStyle);
     averagePrice_ = new TextView(Formatter::formatPrice(position.avgEntryPrice.toDouble()), valueStyle);
-    pnl_ = new TextView(Formatter::formatPrice(position.PnL().toDouble()), pnlStyle);
+    // No price yet: no figure.
+    pnl_ = new TextView(pnl ? Formatter::formatPrice(pnl->toDouble()) : QString(), pnlStyle);
     TextView* values[] = {asset_, averagePrice_, pnl_};
     for (int row = 0; row < 3; ++row) {
         auto* label = new TextView(labels[row], [](const QWidget*) { return labelStyle(); });

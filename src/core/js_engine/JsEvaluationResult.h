@@ -19,6 +19,9 @@ struct JsEvaluationResult {
     int line = 0;
     // The script error's message and stack (in-process runtime only).
     QString message;
+    // The class of the error the script threw ("TypeError", a library's error class); empty
+    // when unknown (Node.js runtime only).
+    QString errorClass;
     // The script was ended by a limit of the in-process runtime (run time or memory), not by
     // an error of its own.
     bool limitExceeded = false;

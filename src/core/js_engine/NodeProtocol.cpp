@@ -57,6 +57,8 @@ JsEvaluationResult decodeReply(const QString& replyText, const QString& id) {
         result.text = textOf(*error);
         result.value = *error;
         result.isError = true;
+        if (const auto kind = reply.find("errorClass"); kind != reply.end() && kind->is_string())
+            result.errorClass = QString::fromStdString(kind->get<std::string>());
     } else if (const auto value = reply.find("result"); value != reply.end()) {
         result.text = textOf(*value);
         result.value = *value;
@@ -77,6 +79,8 @@ function runEval(code, args) { return eval(code); }
   // Standard output carries the protocol only; script output goes to standard error.
   console.log = console.info = console.debug = report;
   const messageOf = (e) => (e !== null && typeof e === 'object' && 'message' in e) ? String(e.message) : String(e);
+  // The class of a thrown error ("TypeError", a library's own error classes), when it has one.
+  const classOf = (e) => (e !== null && typeof e === 'object' && typeof e.name === 'string') ? e.name : undefined;
   process.on('uncaughtException', (e) => report('Uncaught exception: ' + messageOf(e)));
   process.on('unhandledRejection', (e) => report('Unhandled rejection: ' + messageOf(e)));
   // ASCII JSON with '#' escaped, so replies can be cut into slices and never hold a marker.
@@ -86,20 +90,20 @@ function runEval(code, args) { return eval(code); }
     for (let i = 0; i < text.length; i += SLICE) write(text.slice(i, i + SLICE));
     write(END_RESPONSE);
   };
-  const sendError = (id, error) => send(wire({ id, error }));
+  const sendError = (id, error, errorClass) => send(wire({ id, error, errorClass }));
   const sendResult = (id, result) => {
     let text;
-    try { text = wire({ id, result }); } catch (e) { sendError(id, 'Eval failed: ' + messageOf(e)); return; }
+    try { text = wire({ id, result }); } catch (e) { sendError(id, 'Eval failed: ' + messageOf(e), classOf(e)); return; }
     send(text);
   };
   const evaluate = (id, command, code, args) => {
     let result;
     try {
       result = command === 'loadLibrary' ? (0, eval)(code) : runEval(code, args);
-    } catch (e) { sendError(id, 'Eval failed: ' + messageOf(e)); return; }
+    } catch (e) { sendError(id, 'Eval failed: ' + messageOf(e), classOf(e)); return; }
     if (result !== null && (typeof result === 'object' || typeof result === 'function') && typeof result.then === 'function') {
       Promise.resolve(result).then((value) => sendResult(id, value),
-                                   (e) => sendError(id, 'Eval failed: ' + messageOf(e)));
+                                   (e) => sendError(id, 'Eval failed: ' + messageOf(e), classOf(e)));
     } else {
       sendResult(id, result);
     }

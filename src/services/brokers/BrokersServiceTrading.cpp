@@ -7,6 +7,7 @@
 #include "services/brokers/common/OrderOutcome.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 namespace zt {
@@ -158,11 +159,14 @@ void BrokersServiceTrading::subscribeToTickersUpdates(const Ticker& ticker) {
 
 void BrokersServiceTrading::onUpdateTickerStats(const InstrumentPtr& instrument) {
     if (!instrument) return;
-    const BigFloat price = BigFloat::num(instrument->stats.current.close);
+    // Statistics without a last price yet (a close of 0) leave the positions as they are.
+    const double close = instrument->stats.current.close;
+    if (!(close > 0) || !std::isfinite(close)) return;
+    const BigFloat price = BigFloat::num(close);
     for (const PositionPtr& position : positions_) {
         if (!(position->ticker == instrument->ticker())) continue;
-        if (position->currentPrice == price) continue;
-        position->currentPrice = price;
+        if (position->currentPrice == price && !position->reportedPnL) continue;
+        position->setLivePrice(price);
         tradingEvents_.post(TradingEvent{TradingEventKind::priceChanged, instrument->ticker()});
     }
 }

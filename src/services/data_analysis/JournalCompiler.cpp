@@ -361,8 +361,10 @@ void JournalCompiler::prepareRealized(std::shared_ptr<const std::vector<OrderPtr
 }
 
 void JournalCompiler::prepareUnrealized(const std::vector<PositionPtr>& positions) {
+    // A position without a price yet adds nothing.
     for (const PositionPtr& position : positions)
-        summary_.unrealizedPnl += position->PnL().toDouble() * rateTo(position->ticker.quoteAsset);
+        if (const std::optional<BigFloat> pnl = position->PnL())
+            summary_.unrealizedPnl += pnl->toDouble() * rateTo(position->ticker.quoteAsset);
 }
 
 void JournalCompiler::compile(std::shared_ptr<const std::vector<Transaction>> transactions, qint64 nowMs) {

@@ -94,7 +94,13 @@ TEST(NodeProtocol, ReplyMapsToTheResult) {
         EXPECT_EQ(r.isError, c.isError) << c.reply;
         EXPECT_EQ(r.value, c.value) << c.reply;
         EXPECT_EQ(r.line, 0) << c.reply;
+        EXPECT_EQ(r.errorClass, QString()) << c.reply;
     }
+    const JsEvaluationResult refused =
+        decodeReply(R"({"id":"5","error":"Eval failed: okx {}","errorClass":"InsufficientFunds"})", "5");
+    EXPECT_TRUE(refused.isError);
+    EXPECT_EQ(refused.text, "Eval failed: okx {}");
+    EXPECT_EQ(refused.errorClass, "InsufficientFunds");
 }
 
 // The child's side of the protocol, fed raw input in one go.
@@ -119,8 +125,10 @@ TEST(NodeProtocol, ChildAnswersEachPayload) {
     EXPECT_EQ(replies[3], R"({"id":"14","error":"Unknown command"})");
     EXPECT_EQ(replies[4], R"({"id":null,"error":"Unexpected error: Invalid input format"})");
     EXPECT_EQ(replies[5], R"({"id":"16"})");
-    EXPECT_EQ(replies[6], R"({"id":"17","error":"Eval failed: bad"})");
-    EXPECT_EQ(replies[7], R"({"id":"18","error":"Eval failed: Do not know how to serialize a BigInt"})");
+    // A thrown error carries its class, which a library's own errors name.
+    EXPECT_EQ(replies[6], R"({"id":"17","error":"Eval failed: bad","errorClass":"TypeError"})");
+    EXPECT_EQ(replies[7],
+              R"({"id":"18","error":"Eval failed: Do not know how to serialize a BigInt","errorClass":"TypeError"})");
     EXPECT_EQ(replies[8], R"({"id":"19"})");
     EXPECT_EQ(replies[9], R"({"id":"20","result":"\u00e9string"})");
     EXPECT_EQ(replies[10], "");

@@ -21,6 +21,17 @@ TEST(PositionTest, ValuesAndProfitFollowTheQuantitySign) {
         EXPECT_EQ(p.tradeValue(), dec(c.trade));
         EXPECT_EQ(p.PnL(), dec(c.pnl));
     }
+    // Without a price there is no market value and no P&L; the broker's own figure stands
+    // until a live price comes.
+    Position unpriced{.id = "u", .qty = dec("2"), .avgEntryPrice = dec("100")};
+    EXPECT_FALSE(unpriced.marketValue().has_value());
+    EXPECT_FALSE(unpriced.PnL().has_value());
+    EXPECT_EQ(unpriced.tradeValue(), dec("200"));
+    unpriced.reportedPnL = dec("7.5");
+    EXPECT_EQ(unpriced.PnL(), dec("7.5"));
+    unpriced.setLivePrice(dec("101"));
+    EXPECT_EQ(unpriced.PnL(), dec("2"));
+    EXPECT_EQ(unpriced.marketValue(), dec("202"));
     EXPECT_EQ(enumName(PositionSide::long_), "long");
     EXPECT_EQ(enumInfoOf<PositionSide>().text(PositionSide::short_), "PositionSide.short");
 }

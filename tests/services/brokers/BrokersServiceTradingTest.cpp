@@ -163,6 +163,42 @@ TEST_F(BrokersServiceTradingTest, PositionsOfOneTickerShareOneLivePrice) {
     EXPECT_EQ(trading.subscribedTickers()[0], aapl->ticker());
 }
 
+TEST_F(BrokersServiceTradingTest, TheBrokersOwnFiguresStandUntilTheFirstLivePrice) {
+    connect();
+    // As the exchange reports them: one at its mark price with its own P&L, one with neither.
+    auto marked = position(aapl->ticker(), "100");
+    marked->avgEntryPrice = BigFloat::num(90);
+    marked->reportedPnL = BigFloat::num(12);
+    auto unpriced = position(tsla->ticker());
+    unpriced->avgEntryPrice = BigFloat::num(200);
+    unpriced->currentPrice.reset();
+    alpaca->positionsToFetch = {marked, unpriced};
+    await(trading.refreshOrdersAndPositions());
+    deliver();
+    tradingEvents = 0;
+
+    // Statistics that carry no last price yet change nothing.
+    for (const InstrumentPtr& instrument : {aapl, tsla}) {
+        instrument->stats.current.close = 0;
+        alpaca->tickerStats().notify(instrument);
+    }
+    deliver();
+    EXPECT_EQ(tradingEvents, 0);
+    EXPECT_EQ(marked->PnL(), BigFloat::num(12));
+    EXPECT_EQ(marked->currentPrice, BigFloat::num(100));
+    EXPECT_FALSE(unpriced->PnL().has_value());
+
+    // The first price replaces the broker's figure, even at the mark price itself.
+    aapl->stats.current.close = 100;
+    alpaca->tickerStats().notify(aapl);
+    tsla->stats.current.close = 190;
+    alpaca->tickerStats().notify(tsla);
+    deliver();
+    EXPECT_EQ(tradingEvents, 2);
+    EXPECT_EQ(marked->PnL(), BigFloat::num(10));
+    EXPECT_EQ(unpriced->PnL(), BigFloat::num(-10));
+}
+
 TEST_F(BrokersServiceTradingTest, APositionOfAnUnlistedTickerIsLoggedAndTheRestGoesOn) {
     test::TempSupportFolder folder;
     connect();

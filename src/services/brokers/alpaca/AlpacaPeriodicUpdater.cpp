@@ -97,7 +97,9 @@ void AlpacaPeriodicUpdater::decodeSnapshot(const InstrumentPtr& instrument, cons
     if (read.has("prevDailyBar"))
         stats.reference.close = read.object("prevDailyBar").number("c");
     if (read.has("dailyBar") && read.has("prevDailyBar")) stats.updatePriceChanges();
-    if (read.has("minuteBar")) stats.volume24h = read.object("minuteBar").number("v");
+    // The day's volume is the daily bar's; the minute bar holds only its last minute.
+    if (read.has("dailyBar"))
+        if (const auto volume = read.object("dailyBar").numberOrNone("v")) stats.volume24h = *volume;
     const bool traded = read.has("latestTrade");
     const double price = traded ? read.object("latestTrade").number("p") : 0;
     if (traded) stats.current.close = price;

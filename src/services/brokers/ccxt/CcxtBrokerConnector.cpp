@@ -1,5 +1,6 @@
 #include "services/brokers/ccxt/CcxtBrokerConnector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
@@ -26,6 +27,7 @@ const QString CcxtBrokerConnector::unableToConnectMessage = QStringLiteral("Unab
 const QString CcxtBrokerConnector::noEditionMessage = QStringLiteral("This exchange does not support order edition");
 const QString CcxtBrokerConnector::tickerNotFoundMessage = QStringLiteral("Ticker not found for symbol: ");
 const QString CcxtBrokerConnector::feesNotesPrefix = QStringLiteral("Fees for the trade: ");
+const QString CcxtBrokerConnector::positionNotOpenMessage = QStringLiteral("No open position of ");
 
 namespace {
 
@@ -229,10 +231,10 @@ RulePtr CcxtBrokerConnector::instrumentRule(const CCXTMarket& market) const {
     const Json& features = at(exchangeInfo_, "features");
     if (market.type == QLatin1String("spot")) {
         addTimeInForce(at(at(at(features, "spot"), "createOrder"), "timeInForce"), tifs);
-    } else if (market.type == QLatin1String("future")) {
-        const Json& future = at(features, "future");
-        addTimeInForce(at(at(at(future, "linear"), "createOrder"), "timeInForce"), tifs);
-        addTimeInForce(at(at(at(future, "inverse"), "createOrder"), "timeInForce"), tifs);
+    } else if (market.type == QLatin1String("future") || market.type == QLatin1String("swap")) {
+        const Json& contracts = at(features, market.type == QLatin1String("swap") ? "swap" : "future");
+        addTimeInForce(at(at(at(contracts, "linear"), "createOrder"), "timeInForce"), tifs);
+        addTimeInForce(at(at(at(contracts, "inverse"), "createOrder"), "timeInForce"), tifs);
     }
     auto rule = std::make_shared<InstrumentFeaturesRule>();
     rule->quoteMinSize = market.minCost.value_or(defaultStep);
@@ -256,7 +258,9 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
         TickerTradingClass tradingClass;
         if (market.marketType == QLatin1String("spot")) tradingClass = TickerTradingClass::spot;
         else if (market.marketType == QLatin1String("margin")) tradingClass = TickerTradingClass::margin;
-        else if (market.marketType == QLatin1String("future")) tradingClass = TickerTradingClass::future;
+        // A perpetual swap is a future without expiry: its positions need an instrument too.
+        else if (market.marketType == QLatin1String("future") || market.marketType == QLatin1String("swap"))
+            tradingClass = TickerTradingClass::future;
         else continue;
         Ticker ticker{brokerName_, market.symbol, market.base, market.quote, brokerName_,
                       TickerMarket::crypto, tradingClass, market.symbol};
@@ -335,8 +339,12 @@ QCoro::Task<> CcxtBrokerConnector::cancelOrder(OrderPtr order) {
 }
 
 QCoro::Task<> CcxtBrokerConnector::closePosition(PositionPtr position) {
-    const QString side = position->side == PositionSide::long_ ? QStringLiteral("sell") : QStringLiteral("buy");
-    co_await ccxt_->order().closePosition(position->ticker.symbol, side);
+    // The exchange's record of it as it stands now: its contracts, margin mode and hedging.
+    const std::vector<CCXTPosition> held = co_await ccxt_->order().getPositions();
+    const auto found = std::find_if(held.begin(), held.end(),
+                                    [&](const CCXTPosition& p) { return positionIdOf(p) == position->id; });
+    if (found == held.end()) throw ServerException(positionNotOpenMessage + position->ticker.symbol);
+    co_await ccxt_->order().closePosition(*found);
 }
 
 QCoro::Task<std::vector<PositionPtr>> CcxtBrokerConnector::fetchPositions() {
@@ -346,7 +354,6 @@ QCoro::Task<std::vector<PositionPtr>> CcxtBrokerConnector::fetchPositions() {
         try {
             out.push_back(convertCCXTPosition(position));
         } catch (const std::exception& e) {
-            // A position of a market this connector does not list (a swap) is left out.
             LogService::error(e, QStringLiteral("Skipping a position of ") + brokerName_);
         }
     }
@@ -390,27 +397,61 @@ std::optional<OrderPtr> CcxtBrokerConnector::convertCCXTOrderToOrder(const CCXTO
     return std::make_shared<const Order>(std::move(data));
 }
 
-PositionPtr CcxtBrokerConnector::convertCCXTPosition(const CCXTPosition& position) const {
+QString CcxtBrokerConnector::positionIdOf(const CCXTPosition& position) {
+    // The same position keeps its id from one fetch to the next, so its row keeps its selection:
+    // the exchange's id, else its symbol and side (a hedged account holds both sides at once).
+    if (position.id && !position.id->isEmpty()) return *position.id;
+    return position.symbol + (position.isShort() ? QStringLiteral("_short") : QStringLiteral("_long"));
+}
+
+BigFloat CcxtBrokerConnector::baseQuantityOf(const CCXTPosition& position) {
+    const BigFloat contracts = BigFloat::num(std::fabs(position.contracts));
+    const BigFloat size = BigFloat::num(position.contractSize.value_or(1.0));
+    // An inverse contract is worth a fixed amount of the quote currency: in the base asset it
+    // is that amount at the entry price.
+    if (position.inverse && position.entryPrice > 0) return contracts * size / BigFloat::num(position.entryPrice);
+    return contracts * size;
+}
+
+InstrumentPtr CcxtBrokerConnector::instrumentOfPosition(const CCXTPosition& position) {
     Ticker asked;
     asked.symbol = position.symbol;
     const QString wanted = asked.comparableSymbol();
     const auto instrument = instruments_->firstWhereOrNull([&](const InstrumentPtr& i) {
         return i->ticker().symbol == position.symbol || i->ticker().comparableSymbol() == wanted;
     });
-    if (!instrument) throw ServerException(tickerNotFoundMessage + position.symbol);
+    if (instrument) return *instrument;
+    // A market the list does not hold (listed since, or of a kind not loaded): the exchange
+    // reports the position, so it gets an instrument from what the library gives.
+    if (position.symbol.isEmpty()) throw ServerException(tickerNotFoundMessage + position.symbol);
+    const qsizetype slash = position.symbol.indexOf(QLatin1Char('/'));
+    const qsizetype colon = position.symbol.indexOf(QLatin1Char(':'));
+    const QString base = slash < 0 ? position.symbol : position.symbol.left(slash);
+    const QString quote = slash < 0 ? QString() : position.symbol.mid(slash + 1, colon < 0 ? -1 : colon - slash - 1);
+    const TickerTradingClass tradingClass = colon < 0 ? TickerTradingClass::margin : TickerTradingClass::future;
+    auto made = std::make_shared<Instrument>(Ticker{brokerName_, position.symbol, base, quote, brokerName_,
+                                                    TickerMarket::crypto, tradingClass, position.symbol});
+    instruments_->add(made);
+    return made;
+}
+
+PositionPtr CcxtBrokerConnector::convertCCXTPosition(const CCXTPosition& position) {
+    const InstrumentPtr instrument = instrumentOfPosition(position);
     auto out = std::make_shared<Position>();
     // A short carries a negative quantity, on which its profit and loss rely.
     const bool isShort = position.isShort();
-    // The same position keeps its id from one fetch to the next, so its row keeps its selection:
-    // the exchange's id, else its symbol and side (a hedged account holds both sides at once).
-    out->id = position.id && !position.id->isEmpty()
-                  ? *position.id
-                  : position.symbol + (isShort ? QStringLiteral("_short") : QStringLiteral("_long"));
-    out->ticker = (*instrument)->ticker();
+    out->id = positionIdOf(position);
+    out->ticker = instrument->ticker();
     out->side = isShort ? PositionSide::short_ : PositionSide::long_;
-    out->qty = BigFloat::num(isShort ? -std::fabs(position.contracts) : std::fabs(position.contracts));
+    // In the base asset, as values and P&L are: contracts of contractSize each.
+    const BigFloat quantity = baseQuantityOf(position);
+    out->qty = isShort ? -quantity : quantity;
     out->avgEntryPrice = BigFloat::num(position.entryPrice);
-    out->currentPrice = BigFloat::zero();
+    // Until the ticker's first price the exchange's own mark price and P&L stand; without
+    // them the position shows no P&L. An inverse position's P&L is in the base asset, not
+    // the quote currency the panel shows.
+    if (position.markPrice && *position.markPrice > 0) out->currentPrice = BigFloat::num(*position.markPrice);
+    if (position.unrealizedPnl && !position.inverse) out->reportedPnL = BigFloat::num(*position.unrealizedPnl);
     return out;
 }
 

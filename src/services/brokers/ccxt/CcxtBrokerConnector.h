@@ -39,6 +39,7 @@ public:
     static const QString noEditionMessage;          // editing is refused
     static const QString tickerNotFoundMessage;     // "Ticker not found for symbol: "
     static const QString feesNotesPrefix;           // "Fees for the trade: "
+    static const QString positionNotOpenMessage;    // "No open position of " + the symbol
     // The library's precision modes.
     static constexpr int decimalPlaces = 2;
     static constexpr int significantDigits = 3;
@@ -92,9 +93,13 @@ public:
     QCoro::Task<std::vector<Transaction>> getTransactions() override;
 
     // Record conversions. An order of a symbol outside the instruments converts to none; a
-    // position raises when no instrument matches it.
+    // position of a market outside them gets an instrument of its own in the list.
     std::optional<OrderPtr> convertCCXTOrderToOrder(const CCXTOrder& order) const;
-    PositionPtr convertCCXTPosition(const CCXTPosition& position) const;
+    PositionPtr convertCCXTPosition(const CCXTPosition& position);
+    // A position's id: the exchange's, else its symbol and side.
+    static QString positionIdOf(const CCXTPosition& position);
+    // A position's size in the base asset (unsigned): its contracts times their size.
+    static BigFloat baseQuantityOf(const CCXTPosition& position);
     static std::optional<Transaction> convertCCXTTradeToTransaction(const CCXTTrade& trade);
 
     const InstrumentListPtr& instruments() const { return instruments_; }
@@ -117,6 +122,7 @@ private:
     QCoro::Task<std::vector<Transaction>> fetchWithdrawals();
     QCoro::Task<std::vector<Transaction>> fetchTradesFees();
     std::optional<double> stepOf(const std::optional<double>& precision) const;
+    InstrumentPtr instrumentOfPosition(const CCXTPosition& position);
 
     QString brokerName_;
     Dependencies deps_;

@@ -51,11 +51,25 @@ qint64 CoinbaseCandleSticksIterator::computeStartDate(qint64 endSeconds, Instrum
     return endSeconds - window(timeframe).count();
 }
 
+namespace {
+
+QString coinbaseCandlesPath(const char* products, const QString& productId, qint64 start, qint64 end,
+                            const QString& granularity) {
+    return QStringLiteral("/api/v3/brokerage/%1/%2/candles?start=%3&end=%4&granularity=%5")
+        .arg(QLatin1String(products), QString::fromLatin1(QUrl::toPercentEncoding(productId)), QString::number(start),
+             QString::number(end), granularity);
+}
+
+}  // namespace
+
 QString CoinbaseCandleSticksIterator::candlesPath(const QString& productId, qint64 start, qint64 end,
                                                   const QString& granularity) {
-    return QStringLiteral("/api/v3/brokerage/products/%1/candles?start=%2&end=%3&granularity=%4")
-        .arg(QString::fromLatin1(QUrl::toPercentEncoding(productId)), QString::number(start), QString::number(end),
-             granularity);
+    return coinbaseCandlesPath("products", productId, start, end, granularity);
+}
+
+QString CoinbaseCandleSticksIterator::publicCandlesPath(const QString& productId, qint64 start, qint64 end,
+                                                        const QString& granularity) {
+    return coinbaseCandlesPath("market/products", productId, start, end, granularity);
 }
 
 QCoro::Task<BaseApiResponse> CoinbaseCandleSticksIterator::fecthCandleSticks(int, std::optional<CandlePageToken> token) {
@@ -64,22 +78,38 @@ QCoro::Task<BaseApiResponse> CoinbaseCandleSticksIterator::fecthCandleSticks(int
     if (name.isEmpty()) co_return BaseApiResponse{{}, CandlePageToken(integerEndMarker)};
     qint64 end = clock_->nowMs() / 1000;
     if (token && std::holds_alternative<qint64>(*token)) end = std::get<qint64>(*token);
-    const qint64 start = computeStartDate(end, timeframe());
     std::shared_ptr<HttpClient> plain;
     HttpClient* client = nullptr;
     if (const auto source = connector_.lock(); source && *source) client = (*source)();
+    const bool authorised = client != nullptr;
     if (!client) {
         plain = plainClient_();
         client = plain.get();
     }
-    const QUrl url(settings_.coinbase().restUrl + candlesPath(ticker().symbol, start, end, name));
-    const HttpResponse response = co_await client->get(url);
-    if (response.statusCode != 200) throw ServerException(CoinbaseBrokerConnector::failedToListAssetsMessage);
-    const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
     BaseApiResponse page;
-    for (const Json& candle : reply.value("candles", Json::array())) page.bars.push_back(CoinbaseDecoder::decodeCandle(candle));
-    // The next page ends where this one starts; an empty page is the last.
-    page.nextPageToken.emplace(std::in_place_type<qint64>, page.bars.empty() ? integerEndMarker : start);
+    // A window that holds only the candle already given asks for the next one at once.
+    for (;;) {
+        const qint64 start = computeStartDate(end, timeframe());
+        // Without a token the public market data serves the same candles.
+        const QString path = authorised ? candlesPath(ticker().symbol, start, end, name)
+                                        : publicCandlesPath(ticker().symbol, start, end, name);
+        const HttpResponse response = co_await client->get(QUrl(settings_.coinbase().restUrl + path));
+        if (response.statusCode != 200) throw ServerException(CoinbaseBrokerConnector::failedToListAssetsMessage);
+        const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
+        const Json candles = reply.value("candles", Json::array());
+        for (const Json& item : candles) {
+            const CandleStick candle = CoinbaseDecoder::decodeCandle(item);
+            // The window ends where the last one started, that candle included: it is given once.
+            if (oldestGiven_ && candle.time >= *oldestGiven_) continue;
+            page.bars.push_back(candle);
+        }
+        // The next page ends where this one starts; an empty window is the last.
+        page.nextPageToken.emplace(std::in_place_type<qint64>, candles.empty() ? integerEndMarker : start);
+        if (!page.bars.empty() || candles.empty()) break;
+        end = start;
+    }
+    for (const CandleStick& candle : page.bars)
+        if (!oldestGiven_ || candle.time < *oldestGiven_) oldestGiven_ = candle.time;
     co_return page;
 }
 

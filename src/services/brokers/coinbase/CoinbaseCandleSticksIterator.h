@@ -15,7 +15,9 @@ class HttpClient;
 // The Coinbase candle history of one product and timeframe, 200 bars a page, newest first.
 // Each page's token is its start in seconds since the epoch, where the next older page ends;
 // an empty page ends the history. Through the connector's authorised client while it is
-// connected, else a plain client.
+// connected, else a plain client on the exchange's public market-data path, which needs no
+// token. A page's bounds are both included, so the candle at the boundary of two pages is
+// given once.
 class CoinbaseCandleSticksIterator final : public BaseCandleSticksIterator {
 public:
     using ClientSource = std::function<HttpClient*()>;
@@ -33,6 +35,8 @@ public:
     static qint64 computeStartDate(qint64 endSeconds, InstrumentTimeframe timeframe);
     // "/api/v3/brokerage/products/<id>/candles?start=..&end=..&granularity=.."
     static QString candlesPath(const QString& productId, qint64 start, qint64 end, const QString& granularity);
+    // The same on the public market data: "/api/v3/brokerage/market/products/<id>/candles?..".
+    static QString publicCandlesPath(const QString& productId, qint64 start, qint64 end, const QString& granularity);
 
 protected:
     // The limit is not used: every page spans 200 bars of the timeframe.
@@ -43,6 +47,8 @@ private:
     PlainClientFactory plainClient_;
     BrokersSettings settings_;
     std::shared_ptr<Clock> clock_;
+    // The open time (ms) of the oldest candle given so far.
+    std::optional<qint64> oldestGiven_;
 };
 
 }  // namespace zt

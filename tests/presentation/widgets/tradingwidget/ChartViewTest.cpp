@@ -243,6 +243,47 @@ TEST(ChartView, OrderAndPositionLabelsShowTheirZones) {
     EXPECT_TRUE(near(zoneColour(*engine.positionBoxes()[0]), palette.down));
 }
 
+// A position whose price has not come yet shows no figure, in a zone neither up nor down, until
+// a price comes.
+TEST(ChartView, APositionWithoutAPriceShowsNoProfitUntilOneComes) {
+    ChartViewFixture f;
+    PositionPtr position = f.trading.positionList[0];
+    position->currentPrice.reset();
+    f.trading.updates.post(1);
+    const ChartPalette palette = f.palette();
+    auto shown = [&] {
+        const QImage image = f.grab();
+        const auto& boxes = f.view->state().ordersEngine->positionBoxes();
+        EXPECT_EQ(boxes.size(), 1u);
+        const DrawingBox& box = *boxes[0];
+        return std::pair{box.rightText, at(image, f.inView(QPointF(box.zone2.right() - 2, box.zone2.center().y())))};
+    };
+    auto [text, zone] = shown();
+    EXPECT_EQ(text, QStringLiteral("P&L: \u2014"));
+    EXPECT_TRUE(near(zone, palette.neutral)) << zone.name().toStdString();
+    save(f.grab(), QStringLiteral("chart_position_without_price_dark_en.png"));
+
+    position->setLivePrice(BigFloat::parse("105"));  // 2 × (105 − 103)
+    f.trading.updates.post(1);
+    std::tie(text, zone) = shown();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("P&L: 4"))) << text.toStdString();
+    EXPECT_TRUE(near(zone, palette.up)) << zone.name().toStdString();
+
+    // The label as it reads in the other look and in French.
+    for (const auto& [dark, texts, name] : {std::tuple{false, &AppLocalizations::english(), "light_en"},
+                                            std::tuple{true, &AppLocalizations::french(), "dark_fr"},
+                                            std::tuple{false, &AppLocalizations::french(), "light_fr"}}) {
+        ChartViewFixture other(dark, *texts);
+        other.trading.positionList[0]->currentPrice.reset();
+        other.trading.updates.post(1);
+        other.grab();
+        const DrawingBox& box = *other.view->state().ordersEngine->positionBoxes()[0];
+        EXPECT_EQ(box.rightText, texts->positionPnL() + QStringLiteral("\u2014"));
+        EXPECT_LE(box.rect.right(), other.snapshot().width);
+        save(other.grab(), QStringLiteral("chart_position_without_price_%1.png").arg(QLatin1String(name)));
+    }
+}
+
 // The position label's "P&L: " speaks the language of the view, and its zone grows with it.
 TEST(ChartView, ThePositionLabelFollowsTheLanguage) {
     for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french(),

@@ -48,8 +48,10 @@ TEST(AlpacaPeriodicUpdater, ACycleAsksCryptoFirstThenStocksAndAppliesTheSnapshot
         "latestTrade":{"p":61000.5,"s":0.01,"t":"2024-05-10T14:00:00.987654Z"},
         "latestQuote":{"ap":61001,"bp":61000,"as":1,"bs":1}}}})"));
     f.rest.route(stocksPath, 200, QByteArray(R"({"AAPL":{
-        "latestQuote":{"ap":190.5,"bp":190.25},"dailyBar":{"c":199},"prevDailyBar":{"c":160},"minuteBar":{"v":1250}},
-        "MSFT":{"prevDailyBar":{"c":400}},"GOOG":{"latestTrade":{"p":1,"t":"2024-05-10T14:00:00Z"}}})"));
+        "latestQuote":{"ap":190.5,"bp":190.25},"dailyBar":{"c":199,"v":48250000},"prevDailyBar":{"c":160},
+        "minuteBar":{"v":1250}},
+        "MSFT":{"prevDailyBar":{"c":400},"minuteBar":{"v":900}},
+        "GOOG":{"latestTrade":{"p":1,"t":"2024-05-10T14:00:00Z"}}})"));
     EXPECT_EQ(f.clock->nextDueIn(), 100);
     f.cycle(2);
     EXPECT_EQ(f.rest.targets(), (QStringList{cryptoPath, stocksPath}));
@@ -75,8 +77,9 @@ TEST(AlpacaPeriodicUpdater, ACycleAsksCryptoFirstThenStocksAndAppliesTheSnapshot
     EXPECT_EQ(aapl.reference.close, 160.0);
     EXPECT_EQ(aapl.priceChange, 40.0);
     EXPECT_EQ(aapl.priceChangeRatio, 0.25);
-    EXPECT_EQ(aapl.volume24h, 1250.0);
-    // A previous daily bar without a minute bar leaves the volume alone.
+    // The day's volume is the daily bar's, not the last minute's.
+    EXPECT_EQ(aapl.volume24h, 48250000.0);
+    // Without a daily bar the volume is left alone, whatever the minute bar says.
     EXPECT_EQ(f.instrument("MSFT")->stats.volume24h, 0.0);
     EXPECT_EQ(f.statsEvents["MSFT"], 1);
 }

@@ -10,6 +10,7 @@
 #include "services/brokers/ccxt/CcxtPeriodicUpdater.h"
 #include "support/AsyncTestSupport.h"
 #include "support/FakeClock.h"
+#include "support/TestSupport.h"
 
 using namespace zt;
 using namespace zt::test;
@@ -180,8 +181,9 @@ TEST(CcxtBrokerConnector, MarketsBecomeInstrumentsOnce) {
     ASSERT_TRUE(list);
     std::vector<QString> symbols;
     for (const InstrumentPtr& instrument : *list) symbols.push_back(instrument->ticker().symbol);
-    // Inactive, swap and unreadable markets are left out.
-    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("BTC/USDT"), QStringLiteral("ETH/USDT")}));
+    // Inactive and unreadable markets are left out; a perpetual swap is in, its positions need it.
+    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("BTC/USDT"), QStringLiteral("ETH/USDT"),
+                                             QStringLiteral("BTC/USDT:USDT")}));
     EXPECT_EQ(early->ticker().symbol, "BTC/USDT");
     EXPECT_EQ(early->ticker().baseAsset, "BTC");
 
@@ -322,25 +324,26 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(limit.createdTime().toMSecsSinceEpoch(), 1000);
 
     const auto positions = awaitTask(connector.fetchPositions());
-    ASSERT_EQ(positions.size(), 5u);  // the swap position and the unreadable one are skipped
+    ASSERT_EQ(positions.size(), 6u);  // only the unreadable one is skipped
     EXPECT_EQ(positions[0]->side, PositionSide::short_);
     EXPECT_EQ(positions[0]->qty, BigFloat::num(-2));
     EXPECT_EQ(positions[0]->avgEntryPrice, BigFloat::num(50));
     EXPECT_EQ(positions[0]->id, "BTC/USDT_short");
+    EXPECT_EQ(positions[1]->ticker.symbol, "BTC/USDT:USDT");  // the swap's, shown too
     // The library's form: unsigned contracts and a side. A short of 2 entered at 110 and now at
     // 100 has gained 20.
-    Position& eth = *positions[1];
+    Position& eth = *positions[2];
     EXPECT_EQ(eth.side, PositionSide::short_);
     EXPECT_EQ(eth.qty, BigFloat::num(-2));
     eth.currentPrice = BigFloat::num(100);
     EXPECT_EQ(eth.PnL(), BigFloat::num(20));
-    EXPECT_EQ(positions[2]->side, PositionSide::long_);
-    EXPECT_EQ(positions[2]->qty, BigFloat::num(3));
+    EXPECT_EQ(positions[3]->side, PositionSide::long_);
+    EXPECT_EQ(positions[3]->qty, BigFloat::num(3));
     // A hedged account's two sides of one symbol are two rows.
     EXPECT_EQ(eth.id, "ETH/USDT_short");
-    EXPECT_EQ(positions[2]->id, "ETH/USDT_long");
-    EXPECT_EQ(positions[3]->id, "p7");  // the exchange's own id when it gives one
-    EXPECT_EQ(positions[4]->id, "BTC/USDT_long");
+    EXPECT_EQ(positions[3]->id, "ETH/USDT_long");
+    EXPECT_EQ(positions[4]->id, "p7");  // the exchange's own id when it gives one
+    EXPECT_EQ(positions[5]->id, "BTC/USDT_long");
     // Ids stay from one fetch to the next, so the rows keep their selection.
     exchange.clock->advance(std::chrono::seconds(5));
     const auto again = awaitTask(connector.fetchPositions());
@@ -357,6 +360,199 @@ TEST(CcxtBrokerConnector, OrdersHistoryPositionsAndTransfersAreConverted) {
     EXPECT_EQ(transactions[1].notes, "Fees for the trade: t1");
 
     EXPECT_THROW(awaitTask(connector.replaceOrderRequest(orders[1], nullptr)), ServerException);
+}
+
+// What ccxt gives for derivatives (okx's reading of its account): unsigned contracts of a
+// contract size, a side, the mark price and the unrealised P&L in the settlement currency.
+Json derivativePositions() {
+    return Json::array({
+        // A perpetual swap, long 3 contracts of 0.01 BTC.
+        {{"symbol", "BTC/USDT:USDT"}, {"contracts", 3}, {"contractSize", 0.01}, {"side", "long"},
+         {"entryPrice", 50000}, {"markPrice", 51000}, {"unrealizedPnl", 30}, {"marginMode", "cross"},
+         {"hedged", false}, {"inverse", false}},
+        // A dated future, short 4 contracts of 0.01 BTC, with a mark price and no P&L figure.
+        {{"symbol", "BTC/USDT:USDT-250328"}, {"contracts", 4}, {"contractSize", 0.01}, {"side", "short"},
+         {"entryPrice", 60000}, {"markPrice", 59000}, {"marginMode", "isolated"}, {"hedged", false}},
+        // A swap the instrument list does not hold, without mark price or P&L.
+        {{"symbol", "SOL/USDT:USDT"}, {"contracts", 10}, {"contractSize", 1}, {"side", "long"}, {"entryPrice", 150}},
+        // An inverse swap: 2 contracts of 100 USD at 50000, P&L in BTC.
+        {{"symbol", "BTC/USD:BTC"}, {"contracts", 2}, {"contractSize", 100}, {"side", "long"}, {"entryPrice", 50000},
+         {"markPrice", 51000}, {"unrealizedPnl", 0.0000784}, {"inverse", true}},
+    });
+}
+
+Json derivativesExchange() {
+    Json stub = exchangeStub();
+    stub["has"]["closePosition"] = true;
+    stub["has"]["createOrder"] = true;
+    stub["features"]["swap"] = {{"linear", {{"createOrder", {{"timeInForce", {{"IOC", true}, {"GTD", false}}}}}}},
+                                {"inverse", nullptr}};
+    Json& markets = stub["responses"]["loadMarkets"];
+    markets["BTC/USDT:USDT"] = market("BTC/USDT:USDT", "swap", {{"contractSize", 0.01}});
+    markets["BTC/USDT:USDT-250328"] = market("BTC/USDT:USDT-250328", "future", {{"contractSize", 0.01}});
+    markets["BTC/USD:BTC"] = market("BTC/USD:BTC", "swap", {{"contractSize", 100}});
+    stub["responses"]["fetchPositions"] = derivativePositions();
+    return stub;
+}
+
+InstrumentPtr instrumentOf(const InstrumentListPtr& list, const QString& symbol) {
+    for (const InstrumentPtr& instrument : *list)
+        if (instrument->ticker().symbol == symbol) return instrument;
+    return nullptr;
+}
+
+QString pnlText(const Position& position) {
+    const std::optional<BigFloat> pnl = position.PnL();
+    return pnl ? QString::fromStdString(pnl->toString()) : QStringLiteral("none");
+}
+
+TEST(CcxtBrokerConnector, DerivativePositionsShowInTheBaseAssetWithTheExchangesFiguresUntilAPriceComes) {
+    ConnectedExchange exchange(QStringLiteral("OKX"), derivativesExchange());
+    CcxtBrokerConnector& connector = *exchange.connector;
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    // A perpetual swap is an instrument, traded as a future, with its own time in force.
+    const InstrumentPtr swap = instrumentOf(instruments, "BTC/USDT:USDT");
+    ASSERT_TRUE(swap);
+    EXPECT_EQ(swap->ticker().tradingClass, TickerTradingClass::future);
+    EXPECT_EQ(swap->ticker().baseAsset, "BTC");
+    EXPECT_EQ(swap->features().instrumentRule()->allowedTIFs, std::vector<OrderTimeInForce>{OrderTimeInForce::IOC});
+    EXPECT_FALSE(instrumentOf(instruments, "SOL/USDT:USDT"));
+
+    const auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 4u) << "every position the exchange reports";
+    struct Shown {
+        const char* symbol;
+        PositionSide side;
+        const char* qty;
+        const char* price;  // "none": no price yet
+        const char* pnl;
+    };
+    // The swap: 3 × 0.01 long, the exchange's P&L. The future: 4 × 0.01 short at the mark
+    // price, P&L -0.04 × (59000 - 60000). The unlisted swap: no price, no P&L. The inverse
+    // swap: 200 USD at 50000 is 0.004 BTC, its P&L from the mark price in USD.
+    const Shown expected[] = {{"BTC/USDT:USDT", PositionSide::long_, "0.03", "51000", "30"},
+                              {"BTC/USDT:USDT-250328", PositionSide::short_, "-0.04", "59000", "40"},
+                              {"SOL/USDT:USDT", PositionSide::long_, "10", "none", "none"},
+                              {"BTC/USD:BTC", PositionSide::long_, "0.004", "51000", "4"}};
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const Position& p = *positions[i];
+        const Shown& e = expected[i];
+        EXPECT_EQ(p.ticker.symbol, e.symbol) << i;
+        EXPECT_EQ(p.side, e.side) << i;
+        EXPECT_EQ(p.qty, BigFloat::parse(e.qty)) << i;
+        EXPECT_EQ(p.currentPrice ? QString::fromStdString(p.currentPrice->toString()) : QStringLiteral("none"),
+                  e.price) << i;
+        EXPECT_EQ(pnlText(p), e.pnl) << i;
+    }
+    // The unlisted market got an instrument, so its live price can be followed.
+    const InstrumentPtr sol = instrumentOf(instruments, "SOL/USDT:USDT");
+    ASSERT_TRUE(sol);
+    EXPECT_EQ(sol->ticker().quoteAsset, "USDT");
+    EXPECT_EQ(sol->ticker().tradingClass, TickerTradingClass::future);
+    EXPECT_EQ(positions[2]->ticker, sol->ticker());
+
+    // A live price replaces the exchange's figures.
+    positions[0]->setLivePrice(BigFloat::num(52000));
+    EXPECT_EQ(pnlText(*positions[0]), "60");
+}
+
+TEST(CcxtBrokerConnector, ClosingSendsThePositionsOwnSideOnlyInHedgeModeOrAReduceOnlyOrderOfItsContracts) {
+    // OKX: the library's closePosition, in the position's margin mode.
+    {
+        ConnectedExchange exchange(QStringLiteral("OKX"), derivativesExchange());
+        CcxtBrokerConnector& connector = *exchange.connector;
+        awaitTask(connector.initialize());
+        auto positions = awaitTask(connector.fetchPositions());
+        ASSERT_EQ(positions.size(), 4u);
+        clearCalls(exchange.ccxt());
+        awaitTask(connector.closePosition(positions[1]));
+        Json hedged = derivativePositions();
+        hedged[0]["hedged"] = true;
+        configureStub(exchange.ccxt(), {{"responses", {{"fetchPositions", hedged}}}});
+        awaitTask(connector.closePosition(positions[0]));
+        const Json closes = callsOf(exchange.ccxt(), "closePosition");
+        ASSERT_EQ(closes.size(), 2u);
+        // One-way mode: no side, the exchange closes the symbol's position.
+        EXPECT_EQ(closes[0], Json({"closePosition", "BTC/USDT:USDT-250328", "$undefined", {{"marginMode", "isolated"}}}));
+        EXPECT_EQ(closes[1], Json({"closePosition", "BTC/USDT:USDT", "long", {{"marginMode", "cross"}}}));
+        EXPECT_TRUE(callsOf(exchange.ccxt(), "createOrder").empty());
+
+        // Gone since: nothing is sent. A refusal reads in the exchange's words.
+        configureStub(exchange.ccxt(), {{"responses", {{"fetchPositions", Json::array()}}}});
+        EXPECT_EQ(failureOnClock(connector.closePosition(positions[1]), *exchange.clock, 60000),
+                  "No open position of BTC/USDT:USDT-250328");
+        configureStub(exchange.ccxt(),
+                      {{"responses", {{"fetchPositions", derivativePositions()},
+                                      {"closePosition", {{"$error", R"(okx {"code":"51000","data":[],"msg":"Parameter posSide error "})"},
+                                                         {"$class", "BadRequest"}}}}}});
+        EXPECT_EQ(failureOnClock(connector.closePosition(positions[1]), *exchange.clock, 60000),
+                  "Failed to close the position: Parameter posSide error");
+        EXPECT_EQ(callsOf(exchange.ccxt(), "closePosition").size(), 3u);
+    }
+    // Bybit's library has no closePosition: a reduce-only market order of the position's
+    // contracts (4, not the 0.04 BTC shown), on the opposite side.
+    Json bybit = derivativesExchange();
+    bybit["has"]["closePosition"] = false;
+    ConnectedExchange exchange(QStringLiteral("Bybit"), bybit);
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 4u);
+    EXPECT_EQ(positions[1]->qty, BigFloat::parse("-0.04"));
+    clearCalls(exchange.ccxt());
+    awaitTask(connector.closePosition(positions[1]));
+    Json hedged = derivativePositions();
+    hedged[0]["hedged"] = true;
+    configureStub(exchange.ccxt(), {{"responses", {{"fetchPositions", hedged}}}});
+    awaitTask(connector.closePosition(positions[0]));
+    const Json orders = callsOf(exchange.ccxt(), "createOrder");
+    ASSERT_EQ(orders.size(), 2u);
+    EXPECT_EQ(orders[0], Json({"createOrder", "BTC/USDT:USDT-250328", "market", "buy", 4, "$undefined", {{"reduceOnly", true}}}));
+    EXPECT_EQ(orders[1], Json({"createOrder", "BTC/USDT:USDT", "market", "sell", 3, "$undefined",
+                               {{"reduceOnly", true}, {"hedged", true}}}));
+    EXPECT_TRUE(callsOf(exchange.ccxt(), "closePosition").empty());
+}
+
+// Bitfinex's library gives a position's size, signed, as its notional and no contracts.
+TEST(CcxtBrokerConnector, BitfinexPositionsTakeTheirSizeFromTheNotional) {
+    Json bitfinex = derivativesExchange();
+    bitfinex["has"]["closePosition"] = false;
+    bitfinex["responses"]["fetchPositions"] = Json::array(
+        {{{"id", "142"}, {"symbol", "BTC/USD"}, {"notional", -0.25}, {"contracts", nullptr}, {"side", "short"},
+          {"entryPrice", 30000}, {"unrealizedPnl", 125}, {"marginMode", "isolated"}}});
+    ConnectedExchange exchange(QStringLiteral("Bitfinex"), bitfinex);
+    CcxtBrokerConnector& connector = *exchange.connector;
+    awaitTask(connector.initialize());
+    const auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0]->qty, BigFloat::parse("-0.25"));
+    EXPECT_EQ(pnlText(*positions[0]), "125");
+    clearCalls(exchange.ccxt());
+    awaitTask(connector.closePosition(positions[0]));
+    EXPECT_EQ(callsOf(exchange.ccxt(), "createOrder"),
+              Json::array({{"createOrder", "BTC/USD", "market", "buy", 0.25, "$undefined", {{"reduceOnly", true}}}}));
+}
+
+TEST(CcxtBrokerConnector, ARefusedOrderReadsInTheExchangesWordsAndLogsTheLibrarysClass) {
+    test::TempSupportFolder folder;
+    ConnectedExchange exchange;
+    CcxtBrokerConnector& connector = *exchange.connector;
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    configureStub(exchange.ccxt(),
+                  {{"responses",
+                    {{"createOrder",
+                      {{"$error", R"(okx {"code":"1","data":[{"clOrdId":"c1","ordId":"","sCode":"51008","sMsg":"Order failed. Insufficient USDT balance in account.","tag":""}],"msg":"All operations failed"})"},
+                       {"$class", "InsufficientFunds"}}}}}});
+    OrderRequestFields fields;
+    fields.instrument = instrumentOf(instruments, "BTC/USDT");
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("0.001");
+    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(std::make_shared<OrderRequestMarket>(fields)), *exchange.clock,
+                             60000),
+              "Failed to create the order: Order failed. Insufficient USDT balance in account.");
+    EXPECT_TRUE(folder.logText().contains("InsufficientFunds: Eval failed: okx {")) << folder.logText().toStdString();
+    EXPECT_TRUE(folder.logText().contains("okx refused an order")) << folder.logText().toStdString();
 }
 
 }  // namespace

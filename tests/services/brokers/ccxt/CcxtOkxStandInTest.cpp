@@ -7,6 +7,8 @@
 #include <QUrlQuery>
 #include <deque>
 #include <map>
+#include <optional>
+#include <utility>
 #include <qcoro/qcorotask.h>
 
 #include "CcxtTestSupport.h"
@@ -44,6 +46,22 @@ Json swapInstrument() {
             {"baseCcy", ""}, {"quoteCcy", ""}, {"settleCcy", "USDT"}, {"ctVal", "0.01"}, {"ctMult", "1"},
             {"ctValCcy", "BTC"}, {"ctType", "linear"}, {"lever", "100"}, {"tickSz", "0.1"}, {"lotSz", "1"},
             {"minSz", "1"}, {"state", "live"}, {"listTime", "1611916828000"}, {"alias", ""}, {"category", "1"}};
+}
+
+Json futureInstrument() {
+    return {{"instType", "FUTURES"}, {"instId", "BTC-USDT-250328"}, {"uly", "BTC-USDT"}, {"instFamily", "BTC-USDT"},
+            {"baseCcy", ""}, {"quoteCcy", ""}, {"settleCcy", "USDT"}, {"ctVal", "0.01"}, {"ctMult", "1"},
+            {"ctValCcy", "BTC"}, {"ctType", "linear"}, {"expTime", "1743148800000"}, {"alias", "quarter"},
+            {"lever", "100"}, {"tickSz", "0.1"}, {"lotSz", "1"}, {"minSz", "1"}, {"state", "live"},
+            {"listTime", "1733000000000"}, {"category", "1"}};
+}
+
+// An open position as OKX's account positions give it, in a one-way ("net") account.
+Json okxPosition(const char* type, const char* id, const char* pos, const char* avgPx, const char* markPx,
+                 const char* upl, const char* mgnMode) {
+    return {{"instType", type}, {"instId", id}, {"pos", pos}, {"posSide", "net"}, {"avgPx", avgPx},
+            {"markPx", markPx}, {"upl", upl}, {"mgnMode", mgnMode}, {"ccy", "USDT"}, {"lever", "10"},
+            {"posId", std::string("pos-") + id}, {"cTime", "1700000000000"}, {"uTime", "1700000000000"}};
 }
 
 // An order as OKX's order details give it.
@@ -90,8 +108,37 @@ public:
     // Replies given in place of the answers to the next orders, once they are placed (a cut
     // connection, a 5xx).
     std::deque<ScriptedReply> afterOrder;
+    // The account's open positions; closing one takes it away.
+    Json positions = Json::array({okxPosition("SWAP", "BTC-USDT-SWAP", "1", "50000", "50100", "1", "cross")});
+    QList<Json> closeBodies;
+    // The answer to the next new order instead of its placement (a refusal).
+    std::optional<QByteArray> orderRefusal;
 
 private:
+    static std::optional<ScriptedReply> okxError(const char* code, const char* msg) {
+        ScriptedReply reply;
+        reply.headers = {{"Content-Type", "application/json"}};
+        reply.body = QByteArray::fromStdString(Json{{"code", code}, {"data", Json::array()}, {"msg", msg}}.dump());
+        return reply;
+    }
+
+    // As OKX closes: the instrument's position in the margin mode it is held in; in a one-way
+    // account the position side is "net" or left out.
+    std::optional<ScriptedReply> closePosition(const QByteArray& text) {
+        const Json body = Json::parse(text.toStdString(), nullptr, false);
+        closeBodies << body;
+        if (!body.is_object()) return okxError("50000", "Body cannot be empty.");
+        for (auto it = positions.begin(); it != positions.end(); ++it) {
+            if ((*it)["instId"] != body.value("instId", "")) continue;
+            if (body.contains("posSide") && body["posSide"] != "net") return okxError("51000", "Parameter posSide error ");
+            if (body.value("mgnMode", "") != (*it)["mgnMode"]) return okxError("51000", "Parameter mgnMode error ");
+            const std::string id = (*it)["instId"];
+            positions.erase(it);
+            return json(Json::array({{{"instId", id}, {"posSide", "net"}, {"clOrdId", ""}, {"tag", ""}}}));
+        }
+        return okxError("51023", "Position does not exist.");
+    }
+
     std::optional<ScriptedReply> json(const Json& data) {
         ScriptedReply reply;
         reply.headers = {{"Content-Type", "application/json"}};
@@ -140,6 +187,7 @@ private:
             if (type == QLatin1String("SPOT"))
                 return json(Json::array({spotInstrument("BTC-USDT", "BTC"), spotInstrument("ETH-USDT", "ETH")}));
             if (type == QLatin1String("SWAP")) return json(Json::array({swapInstrument()}));
+            if (type == QLatin1String("FUTURES")) return json(Json::array({futureInstrument()}));
             return json(Json::array());
         }
         if (path == "/api/v5/account/balance")
@@ -152,12 +200,23 @@ private:
             marketFaults.pop_front();
             return fault;
         }
-        if (path == "/api/v5/market/tickers")
+        // One kind of instrument a request, as OKX answers.
+        if (path == "/api/v5/market/tickers") {
+            const QString type = query.queryItemValue(QStringLiteral("instType"));
+            if (type == QLatin1String("SWAP"))
+                return json(Json::array({{{"instType", "SWAP"}, {"instId", "BTC-USDT-SWAP"}, {"last", "50005"},
+                                          {"lastSz", "1"}, {"askPx", "50010"}, {"askSz", "7"}, {"bidPx", "50000"},
+                                          {"bidSz", "9"}, {"open24h", "49000"}, {"high24h", "51000"},
+                                          {"low24h", "48000"}, {"volCcy24h", "300"}, {"vol24h", "30000"},
+                                          {"ts", std::to_string(serverNow())}, {"sodUtc0", "49500"},
+                                          {"sodUtc8", "49600"}}}));
+            if (type != QLatin1String("SPOT")) return json(Json::array());
             return json(Json::array({{{"instType", "SPOT"}, {"instId", "BTC-USDT"}, {"last", "100.5"}, {"lastSz", "0.1"},
                                       {"askPx", askPx}, {"askSz", "1"}, {"bidPx", "99"}, {"bidSz", "2"},
                                       {"open24h", "90"}, {"high24h", "105"}, {"low24h", "89"}, {"volCcy24h", "1000"},
                                       {"vol24h", "12.5"}, {"ts", std::to_string(serverNow())}, {"sodUtc0", "95"},
                                       {"sodUtc8", "96"}}}));
+        }
         if (path == "/api/v5/market/candles" || path == "/api/v5/market/history-candles") {
             const bool daily = query.queryItemValue(QStringLiteral("bar")).startsWith(QLatin1String("1D"));
             const qint64 step = daily ? 86'400'000 : 60'000;
@@ -173,6 +232,12 @@ private:
         // The library sends a single order to the batch address (an array of one), as OKX allows.
         if (r.method == "POST" && (path == "/api/v5/trade/order" || path == "/api/v5/trade/batch-orders")) {
             const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+            if (orderRefusal) {
+                ScriptedReply reply;
+                reply.headers = {{"Content-Type", "application/json"}};
+                reply.body = *std::exchange(orderRefusal, std::nullopt);
+                return reply;
+            }
             std::string clientId;
             for (const Json& order : body.is_array() ? body : Json::array({body})) {
                 orderBodies << QByteArray::fromStdString(order.dump());
@@ -200,10 +265,8 @@ private:
         if (path == "/api/v5/trade/cancel-order")
             return json(Json::array({{{"clOrdId", ""}, {"ordId", "312269865356374016"}, {"sCode", "0"}, {"sMsg", ""}}}));
         if (path == "/api/v5/trade/orders-pending") return json(openOrders);
-        if (path == "/api/v5/account/positions")
-            return json(Json::array({{{"instType", "SWAP"}, {"instId", "BTC-USDT-SWAP"}, {"pos", "1"}, {"posSide", "net"},
-                                      {"avgPx", "50000"}, {"mgnMode", "cross"}, {"ccy", "USDT"}, {"upl", "0"},
-                                      {"lever", "10"}, {"cTime", "1700000000000"}, {"uTime", "1700000000000"}}}));
+        if (path == "/api/v5/account/positions") return json(positions);
+        if (r.method == "POST" && path == "/api/v5/trade/close-position") return closePosition(r.body);
         return json(Json::array());
     }
 };
@@ -249,9 +312,10 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
 
     const InstrumentListPtr instruments = awaitTask(connector.initialize());
     ASSERT_TRUE(instruments);
-    std::vector<QString> symbols;
+    QStringList symbols;
     for (const InstrumentPtr& i : *instruments) symbols.push_back(i->ticker().symbol);
-    EXPECT_EQ(symbols, (std::vector<QString>{QStringLiteral("BTC/USDT"), QStringLiteral("ETH/USDT")}));
+    symbols.sort();
+    EXPECT_EQ(symbols, (QStringList{"BTC/USDT", "BTC/USDT:USDT", "BTC/USDT:USDT-250328", "ETH/USDT"}));
     const InstrumentPtr btc = (*instruments)[0];
     EXPECT_DOUBLE_EQ(*btc->features().quoteStepSize(), 0.1);
 
@@ -299,8 +363,11 @@ TEST(CcxtOkxStandIn, ConnectsLoadsInstrumentsReadsCandlesPollsAndTrades) {
     awaitTask(connector.cancelOrder(orders[0]));
     EXPECT_TRUE(session.okx.paths().contains("POST /api/v5/trade/cancel-order"));
 
-    // The swap position has no instrument here: left out, the fetch does not fail.
-    EXPECT_TRUE(awaitTask(connector.fetchPositions()).empty());
+    // The swap position: one contract of 0.01 BTC.
+    const auto positions = awaitTask(connector.fetchPositions());
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(positions[0]->ticker.symbol, "BTC/USDT:USDT");
+    EXPECT_EQ(positions[0]->qty, BigFloat::parse("0.01"));
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 
@@ -416,6 +483,104 @@ TEST(CcxtOkxStandIn, FaultsFailOneCallAndTheNextWorks) {
     }
     // After the hung request the child was replaced and the exchange made again with the key.
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+// The library's own reading of the account, which the positions must agree with.
+const QString libraryPositionsScript = QStringLiteral(R"JS(
+const positions = await globalThis.exchange.fetchPositions();
+return positions.map((p) => ({ symbol: p.symbol, side: p.side, contracts: p.contracts,
+                               contractSize: p.contractSize, markPrice: p.markPrice, unrealizedPnl: p.unrealizedPnl }));
+)JS");
+
+TEST(CcxtOkxStandIn, SwapAndFuturePositionsReadAsTheLibraryReadsThemAndClose) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    session.okx.positions = Json::array({okxPosition("SWAP", "BTC-USDT-SWAP", "3", "50000", "51000", "30", "cross"),
+                                         okxPosition("FUTURES", "BTC-USDT-250328", "-4", "60000", "59000", "40", "isolated")});
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    QStringList symbols;
+    for (const InstrumentPtr& i : *instruments) symbols << i->ticker().symbol;
+    EXPECT_TRUE(symbols.contains("BTC/USDT:USDT")) << symbols.join(", ").toStdString();
+    EXPECT_TRUE(symbols.contains("BTC/USDT:USDT-250328")) << symbols.join(", ").toStdString();
+
+    const auto positions = awaitTask(connector.fetchPositions());
+    const JsEvaluationResult library = awaitTask(connector.ccxt().evaluate(libraryPositionsScript));
+    ASSERT_FALSE(library.isError) << library.text.toStdString();
+    ASSERT_EQ(positions.size(), 2u);
+    ASSERT_EQ(library.value.size(), 2u);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const Json& read = library.value[i];
+        const Position& p = *positions[i];
+        EXPECT_EQ(p.ticker.symbol.toStdString(), read["symbol"]);
+        const BigFloat size = BigFloat::num(read["contracts"].get<double>()) * BigFloat::num(read["contractSize"].get<double>());
+        EXPECT_EQ(p.qty, read["side"] == "short" ? -size : size) << i;
+        EXPECT_EQ(p.currentPrice, BigFloat::num(read["markPrice"].get<double>())) << i;
+        EXPECT_EQ(p.PnL(), BigFloat::num(read["unrealizedPnl"].get<double>())) << i;
+    }
+    // As the panel shows them: a long of 0.03 BTC gaining 30, a short of 0.04 gaining 40.
+    EXPECT_EQ(positions[0]->qty, BigFloat::parse("0.03"));
+    EXPECT_EQ(positions[1]->qty, BigFloat::parse("-0.04"));
+    EXPECT_EQ(positions[0]->PnL(), BigFloat::num(30));
+    EXPECT_EQ(positions[1]->PnL(), BigFloat::num(40));
+
+    // Each closes in its own margin mode, without a side in this one-way account.
+    awaitTask(connector.closePosition(positions[1]));
+    awaitTask(connector.closePosition(positions[0]));
+    ASSERT_EQ(session.okx.closeBodies.size(), 2);
+    EXPECT_EQ(session.okx.closeBodies[0], Json({{"instId", "BTC-USDT-250328"}, {"mgnMode", "isolated"}}));
+    EXPECT_EQ(session.okx.closeBodies[1], Json({{"instId", "BTC-USDT-SWAP"}, {"mgnMode", "cross"}}));
+    EXPECT_TRUE(session.okx.positions.empty());
+    EXPECT_TRUE(awaitTask(connector.fetchPositions()).empty());
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
+}
+
+TEST(CcxtOkxStandIn, ARefusedOrderReadsInOkxsOwnWords) {
+    test::TempSupportFolder folder;
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    session.okx.orderRefusal = QByteArray(
+        R"({"code":"1","data":[{"clOrdId":"","ordId":"","sCode":"51008","sMsg":"Order failed. Insufficient USDT balance in account.","tag":""}],"msg":"All operations failed","inTime":"1700000000000000","outTime":"1700000000000100"})");
+    OrderRequestFields fields;
+    fields.instrument = (*instruments)[0];
+    fields.side = OrderSide::buy;
+    fields.baseQuantity = BigFloat::parse("1000");
+    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(
+                                 std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))),
+                             *session.clock, 120000),
+              "Failed to create the order: Order failed. Insufficient USDT balance in account.");
+    EXPECT_TRUE(folder.logText().contains("InsufficientFunds")) << folder.logText().toStdString();
+}
+
+TEST(CcxtOkxStandIn, ASwapAndASpotMarketGetTheirQuotesFromOneCycle) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    InstrumentPtr spot, swap;
+    for (const InstrumentPtr& i : *instruments) {
+        if (i->ticker().symbol == QLatin1String("BTC/USDT")) spot = i;
+        if (i->ticker().symbol == QLatin1String("BTC/USDT:USDT")) swap = i;
+    }
+    ASSERT_TRUE(spot && swap);
+    // A swap position's price is followed beside a watched spot market.
+    std::map<QString, int> stats;
+    auto watched = connector.subscribeToTickerStatsUpdates(spot, [&](const auto&) { ++stats["spot"]; });
+    auto position = connector.subscribeToTickerStatsUpdates(swap, [&](const auto&) { ++stats["swap"]; });
+    ASSERT_TRUE(pumpUntil([&] { return session.clock->nextDueIn().has_value(); }));
+    session.clock->advance(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return stats["spot"] > 0 && stats["swap"] > 0; }, 30000));
+    EXPECT_DOUBLE_EQ(spot->stats.ask, 101);
+    EXPECT_DOUBLE_EQ(spot->stats.bid, 99);
+    EXPECT_DOUBLE_EQ(swap->stats.ask, 50010);
+    EXPECT_DOUBLE_EQ(swap->stats.bid, 50000);
+    watched.cancel();
+    position.cancel();
 }
 
 }  // namespace

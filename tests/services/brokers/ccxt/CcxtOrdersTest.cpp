@@ -102,7 +102,7 @@ TEST(CCXTOrderManager, OrderKindsReachTheLibraryInItsTerms) {
     EXPECT_EQ(calls[2][6], Json({{"cost", 250.0}}));
 }
 
-TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryTheLibraryText) {
+TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryTheExchangesWords) {
     StubOrders stub;
     configureStub(stub.wrapper, {{"options", {{"createMarketBuyOrderRequiresPrice", true}}},
                                  {"responses", {{"fetchTicker", {{"last", 42.5}}}}}});
@@ -117,7 +117,7 @@ TEST(CCXTOrderManager, AMarketBuyThatNeedsAPriceTakesTheLastOneAndRefusalsCarryT
     configureStub(stub.wrapper, {{"responses", {{"fetchTicker", {{"last", 42.5}}},
                                                 {"createOrder", {{"$error", "Insufficient balance"}}}}}});
     EXPECT_EQ(orderFailureOf<ServerException>(stub, request("market")),
-              "Failed to create the order: Eval failed: Insufficient balance");
+              "Failed to create the order: Insufficient balance");
 }
 
 TEST(CCXTOrderManager, OkxCancelsTryTheVariantsInOrder) {

@@ -21,7 +21,12 @@ const answer = (name, args) => {
   if (Array.isArray(queue) && queue.length > 0) value = queue.length > 1 ? queue.shift() : queue[0];
   else value = stub.responses[name];
   if (value && typeof value === 'object' && value.$hang) return new Promise(() => {});
-  if (value && typeof value === 'object' && value.$error) return Promise.reject(new Error(value.$error));
+  if (value && typeof value === 'object' && value.$error) {
+    // As the library throws: an error of its own class, ExchangeError unless told.
+    const error = new Error(value.$error);
+    error.name = value.$class || 'ExchangeError';
+    return Promise.reject(error);
+  }
   return Promise.resolve(value === undefined ? null : JSON.parse(JSON.stringify(value)));
 };
 const makeClass = (id) => class {

@@ -16,8 +16,8 @@ namespace zt::test {
 
 // A stand-in of the exchange library: `ccxt.<id>` classes whose methods record their calls in
 // `calls` and answer from `stub.responses[name]` (one value) or `stub.queues[name]` (values in
-// turn, the last one kept). An answer {"$error": text} throws that text; {"$hang": true} never
-// settles. `stub` also gives the exchange's `has`, timeframes, features, precision mode and
+// turn, the last one kept). An answer {"$error": text} throws that text as an error of the
+// library's class {"$class": name} (ExchangeError by default); {"$hang": true} never settles. `stub` also gives the exchange's `has`, timeframes, features, precision mode and
 // options, and whether it has fetchOHLCVBatch ("batch").
 class CcxtStubBundle {
 public:

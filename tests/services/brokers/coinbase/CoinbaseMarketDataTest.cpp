@@ -137,11 +137,12 @@ TEST(CoinbaseCandles, WindowsFollowTheTimeframeAndAPlainClientServesWithoutAConn
     }
     EXPECT_EQ(CoinbaseCandleSticksIterator::granularity(InstrumentTimeframe::w1), "");
 
-    // Not connected: no token is sent, and the stand-in lets candles through without one.
+    // Not connected: no token is sent, and the public market data serves the candles.
     CoinbaseFixture f;
-    f.rest.candlesNeedToken = false;
     const qint64 now = f.clock->nowMs() / 1000;
-    f.rest.route(candlesTarget("BTC-EUR", now - 200 * 86400, now, "ONE_DAY"), 200, candlesReply({{now - 86400, 5}}));
+    f.rest.route(QStringLiteral("GET ") +
+                     CoinbaseCandleSticksIterator::publicCandlesPath("BTC-EUR", now - 200 * 86400, now, "ONE_DAY"),
+                 200, candlesReply({{now - 86400, 5}}));
     Ticker ticker;
     ticker.brokerId = "Coinbase";
     ticker.symbol = "BTC-EUR";
@@ -154,6 +155,49 @@ TEST(CoinbaseCandles, WindowsFollowTheTimeframeAndAPlainClientServesWithoutAConn
     auto weekly = f.connector->createCandlesIterator(ticker, InstrumentTimeframe::w1);
     EXPECT_FALSE(await(weekly->moveNext()));
     EXPECT_EQ(f.rest.requests().size(), 1);
+}
+
+// Hourly candles every hour from now back the given hours, as "start" texts.
+std::vector<Json> hourlyCandles(qint64 now, std::initializer_list<std::pair<int, int>> hourRanges) {
+    std::vector<Json> candles;
+    for (const auto& [from, to] : hourRanges)
+        for (int hour = from; hour <= to; ++hour)
+            candles.push_back(Json{{"start", std::to_string(now - hour * 3600)}, {"low", "1"}, {"high", "2"},
+                                   {"open", "1.5"}, {"close", std::to_string(hour)}, {"volume", "10"}});
+    return candles;
+}
+
+TEST(CoinbaseCandles, AChartRestoredBeforeSignInReadsThePublicCandlesEachOnce) {
+    CoinbaseFixture f;
+    const qint64 now = f.clock->nowMs() / 1000;
+    // Coinbase includes both ends of a window: the candle where one page ends and the next
+    // begins comes in both.
+    f.rest.candleHistory["BTC-EUR"] = hourlyCandles(now, {{0, 450}});
+    // A gap: the second window holds only the candle the first one gave.
+    f.rest.candleHistory["ETH-EUR"] = hourlyCandles(now, {{0, 200}, {401, 410}});
+    // The signed-in path refuses a request without a token, as Coinbase does.
+    DefaultHttpClient plain;
+    const HttpResponse refused = await(plain.get(QUrl(f.rest.base() + CoinbaseCandleSticksIterator::candlesPath(
+                                                                          "BTC-EUR", now - 3600, now, "ONE_HOUR"))));
+    EXPECT_EQ(refused.statusCode, 401);
+    f.rest.clearReceived();
+
+    for (const auto& [symbol, hours] : {std::pair{"BTC-EUR", 451}, std::pair{"ETH-EUR", 211}}) {
+        Ticker ticker;
+        ticker.brokerId = "Coinbase";
+        ticker.symbol = symbol;
+        auto iterator = f.connector->createCandlesIterator(ticker, InstrumentTimeframe::h1);
+        const std::vector<CandleStick> bars = await(iterator->take(1000));
+        ASSERT_EQ(bars.size(), std::size_t(hours)) << symbol;
+        for (std::size_t i = 1; i < bars.size(); ++i)
+            ASSERT_LT(bars[i].time, bars[i - 1].time) << symbol << ": bar " << i << " is shown twice or out of order";
+        EXPECT_EQ(bars.back().close, hours == 451 ? 450 : 410) << symbol;
+    }
+    ASSERT_FALSE(f.rest.requests().isEmpty());
+    for (const test::ReceivedRequest& request : f.rest.requests()) {
+        EXPECT_TRUE(request.target.startsWith("/api/v3/brokerage/market/products/")) << request.target.toStdString();
+        EXPECT_FALSE(findHttpHeader(request.headers, "Authorization").has_value());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/result/ServerException.h"
 
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <algorithm>
@@ -40,10 +41,10 @@ ScriptedReply reply(int status, QByteArray body) {
 
 CoinbaseRestStandIn::CoinbaseRestStandIn() {
     server.respond = [this](const ReceivedRequest& request) -> std::optional<ScriptedReply> {
-        const bool candles = request.target.contains("/candles?");
+        const bool publicData = request.target.startsWith("/api/v3/brokerage/market/");
         const auto authorization = findHttpHeader(request.headers, "Authorization");
         const bool authorised = authorization == "Bearer " + token.toUtf8();
-        if ((!candles || candlesNeedToken) && !authorised) return reply(401, R"({"error":"unauthorized"})");
+        if (!publicData && !authorised) return reply(401, R"({"error":"unauthorized"})");
         if (authorised && expireNext > 0) {
             --expireNext;
             return reply(401, R"({"error":"invalid_token","message":"token expired"})");
@@ -51,8 +52,30 @@ CoinbaseRestStandIn::CoinbaseRestStandIn() {
         const auto it = routes_.find(QString::fromLatin1(request.method + ' ' + request.target));
         if (it != routes_.end()) return it->second;
         if (auto answer = orderBook(request)) return answer;
+        if (auto answer = candles(request)) return answer;
         return reply(404, R"({"error":"NOT_FOUND","message":"Not Found"})");
     };
+}
+
+std::optional<ScriptedReply> CoinbaseRestStandIn::candles(const ReceivedRequest& request) const {
+    const QUrl url(QStringLiteral("http://x") + QString::fromLatin1(request.target));
+    static const QRegularExpression path(QStringLiteral("^/api/v3/brokerage/(?:market/)?products/([^/]+)/candles$"));
+    const QRegularExpressionMatch match = path.match(url.path());
+    if (request.method != "GET" || !match.hasMatch()) return std::nullopt;
+    const auto history = candleHistory.find(match.captured(1).toStdString());
+    if (history == candleHistory.end()) return std::nullopt;
+    const QUrlQuery query(url);
+    const qint64 start = query.queryItemValue(QStringLiteral("start")).toLongLong();
+    const qint64 end = query.queryItemValue(QStringLiteral("end")).toLongLong();
+    std::vector<Json> within;
+    for (const Json& candle : history->second) {
+        const qint64 at = std::stoll(candle["start"].get<std::string>());
+        if (at >= start && at <= end) within.push_back(candle);
+    }
+    std::sort(within.begin(), within.end(), [](const Json& a, const Json& b) {
+        return std::stoll(a["start"].get<std::string>()) > std::stoll(b["start"].get<std::string>());
+    });
+    return reply(200, QByteArray::fromStdString(Json{{"candles", within}}.dump()));
 }
 
 std::optional<ScriptedReply> CoinbaseRestStandIn::orderBook(const ReceivedRequest& request) {

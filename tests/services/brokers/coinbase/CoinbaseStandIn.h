@@ -19,7 +19,8 @@ namespace zt::test {
 
 // Coinbase's REST interfaces on 127.0.0.1: routes by "<METHOD> <path and query>" (exact),
 // 404 for the others. Every call without "Authorization: Bearer <token>" is refused with 401,
-// and so are the next expireNext calls that carry it (a token that expired early).
+// but the public market data ("/api/v3/brokerage/market/..."), and so are the next expireNext
+// calls that carry it (a token that expired early).
 class CoinbaseRestStandIn {
 public:
     CoinbaseRestStandIn();
@@ -37,8 +38,11 @@ public:
 
     QString token = QStringLiteral("T");
     int expireNext = 0;
-    bool candlesNeedToken = true;
     LocalHttpServer server;
+
+    // Candles by product id, each {"start", "open", ...}: a candles request without a route gets
+    // those whose start lies between its start and end, both included, newest first.
+    std::map<std::string, std::vector<Json>> candleHistory;
 
     // New orders that no route answers, kept by client_order_id (a known id answers the order
     // it names, as Coinbase does, without a second one); the historical batch list without a
@@ -50,6 +54,7 @@ public:
 
 private:
     std::optional<ScriptedReply> orderBook(const ReceivedRequest& request);
+    std::optional<ScriptedReply> candles(const ReceivedRequest& request) const;
 
     std::map<QString, ScriptedReply> routes_;
     qsizetype skipped_ = 0;

@@ -11,6 +11,12 @@ namespace {
 
 const Position& positionOfRow(const ExtDataRow& row) { return *row.as<PositionPtr>(); }
 
+// A value not known yet sorts below every known one.
+int comparePositionFigures(const std::optional<BigFloat>& a, const std::optional<BigFloat>& b) {
+    if (a && b) return a->compareTo(*b);
+    return a ? 1 : (b ? -1 : 0);
+}
+
 }  // namespace
 
 PositionCellBuilder::PositionCellBuilder(std::function<void(PositionPtr)> close) : close_(std::move(close)) {}
@@ -27,16 +33,19 @@ ExtCellPtr PositionCellBuilder::build(const QWidget* context, const ExtDataColum
     if (id == P::side)
         return text(Formatter::formatEnum(position->side),
                     style.withColor(position->side == PositionSide::long_ ? candles.upColor : candles.downColor));
+    // Without a price yet, the price, its value and the P&L stay empty.
+    auto amount = [](const std::optional<BigFloat>& value) { return value ? tradingAmountText(*value) : QString(); };
     if (id == P::pnl) {
-        const BigFloat pnl = position->PnL();
-        return text(tradingAmountText(pnl), style.withColor(pnl.toDouble() >= 0 ? candles.upColor : candles.downColor));
+        const std::optional<BigFloat> pnl = position->PnL();
+        const bool gain = !pnl || pnl->toDouble() >= 0;
+        return text(amount(pnl), style.withColor(gain ? candles.upColor : candles.downColor));
     }
     if (id == P::quantity) return text(QString::fromStdString(position->qty.toString()), style);
     if (id == P::avgPrice) return text(tradingAmountText(position->avgEntryPrice), style);
-    if (id == P::lastPrice) return text(tradingAmountText(position->currentPrice), style);
+    if (id == P::lastPrice) return text(amount(position->currentPrice), style);
     if (id == P::takeProfit || id == P::stopLoss) return text(QStringLiteral("/"), style);
     if (id == P::tradeValue) return text(tradingAmountText(position->tradeValue()), style);
-    if (id == P::marketValue) return text(tradingAmountText(position->marketValue()), style);
+    if (id == P::marketValue) return text(amount(position->marketValue()), style);
     if (id == P::close) {
         auto close = close_;
         return std::make_unique<TradingButtonCell>(tradingText(TradingPanelTexts::close, context), IconData{},
@@ -60,11 +69,11 @@ int PositionCellBuilder::compare(bool, const ExtDataColumn& column, const ExtDat
         return sa < sb ? -1 : (sb < sa ? 1 : 0);
     }
     if (id == P::quantity) return a.qty.compareTo(b.qty);
-    if (id == P::pnl) return a.PnL().compareTo(b.PnL());
+    if (id == P::pnl) return comparePositionFigures(a.PnL(), b.PnL());
     if (id == P::avgPrice) return a.avgEntryPrice.compareTo(b.avgEntryPrice);
-    if (id == P::lastPrice) return a.currentPrice.compareTo(b.currentPrice);
+    if (id == P::lastPrice) return comparePositionFigures(a.currentPrice, b.currentPrice);
     if (id == P::tradeValue) return a.tradeValue().compareTo(b.tradeValue());
-    if (id == P::marketValue) return a.marketValue().compareTo(b.marketValue());
+    if (id == P::marketValue) return comparePositionFigures(a.marketValue(), b.marketValue());
     return 0;
 }
 

@@ -41,7 +41,7 @@ bool samePositionRow(const ExtDataRow& shown, const ExtDataRow& fresh) {
     const Position& a = *shown.as<PositionPtr>();
     const Position& b = *fresh.as<PositionPtr>();
     return a.ticker == b.ticker && a.side == b.side && a.qty == b.qty && a.avgEntryPrice == b.avgEntryPrice &&
-           a.currentPrice == b.currentPrice;
+           a.currentPrice == b.currentPrice && a.reportedPnL == b.reportedPnL;
 }
 
 }  // namespace

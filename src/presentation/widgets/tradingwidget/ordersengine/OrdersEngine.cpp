@@ -18,6 +18,8 @@ namespace zt {
 namespace {
 
 constexpr const char* atSeparator = " @ ";
+// The P&L of a position whose price is not known yet.
+constexpr const char* noPnL = "\u2014";
 
 template <typename T, typename Pointer>
 DrawingBoxPtr reuse(const std::vector<DrawingBoxPtr>& kept, const T& object, Pointer DrawingBox::*field) {
@@ -294,9 +296,10 @@ OrderLabelTexts positionTexts(const Position& position, const ChartPalette& pale
     TextPaintStyle pnlStyle = palette.defaultText;
     pnlStyle.color = Qt::black;
     pnlStyle.font.setWeight(QFont::Bold);
+    const std::optional<BigFloat> pnl = position.PnL();
     return {Formatter::formatQuantity(position.qty.toDouble()) + atSeparator +
                 Formatter::formatPriceCompact(position.avgEntryPrice.toDouble()),
-            pnlLabel + Formatter::formatPrice(position.PnL().toDouble()), pnlStyle};
+            pnlLabel + (pnl ? Formatter::formatPrice(pnl->toDouble()) : QString::fromUtf8(noPnL)), pnlStyle};
 }
 
 void drawOrder(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette, double width) {
@@ -318,7 +321,8 @@ void drawOrder(QPainter& canvas, const DrawingBox& box, const ChartPalette& pale
 
 void drawPosition(QPainter& canvas, const DrawingBox& box, const ChartPalette& palette, double width) {
     const Position& position = *box.position;
-    const QColor pnl = position.PnL() > BigFloat::num(0) ? palette.up : palette.down;
+    const std::optional<BigFloat> figure = position.PnL();
+    const QColor pnl = !figure ? palette.neutral : (*figure > BigFloat::num(0) ? palette.up : palette.down);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     drawPriceLine(canvas, QPen(palette.accent, 1), box, width);

@@ -6,6 +6,7 @@
 
 #include "core/result/ServerException.h"
 #include "services/brokers/ccxt/wrapper/BrokerManager.h"
+#include "services/brokers/ccxt/wrapper/CCXTErrors.h"
 #include "services/brokers/ccxt/wrapper/MarketManager.h"
 #include "services/brokers/ccxt/wrapper/OrderManager.h"
 #include "services/brokers/ccxt/wrapper/PortfolioManager.h"
@@ -71,7 +72,7 @@ CCXTWrapper::CCXTWrapper(QString exchangeId, CCXTBridgeOptions options)
 CCXTWrapper::~CCXTWrapper() = default;
 
 void CCXTWrapper::handleJSResult(const JsEvaluationResult& result) {
-    if (result.isError) throw ServerException(result.text);
+    if (result.isError) throw ServerException(CCXTErrors::plainMessage(result.text));
 }
 
 QString CCXTWrapper::bundlePath() const {

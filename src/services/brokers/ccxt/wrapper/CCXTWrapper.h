@@ -64,7 +64,8 @@ public:
     // Fails (as a result) when the bridge is not started. Never throws.
     QCoro::Task<JsEvaluationResult> evaluate(QString body, Json args = nullptr, bool isAsync = true);
 
-    // Raises ServerException with the result's text for an error result.
+    // Raises ServerException for an error result, in the exchange's words where the library's
+    // text carries them (CCXTErrors::plainMessage).
     static void handleJSResult(const JsEvaluationResult& result);
 
     MarketManager& markets() { return *markets_; }

@@ -42,21 +42,39 @@ try {
 }
 )JS");
 
+// Exchanges take the tickers of one kind of market at a time (spot, swap, future; linear or
+// inverse): one library call per kind, a failing kind leaving the others.
 const QString tickersScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
+const out = {};
 try {
-  const tickers = await globalThis.exchange.fetchTickers(args.symbols);
-  const out = {};
-  for (const [symbol, t] of Object.entries(tickers)) {
-    out[symbol] = {
-      volumeBaseAsset24h: t.baseVolume, bestAskPrice: t.ask, bestAskQuantity: t.askVolume || 0,
-      bestBidPrice: t.bid, bestBidQuantity: t.bidVolume || 0, priceChange24h: t.change,
-      priceChangePercent24h: t.percentage, lastPrice: t.last, timestamp: t.timestamp };
-  }
-  return out;
+  await exchange.loadMarkets();
 } catch (e) {
   console.error('Error fetching market data batch:', e);
-  return {};
+  return out;
 }
+const kinds = new Map();
+const markets = exchange.markets || {};
+for (const symbol of args.symbols) {
+  const market = markets[symbol];
+  const kind = market ? market.type + (market.inverse ? ' inverse' : '') : '';
+  if (!kinds.has(kind)) kinds.set(kind, []);
+  kinds.get(kind).push(symbol);
+}
+for (const symbols of kinds.values()) {
+  try {
+    const tickers = await exchange.fetchTickers(symbols);
+    for (const [symbol, t] of Object.entries(tickers)) {
+      out[symbol] = {
+        volumeBaseAsset24h: t.baseVolume, bestAskPrice: t.ask, bestAskQuantity: t.askVolume || 0,
+        bestBidPrice: t.bid, bestBidQuantity: t.bidVolume || 0, priceChange24h: t.change,
+        priceChangePercent24h: t.percentage, lastPrice: t.last, timestamp: t.timestamp };
+    }
+  } catch (e) {
+    console.error('Error fetching market data batch:', e);
+  }
+}
+return out;
 )JS");
 
 const QString batchSupportScript = QStringLiteral(R"JS(

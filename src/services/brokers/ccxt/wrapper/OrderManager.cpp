@@ -1,12 +1,14 @@
 #include "services/brokers/ccxt/wrapper/OrderManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
 #include "core/json/JSonSupport.h"
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/ccxt/wrapper/CCXTErrors.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
 #include "core/json/JsonRead.h"
 #include "services/brokers/common/OrderOutcome.h"
@@ -24,6 +26,7 @@ const QString OrderManager::legsInQuoteMessage =
 const QString OrderManager::unsupportedTypeMessage = QStringLiteral("Unsupported order type: ");
 const QString OrderManager::createFailedMessage = QStringLiteral("Failed to create the order: ");
 const QString OrderManager::cancelFailedMessage = QStringLiteral("Failed to cancel the order: ");
+const QString OrderManager::closeFailedMessage = QStringLiteral("Failed to close the position: ");
 
 namespace {
 
@@ -98,21 +101,43 @@ try {
 }
 )JS");
 
+// Each position tells whether its market is inverse (settled in the base asset), which the
+// library's position leaves to the market. Bitfinex's positions carry their size, signed, as
+// "notional" and no contracts.
 const QString positionsScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
 try {
-  if (!globalThis.exchange.has['fetchPositions']) throw new Error('fetchPositions is not supported by this exchange.');
-  const positions = await globalThis.exchange.fetchPositions();
-  return positions.map(({ info, ...rest }) => rest);
+  if (!exchange.has['fetchPositions']) throw new Error('fetchPositions is not supported by this exchange.');
+  const positions = await exchange.fetchPositions();
+  return positions.map(({ info, ...rest }) => {
+    const market = exchange.markets ? exchange.markets[rest.symbol] : undefined;
+    if (market) rest.inverse = market.inverse === true;
+    if (exchange.id === 'bitfinex' && rest.contracts == null && typeof rest.notional === 'number')
+      rest.contracts = Math.abs(rest.notional);
+    return rest;
+  });
 } catch (e) {
   console.error('Error fetching positions:', e);
   throw e;
 }
 )JS");
 
+// The library's closePosition takes the position's own side, and only in hedge mode (in
+// one-way mode the exchange closes the symbol's one position). Where the library has none, an
+// opposite market order, reduce-only, for the position's contracts.
 const QString closePositionScript = QStringLiteral(R"JS(
+const exchange = globalThis.exchange;
 try {
-  if (!globalThis.exchange.has['closePosition']) throw new Error('closePosition is not supported by this exchange.');
-  await globalThis.exchange.closePosition(args.symbol, args.side, {});
+  const params = {};
+  if (args.marginMode !== null) params.marginMode = args.marginMode;
+  if (exchange.has['closePosition']) {
+    await exchange.closePosition(args.symbol, args.hedged ? args.side : undefined, params);
+    return true;
+  }
+  if (!exchange.has['createOrder']) throw new Error('closePosition is not supported by this exchange.');
+  params.reduceOnly = true;
+  if (args.hedged) params.hedged = true;
+  await exchange.createOrder(args.symbol, 'market', args.side === 'long' ? 'sell' : 'buy', args.contracts, undefined, params);
   return true;
 } catch (e) {
   console.error('Error closing position:', e);
@@ -135,8 +160,14 @@ Json findArgs(const QString& symbol, const QString& clientOrderId) {
     return Json{{"symbol", symbol.toStdString()}, {"clientOrderId", clientOrderId.toStdString()}};
 }
 
-Json closeArgs(const QString& symbol, const QString& side) {
-    return Json{{"symbol", symbol.toStdString()}, {"side", side.toStdString()}};
+Json closeArgs(const CCXTPosition& position, bool withMarginMode) {
+    Json marginMode;
+    if (withMarginMode && position.marginMode) marginMode = position.marginMode->toStdString();
+    return Json{{"symbol", position.symbol.toStdString()},
+                {"side", position.isShort() ? "short" : "long"},
+                {"hedged", position.hedged},
+                {"contracts", std::fabs(position.contracts)},
+                {"marginMode", marginMode}};
 }
 
 Json optionalNumber(const std::optional<double>& value) { return value ? Json(*value) : Json(); }
@@ -154,8 +185,10 @@ qint64 timeOf(const CCXTOrder& order) { return order.timestamp ? order.timestamp
 
 }  // namespace
 
+bool OrderManager::isOkx() const { return wrapper_.exchangeId().toLower().contains(QLatin1String("okx")); }
+
 std::vector<Json> OrderManager::variants() const {
-    if (!wrapper_.exchangeId().toLower().contains(QLatin1String("okx"))) return {Json()};
+    if (!isOkx()) return {Json()};
     return {Json(), Json{{"trigger", true}}, Json{{"trailing", true}}, Json{{"marginMode", true}}};
 }
 
@@ -206,7 +239,7 @@ QCoro::Task<> OrderManager::executeGenericOrder(CCXTOrderRequest request) {
         // The child process gave no answer: the request may have gone out.
         if (result.text.startsWith(QLatin1String("The script process")))
             throw OrderOutcomeUnknown(createFailedMessage + result.text);
-        throw ServerException(createFailedMessage + result.text);
+        throw CCXTErrors::refusal(result, createFailedMessage, wrapper_.exchangeId() + QStringLiteral(" refused an order"));
     }
     if (result.value.is_object() && result.value.contains("unknownOutcome"))
         throw OrderOutcomeUnknown(createFailedMessage + QString::fromStdString(result.value["unknownOutcome"].dump()));
@@ -282,9 +315,11 @@ QCoro::Task<std::vector<CCXTPosition>> OrderManager::getPositions() {
     co_return parsePositions(result.value);
 }
 
-QCoro::Task<> OrderManager::closePosition(QString symbol, QString side) {
-    const JsEvaluationResult result = co_await wrapper_.evaluate(closePositionScript, closeArgs(symbol, side));
-    CCXTWrapper::handleJSResult(result);
+QCoro::Task<> OrderManager::closePosition(CCXTPosition position) {
+    // OKX closes in the margin mode it is told (cross unless told otherwise).
+    const JsEvaluationResult result = co_await wrapper_.evaluate(closePositionScript, closeArgs(position, isOkx()));
+    if (result.isError)
+        throw CCXTErrors::refusal(result, closeFailedMessage, wrapper_.exchangeId() + QStringLiteral(" refused to close a position"));
 }
 
 }  // namespace zt

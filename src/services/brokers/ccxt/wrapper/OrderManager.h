@@ -24,6 +24,7 @@ public:
     static const QString unsupportedTypeMessage;   // "Unsupported order type: "
     static const QString createFailedMessage;      // "Failed to create the order: "
     static const QString cancelFailedMessage;      // "Failed to cancel the order: "
+    static const QString closeFailedMessage;       // "Failed to close the position: "
     // Orders per history page, and pages per variant at most.
     static constexpr int pageLimit = 100;
     static constexpr int maxPages = 50;
@@ -32,8 +33,8 @@ public:
 
     // Checks the request (std::invalid_argument, UnsupportedOperationError or ServerException
     // before anything is sent), then sends it. A refusal raises ServerException
-    // "Failed to create the order: " + the script's error text; a network failure or time-out
-    // after sending raises OrderOutcomeUnknown.
+    // "Failed to create the order: " + the exchange's words (CCXTErrors); a network failure or
+    // time-out after sending raises OrderOutcomeUnknown.
     QCoro::Task<> executeOrder(CCXTOrderRequest request);
     // Whether the exchange knows an order of the symbol with that client order id.
     QCoro::Task<bool> findOrder(QString symbol, QString clientOrderId);
@@ -44,7 +45,10 @@ public:
     QCoro::Task<std::vector<CCXTOrder>> getOrderHistory();
     // Raises ServerException when the exchange has no position listing.
     QCoro::Task<std::vector<CCXTPosition>> getPositions();
-    QCoro::Task<> closePosition(QString symbol, QString side);
+    // Closes the position as the exchange holds it: the library's closePosition (the side only
+    // in hedge mode), else a reduce-only market order for its contracts. A refusal raises
+    // ServerException "Failed to close the position: " + the exchange's words.
+    QCoro::Task<> closePosition(CCXTPosition position);
 
     // The extra parameters tried in turn for cancels and history (four on OKX, one elsewhere).
     std::vector<Json> variants() const;
@@ -56,6 +60,7 @@ public:
 
 private:
     QCoro::Task<> executeGenericOrder(CCXTOrderRequest request);
+    bool isOkx() const;
 
     CCXTWrapper& wrapper_;
 };

@@ -3,6 +3,7 @@
 #include "core/json/JSonSupport.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/ccxt/wrapper/CCXTErrors.h"
 #include "services/brokers/ccxt/wrapper/CCXTWrapper.h"
 #include "core/json/JsonRead.h"
 
@@ -53,7 +54,9 @@ std::vector<T> parseList(const Json& list, const char* what) {
 
 QCoro::Task<CCXTAccount> PortfolioManager::fetchBalances() {
     const JsEvaluationResult result = co_await wrapper_.evaluate(balanceScript);
-    CCXTWrapper::handleJSResult(result);
+    // The first private request of a connection: a refused key shows here.
+    if (result.isError)
+        throw CCXTErrors::refusal(result, QString(), wrapper_.exchangeId() + QStringLiteral(" refused the balances"));
     try {
         co_return CCXTAccount::fromJson(result.value);
     } catch (const std::exception& e) {

@@ -94,6 +94,36 @@ TEST(PositionsPanel, APriceMoveRedrawsFromTheKeptPositionsWithoutFetching) {
     (void)eth;
 }
 
+TEST(PositionsPanel, TheExchangesFiguresShowUntilALivePriceAndNoPriceShowsNoProfit) {
+    TradingPanelsFixture f;
+    const InstrumentPtr swap = f.alpaca->list(QStringLiteral("BTC/USDT:USDT"));
+    const InstrumentPtr sol = f.alpaca->list(QStringLiteral("SOL/USDT:USDT"));
+    // Long 0.03 at 50000, at the exchange's mark price of 51000 and its own P&L of 30.
+    auto marked = makePosition("swap", swap->ticker(), "0.03", "50000", "51000");
+    marked->reportedPnL = BigFloat::num(30);
+    auto unpriced = makePosition("sol", sol->ticker(), "10", "150", "0");
+    unpriced->currentPrice.reset();
+    f.alpaca->positionsToFetch = {marked, unpriced};
+    f.connectAlpaca();
+    auto* panel = f.show(new PositionsPanel(f.services));
+    const QStringList columns{"SYMBOL", "PNL", "QUANTITY", "LAST_PRICE", "TRADE_VALUE", "MARKET_VALUE"};
+    EXPECT_EQ(test::shownTexts(panel, columns),
+              (std::vector<QStringList>{{"BTC/USDT:USDT", "30", "0.03", "51000", "1500", "1530"},
+                                        {"SOL/USDT:USDT", "", "10", "", "1500", ""}}));
+    const CandleSticksThemeData candles = ThemeManager::candleSticksStyle();
+    EXPECT_EQ(pnlColor(panel, unpriced), toQColor(candles.upColor)) << "no figure is no loss";
+
+    // The first live prices: P&L from them.
+    swap->stats.current.close = 52000;
+    f.alpaca->tickerStats().notify(swap);
+    sol->stats.current.close = 140;
+    f.alpaca->tickerStats().notify(sol);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::shownTexts(panel, {"PNL"})[1][0] == "-100"; }));
+    EXPECT_EQ(test::shownTexts(panel, columns),
+              (std::vector<QStringList>{{"BTC/USDT:USDT", "60", "0.03", "52000", "1500", "1560"},
+                                        {"SOL/USDT:USDT", "-100", "10", "140", "1500", "1400"}}));
+}
+
 TEST(PositionsPanel, AFailingCloseShowsItsNotice) {
     TradingPanelsFixture f;
     auto position = makePosition("p", f.ticker(f.btc), "1", "100", "90");

@@ -160,5 +160,41 @@ TEST(TradingPanelsScreenshot, CardsWithoutAnAccountServiceInBothLooksAndFrench) 
     }
 }
 
+// The positions of an exchange with derivatives: a perpetual swap long and a dated future short
+// at the exchange's mark price and P&L, a spot holding with a live price, and a position whose
+// price has not come yet.
+TEST(TradingPanelsScreenshot, SwapFutureAndSpotPositionsInBothLooksAndFrench) {
+    for (const TradingLook& look : {TradingLook{true, AppLocalizations::english(), "dark"},
+                                    TradingLook{false, AppLocalizations::english(), "light"},
+                                    TradingLook{true, AppLocalizations::french(), "dark_fr"},
+                                    TradingLook{false, AppLocalizations::french(), "light_fr"}}) {
+        const QString suffix = QString::fromLatin1(look.suffix);
+        TradingPanelsFixture f(look.dark, look.texts, QSize(1300, 220));
+        const Ticker swap = f.alpaca->list(QStringLiteral("BTC/USDT:USDT"))->ticker();
+        const Ticker future = f.alpaca->list(QStringLiteral("BTC/USDT:USDT-250328"))->ticker();
+        const Ticker spot = f.alpaca->list(QStringLiteral("ETH/USDT"))->ticker();
+        const Ticker unlisted = f.alpaca->list(QStringLiteral("SOL/USDT:USDT"))->ticker();
+        auto swapLong = makePosition("swap", swap, "0.03", "50000", "51000");
+        swapLong->reportedPnL = BigFloat::num(30);
+        auto futureShort = makePosition("future", future, "-0.04", "60000", "59000");
+        futureShort->reportedPnL = BigFloat::num(40);
+        auto holding = makePosition("spot", spot, "1.5", "2000", "2104");
+        auto unpriced = makePosition("unpriced", unlisted, "10", "150", "0");
+        unpriced->currentPrice.reset();
+        f.alpaca->positionsToFetch = {swapLong, futureShort, holding, unpriced};
+        f.connectAlpaca();
+        auto* panel = f.show(new PositionsPanel(f.services));
+        ASSERT_TRUE(test::pumpUntil([&] { return panel->controller().rows().length() == 4; }));
+        saveTradingShot(f.window.root(), "positions_derivatives_" + suffix + ".png");
+        expectNothingCut(panel->table(), "derivative positions " + suffix);
+        EXPECT_EQ(test::shownTexts(panel, {"SYMBOL", "PNL"}),
+                  (std::vector<QStringList>{{"BTC/USDT:USDT", "30"},
+                                            {"BTC/USDT:USDT-250328", "40"},
+                                            {"ETH/USDT", "156"},
+                                            {"SOL/USDT:USDT", ""}}))
+            << suffix.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace zt

@@ -51,9 +51,14 @@ CCXTPosition CCXTPosition::fromJson(const Json& map) {
     position.id = read.textOrNone("id");  // a null or odd id falls back to symbol and side
     position.symbol = read.optionalText("symbol").value_or(QString());
     position.contracts = read.optionalNumber("contracts").value_or(0.0);
+    position.contractSize = read.numberOrNone("contractSize");
     position.entryPrice = read.optionalNumber("entryPrice").value_or(0.0);
     position.side = read.optionalText("side");
-    read.optionalNumber("unrealizedPnl");
+    position.markPrice = read.numberOrNone("markPrice");
+    position.unrealizedPnl = read.numberOrNone("unrealizedPnl");
+    position.marginMode = read.textOrNone("marginMode");
+    position.hedged = read.flag("hedged").value_or(false);
+    position.inverse = read.flag("inverse").value_or(false);
     read.optionalNumber("leverage");
     read.optionalNumber("margin");
     read.optionalText("currency");

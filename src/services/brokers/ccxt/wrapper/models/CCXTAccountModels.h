@@ -31,13 +31,20 @@ struct CCXTOrder {
 };
 
 // One position. The library gives unsigned contracts and a "side"; without a side, negative
-// contracts mean a short.
+// contracts mean a short. A contract holds contractSize of the base asset, or, on an inverse
+// market, contractSize of the quote currency.
 struct CCXTPosition {
     std::optional<QString> id;  // the exchange's own id, which most exchanges leave out
     QString symbol;
     double contracts = 0;
+    std::optional<double> contractSize;  // none: one contract is one unit
     std::optional<QString> side;  // "long" or "short" when given
     double entryPrice = 0;
+    std::optional<double> markPrice;
+    std::optional<double> unrealizedPnl;  // in the settlement currency
+    std::optional<QString> marginMode;    // "cross" or "isolated" when given
+    bool hedged = false;    // one of the two sides a hedge-mode account holds of the symbol
+    bool inverse = false;   // settled in the base asset (the positions script adds it)
 
     bool isShort() const { return side ? *side == QLatin1String("short") : contracts < 0; }
 
