@@ -192,7 +192,7 @@ std::vector<TableColumn<PositionPtr>> qtPositionColumns() {
                                             return {};
                                         }};
     };
-    auto amount = [](const BigFloat& v) { return QString::number(v.toDouble()); };
+    auto amount = [](const std::optional<BigFloat>& v) { return v ? QString::number(v->toDouble()) : QString(); };
     return {column("SYMBOL", [](const Position& p) { return p.ticker.symbol; }),
             column("PNL", [amount](const Position& p) { return amount(p.PnL()); }),
             column("LAST_PRICE", [amount](const Position& p) { return amount(p.currentPrice); }),
