@@ -33,8 +33,10 @@ QString codeOnly(const QString& text) {
             const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
             blank(i, end < 0 ? text.size() : end + 2);
             i = end < 0 ? text.size() : end + 1;
-        } else if (const auto raw = rawStart.match(text, i, QRegularExpression::NormalMatch,
-                                                   QRegularExpression::AnchorAtOffsetMatchOption);
+        } else if (const auto raw = text[i] == QLatin1Char('R')
+                                        ? rawStart.match(text, i, QRegularExpression::NormalMatch,
+                                                         QRegularExpression::AnchorAtOffsetMatchOption)
+                                        : QRegularExpressionMatch();
                    raw.hasMatch() && (i == 0 || !text[i - 1].isLetterOrNumber())) {
             const qsizetype end = text.indexOf(QLatin1Char(')') + raw.captured(1) + QLatin1Char('"'), raw.capturedEnd());
             blank(i, end < 0 ? text.size() : end + raw.captured(1).size() + 2);
