@@ -54,7 +54,9 @@ public:
         return static_cast<T*>(arena_->allocate(count * sizeof(T), alignof(T)));
     }
     void deallocate(T* pointer, std::size_t count) noexcept {
-        if (!arena_) ::operator delete(pointer, count * sizeof(T), std::align_val_t(alignof(T)));
+        // The unsized aligned form: clang before 19 leaves out the sized one without
+        // -fsized-deallocation.
+        if (!arena_) ::operator delete(pointer, std::align_val_t(alignof(T)));
         else arena_->deallocate(pointer, count * sizeof(T));
     }
     AnalysisArena* arena() const noexcept { return arena_; }

@@ -240,6 +240,12 @@ RulePtr CcxtBrokerConnector::instrumentRule(const CCXTMarket& market) const {
     rule->quoteMinSize = market.minCost.value_or(defaultStep);
     rule->baseMinSize = market.minAmount.value_or(defaultStep);
     rule->baseStepSize = stepOf(market.amountPrecision);
+    if (market.contract && !market.contract->inverse) {
+        // The market counts contracts; the ticket counts the base asset they hold.
+        const auto inBase = [&](double contracts) { return (BigFloat::num(contracts) * market.contract->size).toDouble(); };
+        if (market.minAmount) rule->baseMinSize = inBase(*market.minAmount);
+        if (market.amountPrecision && rule->baseStepSize) rule->baseStepSize = inBase(*rule->baseStepSize);
+    }
     rule->quoteStepSize = stepOf(market.pricePrecision);
     rule->allowedTIFs = std::move(tifs);
     return rule;
@@ -277,6 +283,7 @@ QCoro::Task<InstrumentListPtr> CcxtBrokerConnector::initialize() {
         // scripts need. The instrument is shared, so it is renamed in place.
         instrument->respell(std::move(renamed));
         instrument->setFeatures(std::make_shared<TickerFeatures>(brokerRule_, instrumentRule(market)));
+        if (market.contract) contracts_.insert_or_assign(market.symbol, *market.contract);
     }
     // A copy: QCoro moves a returned member, which would empty it.
     InstrumentListPtr list = instruments_;
@@ -313,7 +320,9 @@ std::shared_ptr<AbstractCandleStickIterator> CcxtBrokerConnector::createCandlesI
 }
 
 QCoro::Task<> CcxtBrokerConnector::executeOrderRequest(OrderRequestPtr request) {
-    CCXTOrderRequest order = OrderRequestConverter::convertToCCXTOrderRequest(*request);
+    const CCXTContract* contract =
+        request->instrument() ? contractOf(request->instrument()->ticker().symbol) : nullptr;
+    CCXTOrderRequest order = OrderRequestConverter::convertToCCXTOrderRequest(*request, contract);
     // Bitfinex takes only a number, and finds orders by it only with the day: no look-up there.
     QString clientOrderId;
     if (info().ccxtId != QLatin1String("bitfinex")) {
@@ -375,9 +384,9 @@ std::optional<OrderPtr> CcxtBrokerConnector::convertCCXTOrderToOrder(const CCXTO
     OrderData data;
     data.ticker = (*instrument)->ticker();
     data.orderId = order.id;
-    data.origBaseQty = BigFloat::num(order.amount.value_or(0.0));
+    data.origBaseQty = orderBaseQuantity(order, order.amount.value_or(0.0));
     data.origQuoteQty = BigFloat::zero();
-    data.filledBaseQty = BigFloat::num(order.filled.value_or(0.0));
+    data.filledBaseQty = orderBaseQuantity(order, order.filled.value_or(0.0));
     data.filledQuoteQty = BigFloat::zero();
     data.filledAvgPrice = BigFloat::num(order.price);
     data.status = statusOf(order.status);
@@ -395,6 +404,21 @@ std::optional<OrderPtr> CcxtBrokerConnector::convertCCXTOrderToOrder(const CCXTO
     data.createdTime = order.timestamp.value_or(now);
     data.updatedTime = order.lastUpdateTimestamp.value_or(order.timestamp.value_or(now));
     return std::make_shared<const Order>(std::move(data));
+}
+
+const CCXTContract* CcxtBrokerConnector::contractOf(const QString& symbol) const {
+    const auto found = contracts_.find(symbol);
+    return found == contracts_.end() ? nullptr : &found->second;
+}
+
+BigFloat CcxtBrokerConnector::orderBaseQuantity(const CCXTOrder& order, double amount) const {
+    const BigFloat quantity = BigFloat::num(amount);
+    const CCXTContract* contract = contractOf(order.symbol);
+    if (!contract) return quantity;
+    // An inverse order without any price yet stays in contracts.
+    const double known = order.price > 0 ? order.price : order.limitPrice.value_or(0.0);
+    const std::optional<BigFloat> price = known > 0 ? std::optional<BigFloat>(BigFloat::num(known)) : std::nullopt;
+    return contract->baseFor(quantity, price).value_or(quantity);
 }
 
 QString CcxtBrokerConnector::positionIdOf(const CCXTPosition& position) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "core/json/Json.h"
 #include "services/brokers/auth_api/BrokerApiKey.h"
@@ -111,8 +112,11 @@ public:
 
     // The broker rule, timeframes and instrument rules read from the exchange's properties.
     void analyzeConnection();
-    // The rule of one market under the exchange's precision mode and time-in-force features.
+    // The rule of one market under the exchange's precision mode and time-in-force features. A
+    // linear contract market's sizes are in the base asset, as the ticket counts.
     RulePtr instrumentRule(const CCXTMarket& market) const;
+    // The contract of a swap's or future's symbol, as the loaded markets give it; none for spot.
+    const CCXTContract* contractOf(const QString& symbol) const;
 
 private:
     InstrumentList& instrumentList() override { return *instruments_; }
@@ -123,6 +127,8 @@ private:
     QCoro::Task<std::vector<Transaction>> fetchTradesFees();
     std::optional<double> stepOf(const std::optional<double>& precision) const;
     InstrumentPtr instrumentOfPosition(const CCXTPosition& position);
+    // An order's amount or filled amount in the base asset: contracts on a contract market.
+    BigFloat orderBaseQuantity(const CCXTOrder& order, double amount) const;
 
     QString brokerName_;
     Dependencies deps_;
@@ -136,6 +142,8 @@ private:
     std::unique_ptr<CcxtPeriodicUpdater> periodicUpdater_;
     std::optional<Portfolio> portfolio_;
     std::optional<QImage> brokerIcon_;
+    // The contract markets' contracts by symbol, from the markets loaded.
+    std::unordered_map<QString, CCXTContract> contracts_;
 };
 
 }  // namespace zt

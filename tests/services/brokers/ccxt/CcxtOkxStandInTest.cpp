@@ -536,24 +536,87 @@ TEST(CcxtOkxStandIn, SwapAndFuturePositionsReadAsTheLibraryReadsThemAndClose) {
     EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 
-TEST(CcxtOkxStandIn, ARefusedOrderReadsInOkxsOwnWords) {
+// OKX refuses an order either with a failed reply, which the library throws, or inside a
+// successful one (code "0", or "2" from the batch address), each order with its own sCode.
+TEST(CcxtOkxStandIn, ARefusedOrderReadsInOkxsOwnWordsAndIsNeverPlaced) {
     test::TempSupportFolder folder;
     OkxSession session;
     CcxtBrokerConnector& connector = *session.connector;
     ASSERT_TRUE(awaitTask(connector.connect()));
     const InstrumentListPtr instruments = awaitTask(connector.initialize());
     ASSERT_TRUE(instruments);
-    session.okx.orderRefusal = QByteArray(
-        R"({"code":"1","data":[{"clOrdId":"","ordId":"","sCode":"51008","sMsg":"Order failed. Insufficient USDT balance in account.","tag":""}],"msg":"All operations failed","inTime":"1700000000000000","outTime":"1700000000000100"})");
     OrderRequestFields fields;
     fields.instrument = (*instruments)[0];
     fields.side = OrderSide::buy;
     fields.baseQuantity = BigFloat::parse("1000");
-    EXPECT_EQ(failureOnClock(connector.executeOrderRequest(
-                                 std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))),
-                             *session.clock, 120000),
-              "Failed to create the order: Order failed. Insufficient USDT balance in account.");
-    EXPECT_TRUE(folder.logText().contains("InsufficientFunds")) << folder.logText().toStdString();
+    for (const char* code : {"1", "0", "2"}) {
+        session.okx.orderRefusal = QByteArray::fromStdString(
+            Json{{"code", code},
+                 {"data", Json::array({{{"clOrdId", ""}, {"ordId", ""}, {"sCode", "51008"},
+                                        {"sMsg", "Order failed. Insufficient USDT balance in account."}, {"tag", ""}}})},
+                 {"msg", std::string(code) == "1" ? "All operations failed" : ""},
+                 {"inTime", "1700000000000000"},
+                 {"outTime", "1700000000000100"}}
+                .dump());
+        EXPECT_EQ(failureOnClock(connector.executeOrderRequest(
+                                     std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))),
+                                 *session.clock, 120000),
+                  "Failed to create the order: Order failed. Insufficient USDT balance in account.")
+            << "code " << code;
+        EXPECT_FALSE(session.okx.orderRefusal) << "code " << code;
+    }
+    EXPECT_EQ(folder.logText().count("InsufficientFunds"), 3) << folder.logText().toStdString();
+}
+
+// OKX's swaps and futures count contracts of 0.01 BTC: the ticket's BTC become contracts on the
+// way out, and the orders read back show BTC again.
+TEST(CcxtOkxStandIn, ContractMarketsAreTradedInContractsAndShownInTheBaseAsset) {
+    OkxSession session;
+    CcxtBrokerConnector& connector = *session.connector;
+    ASSERT_TRUE(awaitTask(connector.connect()));
+    const InstrumentListPtr instruments = awaitTask(connector.initialize());
+    ASSERT_TRUE(instruments);
+    const auto find = [&](const char* symbol) {
+        for (const InstrumentPtr& i : *instruments)
+            if (i->ticker().symbol == QLatin1String(symbol)) return i;
+        return InstrumentPtr{};
+    };
+    const std::vector<std::pair<const char*, const char*>> markets = {{"BTC/USDT:USDT", "BTC-USDT-SWAP"},
+                                                                      {"BTC/USDT:USDT-250328", "BTC-USDT-250328"}};
+    for (const auto& [symbol, instId] : markets) {
+        const InstrumentPtr instrument = find(symbol);
+        ASSERT_TRUE(instrument) << symbol;
+        // The ticket steps by one contract, in BTC.
+        EXPECT_DOUBLE_EQ(*instrument->features().baseStepSize(), 0.01) << symbol;
+        EXPECT_DOUBLE_EQ(*instrument->features().baseMinSize(), 0.01) << symbol;
+        OrderRequestFields fields;
+        fields.instrument = instrument;
+        fields.side = OrderSide::buy;
+        fields.baseQuantity = BigFloat::parse("0.04");
+        awaitTask(connector.executeOrderRequest(std::make_shared<OrderRequestLimit>(fields, BigFloat::parse("50000"))));
+        const Json sent = Json::parse(session.okx.orderBodies.back().toStdString());
+        EXPECT_EQ(sent["instId"], instId);
+        EXPECT_EQ(sent["sz"], "4") << symbol;
+    }
+    // A spot order keeps its base quantity.
+    OrderRequestFields spot;
+    spot.instrument = find("BTC/USDT");
+    spot.side = OrderSide::sell;
+    spot.baseQuantity = BigFloat::parse("0.04");
+    awaitTask(connector.executeOrderRequest(std::make_shared<OrderRequestMarket>(spot)));
+    EXPECT_EQ(Json::parse(session.okx.orderBodies.back().toStdString())["sz"], "0.04");
+
+    session.okx.openOrders = Json::array({{{"instType", "SWAP"}, {"instId", "BTC-USDT-SWAP"}, {"ordId", "312269865356374017"},
+                                           {"clOrdId", ""}, {"px", "50000"}, {"sz", "7"}, {"ordType", "limit"},
+                                           {"side", "buy"}, {"state", "partially_filled"}, {"accFillSz", "3"},
+                                           {"avgPx", "50000"}, {"fee", "0"}, {"feeCcy", "USDT"},
+                                           {"cTime", "1700000000000"}, {"uTime", "1700000000000"}, {"tdMode", "cross"}}});
+    const auto orders = awaitTask(connector.fetchOrdersHistoric());
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0]->ticker().symbol, "BTC/USDT:USDT");
+    EXPECT_EQ(orders[0]->origBaseQty(), BigFloat::parse("0.07"));
+    EXPECT_EQ(orders[0]->filledBaseQty(), BigFloat::parse("0.03"));
+    EXPECT_TRUE(session.okx.authFailures.isEmpty()) << session.okx.authFailures.join(", ").toStdString();
 }
 
 TEST(CcxtOkxStandIn, ASwapAndASpotMarketGetTheirQuotesFromOneCycle) {

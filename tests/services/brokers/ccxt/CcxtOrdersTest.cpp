@@ -6,6 +6,7 @@
 #include "CcxtTestSupport.h"
 #include "core/math/BigFloat.h"
 #include "core/result/ServerException.h"
+#include "services/brokers/ccxt/wrapper/MarketManager.h"
 #include "services/brokers/ccxt/wrapper/OrderManager.h"
 #include "services/brokers/ccxt/wrapper/OrderRequestConverter.h"
 
@@ -207,6 +208,53 @@ TEST(CCXTOrderRequestConverter, KindsAndPrices) {
         OrderRequestTrailingStop(fields, BigFloat::parse("1"), OrderTrailingStopType::Price));
     EXPECT_EQ(trailing.type, "trailing_stop");
     EXPECT_FALSE(trailing.price);
+}
+
+// Swaps and futures count contracts: linear ones of a base quantity, inverse ones of a quote
+// value, which the order's price (else the last one) turns into the base asset.
+TEST(CCXTOrderRequestConverter, ContractMarketsCountContracts) {
+    const Json answer = {
+        {"BTC/USDT:USDT", {{"id", "a"}, {"symbol", "BTC/USDT:USDT"}, {"type", "swap"}, {"base", "BTC"}, {"quote", "USDT"},
+                           {"contract", true}, {"contractSize", 0.01}, {"inverse", false}}},
+        {"BTC/USD:BTC", {{"id", "b"}, {"symbol", "BTC/USD:BTC"}, {"type", "swap"}, {"base", "BTC"}, {"quote", "USD"},
+                         {"contract", true}, {"contractSize", 100}, {"inverse", true}}},
+        {"BTC/USDT", {{"id", "c"}, {"symbol", "BTC/USDT"}, {"type", "spot"}, {"base", "BTC"}, {"quote", "USDT"},
+                      {"contract", false}, {"contractSize", nullptr}}}};
+    const auto markets = MarketManager::parseMarkets(answer);
+    ASSERT_EQ(markets.size(), 3u);
+    ASSERT_TRUE(markets[0].contract);
+    ASSERT_TRUE(markets[1].contract);
+    EXPECT_FALSE(markets[2].contract);
+    const CCXTContract& linear = *markets[0].contract;
+    const CCXTContract& inverse = *markets[1].contract;
+
+    auto instrument = std::make_shared<Instrument>(tickerOf(QStringLiteral("OKX"), QStringLiteral("BTC/USD:BTC")));
+    const auto fields = [&](const char* base) {
+        OrderRequestFields f;
+        f.instrument = instrument;
+        f.side = OrderSide::buy;
+        f.baseQuantity = BigFloat::parse(base);
+        return f;
+    };
+    const auto amountOf = [](const OrderRequest& r, const CCXTContract& c) {
+        return OrderRequestConverter::convertToCCXTOrderRequest(r, &c).amount;
+    };
+    // 0.29 / 0.01 in doubles is 28.999999999999996, which the library would cut to 28.
+    EXPECT_EQ(amountOf(OrderRequestMarket(fields("0.29")), linear), 29.0);
+    EXPECT_EQ(amountOf(OrderRequestLimit(fields("0.01"), BigFloat::parse("50000")), inverse), 5.0);
+    EXPECT_EQ(amountOf(OrderRequestStop(fields("0.02"), BigFloat::parse("40000")), inverse), 8.0);
+    try {
+        amountOf(OrderRequestMarket(fields("0.01")), inverse);
+        ADD_FAILURE() << "an inverse market order without any price was sized";
+    } catch (const ServerException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), OrderRequestConverter::inversePriceMessage);
+    }
+    instrument->stats.current.close = 40000;
+    EXPECT_EQ(amountOf(OrderRequestMarket(fields("0.01")), inverse), 4.0);
+    // Back from contracts to the base asset.
+    EXPECT_EQ(linear.baseFor(BigFloat::num(7), std::nullopt), BigFloat::parse("0.07"));
+    EXPECT_EQ(inverse.baseFor(BigFloat::num(5), BigFloat::num(50000)), BigFloat::parse("0.01"));
+    EXPECT_FALSE(inverse.baseFor(BigFloat::num(5), std::nullopt));
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ try {
   const out = {};
   for (const [key, m] of Object.entries(markets))
     out[key] = { id: m.id, symbol: m.symbol, type: m.type, base: m.base, quote: m.quote,
-                 active: m.active, precision: m.precision, limits: m.limits };
+                 active: m.active, precision: m.precision, limits: m.limits,
+                 contract: m.contract, contractSize: m.contractSize, inverse: m.inverse };
   return out;
 } catch (e) {
   console.error('Error loading markets:', e);

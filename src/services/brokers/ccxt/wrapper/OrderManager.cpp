@@ -30,8 +30,22 @@ const QString OrderManager::closeFailedMessage = QStringLiteral("Failed to close
 
 namespace {
 
+// OKX may refuse an order inside a successful reply (code "0" or "2", the order's own sCode not
+// "0"); the library then gives back an order marked rejected. It is thrown as the library
+// throws a refusal, with the exchange's reply in its message.
 const QString createScript = QStringLiteral(R"JS(
 const exchange = globalThis.exchange;
+const refuseRejected = (exchange, order) => {
+  const info = order && order.info && typeof order.info === 'object' ? order.info : {};
+  const code = info.sCode === undefined || info.sCode === null ? '0' : String(info.sCode);
+  if (code === '0' && !(order && order.status === 'rejected')) return;
+  const feedback = exchange.id + ' ' + JSON.stringify({ code: code, msg: '', data: [info] });
+  if (exchange.exceptions && typeof exchange.throwExactlyMatchedException === 'function') {
+    exchange.throwExactlyMatchedException(exchange.exceptions['exact'], code, feedback);
+    exchange.throwBroadlyMatchedException(exchange.exceptions['broad'], info.sMsg, feedback);
+  }
+  throw new (typeof ccxt.ExchangeError === 'function' ? ccxt.ExchangeError : Error)(feedback);
+};
 let price = args.price === null ? undefined : args.price;
 try {
   if (args.type === 'market' &&
@@ -40,6 +54,7 @@ try {
     price = (await exchange.fetchTicker(args.symbol)).last;
   }
   const order = await exchange.createOrder(args.symbol, args.type, args.side, args.amount, price, args.params);
+  refuseRejected(exchange, order);
   return order ? order.id : null;
 } catch (e) {
   console.error('Error creating order:', e);

@@ -1,8 +1,30 @@
 #include "services/brokers/ccxt/wrapper/OrderRequestConverter.h"
 
+#include "core/result/ServerException.h"
+#include "models/instruments/Instrument.h"
+
 namespace zt {
 
+const QString OrderRequestConverter::inversePriceMessage =
+    QStringLiteral("An order on an inverse contract needs a price");
+
 namespace {
+
+std::optional<BigFloat> orderPrice(const OrderRequest& request) {
+    if (const auto* limit = dynamic_cast<const OrderRequestLimit*>(&request)) return limit->limitPrice();
+    if (const auto* stopLimit = dynamic_cast<const OrderRequestStopLimit*>(&request)) return stopLimit->limitPrice();
+    if (const auto* stop = dynamic_cast<const OrderRequestStop*>(&request)) return stop->stopPrice();
+    if (request.instrument() && request.instrument()->stats.current.close > 0)
+        return BigFloat::num(request.instrument()->stats.current.close);
+    return std::nullopt;
+}
+
+std::optional<double> contractsOf(const OrderRequest& request, const CCXTContract& contract) {
+    if (!request.baseQuantity()) return std::nullopt;
+    const std::optional<BigFloat> contracts = contract.contractsFor(*request.baseQuantity(), orderPrice(request));
+    if (!contracts) throw ServerException(OrderRequestConverter::inversePriceMessage);
+    return contracts->toDouble();
+}
 
 std::optional<double> toDouble(const std::optional<BigFloat>& value) {
     return value ? std::optional<double>(value->toDouble()) : std::nullopt;
@@ -10,12 +32,13 @@ std::optional<double> toDouble(const std::optional<BigFloat>& value) {
 
 }  // namespace
 
-CCXTOrderRequest OrderRequestConverter::convertToCCXTOrderRequest(const OrderRequest& request) {
+CCXTOrderRequest OrderRequestConverter::convertToCCXTOrderRequest(const OrderRequest& request,
+                                                                  const CCXTContract* contract) {
     CCXTOrderRequest out;
     out.symbol = request.instrument() ? request.instrument()->ticker().symbol : QString();
     out.side = QString::fromStdString(enumName(request.side()));
     out.type = QString::fromStdString(enumName(request.type()));
-    out.amount = toDouble(request.baseQuantity());
+    out.amount = contract ? contractsOf(request, *contract) : toDouble(request.baseQuantity());
     out.cost = toDouble(request.quoteQuantity());
     if (const auto* limit = dynamic_cast<const OrderRequestLimit*>(&request)) out.price = limit->limitPrice().toDouble();
     if (const auto* stop = dynamic_cast<const OrderRequestStop*>(&request)) out.stopPrice = stop->stopPrice().toDouble();

@@ -4,6 +4,24 @@
 
 namespace zt {
 
+namespace {
+
+bool positive(const std::optional<BigFloat>& value) { return value && *value > BigFloat::zero(); }
+
+}  // namespace
+
+std::optional<BigFloat> CCXTContract::contractsFor(const BigFloat& base, const std::optional<BigFloat>& price) const {
+    if (!inverse) return base / size;
+    if (!positive(price)) return std::nullopt;
+    return base * *price / size;
+}
+
+std::optional<BigFloat> CCXTContract::baseFor(const BigFloat& contracts, const std::optional<BigFloat>& price) const {
+    if (!inverse) return contracts * size;
+    if (!positive(price)) return std::nullopt;
+    return contracts * size / *price;
+}
+
 CCXTMarket CCXTMarket::fromJson(const Json& map) {
     if (!map.is_object()) throw JsonFieldError(std::string("A market is not a map but ") + map.type_name());
     const JsonReply read(map);
@@ -25,6 +43,11 @@ CCXTMarket CCXTMarket::fromJson(const Json& map) {
         if (const auto cost = limits->optionalObject("cost")) market.minCost = cost->optionalNumber("min");
     }
     if (const auto active = read.flag("active")) market.active = *active;
+    const bool contract = read.flag("contract").value_or(market.marketType == QLatin1String("swap") ||
+                                                         market.marketType == QLatin1String("future"));
+    const std::optional<double> size = read.numberOrNone("contractSize");
+    if (contract && size && *size > 0)
+        market.contract = CCXTContract{BigFloat::num(*size), read.flag("inverse").value_or(false)};
     return market;
 }
 

@@ -5,8 +5,22 @@
 #include <optional>
 
 #include "core/json/Json.h"
+#include "core/math/BigFloat.h"
 
 namespace zt {
+
+// What one contract of a contract market (swap, future) stands for. The library counts the
+// orders and positions of such a market in contracts: a linear contract holds `size` of the base
+// asset, an inverse one is worth `size` of the quote currency.
+struct CCXTContract {
+    BigFloat size;
+    bool inverse = false;
+
+    // The contracts of a base quantity. An inverse contract needs the price: none without one.
+    std::optional<BigFloat> contractsFor(const BigFloat& base, const std::optional<BigFloat>& price) const;
+    // The base quantity of a number of contracts, the same way.
+    std::optional<BigFloat> baseFor(const BigFloat& contracts, const std::optional<BigFloat>& price) const;
+};
 
 // One market of the exchange as the library lists it.
 struct CCXTMarket {
@@ -20,6 +34,8 @@ struct CCXTMarket {
     std::optional<double> minAmount;
     std::optional<double> minCost;
     std::optional<bool> active;
+    // A swap's or future's contract ("contract", "contractSize", "inverse"); none for spot.
+    std::optional<CCXTContract> contract;
 
     // "id", "symbol", "type", "base" and "quote" must be texts (JsonFieldError otherwise).
     static CCXTMarket fromJson(const Json& map);
