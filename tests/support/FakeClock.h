@@ -17,7 +17,7 @@ public:
                                            std::function<void()> onFire) override;
     QCoro::Task<> sleep(std::chrono::milliseconds delay) override;
     // A timer that a stand-in's own wait runs on: it counts as a sleep for advanceToNextSleep.
-    std::unique_ptr<ClockTimer> startSleepTimer(std::chrono::milliseconds delay, std::function<void()> onFire);
+    std::unique_ptr<ClockTimer> startSleepTimer(std::chrono::milliseconds delay, std::function<void()> onFire) override;
 
     // Moves time forward by delta, firing every timer that falls due on the way.
     void advance(std::chrono::milliseconds delta);

@@ -137,7 +137,7 @@ void HttpConnection::close() {
 }
 
 void HttpConnection::abort(const QString& message) {
-    if (state_ == State::connecting || state_ == State::busy) failWith(HttpExchangeResult::Failure::socket, message);
+    if (state_ == State::connecting || state_ == State::busy) failWith(HttpExchangeResult::Failure::cancelled, message);
 }
 
 void HttpConnection::shutSocket() {

@@ -30,7 +30,7 @@ struct HttpEndpoint {
 
 // How one exchange on a connection ended.
 struct HttpExchangeResult {
-    enum class Failure { none, socket, timeout, transferTimeout, tls, protocol };
+    enum class Failure { none, socket, timeout, transferTimeout, tls, protocol, cancelled };
     Failure failure = Failure::none;
     QString message;
     // Whether any byte of the reply arrived before the failure.
@@ -68,8 +68,8 @@ public:
     void watchIdle(std::function<void()> onLost);
     // Ends the connection; no callback runs afterwards.
     void close();
-    // Fails the exchange in flight, if any, as a socket failure with that message (done runs
-    // from the event loop, as for any failure).
+    // Fails the exchange in flight, if any, as cancelled with that message (done runs from the
+    // event loop, as for any failure).
     void abort(const QString& message);
 
 private:

@@ -18,6 +18,13 @@ public:
     using HttpError::HttpError;
 };
 
+// The request was cancelled by its owner or by the transport's shut-down ("The request was
+// cancelled"). A socket error to those who do not tell them apart: never retried.
+class HttpCancelledError : public HttpSocketError {
+public:
+    using HttpSocketError::HttpSocketError;
+};
+
 // The exchange did not finish in time.
 class HttpTimeoutError : public HttpError {
 public:

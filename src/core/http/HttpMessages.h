@@ -5,10 +5,13 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 namespace zt {
+
+class Cancellation;
 
 using HttpHeader = std::pair<QByteArray, QByteArray>;
 using HttpHeaders = QList<HttpHeader>;
@@ -32,6 +35,9 @@ struct HttpRequest {
     // The longest the caller waits for the request, retries and their pauses included; none:
     // the client's own.
     std::optional<std::chrono::milliseconds> timeout;
+    // Ends the request when cancelled: its exchange and its pauses between attempts fail with
+    // HttpCancelledError at once. None: only the transport's shut-down ends it early.
+    std::shared_ptr<Cancellation> cancellation;
 
     // Read-only unless the method is POST, PATCH, DELETE or PUT (exact, upper case).
     bool isReadOnly() const;

@@ -1,5 +1,6 @@
 #include "core/http/HttpTransport.h"
 
+#include "core/async/Cancellation.h"
 #include "core/http/HttpContentDecoder.h"
 #include "core/http/HttpErrors.h"
 #include "core/http/HttpRequestWriter.h"
@@ -28,15 +29,14 @@ struct HttpTransport::Shared {
             made.setCaCertificates(QSslConfiguration::systemCaCertificates() + options.extraCaCertificates);
         return *(tls = std::move(made));
     }
-    // The connections carrying an exchange now; after abort, nothing is sent any more.
-    std::vector<HttpConnection*> inFlight;
+    // The exchanges waiting for their reply now; after abort or shut-down, nothing is sent any more.
+    std::vector<Exchange*> inFlight;
     bool aborted = false;
 };
 
-namespace {
-
-// Awaits one exchange on a connection; the connection resumes the coroutine from the event loop.
-struct ExchangeAwaiter {
+// One exchange on a connection, in the coroutine's frame; the connection resumes the coroutine
+// from the event loop, a cancellation or the shut-down at once (endNow).
+struct HttpTransport::Exchange {
     HttpConnection& connection;
     QByteArray request;
     bool headRequest;
@@ -44,18 +44,40 @@ struct ExchangeAwaiter {
     std::chrono::milliseconds transferTimeout;
     QDeadlineTimer deadline;
     HttpExchangeResult result;
+    std::coroutine_handle<> handle;
+    bool endedNow = false;
 
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
+    // Awaits the exchange it points at (an awaiter may be copied; the exchange stays put).
+    struct Awaiter {
+        Exchange* exchange;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> suspended) { exchange->start(suspended); }
+        HttpExchangeResult await_resume() { return std::move(exchange->result); }
+    };
+
+    void start(std::coroutine_handle<> suspended) {
+        handle = suspended;
         connection.exchange(std::move(request), headRequest, limits, transferTimeout,
-                            [this, handle](HttpExchangeResult outcome) {
+                            [this](HttpExchangeResult outcome) {
                                 result = std::move(outcome);
                                 handle.resume();
                             },
                             deadline);
     }
-    HttpExchangeResult await_resume() { return std::move(result); }
+
+    // Closes the connection (its callback no longer runs) and resumes the coroutine with the
+    // cancellation, from here.
+    void endNow() {
+        endedNow = true;
+        connection.close();
+        result = HttpExchangeResult{};
+        result.failure = HttpExchangeResult::Failure::cancelled;
+        result.message = abortedMessage();
+        handle.resume();
+    }
 };
+
+namespace {
 
 // Methods that ask for nothing to change, so sending one again cannot do harm.
 bool isSafeToResend(const QByteArray& method) {
@@ -69,6 +91,7 @@ bool isSafeToResend(const QByteArray& method) {
     case Failure::timeout: throw HttpTimeoutError(result.message);
     case Failure::transferTimeout: throw HttpTransferTimeoutError(result.message);
     case Failure::protocol: throw HttpProtocolError(result.message);
+    case Failure::cancelled: throw HttpCancelledError(result.message);
     default: throw HttpError(result.message);
     }
 }
@@ -110,19 +133,34 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
 
 HttpTransport::HttpTransport(HttpTransportOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {}
 
-HttpTransport::~HttpTransport() = default;
+HttpTransport::~HttpTransport() { shutdown(); }
 
 const HttpTransportOptions& HttpTransport::options() const { return shared_->options; }
 
 void HttpTransport::abort() {
     shared_->aborted = true;
     // Each failure is delivered from the event loop, so the list does not change meanwhile.
-    for (HttpConnection* connection : shared_->inFlight) connection->abort(abortedMessage());
+    for (Exchange* exchange : shared_->inFlight) exchange->connection.abort(abortedMessage());
+}
+
+void HttpTransport::shutdown() {
+    // The state stays while the resumed requests unwind: one of them may hold the last owner.
+    const std::shared_ptr<Shared> shared = shared_;
+    shared->aborted = true;
+    // Each exchange leaves the list before its coroutine resumes; a resumed request may end
+    // others (its owner's cancellation) or try to send again (it fails at once).
+    while (!shared->inFlight.empty()) {
+        Exchange* exchange = shared->inFlight.front();
+        shared->inFlight.erase(shared->inFlight.begin());
+        exchange->endNow();
+    }
 }
 
 QString HttpTransport::abortedMessage() { return QStringLiteral("The request was cancelled"); }
 
 int HttpTransport::idleConnectionCount() const { return shared_->pool.idleCount(); }
+
+int HttpTransport::inFlightCount() const { return static_cast<int>(shared_->inFlight.size()); }
 
 QCoro::Task<HttpResponse> HttpTransport::send(HttpRequest request) {
     std::shared_ptr<Shared> shared = shared_;
@@ -148,8 +186,9 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared
     const bool ownAcceptEncoding = !request.header("accept-encoding");
     const HttpTransportOptions& options = shared->options;
 
+    const std::shared_ptr<Cancellation> cancellation = request.cancellation;
     for (int attempt = 0;; ++attempt) {
-        if (shared->aborted) throw HttpSocketError(abortedMessage());
+        if (shared->aborted || (cancellation && cancellation->isCancelled())) throw HttpCancelledError(abortedMessage());
         HttpConnectionPtr connection = attempt == 0 ? shared->pool.take(*endpoint) : nullptr;
         const bool reused = connection != nullptr;
         if (!connection) {
@@ -157,12 +196,21 @@ QCoro::Task<HttpResponse> HttpTransport::sendOnce(std::shared_ptr<Shared> shared
             if (endpoint->tls) tls = shared->tlsConfiguration();
             connection.reset(new HttpConnection(*endpoint, std::move(tls)));
         }
-        // A named awaiter lives in the coroutine's frame while the exchange writes its result.
-        ExchangeAwaiter exchange{*connection,          *bytes,   request.method == "HEAD", options.limits,
-                                 options.transferTimeout, deadline, {}};
-        shared->inFlight.push_back(connection.get());
-        HttpExchangeResult result = co_await exchange;
-        std::erase(shared->inFlight, connection.get());
+        Exchange exchange{*connection, *bytes, request.method == "HEAD", options.limits,
+                                 options.transferTimeout, deadline, {}, {}, false};
+        shared->inFlight.push_back(&exchange);
+        Cancellation::Registration ending;
+        if (cancellation) ending = cancellation->onCancel([&exchange, shared] {
+            std::erase(shared->inFlight, &exchange);
+            exchange.endNow();
+        });
+        Exchange::Awaiter awaiter{&exchange};
+        HttpExchangeResult result = co_await awaiter;
+        ending.reset();
+        std::erase(shared->inFlight, &exchange);
+        // Ended from outside the connection's own code: it goes at once, not from the event loop
+        // (which may not run again).
+        if (exchange.endedNow) delete connection.release();
         if (result.failure == HttpExchangeResult::Failure::none) {
             if (request.persistentConnection) shared->pool.put(std::move(connection));
             if (ownAcceptEncoding) decodeContent(result.response, options.limits.maxBodyBytes);

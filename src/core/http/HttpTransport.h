@@ -47,21 +47,32 @@ struct HttpTransportOptions {
 //   HttpProtocolError        a reply that is malformed, cut short, too large or cannot be
 //                            decoded; a failed redirect; a request that cannot be written
 //   HttpError                TLS failures
+//   HttpCancelledError       the request's cancellation, abort or shut-down ended it
+// The transport ends with its owner: destroying it shuts it down, so no request is left waiting
+// on it.
 class HttpTransport {
 public:
     explicit HttpTransport(HttpTransportOptions options = {});
     ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
-    // Fails every exchange in flight and every later send with HttpSocketError (a worker that
-    // is told to stop leaves its requests at once).
+    // Fails every exchange in flight and every later send with HttpCancelledError, each from
+    // the event loop (a worker that is told to stop leaves its requests at once).
     void abort();
+    // Fails every exchange in flight with HttpCancelledError now, their coroutines resuming
+    // before it returns, and every later send. On the transport's own thread.
+    void shutdown();
 
+    // "The request was cancelled"
     static QString abortedMessage();
 
     const HttpTransportOptions& options() const;
     // Connections kept for reuse now.
     int idleConnectionCount() const;
+    // Exchanges waiting for their reply now.
+    int inFlightCount() const;
 
     // The request that follows a redirect reply, or none when the reply is not one to follow.
     // Raises HttpProtocolError for one that cannot be followed (too many, to another scheme,
@@ -73,6 +84,7 @@ public:
 
 private:
     struct Shared;
+    struct Exchange;
     static QCoro::Task<HttpResponse> sendOnce(std::shared_ptr<Shared> shared, HttpRequest request,
                                               QDeadlineTimer deadline);
 

@@ -2,6 +2,10 @@
 
 #include <QHostAddress>
 
+#include "core/async/Cancellation.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
+
 namespace zt {
 
 QString HttpUtils::durationText(std::chrono::milliseconds delay) {
@@ -31,9 +35,10 @@ bool HttpUtils::isSecureAddress(const QUrl& url, bool allowLoopbackHttp) {
 }
 
 QCoro::Task<> HttpUtils::wait(HttpClientTracer& tracer, Clock& clock, QString label,
-                              std::chrono::milliseconds delay) {
+                              std::chrono::milliseconds delay, std::shared_ptr<Cancellation> cancellation) {
     tracer.trace(QStringLiteral("Retrying in ") + durationText(delay) + QStringLiteral(" seconds - ") + label);
-    co_await clock.sleep(delay);
+    const bool slept = co_await sleepUnlessCancelled(clock, delay, std::move(cancellation));
+    if (!slept) throw HttpCancelledError(HttpTransport::abortedMessage());
 }
 
 }  // namespace zt

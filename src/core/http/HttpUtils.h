@@ -4,8 +4,11 @@
 
 #include <QUrl>
 #include <chrono>
+#include <memory>
 
 namespace zt {
+
+class Cancellation;
 
 // Helpers shared by the HTTP client layers.
 class HttpUtils {
@@ -20,9 +23,10 @@ public:
     // the loopback address when allowLoopbackHttp (local test peers).
     static bool isSecureAddress(const QUrl& url, bool allowLoopbackHttp);
 
-    // Traces "Retrying in <delay> seconds - <label>", then waits the delay on the clock.
+    // Traces "Retrying in <delay> seconds - <label>", then waits the delay on the clock; a
+    // cancellation ends the wait with HttpCancelledError.
     static QCoro::Task<> wait(HttpClientTracer& tracer, Clock& clock, QString label,
-                              std::chrono::milliseconds delay);
+                              std::chrono::milliseconds delay, std::shared_ptr<Cancellation> cancellation = nullptr);
 };
 
 }  // namespace zt

@@ -27,6 +27,8 @@ QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
     HttpResponse response;
     try {
         response = co_await stable->send(std::move(request));
+    } catch (const HttpCancelledError&) {
+        throw;  // its owner ended it: nothing to say of the network
     } catch (const HttpSocketError&) {
         if (auto* r = reporter()) r->reportHttpConnectionError();
         throw;

@@ -50,6 +50,7 @@ HttpRequest freshCopy(const HttpRequest& request, int attempt) {
     if (attempt > 0 && request.resign) {
         copy = request.resign();
         copy.resign = request.resign;
+        copy.cancellation = request.cancellation;
     }
     copy.persistentConnection = true;
     copy.followRedirects = true;
@@ -128,7 +129,7 @@ QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> 
             delay = backoff(attempt + 1);
             label = QStringLiteral("_StableHttpClient 2") + url;
         }
-        co_await HttpUtils::wait(*state->tracer, *state->clock, label, delay);
+        co_await HttpUtils::wait(*state->tracer, *state->clock, label, delay, request.cancellation);
     }
     openBreaker(state);
     co_return HttpResponse::tooManyRequests();

@@ -50,6 +50,11 @@ public:
 
     // Completes after delay (a negative delay counts as zero); built on startTimer.
     virtual QCoro::Task<> sleep(std::chrono::milliseconds delay);
+    // The timer of a wait made without sleep (one that a cancellation may end early): startTimer
+    // unless the clock tells waits apart from other timers.
+    virtual std::unique_ptr<ClockTimer> startSleepTimer(std::chrono::milliseconds delay, std::function<void()> onFire) {
+        return startTimer(delay, std::move(onFire));
+    }
 
     // The process-wide system clock (stateless apart from Qt's timers).
     static std::shared_ptr<Clock> system();

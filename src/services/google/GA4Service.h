@@ -21,6 +21,10 @@ public:
     // No dependencies: a service that sends nothing.
     GA4Service();
     explicit GA4Service(Dependencies dependencies);
+    // Shuts down.
+    ~GA4Service();
+    GA4Service(const GA4Service&) = delete;
+    GA4Service& operator=(const GA4Service&) = delete;
 
     // Sends one event; completes with the response (none when nothing was sent), fails with the
     // transport's error or "Wrong call to GA4".
@@ -30,6 +34,8 @@ public:
 
     // Sets the user id of every later event of the run.
     void setUserId(const QString& userId);
+    // Ends the sends in flight (they fail with HttpCancelledError) and every later one.
+    void shutdown();
     const GA4Session* session() const { return session_.get(); }
 
 private:

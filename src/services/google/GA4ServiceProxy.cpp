@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/http/HttpClient.h"
+#include "core/http/HttpErrors.h"
 
 namespace zt {
 
@@ -19,8 +20,10 @@ QString ga4ProxyWithoutSecret(QString text, const QString& secret) {
 
 }  // namespace
 
-GA4ServiceProxy::GA4ServiceProxy(std::shared_ptr<HttpClient> http, GA4Settings settings, QByteArray userAgent)
-    : http_(std::move(http)), settings_(std::move(settings)), userAgent_(std::move(userAgent)) {}
+GA4ServiceProxy::GA4ServiceProxy(std::shared_ptr<HttpClient> http, GA4Settings settings, QByteArray userAgent,
+                                 std::shared_ptr<Cancellation> cancellation)
+    : http_(std::move(http)), settings_(std::move(settings)), userAgent_(std::move(userAgent)),
+      cancellation_(std::move(cancellation)) {}
 
 void GA4ServiceProxy::setup(QString apiSecret, QString userId, QString clientId) {
     apiSecret_ = std::move(apiSecret);
@@ -74,6 +77,7 @@ HttpRequest GA4ServiceProxy::buildRequest(const QString& name, const Json& param
     request.headers = {{"Content-Type", "application/json"}, {"User-Agent", userAgent_}};
     if (!settings_.referer.isEmpty()) request.headers.append(HttpHeader{"Referer", settings_.referer});
     request.headers.append(HttpHeader{"Accept-Language", "en"});
+    request.cancellation = cancellation_;
     return request;
 }
 
@@ -86,6 +90,8 @@ QCoro::Task<HttpResponse> GA4ServiceProxy::sendEvent(QString name, Json paramete
     HttpResponse response;
     try {
         response = co_await http->send(std::move(request));
+    } catch (const HttpCancelledError&) {
+        throw;  // its text holds nothing of the request
     } catch (const std::exception& error) {
         throw std::runtime_error(ga4ProxyWithoutSecret(QString::fromUtf8(error.what()), secret).toStdString());
     }

@@ -10,6 +10,7 @@
 
 namespace zt {
 
+class Cancellation;
 class HttpClient;
 
 // The transport of one event to the Measurement Protocol: POST "/mp/collect" with the stream's
@@ -21,7 +22,9 @@ public:
     static constexpr int maxParameters = 25;
     static constexpr int maxTextLength = 100;
 
-    GA4ServiceProxy(std::shared_ptr<HttpClient> http, GA4Settings settings, QByteArray userAgent);
+    // A cancellation, when given, ends the requests of the proxy in flight.
+    GA4ServiceProxy(std::shared_ptr<HttpClient> http, GA4Settings settings, QByteArray userAgent,
+                    std::shared_ptr<Cancellation> cancellation = nullptr);
 
     void setup(QString apiSecret, QString userId, QString clientId);
     // Whether the address, the measurement id and the secret are all set.
@@ -39,6 +42,7 @@ private:
     std::shared_ptr<HttpClient> http_;
     GA4Settings settings_;
     QByteArray userAgent_;
+    std::shared_ptr<Cancellation> cancellation_;
     QString apiSecret_;
     QString userId_;
     QString clientId_;

@@ -14,7 +14,7 @@ GA4Session::GA4Session(std::shared_ptr<const GA4SessionContext> context)
     : context_(std::move(context)),
       startTime_(QDateTime::fromMSecsSinceEpoch(context_->clock ? context_->clock->nowMs() : 0, Qt::UTC)),
       sessionId_(startTime_.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z')),
-      proxy_(context_->http, context_->config, context_->userAgent) {}
+      proxy_(context_->http, context_->config, context_->userAgent, context_->stop) {}
 
 Json GA4Session::buildParameters(const Json& parameters) const {
     Json built = Json::object();

@@ -12,6 +12,7 @@
 
 namespace zt {
 
+class Cancellation;
 class Clock;
 class DeviceIdProvider;
 class SettingsStore;
@@ -25,6 +26,8 @@ struct GA4SessionContext {
     std::shared_ptr<Clock> clock;
     std::shared_ptr<DeviceIdProvider> devices;
     QByteArray userAgent;
+    // Ends the sends in flight; the service makes its own.
+    std::shared_ptr<Cancellation> stop;
 };
 
 // The analytics session of one run: its start, its id and the user id of its events.

@@ -1,5 +1,6 @@
 #include "core/http/HttpTransport.h"
 
+#include "core/async/Cancellation.h"
 #include "core/http/DefaultHttpClient.h"
 #include "core/http/HttpErrors.h"
 #include "core/http/RawHttpPeer.h"
@@ -349,6 +350,71 @@ TEST_P(HttpTransportOver, APeerThatStallsEndsAtTheTransferTimeout) {
     QUrl url = peer.url("/");
     url.setPort(silent.serverPort());
     EXPECT_THROW(await(transport.send(request("GET", url))), HttpTransferTimeoutError);
+}
+
+// The text of the cancellation the request ended with; "" for any other outcome.
+QString cancellationOf(const std::shared_ptr<test::TaskOutcome<HttpResponse>>& outcome) {
+    try {
+        outcome->get();
+    } catch (const HttpCancelledError& error) {
+        return error.message();
+    } catch (...) {
+    }
+    return {};
+}
+
+// A transport that goes ends what it carries: each exchange in flight fails with the
+// cancellation before the destructor returns, without the event loop, and so does a later send
+// of a transport that was shut down.
+TEST(HttpTransport, ShuttingDownEndsEveryExchangeInFlightAtOnce) {
+    RawHttpPeer peer(RawHttpPeer::Security::plain);
+    peer.reply({});  // takes the requests and never answers
+    peer.reply({});
+    auto transport = std::make_unique<HttpTransport>(quick());
+    auto first = test::startTask(transport->send(request("GET", peer.url("/a"))));
+    auto second = test::startTask(transport->send(request("POST", peer.url("/b"), "{}")));
+    ASSERT_TRUE(test::pumpUntil([&] { return peer.requests().size() == 2; }));
+    EXPECT_EQ(transport->inFlightCount(), 2);
+
+    transport.reset();
+    for (const auto& outcome : {first, second}) {
+        ASSERT_TRUE(outcome->done);
+        EXPECT_EQ(cancellationOf(outcome), QStringLiteral("The request was cancelled"));
+    }
+
+    HttpTransport stopped(quick());
+    stopped.shutdown();
+    EXPECT_THROW(await(stopped.send(request("GET", peer.url("/c")))), HttpCancelledError);
+    EXPECT_EQ(peer.requests().size(), 2);
+}
+
+// A request's cancellation ends that request alone, at once; one cancelled beforehand is not
+// sent, and the transport goes on carrying the others.
+TEST(HttpTransport, ACancelledRequestEndsAloneAndAtOnce) {
+    RawHttpPeer peer(RawHttpPeer::Security::plain);
+    peer.reply({});
+    peer.then([](QTcpSocket& socket) {
+        QTimer::singleShot(200, &socket, [&socket] { socket.write(RawHttpPeer::ok("later")); });
+    });
+    HttpTransport transport(quick());
+    auto cancellation = std::make_shared<Cancellation>();
+    HttpRequest cancelled = request("GET", peer.url("/a"));
+    cancelled.cancellation = cancellation;
+    auto ended = test::startTask(transport.send(cancelled));
+    ASSERT_TRUE(test::pumpUntil([&] { return peer.requests().size() == 1; }));
+    auto other = test::startTask(transport.send(request("GET", peer.url("/b"))));
+    ASSERT_TRUE(test::pumpUntil([&] { return peer.requests().size() == 2; }));
+
+    cancellation->cancel();
+    ASSERT_TRUE(ended->done);
+    EXPECT_EQ(cancellationOf(ended), QStringLiteral("The request was cancelled"));
+    EXPECT_EQ(transport.inFlightCount(), 1);
+    ASSERT_TRUE(test::pumpUntil([&] { return other->done; }));
+    EXPECT_EQ(other->get().body, "later");
+
+    EXPECT_THROW(await(transport.send(cancelled)), HttpCancelledError);
+    EXPECT_EQ(peer.requests().size(), 2);
+    EXPECT_EQ(transport.inFlightCount(), 0);
 }
 
 // A peer that trickles its reply, a byte well within the transfer time-out each time, still

@@ -1,5 +1,6 @@
 #include "core/http/SmartHttpClient.h"
 
+#include "core/async/Cancellation.h"
 #include "core/http/HttpErrors.h"
 #include "core/http/HttpTestSupport.h"
 #include "core/result/ServerException.h"
@@ -68,6 +69,9 @@ TEST_F(StableHttpClientTest, ErrorsThatAreNeitherRetriedNorCounted) {
         {"time-out", [](auto& c) { c.template failWith<HttpTimeoutError>(1); },
          runAndExpect(HttpTimeoutError("")), 1},
         {"socket", [](auto& c) { c.template failWith<HttpSocketError>(1); }, runAndExpect(HttpSocketError("")), 1},
+        // Its owner ended it: nothing is said of the network.
+        {"cancelled", [](auto& c) { c.template failWith<HttpCancelledError>(1); },
+         runAndExpect(HttpCancelledError("")), 0},
         {"server function", [](auto& c) {
              c.steps.push_back([](const HttpRequest&) -> HttpResponse { throw FunctionException(500, "boom"); });
          },
@@ -85,6 +89,24 @@ TEST_F(StableHttpClientTest, ErrorsThatAreNeitherRetriedNorCounted) {
         EXPECT_EQ(reporter.connection, reports);
         EXPECT_EQ(reporter.communication, 0);
     }
+}
+
+// A request cancelled while it waits to try again ends at once, with no further attempt and no
+// timer left behind.
+TEST_F(StableHttpClientTest, ACancellationEndsTheWaitBeforeTheNextAttempt) {
+    inner->steps.push_back([](const HttpRequest&) { return HttpResponse{503, {}, {}}; });
+    HttpRequest cancellable = request();
+    cancellable.cancellation = std::make_shared<Cancellation>();
+    auto outcome = test::startTask(client.send(cancellable));
+    ASSERT_TRUE(clock->hasPendingSleep());
+    EXPECT_EQ(clock->requestedDelays(), std::vector<qint64>({2000}));
+
+    cancellable.cancellation->cancel();
+    ASSERT_TRUE(outcome->done);
+    EXPECT_THROW(outcome->get(), HttpCancelledError);
+    EXPECT_EQ(inner->sent.size(), 1);
+    EXPECT_EQ(clock->pendingCount(), 0);
+    EXPECT_EQ(reporter.connection, 0);
 }
 
 TEST_F(StableHttpClientTest, ServerFunctionErrorBecomesServerExceptionWithItsDetails) {

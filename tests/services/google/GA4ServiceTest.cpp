@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
 #include "services/google/GA4ServiceProxy.h"
 #include "services/google/GA4Settings.h"
 #include "services/settings/SettingsKeys.h"
@@ -150,6 +152,34 @@ TEST_F(GA4ServiceFixture, APostThatFailsIsLoggedWithoutItsSecret) {
     QFile file(dir.filePath(QStringLiteral("settings.ini")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("k9"));
+}
+
+// Sends to a collector that never answers end with the service: nothing is left waiting on the
+// transport once it is gone, a posted event is dropped without a log line, and an awaited one
+// fails with the cancellation.
+TEST_F(GA4ServiceFixture, TheServiceEndsItsSendsInFlightWhenItGoes) {
+    TempSupportFolder support;
+    ScriptedReply silent;
+    silent.kind = ScriptedReply::Kind::raw;
+    silent.keepOpen = true;
+    standIn.server.enqueue(silent);
+    standIn.server.enqueue(silent);
+    auto transport = std::make_shared<HttpTransport>();
+    GA4Service::Dependencies deps = standIn.dependencies(settings);
+    deps.http = std::make_shared<DefaultHttpClient>(transport);
+    auto service = std::make_unique<GA4Service>(std::move(deps));
+    service->post(GA4ServiceEvents::app_launch);
+    auto awaited = startTask(service->sendEvent(GA4ServiceEvents::app_completed));
+    ASSERT_TRUE(standIn.waitForRequests(2));
+    ASSERT_TRUE(pumpUntil([&] { return transport->inFlightCount() == 2; }));
+
+    service.reset();
+    EXPECT_EQ(transport->inFlightCount(), 0);
+    ASSERT_TRUE(awaited->done);
+    EXPECT_THROW(awaited->get(), HttpCancelledError);
+    pumpPostedEvents();
+    EXPECT_FALSE(support.logText().contains(QStringLiteral("cancelled"))) << support.logText().toStdString();
+    standIn.server.closeOpenConnections();
 }
 
 TEST_F(GA4ServiceFixture, NothingIsSentOrStoredWhileASettingIsMissing) {

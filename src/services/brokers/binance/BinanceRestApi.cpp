@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+#include "core/async/Cancellation.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
 #include "core/log/LogService.h"
 #include "core/result/ServerException.h"
 #include "services/brokers/common/OrderOutcome.h"
@@ -76,8 +79,9 @@ QCoro::Task<> BinanceRestApi::disconnect() {
     co_return;
 }
 
-QCoro::Task<HttpResponse> BinanceRestApi::httpGet(QString path, Params params, bool sign) {
-    co_return co_await httpRequest("GET", std::move(path), std::move(params), sign);
+QCoro::Task<HttpResponse> BinanceRestApi::httpGet(QString path, Params params, bool sign,
+                                                  std::shared_ptr<Cancellation> cancellation) {
+    co_return co_await httpRequest("GET", std::move(path), std::move(params), sign, std::move(cancellation));
 }
 
 QCoro::Task<HttpResponse> BinanceRestApi::httpPost(QString path, Params params, bool sign) {
@@ -129,16 +133,20 @@ QUrl BinanceRestApi::signedUrl(const QString& base, const QString& path, const P
     return WebHelper::buildUri(base, path, params, secret, QStringLiteral("signature"));
 }
 
-QCoro::Task<HttpResponse> BinanceRestApi::httpRequest(QByteArray method, QString path, Params params, bool sign) {
+QCoro::Task<HttpResponse> BinanceRestApi::httpRequest(QByteArray method, QString path, Params params, bool sign,
+                                                      std::shared_ptr<Cancellation> cancellation) {
     if (!http_) throw ServerException(notConnectedMessage);
     for (int attempt = 1;; ++attempt) {
         if (attempt > 1) {
             // The exchange refused the timestamp: measure the offset again before the next try.
-            co_await clock_->sleep(std::chrono::seconds(1));
-            co_await syncWithServerTime(true);
+            const bool slept = co_await sleepUnlessCancelled(*clock_, std::chrono::seconds(1), cancellation);
+            if (!slept) throw HttpCancelledError(HttpTransport::abortedMessage());
+            co_await syncWithServerTime(true, cancellation);
         }
         checkNotBlocked();
-        HttpResponse response = co_await http_->send(buildRequest(method, path, params, sign));
+        HttpRequest request = buildRequest(method, path, params, sign);
+        request.cancellation = cancellation;
+        HttpResponse response = co_await http_->send(std::move(request));
         if (response.statusCode == 200) co_return response;
         noteRetryAfter(response);
         if (attempt < maxClockTries && codeOf(bodyOf(response)) == clockRefusal) continue;
@@ -193,11 +201,12 @@ Json BinanceRestApi::parseBody(const HttpResponse& response) {
     return body;
 }
 
-QCoro::Task<bool> BinanceRestApi::syncWithServerTime(bool force) {
+QCoro::Task<bool> BinanceRestApi::syncWithServerTime(bool force, std::shared_ptr<Cancellation> cancellation) {
     if (serverTime_->timestampDifference && !force) co_return true;
     if (!http_) throw ServerException(notConnectedMessage);
     HttpRequest request;
     request.url = QUrl(settings_->restUrl + QString::fromLatin1(timePath));
+    request.cancellation = std::move(cancellation);
     const HttpResponse response = co_await http_->send(std::move(request));
     const Json body = bodyOf(response);
     if (response.statusCode != 200 || !body.is_object() || !body.contains("serverTime") ||

@@ -14,6 +14,8 @@
 
 namespace zt {
 
+class Cancellation;
+
 // The base of every object that calls the exchange's REST interface: builds and signs each
 // request, keeps the clock offset to the server, and turns refusals into ServerException with
 // fixed English texts. It sends through the HTTP client it is given at connect. Neither the key
@@ -45,8 +47,10 @@ public:
     QCoro::Task<> connect(std::shared_ptr<HttpClient> httpClient, std::shared_ptr<BinanceBrokerSettings> settings);
     QCoro::Task<> disconnect();
 
-    // Send to the settings' REST base; a returned response always has status 200.
-    QCoro::Task<HttpResponse> httpGet(QString path, Params params = {}, bool sign = false);
+    // Send to the settings' REST base; a returned response always has status 200. A GET given
+    // a cancellation ends with HttpCancelledError when it is cancelled, pauses included.
+    QCoro::Task<HttpResponse> httpGet(QString path, Params params = {}, bool sign = false,
+                                      std::shared_ptr<Cancellation> cancellation = nullptr);
     QCoro::Task<HttpResponse> httpPost(QString path, Params params = {}, bool sign = false);
     QCoro::Task<HttpResponse> httpDelete(QString path, Params params = {}, bool sign = false);
     // Unsigned PUT of the user data stream's keep-alive.
@@ -63,7 +67,7 @@ public:
 
     // Measures the offset when unknown (or always, when forced). False when the server did
     // not answer its time; the offset then stays as it was.
-    QCoro::Task<bool> syncWithServerTime(bool force = false);
+    QCoro::Task<bool> syncWithServerTime(bool force = false, std::shared_ptr<Cancellation> cancellation = nullptr);
 
     // Raises ServerException for a refused reply (anything but 200).
     static void validateResponse(const HttpResponse& response);
@@ -80,7 +84,8 @@ public:
     const std::shared_ptr<Clock>& clock() const { return clock_; }
 
 private:
-    QCoro::Task<HttpResponse> httpRequest(QByteArray method, QString path, Params params, bool sign);
+    QCoro::Task<HttpResponse> httpRequest(QByteArray method, QString path, Params params, bool sign,
+                                          std::shared_ptr<Cancellation> cancellation = nullptr);
     void checkNotBlocked() const;
     void noteRetryAfter(const HttpResponse& response) const;
 

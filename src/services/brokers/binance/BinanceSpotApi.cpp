@@ -66,8 +66,9 @@ QCoro::Task<> BinanceSpotApi::cancelOrder(OrderPtr order) {
     co_await refreshBalancesLogged();
 }
 
-QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders() {
-    const HttpResponse response = co_await httpGet(QString::fromLatin1(openOrdersPath), Params(), true);
+QCoro::Task<std::vector<OrderPtr>> BinanceSpotApi::fetchOpenOrders(std::shared_ptr<Cancellation> cancellation) {
+    const HttpResponse response =
+        co_await httpGet(QString::fromLatin1(openOrdersPath), Params(), true, std::move(cancellation));
     const Json body = parseBody(response);
     if (!body.is_array()) throw JsonFieldError("Binance open orders are not a list");
     std::vector<OrderPtr> orders;
@@ -92,11 +93,12 @@ QCoro::Task<Portfolio> BinanceSpotApi::getPortfolio() {
     co_return held;
 }
 
-QCoro::Task<> BinanceSpotApi::refreshBalances() {
+QCoro::Task<> BinanceSpotApi::refreshBalances(std::shared_ptr<Cancellation> cancellation) {
     if (!portfolio_) co_return;
     // A read that ends after the connection was closed has nowhere to go.
     const std::weak_ptr<bool> alive = alive_;
-    const HttpResponse response = co_await httpGet(QString::fromLatin1(accountPath), Params(), true);
+    const HttpResponse response =
+        co_await httpGet(QString::fromLatin1(accountPath), Params(), true, std::move(cancellation));
     if (alive.expired()) co_return;
     std::vector<Balance> balances = BinanceSpotDecoder::decodeBalances(parseBody(response));
     if (portfolio_) portfolio_->balances = std::move(balances);

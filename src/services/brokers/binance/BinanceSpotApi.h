@@ -38,13 +38,14 @@ public:
     // Whether the exchange knows the call's order (or order list) of that client order id.
     QCoro::Task<bool> findOrder(BinanceOrderCall call, QString clientOrderId);
     QCoro::Task<> cancelOrder(OrderPtr order);
-    // The open orders of every symbol in the list (others are skipped).
-    QCoro::Task<std::vector<OrderPtr>> fetchOpenOrders();
+    // The open orders of every symbol in the list (others are skipped). A cancellation ends the
+    // reads of this and of refreshBalances with HttpCancelledError.
+    QCoro::Task<std::vector<OrderPtr>> fetchOpenOrders(std::shared_ptr<Cancellation> cancellation = nullptr);
 
     // The account, read at the first call; later calls give the same portfolio.
     QCoro::Task<Portfolio> getPortfolio();
     // Reads the account again into the held portfolio.
-    QCoro::Task<> refreshBalances();
+    QCoro::Task<> refreshBalances(std::shared_ptr<Cancellation> cancellation = nullptr);
     // Replaces the held balances of the given assets (a zero balance goes).
     void applyBalances(const std::vector<Balance>& balances);
     const std::optional<Portfolio>& portfolio() const { return portfolio_; }

@@ -1,6 +1,8 @@
 #include "services/brokers/binance/BinanceSpotWs.h"
 
+#include "core/async/Cancellation.h"
 #include "core/async/Launch.h"
+#include "core/http/HttpErrors.h"
 #include "core/json/Json.h"
 #include "core/log/LogService.h"
 #include "core/json/JsonRead.h"
@@ -9,6 +11,15 @@
 namespace zt {
 
 namespace {
+
+// Counts a poll while it runs.
+struct PollCount {
+    std::shared_ptr<int> count;
+    explicit PollCount(std::shared_ptr<int> shared) : count(std::move(shared)) { ++*count; }
+    ~PollCount() { --*count; }
+    PollCount(const PollCount&) = delete;
+    PollCount& operator=(const PollCount&) = delete;
+};
 
 Json parseObject(const QString& text) {
     Json event = Json::parse(text.toStdString(), nullptr, false);
@@ -20,11 +31,19 @@ Json parseObject(const QString& text) {
 
 BinanceSpotWs::BinanceSpotWs(std::shared_ptr<BinanceBrokerSettings> settings, std::shared_ptr<Clock> clock,
                              std::shared_ptr<BinanceServerTime> serverTime, Links links)
-    : BinanceRestApi(std::move(settings), std::move(clock), std::move(serverTime)), links_(std::move(links)) {}
+    : BinanceRestApi(std::move(settings), std::move(clock), std::move(serverTime)), links_(std::move(links)),
+      polls_(std::make_shared<Cancellation>()) {}
 
 BinanceSpotWs::~BinanceSpotWs() {
     *alive_ = false;
+    if (userData_) userData_->stop();
+    endPolls();
     userData_.reset();
+}
+
+void BinanceSpotWs::endPolls() {
+    // The polls resume with the cancellation and finish before cancel() returns.
+    std::exchange(polls_, std::make_shared<Cancellation>())->cancel();
 }
 
 QCoro::Task<> BinanceSpotWs::connect(std::shared_ptr<HttpClient> httpClient,
@@ -89,6 +108,7 @@ void BinanceSpotWs::onTickerStatsChannelSubscribe(TickerStatsNotifier::Channel& 
 
 QCoro::Task<> BinanceSpotWs::startUserDataStream() {
     if (userData_) userData_->stop();
+    endPolls();
     BinanceUserDataStream::Links links;
     links.url = QUrl(settings()->wsApiUrl);
     links.clock = clock();
@@ -105,7 +125,9 @@ QCoro::Task<> BinanceSpotWs::startUserDataStream() {
 }
 
 QCoro::Task<> BinanceSpotWs::stopUserDataStream() {
-    if (auto stream = std::exchange(userData_, nullptr)) stream->stop();
+    const std::unique_ptr<BinanceUserDataStream> stream = std::exchange(userData_, nullptr);
+    if (stream) stream->stop();
+    endPolls();
     openOrders_.clear();
     co_return;
 }
@@ -127,10 +149,12 @@ void BinanceSpotWs::watchOrder(const Order& order) {
 
 QCoro::Task<> BinanceSpotWs::pollAccount() {
     std::weak_ptr<bool> alive = alive_;
+    const std::shared_ptr<Cancellation> cancellation = polls_;
+    const PollCount counted{pollsInFlight_};
     BinanceSpotApi& api = links_.spotApi;
-    const std::vector<OrderPtr> open = co_await api.fetchOpenOrders();
+    const std::vector<OrderPtr> open = co_await api.fetchOpenOrders(cancellation);
     if (!alive.lock()) co_return;
-    co_await api.refreshBalances();
+    co_await api.refreshBalances(cancellation);
     if (!alive.lock()) co_return;
     storeOrders(open);
     std::map<QString, QString> gone = std::exchange(openOrders_, {});
@@ -148,10 +172,12 @@ QCoro::Task<> BinanceSpotWs::pollAccount() {
         if (!instrument) continue;
         try {
             Params params{{QStringLiteral("symbol"), entry->second}, {QStringLiteral("orderId"), id}};
-            const HttpResponse response = co_await httpGet(path, std::move(params), true);
+            const HttpResponse response = co_await httpGet(path, std::move(params), true, cancellation);
             if (!alive.lock()) co_return;
             const Order order = BinanceSpotDecoder::decodeOrder(parseBody(response), *instrument);
             storeOrders({std::make_shared<const Order>(order)});
+        } catch (const HttpCancelledError&) {
+            throw;
         } catch (const std::exception& e) {
             LogService::error(e, QStringLiteral("Binance order %1 could not be read").arg(id));
         }

@@ -15,6 +15,8 @@
 
 namespace zt {
 
+class Cancellation;
+
 // The exchange's WebSocket traffic: one market stream per live subscription key (klines and
 // 24-hour tickers, opened when the key's channel is created and closed with it), and the user
 // data of the signed-in account, subscribed on the WebSocket API, whose execution reports are
@@ -50,6 +52,8 @@ public:
 
     // Never fails: a stream that cannot open falls back to reading the account over REST.
     QCoro::Task<> startUserDataStream();
+    // Also ends the polls in flight: their requests are cancelled and they finish before it
+    // returns.
     QCoro::Task<> stopUserDataStream();
     // One frame of the user data stream: a bare event or one in {"subscriptionId", "event"}.
     void handleUserDataStreamMessage(const QString& text);
@@ -57,6 +61,8 @@ public:
     // The open orders and balances read over REST, and the final state of the orders that
     // left the open list since the last look.
     QCoro::Task<> pollAccount();
+    // Polls started and not finished yet.
+    int pollsInFlight() const { return *pollsInFlight_; }
 
     // Where lost streams are told; none: only logged.
     void setNotices(std::shared_ptr<NoticeBoard> notices) { notices_ = std::move(notices); }
@@ -71,6 +77,7 @@ public:
 
 private:
     void storeOrders(const std::vector<OrderPtr>& orders);
+    void endPolls();
     void watchOrder(const Order& order);
     std::shared_ptr<BrokerStreamSocket> openStream(const QString& path, std::optional<QString> subscribe,
                                                     std::function<void(const QString&)> onText, QString label);
@@ -81,6 +88,9 @@ private:
     // Orders last known open: order id -> symbol.
     std::map<QString, QString> openOrders_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Ends the polls of the current stream.
+    std::shared_ptr<Cancellation> polls_;
+    std::shared_ptr<int> pollsInFlight_ = std::make_shared<int>(0);
 };
 
 }  // namespace zt

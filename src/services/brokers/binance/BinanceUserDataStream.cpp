@@ -3,6 +3,7 @@
 #include <QMessageAuthenticationCode>
 
 #include "core/async/Launch.h"
+#include "core/http/HttpErrors.h"
 #include "core/log/LogService.h"
 #include "core/json/JsonRead.h"
 
@@ -48,6 +49,8 @@ QCoro::Task<> pollOnce(std::weak_ptr<State> weak) {
     if (poll) {
         try {
             co_await poll();
+        } catch (const HttpCancelledError&) {
+            co_return;  // the stream's owner ended it
         } catch (const std::exception& e) {
             LogService::error(e, QStringLiteral("Binance account poll failed"));
         }

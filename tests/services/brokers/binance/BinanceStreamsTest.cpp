@@ -1,4 +1,6 @@
 #include "BinanceTestSupport.h"
+#include "core/http/DefaultHttpClient.h"
+#include "core/http/HttpTransport.h"
 #include "services/brokers/binance/BinanceSpotWs.h"
 
 namespace zt {
@@ -219,6 +221,49 @@ TEST_F(BinanceStreamsRefused, TheAccountIsPolledUntilTheStreamIsBack) {
     test::pumpUntil([] { return false; }, 100);
     EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size(), pollsThen);
     EXPECT_EQ(notices.size(), 1);
+}
+
+// The account is polled over a transport the test sees, and every poll's first read is left
+// unanswered by the exchange.
+class BinanceStreamsPollHeld : public BinanceStreams {
+protected:
+    std::shared_ptr<HttpTransport> transport = std::make_shared<HttpTransport>();
+
+    void SetUp() override {
+        SmartHttpClient::Options options;
+        options.clock = clock;
+        http = std::make_shared<SmartHttpClient>(QStringLiteral("binance"), std::make_shared<DefaultHttpClient>(transport),
+                                                 options);
+        exchange.refuseUserData = Json{{"code", -1003}, {"msg", "Too many requests."}};
+        holdNextPoll();
+        BinanceStreams::SetUp();
+    }
+    void holdNextPoll() {
+        test::ScriptedReply silent;
+        silent.kind = test::ScriptedReply::Kind::raw;
+        silent.keepOpen = true;
+        exchange.inject(QStringLiteral("GET /api/v3/openOrders"), silent);
+    }
+};
+
+// A disconnect while a poll waits for the exchange ends the poll and its request before it
+// returns, however often it happens: nothing is left in flight to pile up over a long session.
+TEST_F(BinanceStreamsPollHeld, ADisconnectDuringAPollEndsThePollAndItsRequest) {
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            holdNextPoll();
+            ASSERT_TRUE(run(connector->connect()));
+        }
+        ASSERT_TRUE(pump([&] {
+            return connector->spotWs().pollsInFlight() == 1 && transport->inFlightCount() == 1 &&
+                   exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size() == size_t(round + 1);
+        }));
+        run(connector->disconnect());
+        ASSERT_EQ(connector->spotWs().pollsInFlight(), 0);
+        ASSERT_EQ(transport->inFlightCount(), 0);
+    }
+    EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/openOrders")).size(), 100u);
 }
 
 TEST_F(BinanceStreams, ALostStreamIsPolledForUntilItReconnectsAndSubscribesAgain) {
