@@ -381,6 +381,8 @@ void liveStreamCost(const std::vector<QString>& overlays = {}, int tickMs = 1) {
     const int idleTicksBefore = idleTicks;
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
+    std::vector<int> panePaintsBefore;
+    for (const SubWindowWidget* pane : panes) panePaintsBefore.push_back(pane->paintCount());
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
     const IndicatorsEngine::LayerPaints layersBefore = bench.view->desktopChart()->engines().indicators.layerPaints();
@@ -402,6 +404,8 @@ void liveStreamCost(const std::vector<QString>& overlays = {}, int tickMs = 1) {
     const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
     const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
     const int pricePaints = panes.front()->paintCount() - pricePaintsBefore, allPaints = paints() - paintsBefore;
+    int busiest = 0;  // the most repaints of one pane
+    for (size_t p = 0; p < panes.size(); ++p) busiest = std::max(busiest, panes[p]->paintCount() - panePaintsBefore[p]);
     settle(bench);
     const CpuMs idleAfter = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; }, tickMs);
     const CpuMs idleRun{idleBefore.process + idleAfter.process, idleBefore.thread + idleAfter.thread,
@@ -430,8 +434,8 @@ void liveStreamCost(const std::vector<QString>& overlays = {}, int tickMs = 1) {
     std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
                 "changed; moved for a new bar by the frame that shows it: %d\n",
                 layers.whole - layersBefore.whole, layers.columns - layersBefore.columns, layers.moved - layersBefore.moved);
-    std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
-                pricePaints / seconds, allPaints / seconds);
+    std::printf("  repaints per second: price pane %.1f, the busiest pane %.1f (target <= 60 per pane), all panes %.1f\n",
+                pricePaints / seconds, busiest / seconds, allPaints / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
                 "each (median %.1f us), %d that also start an indicator run at %.1f us, %d with other panes' pictures "
                 "at %.1f us, %d whole at %.1f us\n",
@@ -454,15 +458,22 @@ public:
         if (depth_ > 0 || !timing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         ++depth_;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         --depth_;
-        longest = std::max(longest, ms);
+        if (ms > longest) {
+            longest = ms;
+            longestCpu = threadCpuMs() - cpuStart;
+            longestWhat = event->type();
+        }
         return handled;
     }
 
     bool timing = false;
-    double longest = 0;  // ms, since last reset
+    double longest = 0;     // ms, since last reset
+    double longestCpu = 0;  // of it, the interface thread's own processor time
+    int longestWhat = 0;    // the event's type
 
 private:
     int depth_ = 0;
@@ -489,7 +500,7 @@ void newBarHold() {
     const IndicatorsEngine& indicators = bench.view->desktopChart()->engines().indicators;
     qint64 time = bench.controller->candles->first().time;
     auto measure = [&](bool newBars) {
-        std::vector<double> holds;
+        std::vector<double> holds, cpu;
         for (int bar = 0; bar < 15; ++bar) {
             if (newBars) time += minute;
             const double price = 100 + (bar % 7) * 0.5;
@@ -508,15 +519,19 @@ void newBarHold() {
             after.exec();
             app->timing = false;
             holds.push_back(app->longest);
+            cpu.push_back(app->longestCpu);
+            if (::getenv("ZT_HOLD_EVENTS")) std::fprintf(stderr, "hold %.2f ms (%.2f cpu) event %d\n", app->longest, app->longestCpu, app->longestWhat);
         }
-        return holds;
+        return std::pair(holds, cpu);
     };
-    const std::vector<double> ticks = measure(false), bars = measure(true);
+    const auto [ticks, tickCpu] = measure(false);
+    const auto [bars, barCpu] = measure(true);
     std::printf("14 built-ins, %zu panes, 1920x1080, %d processor threads: the interface thread's longest hold per "
                 "update\n",
                 bench.view->desktopChart()->subWindows().size(), QThread::idealThreadCount());
-    std::printf("  new bar: %.2f ms median, %.2f ms at most, ratio of the median to 4 ms: %.2f (target <= 1)\n",
-                medianOf(bars), *std::max_element(bars.begin(), bars.end()), medianOf(bars) / 4.0);
+    std::printf("  new bar: %.2f ms median, %.2f ms at most, ratio of the median to 4 ms: %.2f (target <= 1); the "
+                "interface thread's own processor time in it %.2f ms median\n",
+                medianOf(bars), *std::max_element(bars.begin(), bars.end()), medianOf(bars) / 4.0, medianOf(barCpu));
     std::printf("  tick of the newest bar: %.2f ms median, %.2f ms at most\n", medianOf(ticks),
                 *std::max_element(ticks.begin(), ticks.end()));
     std::fflush(stdout);
