@@ -7,11 +7,17 @@
 // bars with a volume and an RSI pane; prints the processor time per update (every thread of the
 // process, less what the same loop costs per tick without updates, measured as long before and
 // after the stream on the settled chart; the interface thread and the others apart, and the interface thread's time in the
-// kernel), the repaints per second and the interface thread's time in the price pane's paint events.
+// kernel), the repaints per second and the interface thread's time in the price pane's paint events;
+// the same with a moving average drawn over the price, and as fast as the loop turns. Last, the
+// fourteen built-in indicators over and under the price: the longest time one event holds the
+// interface thread for a new bar.
 //   chart_bench [frames]      (scripts/bench installs the browser and the peer's packages)
 //   chart_bench live          (the live measures only)
 //   chart_bench stream        (the live stream only)
 //   chart_bench strips        (the price pane's repaint of a live bar's strips alone, repeated)
+//   chart_bench overlay       (the live stream with a moving average over the price, 1 ms apart and as
+//                              fast as the loop turns)
+//   chart_bench newbar        (the interface thread's longest hold per new bar, 14 indicators)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -27,6 +33,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -113,9 +120,10 @@ void runToEnd(QCoro::Task<T> task) {
 }
 
 // A shown chart view of the series of one timeframe, every bar loaded, with a pane of its own
-// for each indicator named.
+// for each indicator named, and the overlays drawn over the price.
 struct BenchChart {
-    BenchChart(InstrumentTimeframe timeframe, QSize size, const std::vector<QString>& indicators = {})
+    BenchChart(InstrumentTimeframe timeframe, QSize size, const std::vector<QString>& indicators = {},
+               const std::vector<QString>& overlays = {}, double paneHeight = 150.0)
         : factory(broker) {
         Ticker ticker;
         ticker.brokerId = "Bench";
@@ -125,9 +133,11 @@ struct BenchChart {
         chart->setCurrentInstrument(instrument);
         chart->setCurrentTimeframe(timeframe);
         for (const auto& indicator : makeBuiltInIndicators(readResourceAsset)) catalogue.push_back(indicator);
+        for (const QString& key : overlays)
+            chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
         for (const QString& key : indicators) {
             chart->indicatorsContext.contexts.push_back(std::make_shared<IndicatorContext>(key));
-            auto pane = std::make_shared<SubWindowContext>(RepositoryEventSinkPtr{}, 150.0,
+            auto pane = std::make_shared<SubWindowContext>(RepositoryEventSinkPtr{}, paneHeight,
                                                            int(chart->subWindowsContext.size()), key);
             chart->subWindowsContext.push_back(pane);
         }
@@ -250,12 +260,13 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Runs the event loop for ms with a 1-ms timer calling tick; the processor time it took.
-CpuMs cpuOfTicking(int ms, const std::function<void()>& tick) {
+// Runs the event loop for ms with a timer calling tick every tickMs (0: at every turn of the
+// loop, as fast as it goes); the processor time it took.
+CpuMs cpuOfTicking(int ms, const std::function<void()>& tick, int tickMs = 1) {
     QEventLoop loop;
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
-    feed.setInterval(1);
+    feed.setInterval(tickMs);
     QObject::connect(&feed, &QTimer::timeout, tick);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     const CpuMs before = cpuNow();
@@ -345,11 +356,17 @@ private:
     bool inside_ = false;
 };
 
-void liveStreamCost() {
+// The moving average the overlay streams draw over the price.
+const QString smaKey = QStringLiteral("651f661d-e527-4e55-8c44-a97d6724d64a");
+
+// A live stream on a one-minute chart with a volume and an RSI pane (and the overlays named over
+// the price): one update per tick, a tick every tickMs (0: as fast as the loop turns).
+void liveStreamCost(const std::vector<QString>& overlays = {}, int tickMs = 1) {
     constexpr int streamMs = 5000;
     BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080),
                      {QString::fromLatin1(IndicatorVolume::indicatorKey),
-                      QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")});
+                      QStringLiteral("b1861b27-cea4-4cd5-b3bc-0c440538a5d7")},
+                     overlays);
     settle(bench);
     const auto& panes = bench.view->desktopChart()->subWindows();
     auto paints = [&panes] {
@@ -360,10 +377,12 @@ void liveStreamCost() {
     // What the same loop costs without updates, on the settled chart, per tick: measured as long
     // before the stream and after it, since this machine's cost of a loop's sleep drifts over seconds.
     int idleTicks = 0;
-    const CpuMs idleBefore = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
+    const CpuMs idleBefore = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; }, tickMs);
     const int idleTicksBefore = idleTicks;
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const int pricePaintsBefore = panes.front()->paintCount();
+    std::vector<int> panePaintsBefore;
+    for (const SubWindowWidget* pane : panes) panePaintsBefore.push_back(pane->paintCount());
     const int paintsBefore = paints();
     const int runsBefore = bench.view->desktopChart()->engines().indicators.runsStarted();
     const IndicatorsEngine::LayerPaints layersBefore = bench.view->desktopChart()->engines().indicators.layerPaints();
@@ -378,24 +397,28 @@ void liveStreamCost() {
         bench.broker->live(
             CandleNotificationEvent{key, CandleStick{time, false, price, price, price + 1, price - 1, 1.0}});
         ++sent;
-    });
+    }, tickMs);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const PaintCost::Kinds priceCost = watching->kinds();
     watching.reset();
     const int runs = bench.view->desktopChart()->engines().indicators.runsStarted() - runsBefore;
     const IndicatorsEngine::LayerPaints layers = bench.view->desktopChart()->engines().indicators.layerPaints();
     const int pricePaints = panes.front()->paintCount() - pricePaintsBefore, allPaints = paints() - paintsBefore;
+    int busiest = 0;  // the most repaints of one pane
+    for (size_t p = 0; p < panes.size(); ++p) busiest = std::max(busiest, panes[p]->paintCount() - panePaintsBefore[p]);
     settle(bench);
-    const CpuMs idleAfter = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; });
+    const CpuMs idleAfter = cpuOfTicking(streamMs, [&idleTicks] { ++idleTicks; }, tickMs);
     const CpuMs idleRun{idleBefore.process + idleAfter.process, idleBefore.thread + idleAfter.thread,
                         idleBefore.threadSystem + idleAfter.threadSystem};
     const double perTick = sent / double(std::max(1, idleTicks));
     const CpuMs idle{idleRun.process * perTick, idleRun.thread * perTick};
     const double interfaceUs = (cpu.thread - idle.thread) * 1e3 / sent;
     const double othersUs = ((cpu.process - cpu.thread) - (idle.process - idle.thread)) * 1e3 / sent;
-    std::printf("live stream: %d updates in %.2f s (one per turn, 1 ms apart), %zu panes, %zu bars, %d processor "
+    std::printf("live stream%s: %d updates in %.2f s (one per turn, %s), %zu panes, %zu bars, %d processor "
                 "threads\n",
-                sent, seconds, panes.size(), bench.controller->candles->length(), QThread::idealThreadCount());
+                overlays.empty() ? "" : " with a moving average over the price", sent, seconds,
+                tickMs > 0 ? "1 ms apart" : "as fast as the loop turns", panes.size(),
+                bench.controller->candles->length(), QThread::idealThreadCount());
     std::printf("  processor time: %.1f ms, of which the loop's own ticking %.1f ms (%d ticks without updates cost "
                 "%.1f ms: %.2f us per tick before the stream, %.2f us after)\n",
                 cpu.process, idle.process, idleTicks, idleRun.process,
@@ -411,8 +434,8 @@ void liveStreamCost() {
     std::printf("  the panes' indicator layers painted on the runs' threads: %d whole, %d only in the columns that "
                 "changed; moved for a new bar by the frame that shows it: %d\n",
                 layers.whole - layersBefore.whole, layers.columns - layersBefore.columns, layers.moved - layersBefore.moved);
-    std::printf("  repaints per second: price pane %.1f, all panes %.1f (target <= 60 per pane)\n",
-                pricePaints / seconds, allPaints / seconds);
+    std::printf("  repaints per second: price pane %.1f, the busiest pane %.1f (target <= 60 per pane), all panes %.1f\n",
+                pricePaints / seconds, busiest / seconds, allPaints / seconds);
     std::printf("  the price pane's paint events on the interface thread: %d of a live bar's strips alone at %.1f us "
                 "each (median %.1f us), %d that also start an indicator run at %.1f us, %d with other panes' pictures "
                 "at %.1f us, %d whole at %.1f us\n",
@@ -422,6 +445,96 @@ void liveStreamCost() {
     const double priceMs = priceCost.parts.ms + priceCost.partsWithRuns.ms + priceCost.partsWithOthers.ms + priceCost.wholes.ms;
     std::printf("  the interface thread outside the price pane's paint events: %.2f us per update\n",
                 interfaceUs - priceMs * 1e3 / sent);
+}
+
+// The application, timing each event it hands out on the interface thread (the outermost: a
+// paint event within an update request counts in the request's): how long a frame or a run's
+// end holds the interface thread.
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0 || !timing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
+        ++depth_;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        --depth_;
+        if (ms > longest) {
+            longest = ms;
+            longestCpu = threadCpuMs() - cpuStart;
+            longestWhat = event->type();
+        }
+        return handled;
+    }
+
+    bool timing = false;
+    double longest = 0;     // ms, since last reset
+    double longestCpu = 0;  // of it, the interface thread's own processor time
+    int longestWhat = 0;    // the event's type
+
+private:
+    int depth_ = 0;
+};
+
+double medianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The fourteen built-in indicators on a one-minute chart, those that draw over the price in the
+// price pane and the others each in a pane of its own: new bars open one at a time, each left
+// until its run has ended and its results are painted. Prints the longest time one event held
+// the interface thread for each new bar (the frame that moves the chart, the run's end, the
+// frame that shows it), as the median and the most; and the same for ticks of the newest bar.
+void newBarHold() {
+    std::vector<QString> own, over;
+    for (const auto& indicator : makeBuiltInIndicators(readResourceAsset))
+        (indicator->needOwnSpace ? own : over).push_back(indicator->key);
+    BenchChart bench(InstrumentTimeframe::m1, QSize(1920, 1080), own, over, 90.0);
+    settle(bench);
+    auto* app = static_cast<TimedApplication*>(QCoreApplication::instance());
+    const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
+    const IndicatorsEngine& indicators = bench.view->desktopChart()->engines().indicators;
+    qint64 time = bench.controller->candles->first().time;
+    auto measure = [&](bool newBars) {
+        std::vector<double> holds, cpu;
+        for (int bar = 0; bar < 15; ++bar) {
+            if (newBars) time += minute;
+            const double price = 100 + (bar % 7) * 0.5;
+            const int runs = indicators.runsStarted();
+            app->longest = 0;
+            app->timing = true;
+            bench.broker->live(
+                CandleNotificationEvent{key, CandleStick{time, false, price, price + 0.25, price + 1, price - 1, 1.0}});
+            // Until its run has ended and the frames after it have passed.
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 5000 && (indicators.runsStarted() == runs || indicators.running()))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QEventLoop after;
+            QTimer::singleShot(150, &after, &QEventLoop::quit);
+            after.exec();
+            app->timing = false;
+            holds.push_back(app->longest);
+            cpu.push_back(app->longestCpu);
+            if (::getenv("ZT_HOLD_EVENTS")) std::fprintf(stderr, "hold %.2f ms (%.2f cpu) event %d\n", app->longest, app->longestCpu, app->longestWhat);
+        }
+        return std::pair(holds, cpu);
+    };
+    const auto [ticks, tickCpu] = measure(false);
+    const auto [bars, barCpu] = measure(true);
+    std::printf("14 built-ins, %zu panes, 1920x1080, %d processor threads: the interface thread's longest hold per "
+                "update\n",
+                bench.view->desktopChart()->subWindows().size(), QThread::idealThreadCount());
+    std::printf("  new bar: %.2f ms median, %.2f ms at most, ratio of the median to 4 ms: %.2f (target <= 1); the "
+                "interface thread's own processor time in it %.2f ms median\n",
+                medianOf(bars), *std::max_element(bars.begin(), bars.end()), medianOf(bars) / 4.0, medianOf(barCpu));
+    std::printf("  tick of the newest bar: %.2f ms median, %.2f ms at most\n", medianOf(ticks),
+                *std::max_element(ticks.begin(), ticks.end()));
+    std::fflush(stdout);
 }
 
 // The price pane's repaint for a live bar alone, many times over on the settled stream chart:
@@ -492,12 +605,21 @@ void liveStripsCost() {
 int main(int argc, char** argv) {
     zt::keepFreedMemory();  // as the application does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     ThemeBuilder::setDarkTheme(true);
     ThemeBuilder::build(themeSchemeColor(ThemeScheme::purple));
     if (argc > 1 && QByteArray(argv[1]) == "stream") {
         liveStreamCost();
         std::fflush(stdout);
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "overlay") {
+        liveStreamCost({smaKey}, 1);
+        liveStreamCost({smaKey}, 0);
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "newbar") {
+        newBarHold();
         return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "strips") {
@@ -508,6 +630,9 @@ int main(int argc, char** argv) {
         liveUpdatesCost();
         std::fflush(stdout);
         liveStreamCost();
+        liveStreamCost({smaKey}, 1);
+        liveStreamCost({smaKey}, 0);
+        newBarHold();
         return 0;
     }
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
@@ -527,5 +652,8 @@ int main(int argc, char** argv) {
     liveUpdatesCost();
     std::fflush(stdout);
     liveStreamCost();
+    liveStreamCost({smaKey}, 1);
+    liveStreamCost({smaKey}, 0);
+    newBarHold();
     return 0;
 }

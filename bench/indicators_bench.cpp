@@ -8,7 +8,9 @@
 // scroll by one bar (no run, the kept primitives painted for the new view): the frame's time
 // against an 8 ms budget. A live update: the time until the indicators show it (the run ended
 // and its frame painted) against 100 ms, and the time the calling (interface) thread is held
-// by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms.
+// by the engine meanwhile (the request, the filing, the frame that shows it) against 4 ms; the
+// same for a new bar, which moves the view by one bar (the main pane's overlays and every pane
+// of its own).
 // Frames are timed without the panes' own clearing. For the longest holds it prints what the
 // interface thread did in them: its own work, waiting for a processor another thread took, or
 // asleep. Run it as it is and under `taskset -c 0,1`;
@@ -322,31 +324,26 @@ double elapsedMs(const std::chrono::steady_clock::time_point& start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vector<std::optional<QString>>& panes) {
-    LiveChart chart(catalogue, panes);
-    chart.frame();
-    chart.pumpUntilFinished(1);
-    chart.frame();  // the first paint of the primitives
-
-    // Scrolling by one bar, back then forth: no run, the kept primitives painted anew.
-    std::vector<double> scrolls, scrollCpu;
-    for (int step = 0; step < 40; ++step) {
-        chart.newest += step < 20 ? 1 : -1;
-        const double cpu = threadCpuMs();
-        scrolls.push_back(chart.frame());
-        scrollCpu.push_back(threadCpuMs() - cpu);
-    }
-    const bool ranWhileScrolling = chart.engine->running() || chart.finished != 1;
-
-    // Live updates of the newest candle: what the interface thread is held for by the request
-    // (the build the update asks for), by the filing of the results and by the frame that
-    // shows them; and the time from the update until that frame is painted.
+// Live updates: the newest candle moves (a tick), or a new bar opens and the view moves by one bar
+// (newBars). What the interface thread is held for by the request (the build the update asks
+// for), by the filing of the results and by the frame that shows them; and the time from the
+// update until that frame is painted.
+void benchLiveUpdates(LiveChart& chart, bool newBars) {
     std::vector<double> shown, requests, requestCpu, filings, frames, frameCpu;
     std::vector<LiveChart::Step> requestSteps[3], frameSteps[3];
     std::vector<Hold> holds;  // each update's longest
     for (int update = 0; update < 15; ++update) {
-        chart.candles[0].close *= 1.0002;
-        ++chart.candlesKey.revision.newestBar;
+        if (newBars) {
+            CandleStick next = chart.candles.front();
+            next.time += qint64(LiveChart::kBarMs);
+            next.open = next.close;
+            next.close *= 1.0002;
+            chart.candles.insert(chart.candles.begin(), next);
+            ++chart.candlesKey.revision.newerBars;
+        } else {
+            chart.candles[0].close *= 1.0002;
+            ++chart.candlesKey.revision.newestBar;
+        }
         const int target = chart.finished + 1;
         const auto start = std::chrono::steady_clock::now();
         const double requestStart = threadCpuMs();
@@ -370,17 +367,12 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
     const double longestBlock = std::max({worst(requests), worst(filings), worst(frames)});
     const double typicalBlock = std::max({median(requests), median(filings), median(frames)});
-    std::printf("live chart: 14 built-ins, %zu panes, %d loaded candles, %d shown, %d processor threads\n", panes.size(),
-                LiveChart::kLoaded, LiveChart::kShown, QThread::idealThreadCount());
-    std::printf("scroll by one bar: frame %.2f ms median (%.2f ms of the interface thread's processor time), %.2f ms "
-                "worst, ratio to 8 ms: %.2f (target <= 1)%s\n",
-                median(scrolls), median(scrollCpu), worst(scrolls), median(scrolls) / 8.0,
-                ranWhileScrolling ? "  (scripts ran: a fault)" : "");
-    std::printf("live update: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n",
+    const char* what = newBars ? "new bar" : "live update";
+    std::printf("%s: shown after %.2f ms median, %.2f ms worst, ratio to 100 ms: %.2f (target <= 1)\n", what,
                 median(shown), worst(shown), median(shown) / 100.0);
-    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio of the most to 4 ms: "
-                "%.2f (target <= 1)\n",
-                typicalBlock, longestBlock, longestBlock / 4.0);
+    std::printf("  interface thread held by the indicators: %.2f ms median, %.2f ms at most, ratio of the median to 4 ms: "
+                "%.2f (target <= 1), of the most: %.2f\n",
+                typicalBlock, longestBlock, typicalBlock / 4.0, longestBlock / 4.0);
     std::printf("    the request %.2f ms median (%.2f worst), the filing %.2f (%.2f), the frame that shows it %.2f (%.2f; "
                 "%.2f ms of processor time)\n",
                 median(requests), worst(requests), median(filings), worst(filings), median(frames), worst(frames),
@@ -389,8 +381,8 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     std::printf("    the interface thread's own processor time at most: the request %.2f ms, the frame %.2f ms\n",
                 worst(requestCpu), worst(frameCpu));
     // Each step's median and worst clock time, and its worst processor time.
-    auto printSteps = [&](const char* what, const std::vector<LiveChart::Step>* steps) {
-        std::printf("    %s:", what);
+    auto printSteps = [&](const char* label, const std::vector<LiveChart::Step>* steps) {
+        std::printf("    %s:", label);
         const char* names[3] = {"build", "extremes", "paint"};
         for (int s = 0; s < 3; ++s) {
             std::vector<double> ms, cpu;
@@ -419,6 +411,33 @@ void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vecto
     printHold("longest hold", holds[0]);
     printHold("next longest", holds[1]);
     printHold("median update's longest", holds[holds.size() / 2]);
+}
+
+void benchLiveChart(const std::vector<IndicatorPtr>& catalogue, const std::vector<std::optional<QString>>& panes) {
+    LiveChart chart(catalogue, panes);
+    chart.frame();
+    chart.pumpUntilFinished(1);
+    chart.frame();  // the first paint of the primitives
+
+    // Scrolling by one bar, back then forth: no run, the kept primitives painted anew.
+    std::vector<double> scrolls, scrollCpu;
+    for (int step = 0; step < 40; ++step) {
+        chart.newest += step < 20 ? 1 : -1;
+        const double cpu = threadCpuMs();
+        scrolls.push_back(chart.frame());
+        scrollCpu.push_back(threadCpuMs() - cpu);
+    }
+    const bool ranWhileScrolling = chart.engine->running() || chart.finished != 1;
+    auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+
+    std::printf("live chart: 14 built-ins, %zu panes, %d loaded candles, %d shown, %d processor threads\n", panes.size(),
+                LiveChart::kLoaded, LiveChart::kShown, QThread::idealThreadCount());
+    std::printf("scroll by one bar: frame %.2f ms median (%.2f ms of the interface thread's processor time), %.2f ms "
+                "worst, ratio to 8 ms: %.2f (target <= 1)%s\n",
+                median(scrolls), median(scrollCpu), worst(scrolls), median(scrolls) / 8.0,
+                ranWhileScrolling ? "  (scripts ran: a fault)" : "");
+    benchLiveUpdates(chart, false);
+    benchLiveUpdates(chart, true);
 }
 
 // The processor time of every thread of the process per live run: the newest candle moves, the

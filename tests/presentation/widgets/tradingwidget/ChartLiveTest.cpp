@@ -104,36 +104,37 @@ TEST(ChartModel, DataOnABeatOfOneFrameFindsEachFrameDueAndStartsNoTimer) {
     EXPECT_TRUE(f.clock->requestedDelays().empty()) << "no frame waited for a timer";
 }
 
-// A run's results repaint the indicator panes on a beat of their own: a run that ends between two
-// frames of data is shown at the next turn, leaves the newest bar's change for its frame and does
-// not move that frame; two results go 17 ms apart at least.
-TEST(ChartModel, ARunsResultsGoOnABeatOfTheirOwnBetweenTheFramesOfData) {
+// No pane repaints twice within 17 ms: what repaints the price pane alone (the newest bar, a run's
+// primitives drawn over the price) goes on its beat, a run's primitives in the panes of their own
+// on theirs, and a change of every pane once both may repaint, taking what waits with it.
+TEST(ChartModel, EachPaneRepaintsOnItsOwnBeatAndAChangeOfEveryPaneWaitsForBoth) {
     ModelFixture f;
     const qint64 start = f.clock->nowMs();
     std::vector<qint64> at;
     QObject::connect(&f.model, &ChartModel::frameDue, [&] { at.push_back(f.clock->nowMs() - start); });
-    f.model.invalidate(chartInvalidateAllPanes);
-    QCoreApplication::processEvents();
-    f.clock->advance(5ms);
-    f.model.invalidate(chartInvalidateLastBar);
-    f.clock->advance(1ms);
-    f.model.invalidate(chartInvalidateIndicatorResults);
-    QCoreApplication::processEvents();
-    f.clock->advance(11ms);
-    QCoreApplication::processEvents();
-    f.clock->advance(3ms);
-    f.model.invalidate(chartInvalidateIndicatorResults);
-    QCoreApplication::processEvents();
-    f.clock->advance(2ms);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(at.size(), 3u) << "the second results wait for their beat";
-    f.clock->advance(1ms);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(f.frames.size(), 4u);
-    EXPECT_EQ(f.frames[1], unsigned(chartInvalidateIndicatorResults)) << "the newest bar waits for its frame";
-    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateLastBar));
+    auto at_ = [&](qint64 ms, ChartInvalidationMask mask) {
+        f.clock->advance(std::chrono::milliseconds(start + ms - f.clock->nowMs()));
+        QCoreApplication::processEvents();
+        if (mask != chartInvalidateNone) f.model.invalidate(mask);
+        QCoreApplication::processEvents();
+    };
+    at_(0, chartInvalidateLastBar);
+    at_(5, chartInvalidateIndicatorResults);  // the panes of their own are free: at once
+    at_(6, chartInvalidateOverlayResults);    // drawn over the price: with the newest bar's beat
+    at_(6, chartInvalidateLastBar);
+    at_(11, chartInvalidateIndicatorResults);  // 6 ms after the last: waits for 22
+    at_(25, chartInvalidateAllPanes);          // the price pane's beat is free at 34, the others' at 39
+    at_(30, chartInvalidateLastBar);           // waits with it, not alone at 34
+    at_(34, chartInvalidateNone);
+    EXPECT_EQ(at.size(), 4u) << "nothing at 34";
+    at_(39, chartInvalidateNone);
+    EXPECT_EQ(at, (std::vector<qint64>{0, 5, 17, 22, 39}));
+    ASSERT_EQ(f.frames.size(), 5u);
+    EXPECT_EQ(f.frames[0] & ~chartInvalidateIndicators, unsigned(chartInvalidateLastBar));
+    EXPECT_EQ(f.frames[1], unsigned(chartInvalidateIndicatorResults));
+    EXPECT_EQ(f.frames[2], unsigned(chartInvalidateOverlayResults | chartInvalidateLastBar));
     EXPECT_EQ(f.frames[3], unsigned(chartInvalidateIndicatorResults));
-    EXPECT_EQ(at, (std::vector<qint64>{0, 6, 17, 23}));
+    EXPECT_EQ(f.frames[4] & ~chartInvalidateIndicators, unsigned(chartInvalidateAllPanes | chartInvalidateLastBar));
 }
 
 // Data on a beat of its own (a series' timer) is handed over within the call when its frame is
@@ -218,13 +219,18 @@ struct LiveChart {
     TradingWidget* view = nullptr;
 };
 
-TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTheEngines) {
-    LiveChart f;
+// A stream of one message per turn: each pane repaints at most once per frame. With a moving
+// average over the price and the price pane's range fitted to what it shows, the run's results
+// drawn over the price and each step of the range's move come with the frames of data, not
+// between them.
+void expectOneRepaintPerFrameUnderAStream(bool overlay) {
+    LiveChart f(overlay ? std::vector<QString>{QString::fromLatin1(smaKey)} : std::vector<QString>{});
     const auto panes = f.panes();
     ASSERT_EQ(panes.size(), 3u);
-    // Fixed scales: a fitted one animates its moves on real time, which this count leaves out.
+    // Fixed scales for the panes of their own (a fitted one animates its moves on real time); the
+    // price pane's fitted under an overlay.
     const std::vector<std::pair<double, double>> scales = {{60, 140}, {0, 20}, {0, 100}};
-    for (size_t p = 0; p < panes.size(); ++p)
+    for (size_t p = overlay ? 1 : 0; p < panes.size(); ++p)
         panes[p]->subWindowContext()->setPriceScales(scales[p].first, scales[p].second);
     f.view->desktopChart()->invalidate(InvalidationLevel::full);
     IndicatorsEngine& engine = f.view->state().indicatorsEngine;
@@ -256,7 +262,7 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
     EXPECT_GE(runsDuring, 3);
     for (size_t p = 0; p < panes.size(); ++p) {
         const int paints = f.paints(panes[p]) - before[p];
-        EXPECT_LE(paints, frames + 1) << "pane " << p;
+        EXPECT_LE(paints, frames + 1) << "pane " << p << (overlay ? ", overlay" : "");
         EXPECT_GE(paints, p == 0 ? frames - 2 : 3) << "pane " << p;
         // An indicator pane waits for the run's primitives: one repaint per run, none as it starts
         // (a new bar rebuilds every pane once).
@@ -268,6 +274,11 @@ TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTh
         << "live bars never set the engines up again (nor parse the indicators' declarations)";
     EXPECT_EQ(f.data.series->first().time, newest + test::dayMs + 200'000);
     EXPECT_EQ(f.data.series->first().close, 100 + (319 % 13) * 0.5 + 0.25);
+}
+
+TEST(ChartLive, AStreamOfOneMessagePerTurnRepaintsOncePerFrameWithoutResettingTheEngines) {
+    expectOneRepaintPerFrameUnderAStream(false);
+    expectOneRepaintPerFrameUnderAStream(true);
 }
 
 // Thirty messages within one frame's time, one per turn: the price pane paints the first at once

@@ -137,11 +137,14 @@ struct ChartViewFixture {
     TradingWidget* view = nullptr;
 };
 
-// A shown chart view of the wavy series with indicators of the built-in catalogue, on a fake clock.
+// A shown chart view of the wavy series with indicators of the built-in catalogue (and of the
+// further ones given), on a fake clock.
 struct IndicatorChartView {
     IndicatorChartView(const IndicatorPlacements& indicators, double paneHeight, QSize size, bool dark = true,
-                       const AppLocalizations& texts = AppLocalizations::english())
+                       const AppLocalizations& texts = AppLocalizations::english(),
+                       const std::vector<IndicatorPtr>& further = {})
         : data(wavyBars()), catalogue(builtIns()), window(dark, texts) {
+        catalogue.insert(catalogue.end(), further.begin(), further.end());
         placeIndicators(*data.chart, indicators, paneHeight);
         ChartServices services;
         services.indicatorCatalogue = [this] { return catalogue; };

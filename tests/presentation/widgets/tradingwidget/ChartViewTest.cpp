@@ -321,6 +321,30 @@ TEST(ChartView, ReplayTintStandsRightOfTheHoveredTime) {
     EXPECT_TRUE(near(at(after, f.inView(QPointF(x - 1, y))), f.palette().accent, 8));
 }
 
+// In replay the last-price line and its label show the close of the replay's current bar: the
+// newest close, hidden with its bar, shows nowhere; stepping on moves the label to the next bar.
+TEST(ChartView, InReplayTheLastPriceLabelShowsTheReplaysCurrentBarNotTheHiddenNewest) {
+    ChartViewFixture f;
+    f.data.controller->replayEnabled(true);
+    const CandleStickList& bars = *f.data.series;
+    const CandleStick& newest = bars.first();
+    for (const size_t shown : {size_t(5), size_t(4)}) {
+        const CandleStick& bar = bars[shown];
+        f.data.controller->replaySeekTo(bar.time);
+        f.finishAnimations();
+        const QImage image = f.grab();
+        const SubWindowSnapshot& s = f.snapshot();
+        const double y = s.computeY(bar.close), hidden = s.computeY(newest.close);
+        ASSERT_GT(std::abs(y - hidden), 30) << "the fixture's closes lie apart";
+        const QColor colour = bar.open > bar.close ? f.palette().down : f.palette().up;
+        const QColor newestColour = newest.open > newest.close ? f.palette().down : f.palette().up;
+        EXPECT_EQ(at(image, f.inView(QPointF(s.width + 66, y - 6))), colour) << shown;
+        EXPECT_EQ(at(image, f.inView(QPointF(s.width + 3, y + 6))), colour) << shown;
+        EXPECT_NE(at(image, f.inView(QPointF(s.width + 66, hidden - 6))), newestColour) << shown;
+        if (shown == 5) save(image, QStringLiteral("chart_replay_last_price_dark.png"));
+    }
+}
+
 // ---- gestures and keys
 
 TEST(ChartView, DraggingAnOrderLabelProposesTheUnroundedPriceAtItsCentre) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommandKinds.h"
+#include "presentation/widgets/tradingwidget/utils/ChartLegend.h"
+#include "services/indicators/PropertiesParser.h"
 #include "ChartViewFixture.h"
 #include "support/AsyncTestSupport.h"
 #include "support/ScreenshotLooks.h"
@@ -61,6 +64,50 @@ TEST(IndicatorsLive, FourIndicatorsOnALiveChartScreenshots) {
         const QImage picture = f.grab();
         EXPECT_TRUE(picture.save(test::screenshotFolder() + QStringLiteral("/chart_live_four_indicators_%1.png")
                                                                .arg(QLatin1String(look.name))));
+    }
+}
+
+// The part of the price pane's top left where the stopped indicator's notice is written: the
+// bounding box of its red pixels.
+QRect noticeArea(const QImage& pane) {
+    const QColor red = QColor::fromRgba(IndicatorDrawingCommandNotice::color);
+    QRect area;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < pane.width() / 2; ++x)
+            if (test::near(QColor(pane.pixel(x, y)), red, 30)) area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// A stopped indicator over the price says why at the pane's top left; hovering the chart brings
+// the legend of the hovered bar there too, and it leaves the notice as readable as it was.
+TEST(IndicatorsLive, TheHoverLegendLeavesAStoppedIndicatorsNoticeReadable) {
+    QString code = QStringLiteral("drawHLine(5, new Paint(0xff000000, 1));\n//");
+    code += QString(PropertiesParser::kMaxScriptLength, QLatin1Char('x'));
+    auto huge = std::make_shared<Indicator>();
+    huge->key = huge->name = QStringLiteral("huge");
+    huge->code = code;
+    for (const test::ScreenshotLook& look : test::screenshotLooks()) {
+        test::IndicatorChartView f({{QStringLiteral("huge"), false}}, 140.0, {900, 520}, look.dark, *look.texts,
+                                   {huge});
+        ASSERT_TRUE(test::pumpUntil([&] { return f.engine().runsStarted() > 0 && !f.engine().running(); }));
+        ASSERT_TRUE(f.engine().isStopped(*huge));
+        SubWindowWidget& main = *f.view->desktopChart()->subWindows().front();
+        QApplication::processEvents();
+        const QImage before = f.view->desktopChart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect notice = noticeArea(before);
+        ASSERT_FALSE(notice.isEmpty()) << look.name;
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 200), main.mapToGlobal(QPointF(300, 200)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&main, &move);
+        ASSERT_TRUE(f.view->state().drawingEngine.legendText().has_value());
+        QApplication::processEvents();
+        const QImage after = f.view->desktopChart()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // The legend shows, and the notice is left as it was.
+        EXPECT_NE(after.copy(0, 0, 300, int(ChartLegend::reach)), before.copy(0, 0, 300, int(ChartLegend::reach)))
+            << look.name;
+        EXPECT_EQ(after.copy(notice), before.copy(notice)) << look.name;
+        EXPECT_TRUE(after.copy(0, 0, 600, 60).save(
+            test::screenshotFolder() + QStringLiteral("/chart_notice_under_legend_%1.png").arg(QLatin1String(look.name))));
     }
 }
 

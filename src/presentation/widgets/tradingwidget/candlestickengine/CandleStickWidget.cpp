@@ -363,10 +363,26 @@ LastPriceTexts::LabelPictures labelPictures(QPointF fraction, const QColor& colo
 
 }  // namespace
 
-void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
+const CandleStick* lastPriceCandle(const CandleStickWidget& widget) {
+    if (!widget.candles || widget.candles->isEmpty()) return nullptr;
     const CandleStickList& list = *widget.candles;
-    if (list.isEmpty()) return;
-    const CandleStick& c = list.first();
+    if (!widget.replayCurrentTime) return &list.first();
+    // Newest first: the first bar at or before the replay time, by halves; the bars after it are
+    // hidden, and so is their close.
+    size_t low = 0, high = list.length();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (list[middle].time > *widget.replayCurrentTime) low = middle + 1;
+        else high = middle;
+    }
+    while (low < list.length() && list[low].isFiller) ++low;
+    return low < list.length() ? &list[low] : nullptr;
+}
+
+void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts) {
+    const CandleStick* shown = lastPriceCandle(widget);
+    if (!shown) return;
+    const CandleStick& c = *shown;
     const double y = widget.subWindowSnapshot->computeY(c.close);
     // Only what touches the painted part of the canvas.
     const std::optional<QRectF> area = candlePaintedArea(canvas);
@@ -580,7 +596,8 @@ bool CandleStickRenderObject::update(const CandleStickWidget& widget, double wid
     if (!widget.candles || widget.candles->isEmpty() || !widget.subWindowSnapshot) return false;
     const CandleStickWidget& old = widget_;
     const Mapping mapping = mappingOf(*widget.subWindowSnapshot);
-    const bool newestCloseSame = close_ && widget.candles->first().close == *close_;
+    const CandleStick* shown = CandleStickRenderer::lastPriceCandle(widget);
+    const bool newestCloseSame = close_ && shown && shown->close == *close_;
     const bool sameView = taken_ && widget.index == old.index && widget.candleWidth == old.candleWidth &&
                           widget.high == old.high && widget.low == old.low && width == width_ &&
                           widget.subWindowSnapshot == old.subWindowSnapshot && mapping == mapping_ &&
@@ -670,7 +687,8 @@ void CandleStickRenderObject::keepOlderRows(int top, int bottom) {
 void CandleStickRenderObject::paint(QPainter& painter) {
     if (!paintPart(painter)) CandleStickRenderer::paint(painter, widget_, width_, &texts_);
     if (widget_.candles && !widget_.candles->isEmpty()) {
-        close_ = widget_.candles->first().close;
+        const CandleStick* shown = CandleStickRenderer::lastPriceCandle(widget_);
+        close_ = shown ? std::optional<double>(shown->close) : std::nullopt;
         length_ = widget_.candles->length();
         newestTime_ = widget_.candles->first().time;
     }

@@ -122,9 +122,10 @@ private:
     QImage dashesProbe_;
 };
 
-// Paints the candle layer: the last-price line of the newest candle with its label over the
-// price column, the visible candles in the chart type (from the right edge leftwards; in the
-// types that paint each candle on its own, the newest over the others), and the replay shading.
+// Paints the candle layer: the last-price line of the newest candle (in replay, of the replay's
+// current bar) with its label over the price column, the visible candles in the chart type (from
+// the right edge leftwards; in the types that paint each candle on its own, the newest over the
+// others), and the replay shading.
 // Stateless: everything it needs is in the widget. The layer is width pixels wide (the chart
 // area); it paints at its own origin. The label's texts come laid out from texts when given.
 namespace CandleStickRenderer {
@@ -136,6 +137,9 @@ void paintCandles(QPainter& canvas, const CandleStickWidget& widget, double widt
 bool paintsEachOnItsOwn(ChartingType type);
 // The part of the canvas that gets painted, in its coordinates; none when it is turned or scaled.
 std::optional<QRectF> candlePaintedArea(const QPainter& canvas);
+// The bar whose close the last-price line shows: the newest, or in replay the newest real bar at
+// or before the replay's time (none when there is none).
+const CandleStick* lastPriceCandle(const CandleStickWidget& widget);
 void paintLastPrice(QPainter& canvas, const CandleStickWidget& widget, double width, LastPriceTexts* texts = nullptr);
 // The last-price dashes' pattern brush in that colour.
 QBrush dashBrush(const QColor& colour);

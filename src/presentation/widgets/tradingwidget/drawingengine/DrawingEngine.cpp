@@ -8,6 +8,7 @@
 #include "core/formatters/Formatter.h"
 #include "core/log/LogService.h"
 #include "presentation/widgets/tradingwidget/drawingengine/CandleUnderPointer.h"
+#include "presentation/widgets/tradingwidget/utils/ChartLegend.h"
 #include "models/addin/AddInsRepository.h"
 #include "models/addin/ChartingSnapshot.h"
 #include "models/addin/SubWindowSnapshot.h"
@@ -243,8 +244,8 @@ void DrawingEngine::drawOHCL(QPainter& canvas) {
     TextPaintStyle text;
     text.font.setPixelSize(static_cast<int>(legendFontSize));
     text.color = toQColor(down ? style.downColor : style.upColor);
-    PainterHelper::drawText(canvas, *legendText(), text, TextHAlignValue::left, TextVAlignValue::middle, 10, 10, 1000,
-                            12);
+    PainterHelper::drawText(canvas, *legendText(), text, TextHAlignValue::left, TextVAlignValue::middle,
+                            ChartLegend::left, ChartLegend::top, ChartLegend::right, ChartLegend::bottom);
 }
 
 QString DrawingEngine::numberFormat(int value) {

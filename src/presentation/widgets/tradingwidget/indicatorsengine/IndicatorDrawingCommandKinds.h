@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
+#include "presentation/widgets/tradingwidget/utils/ChartLegend.h"
 
 namespace zt {
 
@@ -221,7 +222,8 @@ private:
 };
 
 // The error of an indicator that was stopped, written at the top left of its pane, one line
-// per stopped indicator. It takes no part in the pane's price range.
+// per stopped indicator; in the main pane below the hovered bar's legend, which would cover it.
+// It takes no part in the pane's price range.
 class IndicatorDrawingCommandNotice final : public IndicatorDrawingCommand {
 public:
     static constexpr double fontSize = 12;
@@ -233,7 +235,9 @@ public:
     int line = 0;  // the line of the pane it stands on, from the top
 
     // The left end of the text's baseline.
-    QPointF baseline() const { return {margin, margin + lineHeight * (line + 1) - 4}; }
+    QPointF baseline() const { return {margin, top() + margin + lineHeight * (line + 1) - 4}; }
+    // Where its lines start: the pane's top, or the legend's bottom in the main pane.
+    double top() const { return indicatorKey ? 0 : ChartLegend::reach; }
 
 protected:
     void convert(const IndicatorPixelMapping&) override {}

@@ -1,6 +1,7 @@
 #include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
 
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 
 namespace zt {
@@ -8,14 +9,17 @@ namespace zt {
 namespace {
 constexpr ChartInvalidationMask runsIndicators =
     chartInvalidateIndicators | chartInvalidateAllPanes | chartInvalidateLayout;
-// A finished run's primitives repaint the indicator panes alone: they go on a beat of their own,
-// so that a run's end does not move the next frame of data.
-constexpr ChartInvalidationMask runResults = chartInvalidateIndicatorResults;
+// What repaints the price pane alone: the newest bar, a run's primitives drawn over the price.
+constexpr ChartInvalidationMask pricePane = chartInvalidateLastBar | chartInvalidateOverlayResults;
+// What repaints the panes of their own alone: a run's primitives there. They go on a beat of their
+// own, so that a run's end does not move the newest bar's frame.
+constexpr ChartInvalidationMask ownPanes = chartInvalidateIndicatorResults;
 // A run asked for of the newest bar alone comes 80 ms apart already, and paints nothing itself:
 // it goes as soon as it is asked for, moving neither beat.
 constexpr ChartInvalidationMask runRequest = chartInvalidateIndicators;
 constexpr ChartInvalidationMask everything = ~ChartInvalidationMask(0);
-constexpr ChartInvalidationMask fromData = everything & ~(runResults | runRequest);
+// The rest repaints every pane: bars moved, panes laid out again, a price range's step.
+constexpr ChartInvalidationMask allPanes = everything & ~(pricePane | ownPanes | runRequest);
 }
 
 ChartModel::ChartModel(Dependencies deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {
@@ -76,30 +80,40 @@ ChartInvalidationMask ChartModel::takePending() {
     return taken;
 }
 
+qint64 ChartModel::freeAt(const std::optional<qint64>& lastMs, qint64 now) const {
+    return lastMs ? std::max(now, *lastMs + deps_.frame.count()) : now;
+}
+
 ChartInvalidationMask ChartModel::dueAt(qint64 now) const {
+    const bool priceFree = freeAt(lastPricePaneMs_, now) <= now;
+    const bool ownFree = freeAt(lastOwnPanesMs_, now) <= now;
+    // A change of every pane goes once every pane may repaint, and takes the others with it; they
+    // wait with it, so that it does not wait for ever behind them.
+    if (pending_ & allPanes) return priceFree && ownFree ? everything : chartInvalidateNone;
     ChartInvalidationMask due = chartInvalidateNone;
-    // A run asked for waits with changes from data that wait: their frame runs it.
-    if (!lastDataFrameMs_ || *lastDataFrameMs_ + deps_.frame.count() <= now) due |= fromData | runRequest;
-    else if (!(pending_ & fromData)) due |= runRequest;
-    if (!lastResultsFrameMs_ || *lastResultsFrameMs_ + deps_.frame.count() <= now) due |= runResults;
+    if (priceFree) due |= pricePane;
+    if (ownFree) due |= ownPanes;
+    // A run asked for waits with the newest bar's change when that waits: its frame runs it.
+    if (!(pending_ & pricePane & ~due)) due |= runRequest;
     return due;
 }
 
 std::optional<qint64> ChartModel::nextDue(qint64 now) const {
+    if (pending_ & allPanes) return std::max(freeAt(lastPricePaneMs_, now), freeAt(lastOwnPanesMs_, now));
     std::optional<qint64> next;
-    auto consider = [&](const std::optional<qint64>& last) {
-        const qint64 at = last ? *last + deps_.frame.count() : now;
+    auto consider = [&next](qint64 at) {
         if (!next || at < *next) next = at;
     };
-    if (pending_ & fromData) consider(lastDataFrameMs_);
-    else if (pending_ & runRequest) consider(std::nullopt);
-    if (pending_ & runResults) consider(lastResultsFrameMs_);
+    if (pending_ & pricePane) consider(freeAt(lastPricePaneMs_, now));
+    else if (pending_ & runRequest) consider(now);
+    if (pending_ & ownPanes) consider(freeAt(lastOwnPanesMs_, now));
     return next;
 }
 
 void ChartModel::markHandedOver(ChartInvalidationMask due, qint64 at) {
-    if (pending_ & due & fromData) lastDataFrameMs_ = at;
-    if (pending_ & due & runResults) lastResultsFrameMs_ = at;
+    const ChartInvalidationMask handed = pending_ & due;
+    if (handed & (pricePane | allPanes)) lastPricePaneMs_ = at;
+    if (handed & (ownPanes | allPanes)) lastOwnPanesMs_ = at;
 }
 
 void ChartModel::scheduleFrame() {

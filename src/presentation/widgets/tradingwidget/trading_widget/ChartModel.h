@@ -21,18 +21,25 @@ enum ChartInvalidation : unsigned {
     chartInvalidateAllPanes = 1u << 2,
     // The panes themselves again (added, removed, resized) and every pane's view.
     chartInvalidateLayout = 1u << 3,
-    // A run of the indicators ended: the panes that show them take its primitives (their price
-    // range and picture); nothing runs for it.
+    // A run of the indicators ended: the panes of their own that show them take its primitives
+    // (their price range and picture); nothing runs for it.
     chartInvalidateIndicatorResults = 1u << 4,
+    // A pane's price range moved a step towards its new values: the panes whose range moves
+    // paint that step.
+    chartInvalidateRangeStep = 1u << 5,
+    // A run of the indicators ended, and indicators draw over the price: the price pane takes its
+    // primitives. It repaints that pane: it goes with the changes from data.
+    chartInvalidateOverlayResults = 1u << 6,
 };
 using ChartInvalidationMask = unsigned;
 
 // The state of one chart view that is not a widget: what changed since the view last painted,
-// and when it paints next. Changes from data (live bars, batches of older bars, replay steps)
-// are merged and handed to the view at most once per frame, whatever their rate; the results of
-// the indicators' runs (which repaint the indicator panes alone) likewise, on a beat of their own,
-// and a run asked for at once, so that neither moves the newest bar's beat; a gesture of the
-// user's is handed over at once. A change of the newest bar alone runs the indicators again
+// and when it paints next. Changes are merged and handed to the view so that no pane repaints more
+// than once per frame, whatever their rate: what repaints the price pane alone (the newest bar, a
+// run's primitives drawn over the price) goes on the price pane's beat, a run's primitives in the
+// panes of their own on theirs, so that a run's end does not move the newest bar's frame; what
+// repaints every pane (bars moved, a price range's step) once both may repaint, with everything
+// that waits. A run asked for goes at once; a gesture of the user's is handed over at once. A change of the newest bar alone runs the indicators again
 // at most once per indicator frame, 80 ms, so that they show it within 100 ms (the candle and the
 // last price follow every frame).
 //
@@ -83,9 +90,11 @@ private:
     void scheduleIndicators();
     void onFrameTimer();
     void onIndicatorTimer();
-    // What may be handed over at that time: the changes from data 17 ms after the last frame
-    // that handed some over, a run's results 17 ms after the last that did, a run asked for at once.
+    // What may be handed over at that time: what repaints a pane 17 ms after the last frame that
+    // repainted it, a run asked for at once.
     ChartInvalidationMask dueAt(qint64 now) const;
+    // When the panes last repainted then may repaint again.
+    qint64 freeAt(const std::optional<qint64>& lastMs, qint64 now) const;
     std::optional<qint64> nextDue(qint64 now) const;
     void markHandedOver(ChartInvalidationMask due, qint64 at);
     void emitFrame(ChartInvalidationMask due);
@@ -98,8 +107,9 @@ private:
     std::unique_ptr<ReusableTimer> indicatorTimer_;
     qint64 timerDueMs_ = 0;
     bool frameQueued_ = false;
-    std::optional<qint64> lastDataFrameMs_;
-    std::optional<qint64> lastResultsFrameMs_;
+    // The last frames that repainted the price pane, and the panes of their own.
+    std::optional<qint64> lastPricePaneMs_;
+    std::optional<qint64> lastOwnPanesMs_;
     std::optional<qint64> lastIndicatorsMs_;
     bool indicatorsBehind_ = false;
     bool paintsNow_ = false;

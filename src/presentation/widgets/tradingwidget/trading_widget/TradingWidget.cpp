@@ -115,10 +115,11 @@ void TradingWidget::applyFrame() {
         rebuild(InvalidationLevel::full);
         return;
     }
-    if (mask & chartInvalidateIndicators)
-        chart_->invalidateIndicatorPanes();
-    else if (mask & chartInvalidateIndicatorResults)
-        chart_->showIndicatorResults();
+    // One repaint of each pane takes what the frame carries: a run's results, then the newest bar.
+    if (mask & (chartInvalidateIndicatorResults | chartInvalidateOverlayResults))
+        chart_->showIndicatorResults(mask & chartInvalidateOverlayResults, mask & chartInvalidateIndicatorResults);
+    if (mask & chartInvalidateIndicators) chart_->invalidateIndicatorPanes();
+    if (mask & chartInvalidateRangeStep) chart_->showRangeSteps();
     if (mask & chartInvalidateLastBar) chart_->invalidateLastBar(state_->model().paintsNow());
 }
 

@@ -41,8 +41,8 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
                                                   return replayEngine->currentTime();
                                               },
                                               // A finished run (on a turn of its own) paints with
-                                              // its frame and asks for no run itself.
-                                              [this] { model_.invalidateOnBeat(chartInvalidateIndicatorResults); })),
+                                              // its frames and asks for no run itself.
+                                              [this] { onRunFinished(); })),
       ordersEngine(std::make_shared<OrdersEngine>(
           OrdersEngine::Dependencies{services.trading, services.commands, controller->snapshot})),
       replayEngine(new ReplayEngine(clock, this)),
@@ -53,6 +53,13 @@ TradingWidgetState::TradingWidgetState(TradingWidgetControllerPtr controller, Ch
 
 TradingWidgetState::~TradingWidgetState() { dispose(); }
 
+void TradingWidgetState::onRunFinished() {
+    const auto& active = indicatorsEngine.activeIndicators();
+    const bool overlays =
+        std::any_of(active.begin(), active.end(), [](const IndicatorPtr& i) { return i && !i->needOwnSpace; });
+    model_.invalidateOnBeat(chartInvalidateIndicatorResults | (overlays ? chartInvalidateOverlayResults : 0u));
+}
+
 ChartEngines TradingWidgetState::engines() { return {drawingEngine, indicatorsEngine, ordersEngine, *replayEngine}; }
 
 DesktopChartCallbacks TradingWidgetState::callbacks() {
@@ -62,6 +69,9 @@ DesktopChartCallbacks TradingWidgetState::callbacks() {
     callbacks.onPanStart = [this](double x) { onPanStart(x); };
     callbacks.onPanEnd = [this] { onPanEnd(); };
     callbacks.onLoadMore = [this] { return onLoadMore(); };
+    // A step of a price range's move (its start may come within a paint): painted with the
+    // chart's next frame.
+    callbacks.onRangeStep = [this] { model_.invalidate(chartInvalidateRangeStep); };
     if (services_.chartingSection) {
         callbacks.onMainSubWindow = [this](QWidget* main) {
             DrawingToolbarServices toolbar;

@@ -92,6 +92,8 @@ private:
     void initializeState();
     void onControllerChanged();
     void onReplayTimeChanged();
+    // The panes of their own show a run's results on their beat, the price pane with the data's.
+    void onRunFinished();
     void refresh(InvalidationLevel level);
 
     TradingWidgetControllerPtr controller_;

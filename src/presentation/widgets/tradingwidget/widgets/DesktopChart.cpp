@@ -135,10 +135,15 @@ void DesktopChart::invalidateIndicatorPanes() {
         for (SubWindowWidget* pane : running) pane->showIndicatorResults();
 }
 
-void DesktopChart::showIndicatorResults() {
+void DesktopChart::showIndicatorResults(bool mainSubWindow, bool ownSubWindows) {
     // A pane whose primitives the run left as they were shows them already.
     for (SubWindowWidget* pane : indicatorPanes())
-        if (pane->indicatorResultsChanged()) pane->showIndicatorResults();
+        if ((pane->isMain() ? mainSubWindow : ownSubWindows) && pane->indicatorResultsChanged())
+            pane->showIndicatorResults();
+}
+
+void DesktopChart::showRangeSteps() {
+    for (SubWindowWidget* pane : subWindows_) pane->showRangeStep();
 }
 
 void DesktopChart::ensureTimeMapping() {

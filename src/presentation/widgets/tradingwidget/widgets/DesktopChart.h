@@ -33,6 +33,10 @@ struct DesktopChartCallbacks {
     std::function<QCoro::Task<>()> onLoadMore;
     // A main sub-window was made: the chart view lays its overlays on it.
     std::function<void(QWidget* mainSubWindow)> onMainSubWindow;
+    // A sub-window's price range moved a step towards its new values: the chart view asks for a
+    // frame, in which the sub-windows paint their steps (showRangeSteps). None: each sub-window
+    // repaints at its step.
+    std::function<void()> onRangeStep;
 };
 
 // The engines of one chart view.
@@ -68,9 +72,11 @@ public:
     // The sub-windows that show indicators run them again over the bars they show; each repaints
     // when the run's primitives come, not before (one without a current view is built again).
     void invalidateIndicatorPanes();
-    // A run ended: the sub-windows that show indicators repaint with its primitives, running
-    // nothing unless a change of their own asks for it.
-    void showIndicatorResults();
+    // A run ended: the sub-windows that show indicators (the main one, those of their own, or
+    // both) repaint with its primitives, running nothing unless a change of their own asks for it.
+    void showIndicatorResults(bool mainSubWindow = true, bool ownSubWindows = true);
+    // The sub-windows whose price range moved a step since they last painted paint it.
+    void showRangeSteps();
     // Lays the time mapping out again when a change asked for it: the snapshot's chart area
     // and the controller's leftTime and pixelToTimeRatio for a chart area W - 70 wide.
     void ensureTimeMapping();

@@ -30,9 +30,18 @@ SubWindowWidget::SubWindowWidget(DesktopChart& chart, SubWindowContextPtr contex
     priceAnimation_->setDuration(PriceColumn::animationMs);
     priceAnimation_->setStartValue(0.0);
     priceAnimation_->setEndValue(1.0);
+    // Each step of the price range's move is painted with the chart's next frame, with whatever
+    // else it carries, rather than at the animation's own time.
     connect(priceAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         priceColumn_.setProgress(value.toDouble());
-        invalidate(InvalidationLevel::light);
+        if (!chart_.callbacks().onRangeStep) {
+            invalidate(InvalidationLevel::light);
+            return;
+        }
+        level_ = mostOf(level_, InvalidationLevel::light);
+        baseFresh_ = false;
+        rangeStepPending_ = true;
+        chart_.callbacks().onRangeStep();
     });
 
     priceColumn_.onDrag = [this](double dy) { onPriceColumnDrag(dy); };
@@ -66,6 +75,10 @@ void SubWindowWidget::showIndicatorResults() {
     const bool runPending = !viewValid_ && !viewFromKeptIndicators_;
     invalidate(InvalidationLevel::full);
     viewFromKeptIndicators_ = !runPending;
+}
+
+void SubWindowWidget::showRangeStep() {
+    if (rangeStepPending_) update();
 }
 
 bool SubWindowWidget::indicatorResultsChanged() const {
@@ -459,6 +472,7 @@ void SubWindowWidget::paintOverlay(QPainter& painter) {
 
 void SubWindowWidget::paintEvent(QPaintEvent* event) {
     ++paintCount_;
+    rangeStepPending_ = false;
     chart_.prepareSubWindows();
     ensureView();
     if (std::optional<BasePaint> base = beginBase()) {

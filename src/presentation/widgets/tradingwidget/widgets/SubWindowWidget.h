@@ -55,6 +55,8 @@ public:
     void showIndicatorResults();
     // Whether the view was computed before the indicators' primitives of this sub-window last changed.
     bool indicatorResultsChanged() const;
+    // Repaints when the price range moved a step since the last paint.
+    void showRangeStep();
 
     // What a run of this sub-window's indicators takes, when its view must be computed again
     // and it shows bars; the chart runs such runs of its sub-windows together, then has each
@@ -182,6 +184,7 @@ private:
     std::optional<double> priceDragY_;
     bool awaitingOrders_ = false;
     bool loadMorePending_ = false;
+    bool rangeStepPending_ = false;  // a step of the price range's move waits for the chart's frame
 };
 
 }  // namespace zt
