@@ -339,6 +339,7 @@ std::unique_ptr<AssetsService> ApplicationRoot::makeAssets(LocalStorageService& 
         // Without an account service the release's copy of the reference file serves.
         .referenceFileUrl = hasBackend_ ? AssetsService::referenceFileUrl(DTAPEnvironmentService::backend(*settings_).url)
                                         : QUrl(),
+        .bundledReferenceFile = QString::fromLatin1(CurrenciesService::bundledFile),
         .binanceRestUrl = binanceSettings()->restUrl,
         .clock = clock_,
         .currencySymbol = {}});

@@ -138,6 +138,8 @@ struct BinancePricesStandIn {
                 ++iconRequests;
                 return ScriptedReply{200, {{"Content-Type", "image/svg+xml"}}, coinPicture};
             }
+            // The first chart's history: none to give.
+            if (request.target.startsWith("/api/v3/klines")) return ScriptedReply{200, {{"Content-Type", "application/json"}}, "[]"};
             if (!request.target.startsWith("/api/v3/ticker/price")) return ScriptedReply{404, {}, "not found"};
             ++priceRequests;
             return ScriptedReply{pricesStatus, {{"Content-Type", "application/json"}}, pricesStatus == 200 ? "[]" : "{}"};
@@ -963,7 +965,8 @@ TEST_F(StartFixture, TheFeaturesTourWalksTheWorkspaceInTheActiveLanguage) {
         settle();
     };
 
-    view->toolbar()->helpItem()->openDropdown()->choose(1);
+    DropdownMenuPopup* help = view->toolbar()->helpItem()->openDropdown();
+    help->choose(help->count() - 1);  // the tour, the last entry
     settle();
     ASSERT_EQ(activeStep(), FeaturesTourServiceStep::connect_user);
     ASSERT_TRUE(card());

@@ -62,7 +62,10 @@ QCoro::Task<> CandleStickList::initialize() {
 
 QCoro::Task<> CandleStickList::retry() {
     if (problem_ != CandleSeriesProblem::unreachable || !candles_.empty()) co_return;
+    auto self = shared_from_this();
     co_await loadMore();
+    // Still nothing: the listeners hear it again, as after the first load.
+    if (candles_.empty()) events_.post({CandlesStickListEventType::initialized});
 }
 
 QCoro::Task<> CandleStickList::loadMore() {
@@ -101,8 +104,6 @@ QCoro::Task<> CandleStickList::load() {
     } else {
         noData_ = candles_.empty();
         if (noData_) problem_ = problemOf(iterator_ ? iterator_->problem() : CandleHistoryProblem::none);
-        // A retry that still finds nothing tells the listeners too.
-        if (initialized_ && noData_) events_.post({CandlesStickListEventType::initialized});
     }
     if (!initialized_) {
         initialized_ = true;

@@ -125,7 +125,9 @@ std::vector<std::shared_ptr<const CurrencyAsset>> CurrenciesService::readReferen
 }
 
 bool CurrenciesService::loadBundled() {
-    QFile file{QString::fromLatin1(bundledFile)};
+    const QString& path = state_->dependencies.bundledReferenceFile;
+    if (path.isEmpty()) return false;
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     try {
         const Json document = Json::parse(file.readAll().toStdString());
@@ -134,8 +136,8 @@ bool CurrenciesService::loadBundled() {
             updated = JsonRead::parseIso(it->get<std::string>());
         // A local copy at least as recent as the release's stays.
         if (!state_->currencies.empty() && state_->updated && (!updated || *updated <= *state_->updated)) return false;
+        // The update time stays the local copy's: only that one can spare a rebuild.
         state_->currencies = readReferenceFile(*state_, document);
-        state_->updated = updated;
         return true;
     } catch (const std::exception& error) {
         LogService::error(error, QLatin1String(unableToUpdate));

@@ -18,7 +18,8 @@ class CurrenciesService {
 public:
     static constexpr const char* fileName = "currencies.json";
     static constexpr const char* unableToUpdate = "Unable to update the currencies";
-    // The reference file as of the release, in the backend's form with its "updated" time.
+    // The reference file as of the release that the application carries, in the backend's form
+    // with its "updated" time.
     static constexpr const char* bundledFile = ":/reference/currencies.json";
 
     explicit CurrenciesService(std::shared_ptr<AssetsState> state) : state_(std::move(state)) {}
@@ -30,8 +31,8 @@ public:
     // Reads the local file, if any. A file that does not read is deleted where it lies and the
     // error raised.
     void load();
-    // Takes the release's copy when no currencies are loaded or it is newer than them; tells
-    // whether it was taken. It is kept in memory only.
+    // Takes the release's copy (the dependencies' bundled file) when no currencies are loaded or
+    // it is newer than the local copy; tells whether it was taken. It is kept in memory only.
     bool loadBundled();
     // Writes the local file.
     void save();
