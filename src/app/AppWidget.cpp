@@ -125,9 +125,11 @@ QWidget* AppWidget::buildHome() {
                                      deps_.tour,
                                      deps_.vendorSite,
                                      deps_.openUrl,
-                                     {deps_.avatars, deps_.isSignedIn, deps_.onDisconnect, [self](const QString& route) {
+                                     {deps_.avatars, deps_.isSignedIn, deps_.onDisconnect,
+                                      [self](const QString& route) {
                                           if (self) self->pushRoute(route);
-                                      }}};
+                                      },
+                                      !deps_.account || deps_.account->accountService}};
     tourRoot_ = new ShowCaseWidget([&](QWidget*) {
         auto* column = new QWidget();
         auto* layout = new QVBoxLayout(column);

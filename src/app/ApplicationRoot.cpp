@@ -19,6 +19,7 @@
 #include "core/async/AfterPostedEvents.h"
 #include "core/async/Launch.h"
 #include "core/http/DefaultHttpClient.h"
+#include "core/http/HttpErrors.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/log/LogService.h"
 #include "models/addin/AddInsRepository.h"
@@ -34,6 +35,8 @@
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "presentation/widgets/html_view/HtmlView.h"
+#include "presentation/widgets/dialogs/ExtendedDialog.h"
+#include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
 #include "services/application/ApplicationService.h"
 #include "services/auto_update/AppcastUpdater.h"
 #include "services/assets/AssetsService.h"
@@ -105,6 +108,24 @@ QCoro::Task<void> initializeLogged(QCoro::Task<void> step, QString what) {
     } catch (...) {
         LogService::error(QStringLiteral("Unknown error"), what);
     }
+}
+
+// Whether a peer answers at all: any complete reply will do. Untimed by the network's clock and
+// unreported, so asking never counts as a problem itself.
+NetworkService::Probe reachabilityProbe() {
+    auto client = std::make_shared<DefaultHttpClient>(std::chrono::seconds(10));
+    return [client](QUrl origin) -> QCoro::Task<bool> {
+        try {
+            co_await client->get(origin);
+        } catch (const HttpSocketError&) {
+            co_return false;
+        } catch (const HttpTimeoutError&) {
+            co_return false;
+        } catch (const HttpError&) {
+            // A reply that did not read still came from the peer.
+        }
+        co_return true;
+    };
 }
 
 // An error told briefly over the application's window, once there is one.
@@ -185,6 +206,7 @@ void ApplicationRoot::registerServices() {
         std::make_unique<ApplicationService>(ApplicationService::Dependencies{applicationProxy(), clock_}));
     NetworkService& network =
         services_.registerSingleton(std::make_unique<NetworkService>(options_.connectivity, clock_));
+    network.setProbe(reachabilityProbe());
     SmartHttpClient::Options http;
     http.clock = clock_;
     httpReporter_ = std::make_shared<HttpHealthReporter*>(&network);
@@ -313,8 +335,11 @@ std::shared_ptr<BinanceBrokerSettings> ApplicationRoot::binanceSettings() {
 std::unique_ptr<AssetsService> ApplicationRoot::makeAssets(LocalStorageService& local) {
     return std::make_unique<AssetsService>(AssetsService::Dependencies{
         .local = local,
-        .http = httpClients_->create(QStringLiteral("assets")),
-        .referenceFileUrl = AssetsService::referenceFileUrl(DTAPEnvironmentService::backend(*settings_).url),
+        .http = httpClients_->createBackground(QStringLiteral("assets")),
+        // Without an account service the release's copy of the reference file serves.
+        .referenceFileUrl = hasBackend_ ? AssetsService::referenceFileUrl(DTAPEnvironmentService::backend(*settings_).url)
+                                        : QUrl(),
+        .bundledReferenceFile = QString::fromLatin1(CurrenciesService::bundledFile),
         .binanceRestUrl = binanceSettings()->restUrl,
         .clock = clock_,
         .currencySymbol = {}});
@@ -324,7 +349,7 @@ std::unique_ptr<RepositoryService> ApplicationRoot::makeRepository(LocalStorageS
                                                                    BrokersServiceMarket& instruments,
                                                                    IndicatorsService& indicators) {
     return std::make_unique<RepositoryService>(RepositoryService::Dependencies{
-        local, remoteDocuments_.get(), &instruments, QCoreApplication::applicationVersion(),
+        local, hasBackend_ ? remoteDocuments_.get() : nullptr, &instruments, QCoreApplication::applicationVersion(),
         [] { return ThemeBuilder::isDarkTheme(); }, [](bool dark) { ThemeBuilder::setDarkTheme(dark); },
         &addIns_->drawingCommands(), &indicators});
 }
@@ -417,6 +442,21 @@ ChartServices ApplicationRoot::chartServices() {
     chart.drawingTools = drawingTools_.get();
     chart.drawingService = &services_.get<DrawingCommandService>();
     chart.addIns = addIns_.get();
+    chart.chooseTicker = [&brokers = services_.get<BrokersService>(), host = appKey_.get()](QWidget* context, ChartingContextPtr chart) {
+        auto* selector = new TickerSelectorDialog(
+            brokers,
+            [chart](const InstrumentPtr& instrument) {
+                if (chart && instrument) chart->setCurrentInstrument(instrument);
+            },
+            TickerSelectorType::single);
+        ExtendedDialogOptions options;
+        options.width = WatchListPanel::tickerSelectorWidth;
+        options.dialogTop = WatchListPanel::tickerSelectorTop;
+        auto show = [](DialogHostPort& dialogs, QWidget* child, ExtendedDialogOptions shown) -> QCoro::Task<> {
+            co_await showExtendedDialog(dialogs, child, std::move(shown));
+        };
+        launch(context, show(*host, selector, std::move(options)), QStringLiteral("Ticker selector"));
+    };
     chart.currentChartingContext = [this]() -> ChartingContextPtr {
         const auto section = chartingSection();
         if (!section || section->chartingViews.empty()) return nullptr;
@@ -618,7 +658,7 @@ AppWidget::Dependencies ApplicationRoot::makeViewDependencies() {
 
 MarketingPostServices ApplicationRoot::campaignPostServices() {
     MarketingPostServices posts;
-    posts.http = httpClients_->create(QStringLiteral("marketing"));
+    posts.http = httpClients_->createBackground(QStringLiteral("marketing"));
     posts.allowLoopbackHttp = DTAPEnvironmentService::allowLoopbackHttp(*settings_);
     HtmlViewOptions options;
     options.allowLoopbackHttp = posts.allowLoopbackHttp;
@@ -636,6 +676,7 @@ MarketingPostServices ApplicationRoot::campaignPostServices() {
 AccountServicesPtr ApplicationRoot::makeAccountServices(AppController& controller, RepositoryService& repository,
                                                         AuthenticationService& authentication) {
     auto account = std::make_shared<AccountServices>();
+    account->accountService = hasBackend_;
     GA4Service& analytics = services_.get<GA4Service>();
     ExperienceService& experience = services_.get<ExperienceService>();
     account->connectWithPassword = [&controller](QString email, QString password) {

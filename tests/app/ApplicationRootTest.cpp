@@ -62,6 +62,7 @@
 #include "core/result/ServerException.h"
 #include "addin_default/commands/DrawingCommandLineHorizontal.h"
 #include "models/addin/AddInsRepository.h"
+#include "models/candles/CandleStickList.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/onboarding/FeaturesTourCard.h"
@@ -69,6 +70,9 @@
 #include "pages/workspace/charting/ChartingSection.h"
 #include "pages/workspace/charting/TradingTabToolbar.h"
 #include "pages/account/AccountLink.h"
+#include "pages/account/SitePage.h"
+#include "presentation/widgets/TextView.h"
+#include "presentation/widgets/tradingwidget/trading_widget/TradingWidget.h"
 #include "pages/account/AccountRegisterWidget.h"
 #include "presentation/widgets/tradingwidget/clipboard/BriefNotice.h"
 #include "presentation/widgets/showcaseview/ShowCaseWidget.h"
@@ -134,6 +138,8 @@ struct BinancePricesStandIn {
                 ++iconRequests;
                 return ScriptedReply{200, {{"Content-Type", "image/svg+xml"}}, coinPicture};
             }
+            // The first chart's history: none to give.
+            if (request.target.startsWith("/api/v3/klines")) return ScriptedReply{200, {{"Content-Type", "application/json"}}, "[]"};
             if (!request.target.startsWith("/api/v3/ticker/price")) return ScriptedReply{404, {}, "not found"};
             ++priceRequests;
             return ScriptedReply{pricesStatus, {{"Content-Type", "application/json"}}, pricesStatus == 200 ? "[]" : "{}"};
@@ -190,7 +196,12 @@ struct StartFixture : ::testing::Test {
     }
 
     void SetUp() override { setBackend(standIn.url().toString()); }
-    void TearDown() override { stop(); }
+    void TearDown() override {
+        stop();
+        // Requests still in flight (the first chart's history, the compact metrics) end against
+        // this test's stand-ins, not in the next test's log.
+        pumpUntil([] { return false; }, 100);
+    }
 
     ApplicationRoot& start(std::optional<QUrl> link = std::nullopt) {
         auto started = beginStart(std::move(link));
@@ -297,7 +308,9 @@ TEST_F(StartFixture, AssetsThatCannotBeHadAreLoggedAndStartUpGoesOn) {
     EXPECT_TRUE(app.isStarted());
     EXPECT_TRUE(home.logText().contains(QLatin1String(AssetsService::unableToUpdateCryptos)));
     EXPECT_TRUE(home.logText().contains(QLatin1String(CurrenciesService::unableToUpdate)));
-    EXPECT_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")),
+    // The release's copy of the currencies serves; no crypto asset could be had.
+    EXPECT_NO_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")));
+    EXPECT_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("BTC"), QStringLiteral("USD")),
                  ServerException);
     waitForWorkspace();
     EXPECT_TRUE(app.view()->sectionArea());
@@ -726,6 +739,12 @@ TEST_F(StartFixture, AFirstStartShowsTheDarkHomeWithToolbarSectionAreaAndStatusB
     DarkFlagGuard darkFlag;
     ApplicationRoot& app = start();
     waitForWorkspace();
+    // The first chart asks its history at once: its answer comes before the view is looked at.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto panels = app.view()->sectionArea()->findChildren<ChartingPanel*>();
+        return !panels.empty() && panels.front()->tradingWidget() &&
+               panels.front()->tradingWidget()->content() != TradingWidget::Content::loading;
+    }));
     AppWidget* view = app.view();
     view->resize(1280, 720);
     EXPECT_TRUE(ThemeBuilder::isDarkTheme());
@@ -957,7 +976,8 @@ TEST_F(StartFixture, TheFeaturesTourWalksTheWorkspaceInTheActiveLanguage) {
         settle();
     };
 
-    view->toolbar()->helpItem()->openDropdown()->choose(1);
+    DropdownMenuPopup* help = view->toolbar()->helpItem()->openDropdown();
+    help->choose(help->count() - 1);  // the tour, the last entry
     settle();
     ASSERT_EQ(activeStep(), FeaturesTourServiceStep::connect_user);
     ASSERT_TRUE(card());
@@ -1429,4 +1449,149 @@ TEST_F(StartFixture, DisconnectingSignsOutWhenTheSaveFailsAndTellsIt) {
         saveScreenshot(view, QStringLiteral("app_disconnect_unsaved_%1.png").arg(QLatin1String(language)));
         delete notice;
     }
+}
+
+namespace {
+
+// Settings of a fresh install: no account service, Binance at the stand-in.
+void configureWithoutAccountService(const QString& file, const test::BinanceStandIn& exchange) {
+    SettingsStore settings(file);
+    settings.setString(QLatin1String(BackendSettings::urlKey), QString());
+    settings.setString(QLatin1String(BackendSettings::anonKeyKey), QString());
+    settings.setString(QLatin1String(BinanceBrokerSettings::restUrlKey), exchange.restUrl());
+    settings.setString(QLatin1String(BinanceBrokerSettings::wsUrlKey), exchange.wsUrl());
+    settings.setString(QLatin1String(BinanceBrokerSettings::wsApiUrlKey), exchange.wsApiUrl());
+    settings.sync();
+}
+
+// One page of 40 bars before now at the asked interval, then the end of the data.
+void serveFirstRunHistory(test::BinanceStandIn& exchange, const Clock& clock) {
+    exchange.klines = [&clock](const QUrlQuery& query) {
+        if (query.hasQueryItem(QStringLiteral("endTime"))) return test::BinanceStandIn::json(200, Json::array());
+        const qint64 step = query.queryItemValue(QStringLiteral("interval")) == QLatin1String("1h") ? 3'600'000 : 86'400'000;
+        const qint64 newest = clock.nowMs() / step * step;
+        Json bars = Json::array();
+        for (int i = 39; i >= 0; --i) {
+            const qint64 time = newest - i * step;
+            const std::string close = std::to_string(40000 + 100 * (i % 7));
+            bars.push_back(Json::array({time, "40000.0", "40900.0", "39800.0", close, "12.5", time + step - 1, "0", 1,
+                                        "0", "0", "0"}));
+        }
+        return test::BinanceStandIn::json(200, bars);
+    };
+}
+
+ChartingPanel* firstChartPanel(AppWidget* view) {
+    const auto panels = view->sectionArea()->findChildren<ChartingPanel*>();
+    return panels.empty() ? nullptr : panels.front();
+}
+
+bool chartShowsCandles(AppWidget* view) {
+    ChartingPanel* panel = firstChartPanel(view);
+    return panel && panel->tradingWidget() && panel->tradingWidget()->content() == TradingWidget::Content::chart;
+}
+
+}  // namespace
+
+// A first run with no account service: nothing asks one, the chart opens on the default watch
+// list's first ticker with Binance's public candles, and the section area and the status bar tell
+// one connection state as the exchange goes away and comes back.
+TEST_F(StartFixture, AFirstRunWithoutAnAccountServiceChartsBinanceAndTellsOneConnectionState) {
+    DarkFlagGuard darkFlag;
+    test::BinanceStandIn exchange(*clock);
+    serveFirstRunHistory(exchange, *clock);
+    configureWithoutAccountService(settingsFile(), exchange);
+    servesCurrencies = false;
+    driveClock = true;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    EXPECT_FALSE(app.hasBackend());
+    AppWidget* view = app.view();
+    view->resize(1280, 800);
+    SectionsSelectorWidget* area = view->sectionArea();
+    const auto driveUntil = [&](const std::function<bool()>& done) {
+        return pumpUntil([&] {
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            return done();
+        }, 20000);
+    };
+
+    ASSERT_TRUE(driveUntil([&] { return chartShowsCandles(view); })) << "the first chart has no candles";
+    ChartingContextPtr chart = firstChartPanel(view)->controller()->chartingContext();
+    EXPECT_EQ(chart->currentInstrument()->ticker().symbol, "BTCUSDT");
+    EXPECT_EQ(chart->currentTimeframe(), InstrumentTimeframe::d1);
+    EXPECT_FALSE(exchange.callsTo(QStringLiteral("/api/v3/klines")).empty());
+    EXPECT_FALSE(area->isShowingNoConnection());
+    EXPECT_EQ(view->statusBar()->statusText(), "Connected");
+    // The fiat currencies are the release's copy.
+    EXPECT_NO_THROW(app.services().get<AssetsService>().getConverter(QStringLiteral("EUR"), QStringLiteral("USD")));
+    saveScreenshot(view, QStringLiteral("first_run_no_account_service_en.png"));
+
+    // The exchange goes down while the trader waits on new candles: both say so, and stay so.
+    exchange.stopAnswering();
+    chart->setCurrentTimeframe(InstrumentTimeframe::h1);
+    ASSERT_TRUE(driveUntil([&] { return area->isShowingNoConnection(); }));
+    EXPECT_EQ(view->statusBar()->statusText(), "Unstable");
+    clock->advance(std::chrono::seconds(NetworkService::problemWindowSeconds + 1));
+    pumpUntil([] { return false; }, 300);  // the probe finds nobody
+    EXPECT_TRUE(area->isShowingNoConnection());
+    EXPECT_EQ(view->statusBar()->statusText(), "Unstable");
+    saveScreenshot(view, QStringLiteral("first_run_exchange_down_en.png"));
+
+    // Back again: at the next window's end both recover together and the chart loads.
+    ASSERT_TRUE(exchange.answerAgain());
+    clock->advance(std::chrono::seconds(NetworkService::problemWindowSeconds + 1));
+    ASSERT_TRUE(driveUntil([&] { return !area->isShowingNoConnection() && chartShowsCandles(view); }));
+    EXPECT_EQ(view->statusBar()->statusText(), "Connected");
+
+    // No request of the whole run went to an account service.
+    EXPECT_EQ(standIn.requests(), Json::array()) << standIn.requests().dump();
+    EXPECT_FALSE(home.logText().contains("Unable to connect to the backend"));
+}
+
+// Without an account service the account menu and pages say so in one line and ask nothing.
+TEST_F(StartFixture, WithoutAnAccountServiceTheAccountMenuAndPagesSaySoInEachLanguage) {
+    DarkFlagGuard darkFlag;
+    test::BinanceStandIn exchange(*clock);
+    configureWithoutAccountService(settingsFile(), exchange);
+    servesCurrencies = false;
+    driveClock = true;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 800);
+    const struct {
+        int language;
+        const char* code;
+        const char* notice;
+    } languages[] = {{0, "en", "No account service is configured"},
+                     {1, "fr", "Aucun service de comptes n'est configuré"},
+                     {2, "es", "No hay ningún servicio de cuentas configurado"}};
+    for (const auto& language : languages) {
+        view->toolbar()->languageItem()->openDropdown()->choose(language.language);
+        for (int i = 0; i < 8; ++i) QApplication::processEvents();
+        DropdownMenuPopup* menu = view->toolbar()->appMenu()->openMenu();
+        ASSERT_EQ(menu->count(), 1) << language.code;
+        EXPECT_EQ(menu->itemText(0), QString::fromUtf8(language.notice));
+        EXPECT_FALSE(menu->item(0).enabled);
+        saveScreenshot(view, QStringLiteral("no_account_service_menu_%1.png").arg(language.code), menu);
+        menu->close();
+    }
+    for (const char* route : {"/account/login", "/account/register", "/account/reset_password"}) {
+        ASSERT_TRUE(view->pushRoute(QLatin1String(route))) << route;
+        for (int i = 0; i < 8; ++i) QApplication::processEvents();
+        auto* page = qobject_cast<SitePage*>(view->navigator()->currentWidget());
+        if (!page && view->navigator()->currentWidget())
+            page = view->navigator()->currentWidget()->findChild<SitePage*>();
+        ASSERT_TRUE(page) << route;
+        ASSERT_TRUE(page->noAccountServiceView()) << route;
+        EXPECT_EQ(page->noAccountServiceView()->text(), QString::fromUtf8(languages[2].notice)) << route;
+        EXPECT_FALSE(page->body()->isEnabled()) << route;
+        view->navigator()->pop();
+    }
+    // Help offers no feedback page without the vendor's site.
+    DropdownMenuPopup* help = view->toolbar()->helpItem()->openDropdown();
+    for (int i = 0; i < help->count(); ++i) EXPECT_NE(help->itemText(i), "Feedback");
+    help->close();
+    EXPECT_EQ(standIn.requests(), Json::array());
 }

@@ -6,6 +6,7 @@ namespace zt::test {
 
 LocalHttpServer::LocalHttpServer() {
     server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
     QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setParent(this);
@@ -17,8 +18,15 @@ LocalHttpServer::LocalHttpServer() {
 }
 
 QUrl LocalHttpServer::url(const QString& pathAndQuery) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(pathAndQuery));
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(pathAndQuery));
 }
+
+void LocalHttpServer::stopListening() {
+    server_.close();
+    closeOpenConnections();
+}
+
+bool LocalHttpServer::listenAgain() { return server_.listen(QHostAddress::LocalHost, port_); }
 
 void LocalHttpServer::closeOpenConnections() {
     for (QTcpSocket* socket : findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) socket->disconnectFromHost();

@@ -45,6 +45,10 @@ public:
     const QList<ReceivedRequest>& received() const { return received_; }
     // Hangs up every connection still open (those a stalling reply kept).
     void closeOpenConnections();
+    // Stops listening (connections are refused, as by a peer that is down) and hangs up.
+    void stopListening();
+    // Listens again on the same port; false when the port is taken meanwhile.
+    bool listenAgain();
     // Runs when a request has been read, before its reply is written.
     std::function<void(const ReceivedRequest&)> onRequest;
     // Answers a request in place of the script when it gives a reply (a routing stand-in).
@@ -55,6 +59,7 @@ private:
     void answer(QTcpSocket* socket, const ReceivedRequest& request);
 
     QTcpServer server_;
+    quint16 port_ = 0;
     std::deque<ScriptedReply> script_;
     QList<ReceivedRequest> received_;
 };

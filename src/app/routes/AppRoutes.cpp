@@ -18,6 +18,18 @@ bool isAppRoute(const QString& name) {
     return false;
 }
 
+namespace {
+
+// An account page as the route makes it; without an account service it says so and offers
+// nothing that would fail.
+template <class Page>
+QWidget* accountPage(const AccountServicesPtr& account, Page* page) {
+    if (account && !account->accountService) page->showNoAccountService();
+    return page;
+}
+
+}  // namespace
+
 std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
     using namespace AppRoutePaths;
     const auto signedIn = deps.isSignedIn;
@@ -30,28 +42,29 @@ std::vector<RouteGuard> appRoutes(const AppRoutesDependencies& deps) {
          {}, {}},
         {QLatin1String(login),
          [account](const ResolvedRouteSettings& settings) -> QWidget* {
-             return new AccountLoginPage(settings.arguments, account);
+             return accountPage(account, new AccountLoginPage(settings.arguments, account));
          },
          signedOut, QLatin1String(profile)},
-        {QLatin1String(resetPassword), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountResetPasswordPage(account); },
+        {QLatin1String(resetPassword), [account](const ResolvedRouteSettings&) -> QWidget* { return accountPage(account, new AccountResetPasswordPage(account)); },
          signedOut, QLatin1String(login)},
         {QLatin1String(updatePassword),
          [home, account](const ResolvedRouteSettings& settings) -> QWidget* {
              if (!settings.arguments) return home ? home() : nullptr;
              const QVariant code = settings.arguments->value(QStringLiteral("code"));
-             return new AccountUpdatePasswordPage(code.isValid() && !code.isNull() ? std::optional(code.toString())
-                                                                                 : std::nullopt,
-                                                 account);
+             return accountPage(account, new AccountUpdatePasswordPage(code.isValid() && !code.isNull()
+                                                                           ? std::optional(code.toString())
+                                                                           : std::nullopt,
+                                                                       account));
          },
          {}, {}},
-        {QLatin1String(registration), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountRegisterPage(account); },
+        {QLatin1String(registration), [account](const ResolvedRouteSettings&) -> QWidget* { return accountPage(account, new AccountRegisterPage(account)); },
          signedOut, QLatin1String(login)},
-        {QLatin1String(profile), [account](const ResolvedRouteSettings&) -> QWidget* { return new AccountProfilePage(account); },
+        {QLatin1String(profile), [account](const ResolvedRouteSettings&) -> QWidget* { return accountPage(account, new AccountProfilePage(account)); },
          isSignedIn, QLatin1String(login)},
         {QLatin1String(accountSelection),
          [](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingAccountSelectionPage(); }, {}, {}},
         {QLatin1String(onboardingRegister),
-         [account](const ResolvedRouteSettings&) -> QWidget* { return new OnboardingCreateAccountPage(account); }, {}, {}},
+         [account](const ResolvedRouteSettings&) -> QWidget* { return accountPage(account, new OnboardingCreateAccountPage(account)); }, {}, {}},
     };
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QUrl>
 #include <functional>
 
 namespace zt {
@@ -12,6 +13,14 @@ public:
     virtual void reportHttpCommunicationError() = 0;
     virtual void reportHttpSlowQueries() = 0;
     virtual void reportHttpRetry() = 0;
+    // A request to url could not reach its peer (no route, refused, timed out); by default the
+    // same as a connection error.
+    virtual void reportHttpUnreachable(const QUrl& url) {
+        (void)url;
+        reportHttpConnectionError();
+    }
+    // A request to url had an answer from its peer, whatever its status.
+    virtual void reportHttpReached(const QUrl& url) { (void)url; }
 };
 
 // Finds the reporter at the moment of a report; answers null when none is registered

@@ -24,16 +24,17 @@ QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
     auto lookup = reporter_;
     auto reporter = [&lookup]() -> HttpHealthReporter* { return lookup ? lookup() : nullptr; };
     const qint64 started = clock->nowMs();
+    const QUrl url = request.url;
     HttpResponse response;
     try {
         response = co_await stable->send(std::move(request));
     } catch (const HttpCancelledError&) {
         throw;  // its owner ended it: nothing to say of the network
     } catch (const HttpSocketError&) {
-        if (auto* r = reporter()) r->reportHttpConnectionError();
+        if (auto* r = reporter()) r->reportHttpUnreachable(url);
         throw;
     } catch (const HttpTimeoutError&) {
-        if (auto* r = reporter()) r->reportHttpConnectionError();
+        if (auto* r = reporter()) r->reportHttpUnreachable(url);
         throw;
     } catch (const HttpProtocolError&) {
         if (auto* r = reporter()) r->reportHttpCommunicationError();
@@ -43,6 +44,7 @@ QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
         throw;
     }
     if (auto* r = reporter()) {
+        r->reportHttpReached(url);
         const qint64 elapsedSeconds = (clock->nowMs() - started) / 1000;
         if (elapsedSeconds > slowQuerySeconds) r->reportHttpSlowQueries();
         if (response.statusCode >= 300) r->reportHttpCommunicationError();

@@ -17,6 +17,14 @@ public:
     std::shared_ptr<SmartHttpClient> create(QString name, std::shared_ptr<HttpClient> inner = {}) const {
         return std::make_shared<SmartHttpClient>(std::move(name), std::move(inner), options_);
     }
+    // A client of an optional background source (a reference file, a price list, campaigns):
+    // timed and retried alike, but its failures tell nothing of the connection the user waits
+    // on, so they are not reported; its user logs them.
+    std::shared_ptr<SmartHttpClient> createBackground(QString name) const {
+        SmartHttpClient::Options options = options_;
+        options.reporter = {};
+        return std::make_shared<SmartHttpClient>(std::move(name), nullptr, std::move(options));
+    }
     const SmartHttpClient::Options& options() const { return options_; }
 
 private:

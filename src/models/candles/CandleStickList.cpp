@@ -8,6 +8,15 @@
 namespace zt {
 
 namespace {
+CandleSeriesProblem problemOf(CandleHistoryProblem problem) {
+    switch (problem) {
+    case CandleHistoryProblem::unreachable: return CandleSeriesProblem::unreachable;
+    case CandleHistoryProblem::unknownSymbol: return CandleSeriesProblem::unknownSymbol;
+    case CandleHistoryProblem::none: break;
+    }
+    return CandleSeriesProblem::none;
+}
+
 bool isPaintable(const CandleStick& bar) {
     for (double price : {bar.open, bar.high, bar.low, bar.close})
         if (!std::isfinite(price) || !(price > 0)) return false;
@@ -35,12 +44,28 @@ bool CandleStickList::hasIdentity() const {
 }
 
 QCoro::Task<> CandleStickList::initialize() {
-    if (initialized_ || !hasIdentity()) co_return;
+    if (initialized_) co_return;
+    if (!hasIdentity()) {
+        // Nothing to wait for: the chart tells that no instrument is chosen.
+        noData_ = true;
+        problem_ = CandleSeriesProblem::noInstrument;
+        initialized_ = true;
+        events_.post({CandlesStickListEventType::initialized});
+        co_return;
+    }
     auto self = shared_from_this();
     auto guard = co_await mutex_.lock();
     // A first load that ran while this one waited makes it unnecessary.
     if (initialized_) co_return;
     co_await load();
+}
+
+QCoro::Task<> CandleStickList::retry() {
+    if (problem_ != CandleSeriesProblem::unreachable || !candles_.empty()) co_return;
+    auto self = shared_from_this();
+    co_await loadMore();
+    // Still nothing: the listeners hear it again, as after the first load.
+    if (candles_.empty()) events_.post({CandlesStickListEventType::initialized});
 }
 
 QCoro::Task<> CandleStickList::loadMore() {
@@ -74,9 +99,11 @@ QCoro::Task<> CandleStickList::load() {
         candles_.insert(candles_.end(), batch.begin(), batch.end());
         revision_.olderBars += batch.size();
         noData_ = false;
+        problem_ = CandleSeriesProblem::none;
         events_.post({CandlesStickListEventType::newCandlesAtStart});
     } else {
         noData_ = candles_.empty();
+        if (noData_) problem_ = problemOf(iterator_ ? iterator_->problem() : CandleHistoryProblem::none);
     }
     if (!initialized_) {
         initialized_ = true;

@@ -15,6 +15,10 @@
 
 namespace zt {
 
+// Why a series holds no bar: no instrument chosen, the broker out of reach, a symbol the broker
+// does not know; none when it has bars or the broker simply had none to give.
+enum class CandleSeriesProblem { none, noInstrument, unreachable, unknownSymbol };
+
 // newCandlesAtEnd is declared for listeners and never sent; listeners refresh on any event.
 ZT_ENUM(CandlesStickListEventType, initialized, newCandlesAtStart, newCandlesAtEnd)
 
@@ -58,8 +62,11 @@ public:
                                                    std::shared_ptr<CandleSticksBroker> broker,
                                                    std::shared_ptr<Clock> clock = Clock::system());
 
-    // Loads the first batch unless a first load already ran to its end.
+    // Loads the first batch unless a first load already ran to its end. A series without an
+    // instrument ends at once, empty, with the problem noInstrument.
     QCoro::Task<> initialize();
+    // Loads the first batch again when the first load could not reach the broker.
+    QCoro::Task<> retry();
     // Loads the next batch of older bars, after any load still running.
     QCoro::Task<> loadMore();
 
@@ -74,6 +81,7 @@ public:
     const InstrumentPtr& instrument() const { return instrument_; }
     InstrumentTimeframe timeframe() const { return timeframe_; }
     bool noData() const { return noData_; }
+    CandleSeriesProblem problem() const { return problem_; }
     bool initialized() const { return initialized_; }
 
     bool isEmpty() const { return candles_.empty(); }
@@ -123,6 +131,7 @@ private:
     bool announcingOnBeat_ = false;
     std::optional<qint64> lastLiveEventMs_;
     bool noData_ = false;
+    CandleSeriesProblem problem_ = CandleSeriesProblem::none;
     bool initialized_ = false;
 };
 

@@ -16,6 +16,9 @@
 
 namespace zt {
 
+// Why a history ended before its data did.
+enum class CandleHistoryProblem { none, unreachable, unknownSymbol };
+
 // Asynchronous iterator over the history of one ticker and timeframe, newest bar first.
 class AbstractCandleStickIterator {
 public:
@@ -34,8 +37,15 @@ public:
     const QString& connector() const { return connector_; }
     const Ticker& ticker() const { return ticker_; }
     InstrumentTimeframe timeframe() const { return timeframe_; }
+    // Why the last moveNext answered false when the data had not ended (none: it had, or the
+    // iterator does not tell).
+    CandleHistoryProblem problem() const { return problem_; }
+
+protected:
+    void setProblem(CandleHistoryProblem problem) { problem_ = problem; }
 
 private:
+    CandleHistoryProblem problem_ = CandleHistoryProblem::none;
     QString connector_;
     Ticker ticker_;
     InstrumentTimeframe timeframe_;

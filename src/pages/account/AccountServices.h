@@ -22,6 +22,8 @@ class UserContext;
 // What the account pages call outside themselves. Every call may be missing (a page then does
 // nothing for it); refusals of the backend arrive as ServerException.
 struct AccountServices {
+    // Whether an account service is configured; without one the pages only say so.
+    bool accountService = true;
     // Saves the current account, signs in, loads the signed-in account.
     std::function<QCoro::Task<void>(QString email, QString password)> connectWithPassword;
     // Starts the provider's sign-in in the browser; returns once the browser is open.

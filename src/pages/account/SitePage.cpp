@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/drawing/ColorContrast.h"
+#include "pages/account/AccountServiceTexts.h"
 #include "pages/account/SitePanel.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
@@ -75,6 +76,18 @@ void SitePage::setPageContent(QWidget* content) {
     }
     content_ = content;
     if (content) body_->layout()->addWidget(content);
+}
+
+void SitePage::showNoAccountService() {
+    if (noAccountService_) return;
+    noAccountService_ = new TextView(AccountServiceTexts::notConfigured, [](const QWidget* widget) {
+        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).normal;
+    });
+    noAccountService_->setObjectName(QStringLiteral("noAccountService"));
+    noAccountService_->setWordWrap(true);
+    auto* layout = static_cast<QVBoxLayout*>(frame_->layout());
+    layout->insertWidget(layout->indexOf(title_) + 1, noAccountService_);
+    body_->setEnabled(false);
 }
 
 void SitePage::setNavigationBar(QWidget* bar) {

@@ -24,6 +24,11 @@ public:
     // The breadcrumb above the page's own content; the page takes it over. None until set.
     void setNavigationBar(QWidget* bar);
     QWidget* navigationBar() const { return navigationBar_; }
+    // Without an account service: one line under the title says so, and the page's own content
+    // stays in view but cannot be used.
+    void showNoAccountService();
+    // That line; none until shown.
+    TextView* noAccountServiceView() const { return noAccountService_; }
 
 signals:
     // The user asked to leave the page.
@@ -36,6 +41,7 @@ private:
     QWidget* frame_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* navigationBar_ = nullptr;
+    TextView* noAccountService_ = nullptr;
 };
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "core/async/Launch.h"
+#include "pages/account/AccountServiceTexts.h"
 #include "presentation/widgets/Avatar.h"
 #include "presentation/widgets/clickable_item/DropdownMenu.h"
 
@@ -14,6 +15,8 @@ constexpr IconData logout{0xE9BA};
 constexpr IconData person{0xE7FD};
 const QColor accountRed(0xF4, 0x43, 0x36);
 constexpr double menuWidth = 160;
+// Wide enough for the notice in each language.
+constexpr double noServiceMenuWidth = 300;
 }  // namespace
 
 AppMenu::AppMenu(Dependencies dependencies, QWidget* parent) : ThemedWidget(parent), deps_(std::move(dependencies)) {
@@ -29,6 +32,14 @@ DropdownMenuPopup* AppMenu::openMenu() {
     const bool signedIn = deps_.isSignedIn && deps_.isSignedIn();
     QPointer<AppMenu> self(this);
     std::vector<DropdownMenuItem> items;
+    if (!deps_.accountService) {
+        DropdownMenuItem notice;
+        notice.text = LocalizedText(AccountServiceTexts::notConfigured);
+        notice.icon = person;
+        notice.enabled = false;
+        items.push_back(notice);
+        return showMenu(std::move(items), noServiceMenuWidth);
+    }
     DropdownMenuItem profile;
     profile.text = LocalizedText(TextId::profile);
     profile.icon = person;
@@ -48,9 +59,12 @@ DropdownMenuPopup* AppMenu::openMenu() {
         launch(self, signedIn ? self->onDisconnect() : self->onConnect(), QStringLiteral("Account menu"));
     };
     items.push_back(account);
+    return showMenu(std::move(items), menuWidth);
+}
 
+DropdownMenuPopup* AppMenu::showMenu(std::vector<DropdownMenuItem> items, double width) {
     DropdownMenuSettings settings;
-    settings.width = menuWidth;
+    settings.width = width;
     settings.itemPadding = QMarginsF(8, 0, 8, 0);
     menu_ = new DropdownMenuPopup(this, std::move(items), settings);
     menu_->move(avatar_->mapToGlobal(QPoint(0, avatar_->height() + 2)));

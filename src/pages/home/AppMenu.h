@@ -14,7 +14,7 @@ class AvatarSourcePort;
 
 // The account menu at the left of the toolbar: the user's avatar opens the entries "Profile"
 // and, signed in, "Disconnect", signed out, "Connect...". The sign-in state is read each time
-// the menu opens.
+// the menu opens. Without an account service the menu holds one line that says so.
 class AppMenu : public ThemedWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ public:
         // Saves, disconnects the broker, signs out, reloads the account and rebuilds.
         std::function<QCoro::Task<void>()> onDisconnect;
         std::function<void(const QString& route)> pushRoute;
+        bool accountService = true;
     };
 
     explicit AppMenu(Dependencies dependencies, QWidget* parent = nullptr);
@@ -39,6 +40,7 @@ public:
     QSize sizeHint() const override { return {30, boxHeight}; }
 
 private:
+    DropdownMenuPopup* showMenu(std::vector<DropdownMenuItem> items, double width);
     QCoro::Task<void> onDisconnect();
     QCoro::Task<void> onConnect();
 

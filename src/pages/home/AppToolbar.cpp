@@ -260,7 +260,6 @@ ClickableItem* AppToolbar::buildHelpItem() {
     DropdownMenuItem feedback;
     feedback.icon = bullhornOutline;
     feedback.text = LocalizedText(TextId::feedback);
-    feedback.enabled = deps_.vendorSite && deps_.vendorSite().has_value();
     feedback.onTap = [self] {
         if (self) self->showFeedbackDialog();
     };
@@ -270,7 +269,9 @@ ClickableItem* AppToolbar::buildHelpItem() {
     tour.onTap = [self] {
         if (self && self->deps_.tour) self->deps_.tour->start(self);
     };
-    options.dropdownItems = {feedback, tour};
+    // Without the vendor's site there is no feedback page: the entry is not offered.
+    if (deps_.vendorSite && deps_.vendorSite()) options.dropdownItems.push_back(feedback);
+    options.dropdownItems.push_back(tour);
     options.dropdownWidth = 240;
     return new ClickableItem(options);
 }

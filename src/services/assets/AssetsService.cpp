@@ -25,8 +25,10 @@ QCoro::Task<> AssetsService::initializeIn(std::shared_ptr<AssetsState> state) {
         LogService::error(error, QStringLiteral("The local currencies file was damaged and deleted"));
         state->updated.reset();
     }
+    // Only a local copy can be fresh: the release's copy is as old as the release.
     const qint64 nowMs = state->dependencies.clock->nowMs();
     const bool fresh = state->updated && (nowMs - state->updated->toMSecsSinceEpoch()) / 3'600'000 < freshHours;
+    currencies.loadBundled();
     if (!fresh) co_await currencies.rebuild();
     // Crypto assets live in memory only: they are rebuilt at every start.
     try {

@@ -25,7 +25,10 @@ class LocalStorageService;
 struct AssetsServiceDependencies {
     LocalStorageService& local;          // "currencies.json" in the folder shared by all users
     std::shared_ptr<HttpClient> http;    // a SmartHttpClient: the reference file and Binance
-    QUrl referenceFileUrl;               // the backend's public "markets_data/currencies.json"
+    QUrl referenceFileUrl;               // the backend's public "markets_data/currencies.json"; empty: none
+    // The reference file as of the release (with its "updated" time), for when neither a local
+    // copy nor the backend has a newer one; empty: none.
+    QString bundledReferenceFile;
     QString binanceRestUrl;              // the Binance spot REST base, no trailing "/"
     std::shared_ptr<Clock> clock;        // default: the system clock
     // The symbol shown for a currency code; default: the narrow symbol of the en-US locale data.

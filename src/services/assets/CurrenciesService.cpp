@@ -1,5 +1,7 @@
 #include "services/assets/CurrenciesService.h"
 
+#include <QFile>
+
 #include "core/http/HttpClient.h"
 #include "core/json/JsonRead.h"
 #include "core/log/LogService.h"
@@ -90,38 +92,66 @@ std::shared_ptr<const CurrencyAsset> CurrenciesService::readReference(const Json
     return currency;
 }
 
+std::vector<std::shared_ptr<const CurrencyAsset>> CurrenciesService::readReferenceFile(AssetsState& state,
+                                                                                    const Json& document) {
+    if (!document.is_object()) json_detail::fail("reference file", "Map", document);
+    auto list = document.find("currencies");
+    if (list == document.end() || !list->is_array())
+        json_detail::fail("currencies", "List", list == document.end() ? Json(nullptr) : *list);
+
+    // One element that does not read is skipped and logged; the others are kept.
+    auto read = JsonRead::readList<std::shared_ptr<const CurrencyAsset>>(*list, &readReference);
+    std::vector<std::shared_ptr<const CurrencyAsset>> currencies;
+    for (auto& currency : read) {
+        if (!currency) continue;
+        state.addConversion(currency->code, QLatin1String(usd), currency->exchgRateToUSD);
+        currencies.push_back(std::move(currency));
+    }
+    const bool hasUsd = std::any_of(currencies.begin(), currencies.end(),
+                                    [](const auto& c) { return c->code == QLatin1String(usd); });
+    if (!hasUsd) {
+        auto dollar = std::make_shared<CurrencyAsset>();
+        dollar->code = dollar->symbol = QLatin1String(usd);
+        dollar->name = QStringLiteral("United States Dollar");
+        dollar->exchgRateToUSD = 1;
+        currencies.push_back(std::move(dollar));
+    }
+    for (auto& currency : currencies) {
+        auto withSymbol = std::make_shared<CurrencyAsset>(*currency);
+        withSymbol->symbol = state.dependencies.currencySymbol(currency->code);
+        currency = std::move(withSymbol);
+    }
+    return currencies;
+}
+
+bool CurrenciesService::loadBundled() {
+    const QString& path = state_->dependencies.bundledReferenceFile;
+    if (path.isEmpty()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    try {
+        const Json document = Json::parse(file.readAll().toStdString());
+        std::optional<QDateTime> updated;
+        if (auto it = document.find("updated"); it != document.end() && it->is_string())
+            updated = JsonRead::parseIso(it->get<std::string>());
+        // A local copy at least as recent as the release's stays.
+        if (!state_->currencies.empty() && state_->updated && (!updated || *updated <= *state_->updated)) return false;
+        // The update time stays the local copy's: only that one can spare a rebuild.
+        state_->currencies = readReferenceFile(*state_, document);
+        return true;
+    } catch (const std::exception& error) {
+        LogService::error(error, QLatin1String(unableToUpdate));
+        return false;
+    }
+}
+
 QCoro::Task<> CurrenciesService::rebuildIn(std::shared_ptr<AssetsState> state) {
+    // Without an account service there is no reference file to ask for.
+    if (state->dependencies.referenceFileUrl.isEmpty()) co_return;
     try {
         const AssetsServiceDependencies& deps = state->dependencies;
         const HttpResponse response = co_await deps.http->get(deps.referenceFileUrl);
-        const Json document = AssetsState::decodeJson(response);
-        if (!document.is_object()) json_detail::fail("reference file", "Map", document);
-        auto list = document.find("currencies");
-        if (list == document.end() || !list->is_array())
-            json_detail::fail("currencies", "List", list == document.end() ? Json(nullptr) : *list);
-
-        // One element that does not read is skipped and logged; the others are kept.
-        auto read = JsonRead::readList<std::shared_ptr<const CurrencyAsset>>(*list, &readReference);
-        std::vector<std::shared_ptr<const CurrencyAsset>> currencies;
-        for (auto& currency : read) {
-            if (!currency) continue;
-            state->addConversion(currency->code, QLatin1String(usd), currency->exchgRateToUSD);
-            currencies.push_back(std::move(currency));
-        }
-        const bool hasUsd = std::any_of(currencies.begin(), currencies.end(),
-                                        [](const auto& c) { return c->code == QLatin1String(usd); });
-        if (!hasUsd) {
-            auto dollar = std::make_shared<CurrencyAsset>();
-            dollar->code = dollar->symbol = QLatin1String(usd);
-            dollar->name = QStringLiteral("United States Dollar");
-            dollar->exchgRateToUSD = 1;
-            currencies.push_back(std::move(dollar));
-        }
-        for (auto& currency : currencies) {
-            auto withSymbol = std::make_shared<CurrencyAsset>(*currency);
-            withSymbol->symbol = deps.currencySymbol(currency->code);
-            currency = std::move(withSymbol);
-        }
+        auto currencies = readReferenceFile(*state, AssetsState::decodeJson(response));
         CurrenciesService writer(state);
         auto previous = std::exchange(state->currencies, currencies);
         try {

@@ -4,16 +4,20 @@
 
 namespace zt {
 
-const QString BackendSettings::defaultUrl = QStringLiteral("https://zentrel-trading.supabase.co");
-// The public key of the hosted backend: it identifies the application and grants nothing
-// beyond what the backend's row and storage policies allow an anonymous caller.
-const QString BackendSettings::defaultAnonKey = QStringLiteral("zentrel-trading-anon-key");
+namespace {
+
+QString configured(const QSettings& settings, const char* key, const char* variable) {
+    const QString fromEnvironment = qEnvironmentVariable(variable).trimmed();
+    if (!fromEnvironment.isEmpty()) return fromEnvironment;
+    return settings.value(QLatin1String(key)).toString().trimmed();
+}
+
+}  // namespace
 
 BackendSettings BackendSettings::load(const QSettings& settings) {
     BackendSettings result;
-    const QString url = settings.value(QLatin1String(urlKey), defaultUrl).toString();
-    result.url = QUrl(url);
-    result.anonKey = settings.value(QLatin1String(anonKeyKey), defaultAnonKey).toString();
+    result.url = QUrl(configured(settings, urlKey, urlVariable));
+    result.anonKey = configured(settings, anonKeyKey, anonKeyVariable);
     return result;
 }
 

@@ -12,6 +12,8 @@ SupabaseService::SupabaseService(BackendSettings settings, std::shared_ptr<Secur
 QCoro::Task<void> SupabaseService::connect() {
     if (isConnected_) co_return;
     isConnected_ = true;
+    // Without an account service there is nothing to reach, and no session kept for one.
+    if (!client_.settings().isConfigured()) co_return;
     try {
         const QUrl& url = client_.settings().url;
         if (!url.isValid() || url.host().isEmpty() ||

@@ -87,6 +87,12 @@ void SettingsService::setupDefaultSettings() {
         charting->currentWatchlistIndex = 0;
     }
 
+    // A chart without an instrument opens on the list's first ticker, at its own timeframe:
+    // Binance's public market data needs no sign-in.
+    for (const ChartingViewPtr& view : charting->chartingViews)
+        for (const ChartingContextPtr& chart : view ? view->chartingContexts() : std::vector<ChartingContextPtr>{})
+            if (chart && !chart->isValid()) chart->setCurrentInstrument(instruments.front());
+
     if (metrics_) metrics_->clearCache();
 
     auto metrics = page->findSectionContext<MetricsSectionContext>();

@@ -138,6 +138,58 @@ TEST_F(CandleStickListTest, UnservedBrokerRecordsNoDataAndRetriesOnEachLoad) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+// A history whose broker is out of reach until the test says otherwise.
+class OutOfReachIterator final : public AbstractCandleStickIterator {
+public:
+    using AbstractCandleStickIterator::AbstractCandleStickIterator;
+    bool reachable = false;
+    std::vector<CandleStick> bars;
+    size_t read = 0;
+
+    QCoro::Task<bool> moveNext() override {
+        setProblem(reachable ? CandleHistoryProblem::none : CandleHistoryProblem::unreachable);
+        if (!reachable || read >= bars.size()) co_return false;
+        ++read;
+        co_return true;
+    }
+    std::optional<CandleStick> current() const override {
+        return read ? std::optional(bars[read - 1]) : std::nullopt;
+    }
+};
+
+// A series with no bar tells why: no instrument (at once, not waiting for ever) or a broker out
+// of reach, which a retry asks again.
+TEST_F(CandleStickListTest, ASeriesWithoutBarsTellsWhyAndRetriesABrokerOutOfReach) {
+    instrument = Instrument::invalid();
+    auto unchosen = series(TF::h1);
+    run(unchosen->initialize());
+    EXPECT_TRUE(unchosen->initialized());
+    EXPECT_TRUE(unchosen->noData());
+    EXPECT_EQ(unchosen->problem(), CandleSeriesProblem::noInstrument);
+    EXPECT_EQ(events, std::vector{CandlesStickListEventType::initialized});
+
+    instrument = test::makeInstrument("Binance", "BTCUSDT");
+    broker->connected = "Binance";
+    auto history = std::make_shared<OutOfReachIterator>(QStringLiteral("Binance"), instrument->ticker(), TF::h1);
+    history->bars = {bar(utc(2024, 5, 1, 11)), bar(utc(2024, 5, 1, 10))};
+    broker->makeIterator = [history](const Ticker&, TF) { return history; };
+    events.clear();
+    auto list = series(TF::h1);
+    run(list->initialize());
+    EXPECT_TRUE(list->noData());
+    EXPECT_EQ(list->problem(), CandleSeriesProblem::unreachable);
+    run(list->retry());  // still out of reach: told again
+    EXPECT_EQ(list->problem(), CandleSeriesProblem::unreachable);
+    EXPECT_EQ(events, (std::vector{CandlesStickListEventType::initialized, CandlesStickListEventType::initialized}));
+    history->reachable = true;
+    run(list->retry());
+    EXPECT_EQ(list->length(), 2u);
+    EXPECT_FALSE(list->noData());
+    EXPECT_EQ(list->problem(), CandleSeriesProblem::none);
+    run(list->retry());  // bars already: nothing asked
+    EXPECT_EQ(list->length(), 2u);
+}
+
 TEST_F(CandleStickListTest, AFailedHistoryLoadLeavesALogLineAndGoesNoFurther) {
     test::TempSupportFolder folder;
     broker->refuseSubscription = true;

@@ -223,6 +223,8 @@ TEST_F(ToolbarFixture, ALanguageSwitchStoresItClearsTheMetricsAndRetextsTheEntri
     EXPECT_EQ(controller.notifyCount, 1);
     EXPECT_EQ(toolbar->languageItem()->text(), "fr");
     EXPECT_EQ(layoutEntries(), (QStringList{"Enregistrer sous...", "R\u00e9initialiser...", "---"}));
+    site = QUrl(QStringLiteral("https://vendor.example/"));
+    controller.notify();
     DropdownMenuPopup* help = open(toolbar->helpItem());
     EXPECT_EQ(help->itemText(0), QStringLiteral("Retour d'exp\u00e9rience"));
     EXPECT_EQ(help->itemText(1), QStringLiteral("Tour des fonctionnalit\u00e9s"));
@@ -296,16 +298,16 @@ TEST_F(ToolbarFixture, TheThemeButtonFlipsTheFlagAndItsIcon) {
     EXPECT_EQ(controller.notifyCount, 2);
 }
 
-TEST_F(ToolbarFixture, FeedbackWaitsForTheVendorSiteAndTheTourStartsFromTheToolbar) {
+TEST_F(ToolbarFixture, FeedbackIsOfferedOnlyWithTheVendorSiteAndTheTourStartsFromTheToolbar) {
     DropdownMenuPopup* help = open(toolbar->helpItem());
-    EXPECT_FALSE(help->item(0).enabled);
-    help->choose(0);
-    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(help->count(), 1);  // no feedback page to open: the tour alone
+    EXPECT_EQ(help->itemText(0), "Features tour");
     help->close();
 
     site = QUrl(QStringLiteral("https://vendor.example:8443/app/"));
     controller.notify();
     help = open(toolbar->helpItem());
+    ASSERT_EQ(help->count(), 2);
     EXPECT_TRUE(help->item(0).enabled);
     help->choose(0);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://vendor.example:8443/feedback/"))});
@@ -323,7 +325,8 @@ TEST_F(ToolbarFixture, EachFeaturesTourHighlightsTheAccountMenu) {
     ASSERT_TRUE(target);
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
-        open(toolbar->helpItem())->choose(1);
+        DropdownMenuPopup* help = open(toolbar->helpItem());
+        help->choose(help->count() - 1);  // the tour, the last entry
         QApplication::processEvents();
         EXPECT_TRUE(target->isActive());
         ASSERT_TRUE(target->overlay());

@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <QDir>
 #include <QFile>
 #include <QUrlQuery>
@@ -137,12 +139,13 @@ protected:
         }
     }
 
-    std::unique_ptr<AssetsService> makeService() {
+    std::unique_ptr<AssetsService> makeService(std::optional<QUrl> reference = std::nullopt, QString bundled = {}) {
         return std::make_unique<AssetsService>(AssetsService::Dependencies{
             .local = local,
             .http = std::make_shared<SmartHttpClient>(QStringLiteral("assets"), nullptr,
                                                       SmartHttpClient::Options{.clock = clock}),
-            .referenceFileUrl = standIn.referenceUrl(),
+            .referenceFileUrl = reference.value_or(standIn.referenceUrl()),
+            .bundledReferenceFile = std::move(bundled),
             .binanceRestUrl = standIn.binanceUrl(),
             .clock = clock,
             .currencySymbol = {}});
@@ -309,6 +312,51 @@ TEST_F(AssetsServiceTest, ARecentFileSkipsTheCurrencyRebuildButCryptoAssetsAreRe
         EXPECT_FALSE(service->cryptosService().cryptos().empty()) << c.ageMinutes;
         const double eurToUsd = c.referenceRequests ? 1.1 : 1.25;
         EXPECT_DOUBLE_EQ(service->getConverter("BTC", "EUR")->rate, 50000 / eurToUsd) << c.ageMinutes;
+    }
+}
+
+// The copy of the reference file a release carries: it serves when neither the local copy nor an
+// account service has newer currencies, and asks nothing.
+TEST_F(AssetsServiceTest, TheReleasesCopyServesWhenNeitherTheLocalCopyNorTheAccountServiceIsNewer) {
+    const qint64 day = 86'400'000;
+    QTemporaryDir release;
+    const QString bundled = release.filePath("currencies.json");
+    {
+        const Json copy = {{"updated", JsonRead::isoText(QDateTime::fromMSecsSinceEpoch(clock->nowMs() - 10 * day, Qt::UTC))},
+                           {"currencies", Json::array({{{"code", "EUR"}, {"symbol", "€"}, {"name", "Euro"}, {"rate", 1.17},
+                                                        {"image", nullptr}, {"type", "forex"}}})}};
+        QFile file(bundled);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(copy.dump()));
+    }
+    const struct {
+        const char* what;
+        std::optional<qint64> localAgeDays;  // none: no local copy
+        bool accountService;
+        double eurToUsd;
+        int referenceRequests;
+    } cases[] = {
+        {"no local copy, no account service", std::nullopt, false, 1.17, 0},
+        {"an older local copy, no account service", 30, false, 1.17, 0},
+        {"a newer local copy, no account service", 2, false, 1.25, 0},
+        {"no local copy, the account service answers", std::nullopt, true, 1.1, 1},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(sharedFile());
+        if (c.localAgeDays) {
+            const QDateTime updated = QDateTime::fromMSecsSinceEpoch(clock->nowMs() - *c.localAgeDays * day, Qt::UTC);
+            const Json file = {{"updated", JsonRead::isoText(updated)},
+                               {"currencies", Json::array({{{"code", "EUR"}, {"symbol", "€"}, {"name", "Euro"},
+                                                            {"image", ""}, {"type", "forex"}, {"exchgRateToUSD", 1.25}},
+                                                           {{"code", "USD"}, {"symbol", "$"}, {"name", "Dollar"},
+                                                            {"image", ""}, {"type", "forex"}, {"exchgRateToUSD", 1.0}}})}};
+            writeSharedFile(QByteArray::fromStdString(file.dump()));
+        }
+        standIn.referenceRequests = 0;
+        auto service = makeService(c.accountService ? standIn.referenceUrl() : QUrl(), bundled);
+        initialize(*service);
+        EXPECT_EQ(standIn.referenceRequests, c.referenceRequests) << c.what;
+        EXPECT_DOUBLE_EQ(service->getConverter("EUR", "USD")->rate, c.eurToUsd) << c.what;
     }
 }
 

@@ -103,6 +103,63 @@ TEST_F(NetworkServiceTest, EachReportMarksItsProblemForFifteenWholeSeconds) {
     EXPECT_TRUE(events.empty());
 }
 
+// Every view following the service changes back at the window's end together; with a probe, a
+// peer still out of reach keeps the problem without a word, and its first answer ends it.
+TEST_F(NetworkServiceTest, AConnectionProblemEndsWhenItsWindowClosesOrItsPeerAnswersAgain) {
+    initialize();
+    const QUrl exchange("http://127.0.0.1:9001/api/v3/klines?symbol=BTCUSDT");
+    const auto report = [&] {
+        settle();
+        events.clear();
+        service.reportHttpUnreachable(exchange);
+        settle();
+        EXPECT_EQ(events, std::vector<NetworkEventType>{NetworkEventType::disconnected});
+        events.clear();
+    };
+
+    // Without a probe: the window closes on its own, and says so.
+    report();
+    clock->advance(15s);
+    settle();
+    EXPECT_TRUE(service.isStable());
+    EXPECT_EQ(events, std::vector<NetworkEventType>{NetworkEventType::connected});
+
+    // With a probe: asked at each window's end, about the peer that could not be reached.
+    bool answers = false;
+    std::vector<QUrl> probed;
+    service.setProbe([&](QUrl origin) -> QCoro::Task<bool> {
+        probed.push_back(origin);
+        co_return answers;
+    });
+    report();
+    clock->advance(15s);
+    settle();
+    EXPECT_EQ(probed, std::vector<QUrl>{QUrl("http://127.0.0.1:9001")});
+    EXPECT_FALSE(service.isStable());
+    EXPECT_TRUE(events.empty());
+    clock->advance(15s);  // a second window, a second probe
+    settle();
+    EXPECT_EQ(probed.size(), 2u);
+    EXPECT_FALSE(service.isStable());
+    answers = true;
+    clock->advance(15s);
+    settle();
+    EXPECT_TRUE(service.isStable());
+    EXPECT_EQ(events, std::vector<NetworkEventType>{NetworkEventType::connected});
+
+    // A request that reaches another peer says nothing of this one; one that reaches it ends it.
+    report();
+    service.reportHttpReached(QUrl("http://127.0.0.1:9002/api/v3/ping"));
+    EXPECT_FALSE(service.isStable());
+    service.reportHttpReached(QUrl("http://127.0.0.1:9001/api/v3/klines?symbol=ETHUSDT"));
+    settle();
+    EXPECT_TRUE(service.isStable());
+    EXPECT_EQ(events, std::vector<NetworkEventType>{NetworkEventType::connected});
+    EXPECT_EQ(probed.size(), 3u);  // no probe after it ended
+    clock->advance(60s);
+    EXPECT_EQ(probed.size(), 3u);
+}
+
 TEST_F(NetworkServiceTest, ConnectivityChangesPostOnlyRealChangesAndClearProblemsWhenBackOnline) {
     initialize();
     settle();

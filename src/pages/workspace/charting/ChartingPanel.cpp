@@ -6,6 +6,7 @@
 
 #include "addin_default/commands/GlobalActionCommands.h"
 #include "core/async/Launch.h"
+#include "models/candles/CandleStickList.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "pages/workspace/charting/ChartingSectionGlobalState.h"
 #include "pages/workspace/charting/ChartingSectionTexts.h"
@@ -125,6 +126,14 @@ void ChartingPanel::loadCandles() {
     ++candleLoads_;
     launch(this, controller_->setCandles(chart->currentInstrument(), chart->currentTimeframe()),
            QStringLiteral("Chart series"));
+}
+
+void ChartingPanel::showEvent(QShowEvent* event) {
+    ThemedWidget::showEvent(event);
+    // Back in view (the section area shows the workspace again once the network is back): a
+    // series whose broker was out of reach tries again.
+    if (controller_->candles && controller_->candles->problem() == CandleSeriesProblem::unreachable)
+        launch(this, controller_->retryCandles(), QStringLiteral("Chart series"));
 }
 
 void ChartingPanel::build() {

@@ -156,7 +156,9 @@ AuthAPIWidget::AuthAPIWidget(AuthAPIRequest request, std::shared_ptr<BrokerApiKe
     });
     layout->addWidget(rememberBox_, 0, Qt::AlignLeft);
 
-    auto* consent = new RichLine([](const QWidget* w) {
+    // The terms are on the vendor's site: without it the consent has no link to them.
+    auto* consent = new RichLine([hasSite = deps_.siteUrl.has_value()](const QWidget* w) -> QString {
+        if (!hasSite) return escaped(TextId::apiKeyConsent, w);
         return escaped(TextId::apiKeyConsent, w) +
                QStringLiteral(" <a href=\"terms\" style=\"color:#2196F3; text-decoration:underline;\">"
                               "<small>%1</small></a>")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/http/HttpErrors.h"
 #include "core/http/WebHelper.h"
 #include "core/json/Json.h"
 #include "core/log/LogService.h"
@@ -9,6 +10,17 @@
 #include "services/brokers/binance/BinanceSpotDecoder.h"
 
 namespace zt {
+
+namespace {
+
+// The exchange's refusal of a symbol it does not list: 400 with code -1121.
+bool isInvalidSymbol(const HttpResponse& response) {
+    if (response.statusCode != 400) return false;
+    const Json body = Json::parse(response.body.toStdString(), nullptr, false);
+    return body.is_object() && body.value("code", 0) == -1121;
+}
+
+}  // namespace
 
 BinanceCandleSticksIterator::BinanceCandleSticksIterator(std::shared_ptr<HttpClient> http, QString restUrl,
                                                          Ticker ticker, InstrumentTimeframe timeframe)
@@ -37,8 +49,12 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
         }
         HttpRequest request;
         request.url = WebHelper::buildUri(restUrl_, QString::fromLatin1(klinesPath), params);
+        setProblem(CandleHistoryProblem::none);
         const HttpResponse response = co_await http_->send(std::move(request));
-        if (response.statusCode != 200) co_return false;
+        if (response.statusCode != 200) {
+            if (isInvalidSymbol(response)) setProblem(CandleHistoryProblem::unknownSymbol);
+            co_return false;
+        }
         const Json body = Json::parse(response.body.toStdString());
         std::vector<CandleStick> bars;
         for (const Json& kline : body) bars.push_back(BinanceSpotDecoder::decodeCandleStick(kline));
@@ -49,6 +65,14 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
         endTime_ = oldest - 1;
         startTime_ = InstrumentTimeframeExtension::addPeriods(timeframe(), oldest, -windowSize);
         co_return true;
+    } catch (const HttpSocketError& e) {
+        setProblem(CandleHistoryProblem::unreachable);
+        LogService::error(e, QStringLiteral("Unable to read the Binance history of ") + ticker().symbol);
+        co_return false;
+    } catch (const HttpTimeoutError& e) {
+        setProblem(CandleHistoryProblem::unreachable);
+        LogService::error(e, QStringLiteral("Unable to read the Binance history of ") + ticker().symbol);
+        co_return false;
     } catch (const std::exception& e) {
         LogService::error(e, QStringLiteral("Unable to read the Binance history of ") + ticker().symbol);
         co_return false;

@@ -40,8 +40,13 @@ const QString CoinbaseBrokerSettings::defaultRevokeUrl = QStringLiteral("https:/
 
 namespace {
 
-QString defaultRedirectUri() {
-    return BackendSettings::defaultUrl + QLatin1String(BrokersSettings::redirectFunctionPath);
+// The account service's redirect function; none without an account service, whose token
+// exchange the OAuth 2 brokers need.
+QString backendRedirectUri(const BackendSettings& backend) {
+    if (!backend.isConfigured()) return {};
+    QString base = backend.url.toString();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    return base + QLatin1String(BrokersSettings::redirectFunctionPath);
 }
 
 // One stored value of a broker: its key, its default and the member it fills. Addresses that
@@ -68,7 +73,7 @@ void fill(S& s, std::span<const Setting<S>> table, const QSettings* settings) {
         else
             assign(s, setting, (setting.isUrl ? url : text)(*settings, setting.key, setting.defaultValue));
     }
-    s.redirectUri = settings ? BrokersSettings::redirectUri(*settings) : defaultRedirectUri();
+    s.redirectUri = settings ? BrokersSettings::redirectUri(*settings) : QString();
 }
 
 using Alpaca = AlpacaBrokerSettings;
@@ -183,10 +188,7 @@ QList<QUrl> BinanceBrokerSettings::resourceUrls() const { return {QUrl(restUrl)}
 QList<QUrl> CoinbaseBrokerSettings::resourceUrls() const { return {QUrl(restUrl)}; }
 
 QString BrokersSettings::redirectUri(const QSettings& settings) {
-    const QString backend = BackendSettings::load(settings).url.toString();
-    QString base = backend;
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    return url(settings, redirectUriKey, base + QLatin1String(redirectFunctionPath));
+    return url(settings, redirectUriKey, backendRedirectUri(BackendSettings::load(settings)));
 }
 
 }  // namespace zt

@@ -101,10 +101,10 @@ public:
     static constexpr const char* redirectUriKey = "brokers_oauth2_redirect_uri";
     static constexpr const char* redirectFunctionPath = "/functions/v1/oauth2_handler/oauth_redirect";
 
-    // The built-in defaults (the backend's default address for the redirect).
+    // The built-in defaults; no redirect address, as no account service is configured.
     BrokersSettings();
     // Each address from its setting, else its default; the redirect address defaults to the
-    // function at the configured backend.
+    // function at the configured backend (none without one).
     static BrokersSettings load(const QSettings& settings);
 
     AlpacaBrokerSettings& alpaca() const { return *alpaca_; }

@@ -120,6 +120,9 @@ MetricsWarnSection::MetricsWarnSection(MetricsVendorSite vendorSite, MetricsUrlO
     auto* disclaimer = new TextView(MetricsViewTexts::disclaimer, [](const QWidget* w) { return metricsPartsStyle(w, false); });
     disclaimer->setWordWrap(true);
     column->addWidget(disclaimer);
+    // The terms live on the vendor's site: without it there is nothing to read more in.
+    const bool hasSite = vendorSite_ && vendorSite_();
+    if (!hasSite) return;
     auto* more = new QHBoxLayout();
     more->setSpacing(0);
     more->addWidget(new TextView(MetricsViewTexts::readMoreIn, [](const QWidget* w) { return metricsPartsStyle(w, false); }));

@@ -39,7 +39,7 @@ protected:
 private:
     MetricsVendorSite vendorSite_;
     MetricsUrlOpener openUrl_;
-    QWidget* link_;
+    QWidget* link_ = nullptr;  // none without the vendor's site
 };
 
 // The broker's logo, the ticker's icon and symbol in the title style, and the three dots that

@@ -182,6 +182,27 @@ TEST_F(BinanceHistory, PagesGoBackwardsFromOneMillisecondBeforeTheOldestBar) {
     EXPECT_FALSE(run(it->moveNext()));  // never a bar twice
 }
 
+// The history tells why it ended early: a symbol the exchange does not list, an exchange out of
+// reach; a page that ends the data tells nothing.
+TEST_F(BinanceHistory, AnEarlyEndTellsAnUnknownSymbolOrAnExchangeOutOfReach) {
+    pages = {};
+    auto unknown = iterator(InstrumentTimeframe::h1);
+    EXPECT_FALSE(run(unknown->moveNext()));
+    EXPECT_EQ(unknown->problem(), CandleHistoryProblem::unknownSymbol);
+
+    pages = {Json::array()};
+    asked.clear();
+    auto ended = iterator(InstrumentTimeframe::h1);
+    EXPECT_FALSE(run(ended->moveNext()));
+    EXPECT_EQ(ended->problem(), CandleHistoryProblem::none);
+
+    exchange.stopAnswering();
+    auto down = iterator(InstrumentTimeframe::h1);
+    EXPECT_FALSE(run(down->moveNext()));
+    EXPECT_EQ(down->problem(), CandleHistoryProblem::unreachable);
+    ASSERT_TRUE(exchange.answerAgain());
+}
+
 TEST_F(BinanceHistory, MonthlyWindowsFollowTheCalendar) {
     const qint64 march2024 = 1709251200000;  // 2024-03-01T00:00:00Z
     pages = {Json::array({kline(march2024, "1")}), Json::array()};

@@ -99,6 +99,9 @@ public:
     void send(const QString& path, const QString& frame);
     // Drops every open connection of that path without a closing handshake.
     void drop(const QString& path);
+    // The REST interface goes down (connections refused) and comes back on the same address.
+    void stopAnswering() { http_.stopListening(); }
+    bool answerAgain() { return http_.listenAgain(); }
 
 private:
     ScriptedReply answer(const ReceivedRequest& request);

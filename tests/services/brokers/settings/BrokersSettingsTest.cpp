@@ -62,8 +62,7 @@ TEST(BrokersSettings, DefaultsAreFullAddressesWithTheBrokersPathsAndWellFormedCl
     for (const BrokersOAuth2Settings* oauth : {static_cast<const BrokersOAuth2Settings*>(&alpaca),
                                                static_cast<const BrokersOAuth2Settings*>(&binance),
                                                static_cast<const BrokersOAuth2Settings*>(&coinbase)})
-        EXPECT_EQ(oauth->redirectUri,
-                  BackendSettings::defaultUrl + QStringLiteral("/functions/v1/oauth2_handler/oauth_redirect"));
+        EXPECT_EQ(oauth->redirectUri, QString());  // no account service to redirect to
 }
 
 TEST(BrokersSettings, EveryAddressAndClientIdIsASettingAndAnUnusableValueKeepsTheDefault) {

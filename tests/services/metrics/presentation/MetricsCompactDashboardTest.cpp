@@ -282,18 +282,22 @@ TEST_F(MetricsCompactFixture, TheThreeDotsStoreTheTickerInANewSectionAndShowIt) 
     EXPECT_EQ(page->sectionsContexts.size(), 1u);
 }
 
-TEST_F(MetricsCompactFixture, TermsOfUseOpenOnTheVendorSiteAndNothingWhenItIsUnset) {
+TEST_F(MetricsCompactFixture, TermsOfUseOpenOnTheVendorSiteAndAreNotOfferedWhenItIsUnset) {
     ScopedWindow window(true, AppLocalizations::english());
-    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
-    window.scope->setContent(dashboard);
+    auto* unsetSite = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
+    window.scope->setContent(unsetSite);
     window.scope->resize(380, 900);
     window.show();
     answerCompactCalls(provider);
-    ASSERT_NE(dashboard->warnSection(), nullptr);
-    QWidget* link = dashboard->warnSection()->termsLink();
-    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_TRUE(opened.empty());
+    ASSERT_NE(unsetSite->warnSection(), nullptr);
+    EXPECT_EQ(unsetSite->warnSection()->termsLink(), nullptr);
+
     site = QUrl("https://vendor.example");
+    auto* dashboard = new MetricsCompactDashboard(compactTicker("SOL/USD"), TF::h1, deps());
+    window.scope->setContent(dashboard);
+    answerCompactCalls(provider);
+    QWidget* link = dashboard->warnSection()->termsLink();
+    ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl("https://vendor.example/terms-of-use/"));

@@ -67,6 +67,9 @@ struct ChartServices {
     // The user context's charting section (its templates); present: the main sub-window shows
     // the drawing toolbar of the selected drawing.
     std::function<std::shared_ptr<ChartingSectionContext>()> chartingSection;
+    // Opens the ticker selector over context to set the chart's instrument; none: a chart
+    // without bars offers no selector.
+    std::function<void(QWidget* context, ChartingContextPtr chart)> chooseTicker;
 };
 
 }  // namespace zt

@@ -8,7 +8,9 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeScope.h"
+#include "presentation/network/NoConnectionState.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
+#include "presentation/widgets/tradingwidget/trading_widget/ChartProblemTexts.h"
 #include "presentation/widgets/Icons.h"
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
 
@@ -16,26 +18,79 @@ namespace zt {
 
 namespace {
 
-// The no-data notice: a broken-link icon over the text, centred.
+// The no-data notice: a broken-link icon over why the chart has no bar, centred, and the
+// ticker selector's button below when the chart can offer it.
 class NoDataView final : public ThemedWidget {
 public:
-    using ThemedWidget::ThemedWidget;
+    NoDataView(std::function<CandleSeriesProblem()> problem, std::function<void()> onChooseTicker, QWidget* parent)
+        : ThemedWidget(parent), problem_(std::move(problem)), onChoose_(std::move(onChooseTicker)) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addStretch(1);
+        column->addSpacing(static_cast<int>(iconSize + 2 * gap + textHeight()));
+        if (onChoose_) {
+            // The button takes its text style from a panel of its own.
+            choose_ = new OutlinedButton(ChartProblemTexts::chooseTicker.in(appLocalizationsOf(this)), onChoose_);
+            buttonPanel_ = new PanelTheme(PanelThemeLevel::level1, choose_, this);
+            buttonPanel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            column->addWidget(buttonPanel_, 0, Qt::AlignHCenter);
+        }
+        column->addStretch(1);
+    }
+
+    QString text() const {
+        const AppLocalizations& texts = appLocalizationsOf(this);
+        switch (problem_()) {
+        case CandleSeriesProblem::noInstrument: return ChartProblemTexts::noInstrument.in(texts);
+        case CandleSeriesProblem::unreachable: return ChartProblemTexts::unreachable.in(texts);
+        case CandleSeriesProblem::unknownSymbol: return ChartProblemTexts::unknownSymbol.in(texts);
+        case CandleSeriesProblem::none: break;
+        }
+        return texts.text(TextId::noSuchData);
+    }
+    OutlinedButton* chooseButton() const { return choose_; }
 
 protected:
+    void appearanceChanged() override {
+        ThemedWidget::appearanceChanged();
+        refreshButton();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const AppThemePtr theme = ApplicationTheme::themeOf(this);
         const PanelThemeData& accent = theme->registry().accent();
         const TextStyle style = theme->registry().level1().normal;
-        const QString text = appLocalizationsOf(this).text(TextId::noSuchData);
-        const QFontMetricsF metrics(style.font());
-        const double textHeight = metrics.height();
-        const double top = (height() - 48 - 8 - textHeight) / 2;
-        paintIcon(painter, Icons::linkOff, QRectF((width() - 48) / 2.0, top, 48, 48), 48, accent.qbackground());
+        const double top =
+            (height() - iconSize - gap - textHeight() - (buttonPanel_ ? gap + buttonPanel_->height() : 0)) / 2;
+        paintIcon(painter, Icons::linkOff, QRectF((width() - iconSize) / 2.0, top, iconSize, iconSize), iconSize,
+                  accent.qbackground());
         painter.setFont(style.font());
         painter.setPen(style.qcolor());
-        painter.drawText(QRectF(0, top + 56, width(), textHeight + 2), Qt::AlignHCenter | Qt::AlignTop, text);
+        painter.drawText(QRectF(0, top + iconSize + gap, width(), textHeight() + 2), Qt::AlignHCenter | Qt::AlignTop,
+                         text());
     }
+
+private:
+    static constexpr int iconSize = 48;
+    static constexpr int gap = 8;
+    double textHeight() const {
+        return QFontMetricsF(ApplicationTheme::themeOf(this)->registry().level1().normal.font()).height();
+    }
+    void refreshButton() {
+        if (!choose_) return;
+        const QString label = ChartProblemTexts::chooseTicker.in(appLocalizationsOf(this));
+        if (choose_->text() == label) return;
+        // The button keeps its text: a new one for the language shown.
+        choose_ = new OutlinedButton(label, onChoose_);
+        buttonPanel_->setChild(choose_);
+    }
+
+    // Read as it is painted: the series tells why it has no bar.
+    std::function<CandleSeriesProblem()> problem_;
+    OutlinedButton* choose_ = nullptr;
+    PanelTheme* buttonPanel_ = nullptr;
+    std::function<void()> onChoose_;
 };
 
 bool textInputHasFocus() {
@@ -55,7 +110,17 @@ TradingWidget::TradingWidget(QWidget* toolbar, TradingWidgetControllerPtr contro
     stack_ = new QStackedLayout();
     column->addLayout(stack_, 1);
 
-    noData_ = new NoDataView(this);
+    std::function<void()> chooseTicker;
+    if (services.chooseTicker) {
+        chooseTicker = [this, choose = services.chooseTicker] {
+            if (const ChartingContextPtr& chart = controller_->chartingContext()) choose(this, chart);
+        };
+    }
+    auto problem = [this] {
+        const auto& candles = controller_->candles;
+        return candles ? candles->problem() : CandleSeriesProblem::noInstrument;
+    };
+    noData_ = new NoDataView(std::move(problem), std::move(chooseTicker), this);
     stack_->addWidget(noData_);
     loadingPage_ = new QWidget(this);
     auto* centre = new QVBoxLayout(loadingPage_);
@@ -98,7 +163,10 @@ void TradingWidget::rebuild(InvalidationLevel level) {
     }
     content_ = next;
     switch (next) {
-    case Content::noData: stack_->setCurrentWidget(noData_); break;
+    case Content::noData:
+        stack_->setCurrentWidget(noData_);
+        noData_->update();
+        break;
     case Content::loading: stack_->setCurrentWidget(loadingPage_); break;
     case Content::chart:
         stack_->setCurrentWidget(chart_);
@@ -106,6 +174,10 @@ void TradingWidget::rebuild(InvalidationLevel level) {
         break;
     }
 }
+
+QString TradingWidget::noDataText() const { return static_cast<NoDataView*>(noData_)->text(); }
+
+QWidget* TradingWidget::chooseTickerButton() const { return static_cast<NoDataView*>(noData_)->chooseButton(); }
 
 void TradingWidget::applyFrame() {
     const ChartInvalidationMask mask = state_->model().takePending();

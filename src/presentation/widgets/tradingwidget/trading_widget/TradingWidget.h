@@ -13,7 +13,7 @@ class DesktopChart;
 class ExtendedProgressIndicator;
 
 // The chart of one chart view: the toolbar above and, below it, one of three states: the
-// no-data notice (the series found no bar: no broker connected and no offline data), a busy
+// no-data notice (the series found no bar: why, with the ticker selector's button), a busy
 // indicator while the first bars load, or the desktop chart. Its state owns the engines.
 //
 // The view keeps its widgets and repaints what changes; the chart panel makes a new chart view
@@ -33,6 +33,9 @@ public:
     QWidget* toolbar() const { return toolbar_; }
     TradingWidgetState& state() const { return *state_; }
     const TradingWidgetControllerPtr& controller() const { return controller_; }
+    // What the no-data notice says, and its button to the ticker selector (none without one).
+    QString noDataText() const;
+    QWidget* chooseTickerButton() const;
     // The desktop chart, once the series has bars.
     DesktopChart* desktopChart() const { return chart_; }
 

@@ -41,6 +41,14 @@ QCoro::Task<> TradingWidgetController::setCandles(InstrumentPtr instrument, Inst
     if (auto self = weak.lock()) self->onControllerChanged();
 }
 
+QCoro::Task<> TradingWidgetController::retryCandles() {
+    auto list = candles;
+    if (!list) co_return;
+    std::weak_ptr<TradingWidgetController> weak = weak_from_this();
+    co_await list->retry();
+    if (auto self = weak.lock()) self->onControllerChanged();
+}
+
 void TradingWidgetController::onCandlesListEvent(const CandlesStickListEvent& event) {
     if (event.type == CandlesStickListEventType::initialized || !candles) {
         notify(Change{});

@@ -79,6 +79,8 @@ public:
     // position; completes after its first load, then refreshes the snapshot. The series is set
     // before the first wait.
     QCoro::Task<> setCandles(InstrumentPtr instrument, InstrumentTimeframe timeframe);
+    // Loads the series' first bars again when its broker could not be reached.
+    QCoro::Task<> retryCandles();
     // The given time 30 slots left of the right edge. Needs a series with a bar.
     void moveAt(qint64 time);
     void resetView();
