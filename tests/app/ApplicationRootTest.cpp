@@ -709,6 +709,16 @@ TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheCha
 
 namespace {
 
+// The first button of a page's breadcrumb: the way back home.
+void clickHomeInBreadcrumb(QWidget* page) {
+    auto* breadcrumb = page->findChild<PageNavigationWidget*>();
+    ASSERT_TRUE(breadcrumb);
+    QList<NavigationButton*> buttons = breadcrumb->buttons();
+    ASSERT_FALSE(buttons.isEmpty());
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, buttons[0]->rect().center());
+    QApplication::processEvents();
+}
+
 // The view (with an open popup over it) saved for review.
 void saveScreenshot(QWidget* view, const QString& name, QWidget* popup = nullptr) {
     QApplication::processEvents();
@@ -837,7 +847,7 @@ TEST_F(StartFixture, TheMenusEntriesOpenTheirPagesAndComeBack) {
     ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/profile")));
     EXPECT_TRUE(qobject_cast<AccountLoginPage*>(view->navigator()->currentWidget()));
     view->navigator()->pop();
-    click(login->backButton());
+    clickHomeInBreadcrumb(login);
     EXPECT_EQ(view->navigator()->routeNames(), QStringList{"/"});
 
     auto& auth = app.services().get<AuthenticationService>();
@@ -1331,7 +1341,7 @@ TEST_F(StartFixture, ChartChangesMadeAfterTheWorkspaceIsLoadedAgainAreSaved) {
         {"the sign-in page opened, then left", [&] {
              AccountLoginPage* login = openSignIn();
              ASSERT_TRUE(login);
-             click(login->backButton());
+             clickHomeInBreadcrumb(login);
          }, InstrumentTimeframe::h4},
         {"a registration refused", [&] {
              AccountLoginPage* login = openSignIn();

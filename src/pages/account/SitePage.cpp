@@ -1,16 +1,12 @@
 #include "pages/account/SitePage.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/drawing/ColorContrast.h"
-#include "pages/account/SitePanel.h"
-#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
-#include "presentation/widgets/TextView.h"
-#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "presentation/theming/ThemedWidget.h"
+#include "pages/account/SitePanel.h"
 
 namespace zt {
 
@@ -30,42 +26,24 @@ protected:
 
 }  // namespace
 
-SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent) {
+SitePage::SitePage(LocalizedText title, QWidget* parent)
+    : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent), title_(std::move(title)) {
     auto* frame = new PageFrame();
     frame_ = frame;
+    // The breadcrumb on top is the way back; the body fills the rest, inset by 20.
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 12, 20, 20);
-    layout->setSpacing(16);
-
-    QPointer<SitePage> self(this);
-    ClickableItemOptions backOptions;
-    backOptions.text = LocalizedText(TextId::back);
-    backOptions.leftIcon = Icons::keyboardArrowLeft;
-    backOptions.iconSize = 18;
-    backOptions.height = 28;
-    backOptions.paddingh = 4;
-    // Hovered, "Back" lies on the accent surface: its text takes a colour that reads there.
-    const PanelThemeRegistry& panels = *theme()->panels;
-    const Color hovered = panels.level2().hover.color();
-    backOptions.hoverTextStyle = panels.level2().normal.withColor(ColorContrast::legibleOn(
-        hovered, {panels.level2().hover.normal().color, panels.level1().normal.color}));
-    backOptions.onTap = [self](QPointF) {
-        if (self) emit self->backRequested();
-    };
-    back_ = new ClickableItem(backOptions);
-    layout->addWidget(back_, 0, Qt::AlignLeft);
-
-    title_ = new TextView(std::move(title), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
-    });
-    title_->setWordWrap(true);
-    layout->addWidget(title_);
-
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     body_ = new QWidget();
     auto* bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 8, 0, 0);
+    bodyLayout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(body_, 1);
     setContent(new PanelTheme(PanelThemeLevel::level1, frame));
+}
+
+void SitePage::showEvent(QShowEvent* event) {
+    ThemeScope::showEvent(event);
+    setAccessibleName(title_.resolve(this));
 }
 
 void SitePage::setPageContent(QWidget* content) {
