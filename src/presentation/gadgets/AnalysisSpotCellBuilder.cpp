@@ -131,8 +131,7 @@ std::vector<ExtDataColumnPtr> AnalysisSpotCellBuilder::columns() {
             column(SpotColumnIds::exitPrice, SpotTexts::exit, 55),
             column(SpotColumnIds::entryTotal, SpotTexts::entryTotal, 55),
             column(SpotColumnIds::exitTotal, SpotTexts::exitTotal, 55),
-            // Wide enough for the Spanish "Duración".
-            column(SpotColumnIds::hold, SpotTexts::hold, 66),
+            column(SpotColumnIds::hold, SpotTexts::hold, 55),
             column(SpotColumnIds::notes, SpotTexts::notes, 220)};
 }
 
