@@ -1440,3 +1440,40 @@ TEST_F(StartFixture, DisconnectingSignsOutWhenTheSaveFailsAndTellsIt) {
         delete notice;
     }
 }
+
+// The workspace in Spanish, in both looks, at a common window size: the trading and journal
+// sections saved for review, the side bar's toggle reading in the language.
+TEST_F(StartFixture, TheWorkspaceInSpanishInBothLooks) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    view->toolbar()->languageItem()->openDropdown()->choose(2);
+    QApplication::processEvents();
+    ASSERT_EQ(view->toolbar()->languageItem()->text(), "es");
+    for (const bool dark : {true, false}) {
+        if (ThemeBuilder::isDarkTheme() != dark) click(view->toolbar()->themeItem());
+        QApplication::processEvents();
+        SectionsSelectorWidget* area = view->sectionArea();
+        ASSERT_TRUE(area);
+        SideBar* bar = area->sideBar();
+        bar->finishAnimation();
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->toggleButton());
+        EXPECT_EQ(bar->toggleButton()->shownText(), QStringLiteral("Contraer"));
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QStringList ids;  // a selection may replace the items
+        for (const SideBarItem& item : area->sideBarController()->items())
+            ids << (item.children.empty() ? item.id : item.children.front().id);
+        for (const QString& id : ids) {
+            SideBarItemWidget* entry = bar->itemView(id);
+            if (!entry) continue;
+            QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            QTest::qWait(50);
+            bar = area->sideBar();
+            saveScreenshot(view, QStringLiteral("app_es_%1_%2.png").arg(look).arg(ids.indexOf(id)));
+        }
+    }
+}
