@@ -722,6 +722,16 @@ TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheCha
 
 namespace {
 
+// The first button of a page's breadcrumb: the way back home.
+void clickHomeInBreadcrumb(QWidget* page) {
+    auto* breadcrumb = page->findChild<PageNavigationWidget*>();
+    ASSERT_TRUE(breadcrumb);
+    QList<NavigationButton*> buttons = breadcrumb->buttons();
+    ASSERT_FALSE(buttons.isEmpty());
+    QTest::mouseClick(buttons[0], Qt::LeftButton, {}, buttons[0]->rect().center());
+    QApplication::processEvents();
+}
+
 // The view (with an open popup over it) saved for review.
 void saveScreenshot(QWidget* view, const QString& name, QWidget* popup = nullptr) {
     QApplication::processEvents();
@@ -856,7 +866,7 @@ TEST_F(StartFixture, TheMenusEntriesOpenTheirPagesAndComeBack) {
     ASSERT_TRUE(view->pushRoute(QStringLiteral("/account/profile")));
     EXPECT_TRUE(qobject_cast<AccountLoginPage*>(view->navigator()->currentWidget()));
     view->navigator()->pop();
-    click(login->backButton());
+    clickHomeInBreadcrumb(login);
     EXPECT_EQ(view->navigator()->routeNames(), QStringList{"/"});
 
     auto& auth = app.services().get<AuthenticationService>();
@@ -1351,7 +1361,7 @@ TEST_F(StartFixture, ChartChangesMadeAfterTheWorkspaceIsLoadedAgainAreSaved) {
         {"the sign-in page opened, then left", [&] {
              AccountLoginPage* login = openSignIn();
              ASSERT_TRUE(login);
-             click(login->backButton());
+             clickHomeInBreadcrumb(login);
          }, InstrumentTimeframe::h4},
         {"a registration refused", [&] {
              AccountLoginPage* login = openSignIn();
@@ -1586,7 +1596,8 @@ TEST_F(StartFixture, WithoutAnAccountServiceTheAccountMenuAndPagesSaySoInEachLan
         ASSERT_TRUE(page) << route;
         ASSERT_TRUE(page->noAccountServiceView()) << route;
         EXPECT_EQ(page->noAccountServiceView()->text(), QString::fromUtf8(languages[2].notice)) << route;
-        EXPECT_FALSE(page->body()->isEnabled()) << route;
+        ASSERT_TRUE(page->pageContent()) << route;
+        EXPECT_FALSE(page->pageContent()->isEnabled()) << route;
         view->navigator()->pop();
     }
     // Help offers no feedback page without the vendor's site.
@@ -1594,4 +1605,41 @@ TEST_F(StartFixture, WithoutAnAccountServiceTheAccountMenuAndPagesSaySoInEachLan
     for (int i = 0; i < help->count(); ++i) EXPECT_NE(help->itemText(i), "Feedback");
     help->close();
     EXPECT_EQ(standIn.requests(), Json::array());
+}
+
+// The workspace in Spanish, in both looks, at a common window size: the trading and journal
+// sections saved for review, the side bar's toggle reading in the language.
+TEST_F(StartFixture, TheWorkspaceInSpanishInBothLooks) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 720);
+    view->toolbar()->languageItem()->openDropdown()->choose(2);
+    QApplication::processEvents();
+    ASSERT_EQ(view->toolbar()->languageItem()->text(), "es");
+    for (const bool dark : {true, false}) {
+        if (ThemeBuilder::isDarkTheme() != dark) click(view->toolbar()->themeItem());
+        QApplication::processEvents();
+        SectionsSelectorWidget* area = view->sectionArea();
+        ASSERT_TRUE(area);
+        SideBar* bar = area->sideBar();
+        bar->finishAnimation();
+        QApplication::processEvents();
+        ASSERT_TRUE(bar->toggleButton());
+        EXPECT_EQ(bar->toggleButton()->shownText(), QStringLiteral("Contraer"));
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        QStringList ids;  // a selection may replace the items
+        for (const SideBarItem& item : area->sideBarController()->items())
+            ids << (item.children.empty() ? item.id : item.children.front().id);
+        for (const QString& id : ids) {
+            SideBarItemWidget* entry = bar->itemView(id);
+            if (!entry) continue;
+            QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            QTest::qWait(50);
+            bar = area->sideBar();
+            saveScreenshot(view, QStringLiteral("app_es_%1_%2.png").arg(look).arg(ids.indexOf(id)));
+        }
+    }
 }

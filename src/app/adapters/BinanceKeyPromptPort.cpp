@@ -8,6 +8,7 @@ namespace {
 AuthAPIRequest binanceRequest() {
     AuthAPIRequest request;
     request.brokerName = QStringLiteral("Binance");
+    request.registerUrl = QUrl(QStringLiteral("https://www.binance.com/"));
     return request;
 }
 

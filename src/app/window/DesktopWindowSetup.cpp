@@ -1,5 +1,7 @@
 #include "app/window/DesktopWindowSetup.h"
 
+#include <cmath>
+
 #include "core/async/Launch.h"
 #include "core/log/LogService.h"
 #include "core/json/Json.h"
@@ -93,6 +95,12 @@ std::size_t DesktopWindowSetup::largestDisplayIndex(const std::vector<Display>& 
     return chosen;
 }
 
+QSizeF DesktopWindowSetup::firstWindowSize(const Display& display) {
+    const QSizeF size = display.visibleSize.value_or(QSizeF());
+    if (size.width() <= 0 || size.height() <= 0) return WindowOptions{}.size;
+    return QSizeF(std::round(size.width() * firstWindowShare), std::round(size.height() * firstWindowShare));
+}
+
 QCoro::Task<void> DesktopWindowSetup::maximizeOnLargestScreen(std::vector<Display> displays) {
     std::shared_ptr<State> state = state_;
     const Display chosen = displays.empty() ? Display{} : displays[largestDisplayIndex(displays)];
@@ -101,7 +109,9 @@ QCoro::Task<void> DesktopWindowSetup::maximizeOnLargestScreen(std::vector<Displa
     std::function<void()> onReady = [state, chosen, primary] {
         launch(state, State::showOn(state, chosen, primary), QStringLiteral("Window placement"));
     };
-    QCoro::Task<void> ready = state->window.waitUntilReadyToShow(WindowOptions{}, std::move(onReady));
+    WindowOptions options;
+    options.size = firstWindowSize(chosen);
+    QCoro::Task<void> ready = state->window.waitUntilReadyToShow(options, std::move(onReady));
     co_await std::move(ready);
 }
 

@@ -40,6 +40,11 @@ public:
 
     // The display with the strictly largest visible area, the earlier one on a tie; 0 for none.
     static std::size_t largestDisplayIndex(const std::vector<Display>& displays);
+    // The size the window takes before it is maximised, which is all it keeps where nothing
+    // maximises it (no window manager): 90 % of the display's visible area, 800 x 600 when the
+    // display gives none.
+    static QSizeF firstWindowSize(const Display& display);
+    static constexpr double firstWindowShare = 0.9;
     // The JSON list of the displays: "id", "x", "y", "w", "h" (reals, 0 when missing).
     static QString encodeScreensConfig(const std::vector<Display>& displays);
 

@@ -48,15 +48,16 @@ QCoro::Task<void> QtDesktopWindow::ensureInitialized() { co_return; }
 QCoro::Task<void> QtDesktopWindow::waitUntilReadyToShow(WindowOptions options, std::function<void()> onReady) {
     if (window_) {
         window_->setWindowState(Qt::WindowNoState);
-        window_->resize(options.size.toSize());
-        if (options.center) {
-            const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-            if (!screen) screen = QGuiApplication::primaryScreen();
-            if (screen) {
-                QRect frame(QPoint(), window_->size());
-                frame.moveCenter(screen->availableGeometry().center());
-                window_->move(frame.topLeft());
-            }
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        // Never larger than the display it opens on.
+        QSize size = options.size.toSize();
+        if (screen) size = size.boundedTo(screen->availableGeometry().size());
+        window_->resize(size);
+        if (options.center && screen) {
+            QRect frame(QPoint(), window_->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
         }
     }
     if (onReady) QTimer::singleShot(0, this, std::move(onReady));

@@ -1,17 +1,15 @@
 #include "pages/account/SitePage.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/drawing/ColorContrast.h"
 #include "pages/account/AccountServiceTexts.h"
-#include "pages/account/SitePanel.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
+#include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/TextView.h"
-#include "presentation/widgets/clickable_item/ClickableItem.h"
+#include "pages/account/SitePanel.h"
 
 namespace zt {
 
@@ -31,42 +29,24 @@ protected:
 
 }  // namespace
 
-SitePage::SitePage(LocalizedText title, QWidget* parent) : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent) {
+SitePage::SitePage(LocalizedText title, QWidget* parent)
+    : ThemeScope(ThemeBuilder::buildSiteTheme(), nullptr, parent), title_(std::move(title)) {
     auto* frame = new PageFrame();
     frame_ = frame;
+    // The breadcrumb on top is the way back; the body fills the rest, inset by 20.
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(20, 12, 20, 20);
-    layout->setSpacing(16);
-
-    QPointer<SitePage> self(this);
-    ClickableItemOptions backOptions;
-    backOptions.text = LocalizedText(TextId::back);
-    backOptions.leftIcon = Icons::keyboardArrowLeft;
-    backOptions.iconSize = 18;
-    backOptions.height = 28;
-    backOptions.paddingh = 4;
-    // Hovered, "Back" lies on the accent surface: its text takes a colour that reads there.
-    const PanelThemeRegistry& panels = *theme()->panels;
-    const Color hovered = panels.level2().hover.color();
-    backOptions.hoverTextStyle = panels.level2().normal.withColor(ColorContrast::legibleOn(
-        hovered, {panels.level2().hover.normal().color, panels.level1().normal.color}));
-    backOptions.onTap = [self](QPointF) {
-        if (self) emit self->backRequested();
-    };
-    back_ = new ClickableItem(backOptions);
-    layout->addWidget(back_, 0, Qt::AlignLeft);
-
-    title_ = new TextView(std::move(title), [](const QWidget* widget) {
-        return ApplicationTheme::panelOrLevel(widget, PanelThemeLevel::level1).heading1;
-    });
-    title_->setWordWrap(true);
-    layout->addWidget(title_);
-
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     body_ = new QWidget();
     auto* bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 8, 0, 0);
+    bodyLayout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(body_, 1);
     setContent(new PanelTheme(PanelThemeLevel::level1, frame));
+}
+
+void SitePage::showEvent(QShowEvent* event) {
+    ThemeScope::showEvent(event);
+    setAccessibleName(title_.resolve(this));
 }
 
 void SitePage::setPageContent(QWidget* content) {
@@ -75,7 +55,9 @@ void SitePage::setPageContent(QWidget* content) {
         content_->deleteLater();
     }
     content_ = content;
-    if (content) body_->layout()->addWidget(content);
+    if (!content) return;
+    body_->layout()->addWidget(content);
+    if (noAccountService_) content->setEnabled(false);
 }
 
 void SitePage::showNoAccountService() {
@@ -85,9 +67,9 @@ void SitePage::showNoAccountService() {
     });
     noAccountService_->setObjectName(QStringLiteral("noAccountService"));
     noAccountService_->setWordWrap(true);
-    auto* layout = static_cast<QVBoxLayout*>(frame_->layout());
-    layout->insertWidget(layout->indexOf(title_) + 1, noAccountService_);
-    body_->setEnabled(false);
+    // Above the page's own content, inside the body's margins; only the content is disabled.
+    static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, noAccountService_);
+    if (content_) content_->setEnabled(false);
 }
 
 void SitePage::setNavigationBar(QWidget* bar) {

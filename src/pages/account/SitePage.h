@@ -5,18 +5,15 @@
 
 namespace zt {
 
-class ClickableItem;
-class TextView;
-
 // The frame of the account and onboarding pages: the site theme, built anew for the page and
-// applied to it alone, a way back and the page's title above its body.
+// applied to it alone, and the breadcrumb (the way back) above the page's body. The title names
+// the page for assistive tools; the breadcrumb shows where the user is.
 class SitePage : public ThemeScope {
     Q_OBJECT
 public:
     explicit SitePage(LocalizedText title, QWidget* parent = nullptr);
 
-    TextView* titleView() const { return title_; }
-    ClickableItem* backButton() const { return back_; }
+    const LocalizedText& title() const { return title_; }
     QWidget* body() const { return body_; }
     // The page's own content, filling the body; the page takes it over.
     void setPageContent(QWidget* content);
@@ -31,12 +28,14 @@ public:
     TextView* noAccountServiceView() const { return noAccountService_; }
 
 signals:
-    // The user asked to leave the page.
+    // The page asks to be left.
     void backRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    TextView* title_;
-    ClickableItem* back_;
+    LocalizedText title_;
     QWidget* body_;
     QWidget* frame_ = nullptr;
     QWidget* content_ = nullptr;

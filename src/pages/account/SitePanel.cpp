@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -159,34 +161,80 @@ void SiteAppIcon::paintEvent(QPaintEvent*) {
     painter.drawPolyline(QPolygonF({QPointF(18, 20), QPointF(46, 20), QPointF(18, 44), QPointF(46, 44)}));
 }
 
-SiteFormLayout::SiteFormLayout(QWidget* panel, bool limitSize, QWidget* parent)
-    : QWidget(parent), presentation_(new PresentationWidget(this)), panel_(panel), limitSize_(limitSize) {
+SiteFormHolder::SiteFormHolder(QWidget* panel, bool limitSize, QWidget* parent)
+    : QWidget(parent), panel_(panel), limitSize_(limitSize) {
     panel_->setParent(this);
-    panel_->raise();
 }
 
-QSize SiteFormLayout::sizeHint() const {
-    return panel_->sizeHint().expandedTo(QSize(minimumPanelWidth, 0));
+QSize SiteFormHolder::sizeHint() const {
+    return panel_->sizeHint().expandedTo(QSize(SiteFormLayout::minimumPanelWidth, 0));
 }
 
-QSize SiteFormLayout::minimumSizeHint() const {
-    const QSize panel = panel_->minimumSizeHint();
-    return limitSize_ ? QSize(std::max(minimumPanelWidth, panel.width()), panel.height()) : panel;
+QSize SiteFormHolder::minimumSizeHint() const {
+    const QSize panel = panel_->minimumSizeHint().expandedTo(panel_->minimumSize());
+    return limitSize_ ? QSize(std::max(SiteFormLayout::minimumPanelWidth, panel.width()), panel.height()) : panel;
 }
 
-void SiteFormLayout::resizeEvent(QResizeEvent*) { place(); }
+void SiteFormHolder::resizeEvent(QResizeEvent*) { place(); }
 
-void SiteFormLayout::place() {
-    presentation_->setGeometry(rect());
-    QSize size = panel_->sizeHint().expandedTo(panel_->minimumSizeHint());
-    int w = std::min(width(), limitSize_ ? maximumPanelWidth : width());
-    if (limitSize_) w = std::max(w, std::min(minimumPanelWidth, width()));
+bool SiteFormHolder::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
+void SiteFormHolder::place() {
+    const QSize minimum = panel_->minimumSizeHint().expandedTo(panel_->minimumSize());
+    int w = std::min(width(), limitSize_ ? SiteFormLayout::maximumPanelWidth : width());
+    if (limitSize_) w = std::max(w, std::min(SiteFormLayout::minimumPanelWidth, width()));
+    w = std::clamp(w, std::min(minimum.width(), width()), panel_->maximumWidth());
+    const QSize size = panel_->sizeHint().expandedTo(minimum);
     int h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : size.height();
-    h = std::min({h, height(), limitSize_ ? maximumPanelHeight : height()});
-    h = std::max(h, std::min(panel_->minimumSizeHint().height(), height()));
-    w = std::clamp(w, std::min(panel_->minimumWidth(), width()), panel_->maximumWidth());
-    h = std::clamp(h, std::min(panel_->minimumHeight(), height()), panel_->maximumHeight());
-    panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    h = std::min({h, height(), limitSize_ ? SiteFormLayout::maximumPanelHeight : height()});
+    // Never below what the content needs: the area scrolls instead.
+    h = std::clamp(h, minimum.height(), std::max(minimum.height(), panel_->maximumHeight()));
+    panel_->setGeometry((width() - w) / 2, std::max(0, (height() - h) / 2), w, h);
+}
+
+SiteFormLayout::SiteFormLayout(QWidget* panel, bool limitSize, QWidget* parent)
+    : QWidget(parent), presentation_(new PresentationWidget(this)), panel_(panel) {
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setAlignment(Qt::AlignCenter);
+    // Transparent over the glows; a style sheet here would restyle the whole form.
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 70); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // Held aside until the first show: the scroll area measures what it takes in, and the panel's
+    // texts only read the page's language once the form is inside the page.
+    holder_ = new SiteFormHolder(panel, limitSize, this);
+    holder_->hide();
+    scroll_->raise();
+}
+
+void SiteFormLayout::showEvent(QShowEvent* event) {
+    if (!scroll_->widget()) {
+        scroll_->setWidget(holder_);
+        holder_->setAutoFillBackground(false);  // the scroll area fills what it takes in
+        holder_->show();
+    }
+    QWidget::showEvent(event);
+}
+
+QSize SiteFormLayout::sizeHint() const { return holder_->sizeHint(); }
+
+QSize SiteFormLayout::minimumSizeHint() const { return {holder_->minimumSizeHint().width(), 0}; }
+
+void SiteFormLayout::resizeEvent(QResizeEvent*) {
+    presentation_->setGeometry(rect());
+    scroll_->setGeometry(rect());
 }
 
 }  // namespace zt

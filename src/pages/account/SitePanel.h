@@ -5,6 +5,8 @@
 
 #include "presentation/theming/ThemeScope.h"
 
+class QScrollArea;
+
 namespace zt {
 
 // The two colours of the site look.
@@ -79,8 +81,31 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// The form panel centred in its area, between 200 and 600 wide and at most 600 high, but never
+// smaller than its content: an error line shown under the form makes the panel grow.
+class SiteFormHolder : public QWidget {
+    Q_OBJECT
+public:
+    SiteFormHolder(QWidget* panel, bool limitSize, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    // The content's own minimum: a shorter area scrolls.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The panel's content changed its size: the panel is placed again.
+    bool event(QEvent* event) override;
+
+private:
+    void place();
+
+    QWidget* panel_;
+    bool limitSize_;
+};
+
 // The form layout of the sign-in and password pages: a PresentationWidget filling the space and
-// the form panel centred over it, between 200 and 600 wide and at most 600 high.
+// the form panel centred over it, between 200 and 600 wide and at most 600 high. A page too short
+// for the form scrolls it rather than squeeze it.
 class SiteFormLayout : public QWidget {
     Q_OBJECT
 public:
@@ -93,18 +118,19 @@ public:
 
     PresentationWidget* presentation() const { return presentation_; }
     QWidget* panel() const { return panel_; }
+    QScrollArea* scrollArea() const { return scroll_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void place();
-
     PresentationWidget* presentation_;
     QWidget* panel_;
-    bool limitSize_;
+    QScrollArea* scroll_ = nullptr;
+    SiteFormHolder* holder_ = nullptr;
 };
 
 }  // namespace zt

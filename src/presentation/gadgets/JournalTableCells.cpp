@@ -56,9 +56,14 @@ void journalFitColumnTitles(std::vector<ExtDataColumnPtr>& columns, const QWidge
     const QFontMetricsF metrics(ThemeManager::defaultTextStyle().font());
     for (const ExtDataColumnPtr& column : columns) {
         if (column->title.isEmpty() || column->width <= 0) continue;
+        // The title in every language: the table is often built before it joins its scope, and
+        // the language may change while it is shown.
+        double title = metrics.horizontalAdvance(column->title.resolve(context));
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()})
+            title = std::max(title, metrics.horizontalAdvance(column->title.resolve(*texts)));
         // Room for the sort arrow and, when the column resizes, its handle.
-        const double needed = std::ceil(metrics.horizontalAdvance(column->title.resolve(context))) + 1 +
-                              ReorderableColumnCell::arrowSize +
+        const double needed = std::ceil(title) + 1 + ReorderableColumnCell::arrowSize +
                               (column->resizable ? ExtColumnHeaderGroup::handleWidth : 0);
         if (needed > column->width) column->width = needed;
     }

@@ -1,8 +1,12 @@
 #include "app/window/DesktopWindowSetup.h"
+#include "app/window/QtDesktopWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "services/settings/SettingsKeys.h"
 #include "services/settings/SettingsStore.h"
@@ -85,6 +89,13 @@ zt::Display display(const char* id, std::optional<QRectF> area) {
     return d;
 }
 
+template <typename T>
+T finish(QCoro::Task<T> task) {
+    auto outcome = startTask(std::move(task));
+    EXPECT_TRUE(pumpUntil([&] { return outcome->done; }));
+    return outcome->get();
+}
+
 struct WindowFixture : ::testing::Test {
     QTemporaryDir dir;
     SettingsStore settings{dir.filePath(QStringLiteral("settings.ini"))};
@@ -117,13 +128,16 @@ TEST_F(WindowFixture, OpensMaximisedOnTheLargestDisplay) {
     const Case cases[] = {
         {"two of the same area: the first listed",
          {display("A", hd), display("B", hd.translated(1920, 0))}, 1, false,
-         {"initialize", "ready 800x600", "show", "focus", "bounds 0,0 1920x1080", "maximize"}},
+         {"initialize", "ready 1728x972", "show", "focus", "bounds 0,0 1920x1080", "maximize"}},
         {"the largest is the primary one: not moved first",
          {display("A", QRectF(0, 0, 1280, 720)), display("B", QRectF(1280, 0, 2560, 1400))}, 1, false,
-         {"initialize", "ready 800x600", "show", "focus", "maximize"}},
+         {"initialize", "ready 2304x1260", "show", "focus", "maximize"}},
         {"a display without a visible size is never chosen over one with an area",
          {display("A", std::nullopt), display("B", QRectF(-800, 40, 800, 560))}, 0, true,
-         {"initialize", "ready 800x600", "restore", "show", "focus", "bounds -800,40 800x560", "maximize"}},
+         {"initialize", "ready 720x504", "restore", "show", "focus", "bounds -800,40 800x560", "maximize"}},
+        {"no display gives a size: the default size",
+         {display("A", std::nullopt)}, 0, false,
+         {"initialize", "ready 800x600", "show", "focus", "maximize"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +152,27 @@ TEST_F(WindowFixture, OpensMaximisedOnTheLargestDisplay) {
         EXPECT_EQ(fresh.journal, c.expected);
         EXPECT_EQ(fresh.listeners.size(), 1u);
     }
+}
+
+// Where nothing maximises the window (no window manager), it keeps the size it was readied with:
+// most of the display it opens on, centred there, not 800 x 600 in a corner of a large screen.
+TEST(QtWindowPlacement, TheReadiedWindowTakesMostOfTheScreenCentred) {
+    QWidget widget;
+    QtDesktopWindow window(&widget);
+    QtDisplays displays;
+    const zt::Display primary = finish(displays.getPrimaryDisplay());
+    ASSERT_TRUE(primary.visibleSize);
+    WindowOptions options;
+    options.size = DesktopWindowSetup::firstWindowSize(primary);
+    finish(window.waitUntilReadyToShow(options, {}));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(widget.size(), QSize(qRound(available.width() * 0.9), qRound(available.height() * 0.9)));
+    EXPECT_EQ(widget.geometry().center(), available.center());
+
+    // A size larger than the screen is held to it.
+    options.size = QSizeF(available.width() * 3, available.height() * 2);
+    finish(window.waitUntilReadyToShow(options, {}));
+    EXPECT_EQ(widget.size(), available.size());
 }
 
 TEST_F(WindowFixture, MovesAreSavedAtMostEvery500Milliseconds) {

@@ -26,6 +26,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
 #include "presentation/theming/ThemeBuilder.h"
+#include "presentation/widgets/Divider.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -527,4 +528,97 @@ TEST_F(AccountPasswordPagesTest, TheCodeIsExchangedBeforeTheFieldsShowAndOnlyMat
     QTest::mouseMove(update->firstField());
     QTest::qWait(300);
     window->scope->grab().save(screenshotFolder() + QStringLiteral("/account_update_password_en.png"));
+}
+
+namespace {
+
+// The visible pieces of a form: none may cover another (a container and what it holds aside).
+void expectNothingOverlaps(QWidget* page, const std::string& where) {
+    QList<QWidget*> pieces;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        const bool piece = qobject_cast<SigninButton*>(w) || qobject_cast<TextView*>(w) ||
+                           qobject_cast<ExtendedTextField*>(w) || qobject_cast<ClickableItem*>(w) ||
+                           qobject_cast<AccountLink*>(w) || qobject_cast<Divider*>(w) || qobject_cast<SiteAppIcon*>(w);
+        if (piece && w->isVisible()) pieces << w;
+    }
+    for (int i = 0; i < pieces.size(); ++i) {
+        for (int j = i + 1; j < pieces.size(); ++j) {
+            QWidget* a = pieces[i];
+            QWidget* b = pieces[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect ra(a->mapTo(page, QPoint(0, 0)), a->size());
+            const QRect rb(b->mapTo(page, QPoint(0, 0)), b->size());
+            EXPECT_FALSE(ra.intersects(rb)) << where << ": " << a->metaObject()->className() << " "
+                                            << b->metaObject()->className();
+        }
+    }
+}
+
+}  // namespace
+
+// An error line shown under a form makes room for itself: the panel grows, and a page too short
+// for the form scrolls, rather than drawing the separator through the provider tiles or a title
+// over the icon.
+TEST_F(AccountPasswordPagesTest, AnErrorLineNeverMakesTheFormOverlap) {
+    const QString refusal = QStringLiteral("Invalid login credentials: the e-mail address or the password is wrong");
+    struct Look {
+        bool dark;
+        const AppLocalizations* texts;
+        int height;
+    };
+    const AppLocalizations* en = &AppLocalizations::english();
+    const AppLocalizations* fr = &AppLocalizations::french();
+    const AppLocalizations* es = &AppLocalizations::spanish();
+    for (const Look& shown : {Look{true, en, 660}, Look{false, en, 660}, Look{true, fr, 660}, Look{false, fr, 480},
+                              Look{true, es, 480}, Look{false, es, 660}}) {
+        const bool dark = shown.dark;
+        const AppLocalizations* texts = shown.texts;
+        {
+            const std::string look = std::string(dark ? "dark " : "light ") + texts->languageCode().toStdString() +
+                                     " " + std::to_string(shown.height);
+            auto shownAt = [&](SitePage* page, const char* name, std::function<void()> refuse) {
+                window = std::make_unique<ScopedWindow>(dark, *texts);
+                window->scope->setContent(page);
+                window->scope->resize(1280, shown.height);
+                window->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window->scope));
+                QTest::qWait(20);
+                expectNothingOverlaps(page, std::string(name) + " " + look);
+                account.refusal = refusal;
+                refuse();
+                for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+                QTest::qWait(20);
+                expectNothingOverlaps(page, std::string(name) + " with its error, " + look);
+                window->scope->grab().save(screenshotFolder() + QStringLiteral("/account_error_%1_%2_%3_%4.png")
+                                                                     .arg(QLatin1String(name), dark ? "dark" : "light",
+                                                                          texts->languageCode())
+                                                                     .arg(shown.height));
+                account.refusal.reset();
+            };
+            auto* loginPage = new AccountLoginPage(std::nullopt, account.services());
+            shownAt(loginPage, "login", [&] {
+                clickSiteWidget(loginPage->loginWidget()->signInButton());
+                QTest::qWait(0);
+                ASSERT_TRUE(loginPage->loginWidget()->notice()->isVisible());
+            });
+            auto registerServices = recoveryServices();
+            const_cast<AccountServices*>(registerServices.get())->signUp = [this](QString, QString) -> QCoro::Task<void> {
+                if (account.refusal) throw ServerException(*account.refusal);
+                co_return;
+            };
+            auto* registerPage = new AccountRegisterPage(registerServices);
+            shownAt(registerPage, "register", [&] {
+                clickSiteWidget(registerPage->form()->termsSwitch());
+                clickSiteWidget(registerPage->form()->createButton());
+                QTest::qWait(0);
+                ASSERT_TRUE(registerPage->form()->notice()->isVisible());
+            });
+            auto* resetPage = new AccountResetPasswordPage(recoveryServices());
+            shownAt(resetPage, "reset", [&] {
+                clickSiteWidget(resetPage->recoverButton());
+                QTest::qWait(0);
+                ASSERT_TRUE(resetPage->notice()->isVisible());
+            });
+        }
+    }
 }

@@ -21,7 +21,9 @@
 using namespace zt;
 using namespace zt::test;
 
-TEST(SitePages, EachPageIsTitledInTheActiveLanguageAndOffersAWayBack) {
+// The breadcrumb above the body is the page's only way back: no "Back" button and no heading
+// stand between them; the title names the page for assistive tools, in the active language.
+TEST(SitePages, TheBreadcrumbAloneStandsAboveTheBody) {
     struct Page {
         const char* name;
         std::function<SitePage*()> make;
@@ -41,49 +43,24 @@ TEST(SitePages, EachPageIsTitledInTheActiveLanguageAndOffersAWayBack) {
             SCOPED_TRACE(std::string(page.name) + " " + texts->languageCode().toStdString());
             ScopedWindow window(true, *texts);
             SitePage* view = page.make();
+            auto* bar = new QWidget();
+            bar->setFixedHeight(30);
+            view->setNavigationBar(bar);
             window.scope->setContent(view);
             window.scope->resize(520, 360);
             window.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
-            EXPECT_EQ(view->titleView()->text(), texts->text(page.title));
-            EXPECT_EQ(view->backButton()->text(), texts->back());
-            EXPECT_GE(view->backButton()->width(), view->backButton()->sizeHint().width());
-            EXPECT_GE(view->titleView()->height(), view->titleView()->heightForWidth(view->titleView()->width()));
-            window.scope->grab().save(screenshotFolder() + QStringLiteral("/site_page_%1_%2.png")
-                                                               .arg(QString::fromLatin1(page.name), texts->languageCode()));
-            QSignalSpy back(view, &SitePage::backRequested);
-            QTest::mouseClick(view->backButton(), Qt::LeftButton, {}, view->backButton()->rect().center());
-            EXPECT_EQ(back.count(), 1);
+            EXPECT_EQ(view->accessibleName(), texts->text(page.title));
+            EXPECT_EQ(bar->mapTo(view, QPoint(0, 0)).y(), 0);
+            EXPECT_EQ(view->body()->mapTo(view, QPoint(0, 0)).y(), bar->height());
+            for (ClickableItem* item : view->findChildren<ClickableItem*>())
+                EXPECT_NE(item->text(), texts->back());
+            for (TextView* text : view->findChildren<TextView*>())
+                EXPECT_FALSE(text->isVisible() && text->text() == texts->text(page.title)) << text->text().toStdString();
         }
     }
     EXPECT_EQ(AccountUpdatePasswordPage(QStringLiteral("abc")).code(), QStringLiteral("abc"));
     EXPECT_FALSE(AccountLoginPage(std::nullopt).arguments());
-}
-
-// Hovered, "Back" shows its text on the accent surface: it reads there (contrast at least 4.5:1)
-// whichever theme the application is in.
-TEST(SitePages, TheHoveredBackReads) {
-    for (bool dark : {true, false}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        ScopedWindow window(dark, AppLocalizations::english());
-        auto* view = new AccountLoginPage(std::nullopt);
-        window.scope->setContent(view);
-        window.scope->resize(520, 360);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
-        ClickableItem* back = view->backButton();
-        const QPointF inside = QRectF(back->rect()).center();
-        QEnterEvent enter(inside, back->mapTo(back->window(), inside), back->mapToGlobal(inside));
-        QApplication::sendEvent(back, &enter);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return back->hoverFraction() >= 1.0; }, 2000));
-        const Color text = Color::fromQColor(back->currentTextStyle().qcolor());
-        const Color surface = Color::fromQColor(back->currentBackground());
-        EXPECT_GE(ColorContrast::contrastRatio(text, surface), 4.5)
-            << back->currentTextStyle().qcolor().name().toStdString() << " on "
-            << back->currentBackground().name().toStdString();
-        back->grab().save(screenshotFolder() + QStringLiteral("/site_page_back_hovered_%1.png")
-                                                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    }
 }
 
 namespace {

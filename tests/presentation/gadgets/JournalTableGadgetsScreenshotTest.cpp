@@ -113,7 +113,9 @@ TEST(JournalTableGadgetsScreenshotTest, DarkLightAndFrenchWithNoTitleCut) {
         const AppLocalizations& texts;
     };
     for (const Look& look : {Look{"dark", true, AppLocalizations::english()}, Look{"light", false, AppLocalizations::english()},
-                             Look{"french", true, AppLocalizations::french()}}) {
+                             Look{"french", true, AppLocalizations::french()},
+                             Look{"spanish", true, AppLocalizations::spanish()},
+                             Look{"spanish_light", false, AppLocalizations::spanish()}}) {
         JournalPage page(fixture, account, look.dark, look.texts);
         ASSERT_EQ(page.spots->stateView(), GadgetStateDataAnalysisSupport::StateView::content);
         EXPECT_EQ(page.spots->controller()->rows().length(), 300u);

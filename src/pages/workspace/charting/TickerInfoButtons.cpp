@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <cmath>
 
 #include "core/formatters/Formatter.h"
 #include "core/log/LogService.h"
@@ -22,14 +23,21 @@ bool hasTickerSymbol(const ChartingContextPtr& context) {
 }  // namespace
 
 TickerInfoButton::TickerInfoButton(OrderSide side, QWidget* parent) : ThemedWidget(parent), side_(side) {
-    setFixedSize(buttonWidth, buttonHeight);
+    setFixedHeight(buttonHeight);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
 }
 
 void TickerInfoButton::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    updateGeometry();
     update();
+}
+
+QSize TickerInfoButton::sizeHint() const {
+    const double advance = QFontMetricsF(ThemeManager::defaultTextStyle().font()).horizontalAdvance(text_);
+    return {std::max(buttonWidth, static_cast<int>(std::ceil(advance)) + 2 * textMargin), buttonHeight};
 }
 
 void TickerInfoButton::paintEvent(QPaintEvent*) {
@@ -123,8 +131,12 @@ void TickerInfoButtons::refreshTexts() {
     }
     const Instrument& instrument = *context_->currentInstrument();
     const QString quote = QLatin1Char(' ') + instrument.ticker().quoteAsset;
-    sell_->setText(Formatter::formatPrice(instrument.stats.bid) + quote);
-    buy_->setText(Formatter::formatPrice(instrument.stats.ask) + quote);
+    // No quote yet reads as such, not as a price of zero.
+    auto price = [&quote](double value) {
+        return std::isfinite(value) && value > 0 ? Formatter::formatPrice(value) + quote : QString::fromUtf8(missingQuote);
+    };
+    sell_->setText(price(instrument.stats.bid));
+    buy_->setText(price(instrument.stats.ask));
 }
 
 }  // namespace zt

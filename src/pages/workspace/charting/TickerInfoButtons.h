@@ -21,16 +21,20 @@ struct TickerInfoButtonsServices {
     std::function<void(const ChartingContextPtr&, OrderSide)> openOrderPanel;
 };
 
-// One of the two buttons: 90 × 20, filled in the side colour, a white line of text.
+// One of the two buttons: 20 high and 90 wide, wider when its text needs it, filled in the side
+// colour, a white line of text.
 class TickerInfoButton : public ThemedWidget {
     Q_OBJECT
 public:
     static constexpr int buttonWidth = 90;
     static constexpr int buttonHeight = 20;
+    // The room kept on each side of a text that makes the button wider.
+    static constexpr int textMargin = 4;
     TickerInfoButton(OrderSide side, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const { return text_; }
-    QSize sizeHint() const override { return {buttonWidth, buttonHeight}; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
     void pressed();
@@ -58,8 +62,9 @@ public:
     const InstrumentPtr& subscribedInstrument() const { return subscribed_; }
     // Follows the chart's current instrument: moves the subscription when it changed.
     void followInstrument();
-    // Puts the instrument's current bid and ask in the buttons.
+    // Puts the instrument's current bid and ask in the buttons; a dash for a missing quote.
     void refreshTexts();
+    static constexpr const char* missingQuote = "\u2014";
 
 private:
     void subscribe(const InstrumentPtr& instrument);

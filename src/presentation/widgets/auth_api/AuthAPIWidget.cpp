@@ -126,7 +126,19 @@ AuthAPIWidget::AuthAPIWidget(AuthAPIRequest request, std::shared_ptr<BrokerApiKe
     layout->setSpacing(gap);
     layout->addWidget(buildHeader());
     layout->addWidget(wrapped(TextId::apiKeyInstructions));
-    layout->addWidget(wrapped(TextId::apiKeyAccountLine));
+    if (request_.registerUrl.isValid()) {
+        // The line ends with its colon: the broker's site follows it as a link.
+        const QUrl site = request_.registerUrl;
+        auto* account = new RichLine([site](const QWidget* w) {
+            return escaped(TextId::apiKeyAccountLine, w) +
+                   QStringLiteral(" <a href=\"%1\" style=\"color:#2196F3; text-decoration:underline;\">%2</a>")
+                       .arg(site.toString(QUrl::FullyEncoded).toHtmlEscaped(), site.host().toHtmlEscaped());
+        });
+        accountLine_ = account->label();
+        accountLine_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+        QObject::connect(accountLine_, &QLabel::linkActivated, this, [this, site] { openUrl(site); });
+        layout->addWidget(account);
+    }
     layout->addWidget(new RichLine([](const QWidget* w) {
         return QStringLiteral("<b>%1</b> %2").arg(escaped(TextId::apiKeyWarningLead, w).trimmed(),
                                                    escaped(TextId::apiKeyWarning, w));
@@ -284,12 +296,14 @@ void AuthAPIWidget::onConnected() {
 }
 
 void AuthAPIWidget::openTermsOfUse() {
-    if (!deps_.siteUrl) return;
-    const QUrl page = deps_.siteUrl->resolved(QUrl(QLatin1String(termsOfUsePath)));
+    if (deps_.siteUrl) openUrl(deps_.siteUrl->resolved(QUrl(QLatin1String(termsOfUsePath))));
+}
+
+void AuthAPIWidget::openUrl(const QUrl& url) {
     if (deps_.urlOpener)
-        deps_.urlOpener(page);
+        deps_.urlOpener(url);
     else
-        QDesktopServices::openUrl(page);
+        QDesktopServices::openUrl(url);
 }
 
 QCoro::Task<bool> AuthAPIWidget::show(DialogHostPort& host, AuthAPIRequest request,

@@ -70,6 +70,8 @@ public:
     QWidget* sandboxButton() const { return sandboxButton_; }
     QCheckBox* rememberBox() const { return rememberBox_; }
     QLabel* consentLabel() const { return consent_; }
+    // "… register here:" and the link to the broker's site; none when the request names no site.
+    QLabel* accountLine() const { return accountLine_; }
     // Completes when the last load of remembered keys has filled the fields.
     bool isLoading() const { return loading_ > 0; }
 
@@ -89,6 +91,7 @@ private:
     QCoro::Task<void> secureLoadKeys();
     void refreshSwitch();
     void openTermsOfUse();
+    void openUrl(const QUrl& url);
 
     AuthAPIRequest request_;
     std::shared_ptr<BrokerApiKey> apiKey_;
@@ -105,6 +108,7 @@ private:
     QWidget* sandboxButton_ = nullptr;
     QCheckBox* rememberBox_ = nullptr;
     QLabel* consent_ = nullptr;
+    QLabel* accountLine_ = nullptr;
 };
 
 // The dialog as the connectors reach it.

@@ -2,6 +2,7 @@
 
 #include "core/log/LogService.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/daterange/DateRangePickerWidget.h"
 
@@ -38,7 +39,7 @@ struct DialogAwaiter {
     DateRangePickerResult await_resume() const { return *wait->result; }
 };
 
-// The modal layer over the whole window: the barrier colour, the dialog on it at its place, and
+// The modal layer over the whole window (the scope that covers it): the barrier colour, the dialog on it at its place, and
 // every tap outside the dialog closes it with no result.
 class DateRangePickerRoute : public QWidget {
 public:
@@ -103,6 +104,17 @@ private:
     DateRangePickerDialog* dialog_ = nullptr;
     std::shared_ptr<DialogWait> wait_;
 };
+
+// The layer that holds the route: the outermost theme scope around the context within its window,
+// which covers the window and carries its language, else the window itself.
+QWidget* routeHost(QWidget* context) {
+    QWidget* window = context->window();
+    QWidget* host = window;
+    for (ThemeScope* scope = ThemeScope::of(context); scope && scope->window() == window;
+         scope = scope == window ? nullptr : ThemeScope::of(scope->parentWidget()))
+        host = scope;
+    return host;
+}
 
 }  // namespace
 
@@ -219,7 +231,7 @@ QCoro::Task<DateRangePickerResult> showDateRangePickerDialog(QColor barrierColor
                                                             DateRangePickerFooterBuilder footerBuilder,
                                                             QPoint position) {
     auto wait = std::make_shared<DialogWait>();
-    QWidget* window = context ? context->window() : nullptr;
+    QWidget* window = context ? routeHost(context) : nullptr;
     if (!window || !pickerBuilder) co_return DateRangePickerResult{};
     auto* route = new DateRangePickerRoute(window, barrierColor, position, wait);
     route->open(new DateRangePickerDialog(pickerBuilder, std::move(footerBuilder), route));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/log/LogService.h"
+#include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/Assets.h"
 #include "presentation/widgets/side_bar/HierarchyLinePainter.h"
 #include "presentation/widgets/side_bar/SideBarItemWidget.h"
@@ -106,6 +107,10 @@ SideBarToggleButton::SideBarToggleButton(const SideBarTheme& theme, bool collaps
     : QWidget(parent), theme_(theme), collapsed_(collapsed), barExpanded_(barExpanded), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(static_cast<int>(std::ceil(theme_.itemStyle.height)));
+}
+
+QString SideBarToggleButton::shownText() const {
+    return barExpanded_ ? collapseText.in(appLocalizationsOf(this)) : QString();
 }
 
 QRectF SideBarToggleButton::textRect() const {
@@ -329,6 +334,10 @@ void SideBar::rebuild() {
         toggle_->show();
     }
     updateWidth(widthChanges);
+    // The new views take their places now, before they are first painted, not at their parent's
+    // origin until the next layout pass.
+    layout->activate();
+    column->activate();
     update();
 }
 

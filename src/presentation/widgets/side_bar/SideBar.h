@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/system/Clock.h"
+#include "l10n/ThreeLanguageText.h"
 #include "presentation/widgets/side_bar/SideBarController.h"
 #include "presentation/widgets/side_bar/SideBarTheme.h"
 
@@ -25,14 +26,14 @@ public:
 };
 
 // The toggle at the foot of the side bar: a right arrow while collapsed, else a dashboard icon
-// followed by "Collapse" when the bar is expanded.
+// followed by "Collapse" in the language of its scope when the bar is expanded.
 class SideBarToggleButton : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* collapseText = "Collapse";
+    static constexpr ThreeLanguageText collapseText{"Collapse", "Réduire", "Contraer"};
     SideBarToggleButton(const SideBarTheme& theme, bool collapsed, bool barExpanded, std::function<void()> onTap,
                         QWidget* parent = nullptr);
-    QString shownText() const { return barExpanded_ ? QLatin1String(collapseText) : QString(); }
+    QString shownText() const;
     QRectF textRect() const;
 
 protected:

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QUrl>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,7 @@ struct AuthAPIRequest {
     QImage brokerIcon;           // the broker's 32-pixel logo
     bool showSandboxSwitch = false;
     bool showPassphrase = false;
+    QUrl registerUrl;            // where to open an account; empty: the dialog offers none
 };
 
 // Asks the user for a broker's API key (the dialog of the view layer, reached by the connectors

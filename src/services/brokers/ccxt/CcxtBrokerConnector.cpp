@@ -98,17 +98,28 @@ OrderType orderTypeOf(const QString& type) {
 
 const std::vector<CcxtBrokerInfo>& CcxtBrokerConnector::brokersInfo() {
     static const std::vector<CcxtBrokerInfo> table = {
-        {QStringLiteral("Binance-ccxt"), QStringLiteral("binance"), false, true},
-        {QStringLiteral("Coinbase-ccxt"), QStringLiteral("coinbase"), false, false},
-        {QStringLiteral("OKX"), QStringLiteral("okx"), true, true},
-        {QStringLiteral("MyOKX"), QStringLiteral("myokx"), true, true},
-        {QStringLiteral("KuCoin"), QStringLiteral("kucoin"), true, false},
-        {QStringLiteral("Kraken"), QStringLiteral("kraken"), false, false},
-        {QStringLiteral("Bybit"), QStringLiteral("bybit"), false, false},
-        {QStringLiteral("Bitget"), QStringLiteral("bitget"), true, false},
-        {QStringLiteral("Alpaca-ccxt"), QStringLiteral("alpaca"), false, true},
-        {QStringLiteral("Bitfinex"), QStringLiteral("bitfinex"), false, false},
-        {QStringLiteral("HTX"), QStringLiteral("huobi"), false, false}};
+        {QStringLiteral("Binance-ccxt"), QStringLiteral("binance"), false, true,
+         QStringLiteral("https://www.binance.com/")},
+        {QStringLiteral("Coinbase-ccxt"), QStringLiteral("coinbase"), false, false,
+         QStringLiteral("https://www.coinbase.com/")},
+        {QStringLiteral("OKX"), QStringLiteral("okx"), true, true,
+         QStringLiteral("https://www.okx.com/")},
+        {QStringLiteral("MyOKX"), QStringLiteral("myokx"), true, true,
+         QStringLiteral("https://my.okx.com/")},
+        {QStringLiteral("KuCoin"), QStringLiteral("kucoin"), true, false,
+         QStringLiteral("https://www.kucoin.com/")},
+        {QStringLiteral("Kraken"), QStringLiteral("kraken"), false, false,
+         QStringLiteral("https://www.kraken.com/")},
+        {QStringLiteral("Bybit"), QStringLiteral("bybit"), false, false,
+         QStringLiteral("https://www.bybit.com/")},
+        {QStringLiteral("Bitget"), QStringLiteral("bitget"), true, false,
+         QStringLiteral("https://www.bitget.com/")},
+        {QStringLiteral("Alpaca-ccxt"), QStringLiteral("alpaca"), false, true,
+         QStringLiteral("https://alpaca.markets/")},
+        {QStringLiteral("Bitfinex"), QStringLiteral("bitfinex"), false, false,
+         QStringLiteral("https://www.bitfinex.com/")},
+        {QStringLiteral("HTX"), QStringLiteral("huobi"), false, false,
+         QStringLiteral("https://www.htx.com/")}};
     return table;
 }
 
@@ -159,7 +170,7 @@ QCoro::Task<bool> CcxtBrokerConnector::connect() {
     AuthApiPrompt* prompt = deps_.keyPrompt;
     if (!prompt) co_return false;
     const CcxtBrokerInfo& row = info();
-    const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase};
+    const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase, QUrl(row.site)};
     auto key = std::make_shared<BrokerApiKey>();
     const bool remember = co_await prompt->show(request, key);
     if (key->isEmpty()) co_return false;

@@ -25,6 +25,7 @@ struct CcxtBrokerInfo {
     QString ccxtId;  // the library's exchange id
     bool withPassphrase = false;
     bool withSandbox = false;
+    QString site;    // the exchange's web site, where the API-key dialog sends users without an account
 };
 
 // An exchange served through the CCXT library, which runs in a Node.js process of its own

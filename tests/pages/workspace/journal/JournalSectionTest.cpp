@@ -485,10 +485,13 @@ TEST(JournalSection, GridScreenshots) {
 
 TEST(JournalSection, SectionScreenshotsOverThreeMonthsOfJournal) {
     for (bool dark : {true, false})
-        for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        for (const AppLocalizations* texts :
+             {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
             const QString look = QStringLiteral("%1_%2").arg(dark ? "dark" : "light", languageName(*texts));
             SCOPED_TRACE(look.toStdString());
-            JournalFixture journal(dark, *texts, {}, QStringLiteral("journal-1"), QSize(45 * 44 + 20, 12 * 44),
+            // The width of a 1280-pixel window beside the collapsed side bar, and a wide one.
+            const int width = texts == &AppLocalizations::spanish() ? 1280 - 72 : 45 * 44 + 20;
+            JournalFixture journal(dark, *texts, {}, QStringLiteral("journal-1"), QSize(width, 12 * 44),
                                    journalFixtureHistory);
             QApplication::processEvents();
             auto bars = journal.gadgets<GadgetFilterBar>();

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "core/json/Json.h"
+#include "presentation/widgets/TextView.h"
 #include "presentation/widgets/auth_api/AuthAPIWidget.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -41,7 +42,7 @@ struct ApiKeyDialogFixture {
     AuthAPIRequest request(bool sandboxSwitch = true, bool passphrase = false) {
         QImage logo(32, 32, QImage::Format_ARGB32);
         logo.fill(QColor(0xF0, 0xB9, 0x0B));
-        return {QStringLiteral("Binance"), logo, sandboxSwitch, passphrase};
+        return {QStringLiteral("Binance"), logo, sandboxSwitch, passphrase, QUrl(QStringLiteral("https://www.binance.com/"))};
     }
     // Opens the dialog and waits until the remembered keys are in its fields.
     std::pair<std::shared_ptr<TaskOutcome<bool>>, AuthAPIWidget*> open(AuthAPIRequest r) {
@@ -283,6 +284,32 @@ TEST(AuthAPIWidget, TheTermsLinkOpensTheSitesPage) {
     ASSERT_TRUE(widget);
     emit widget->consentLabel()->linkActivated(QStringLiteral("terms"));
     EXPECT_EQ(f.opened, (QList<QUrl>{QUrl(QStringLiteral("https://vendor.example/terms-of-use/"))}));
+}
+
+// "… register here:" leads somewhere: the broker's site follows it as a link, in every language;
+// a request that names no site leaves the line out rather than end on its colon.
+TEST(AuthAPIWidget, TheAccountLineEndsWithTheBrokersSite) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::spanish()}) {
+        ApiKeyDialogFixture f(true, *texts);
+        auto [shown, widget] = f.open(f.request());
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->accountLine());
+        const QString line = widget->accountLine()->text();
+        EXPECT_TRUE(line.startsWith(texts->apiKeyAccountLine().toHtmlEscaped())) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral(">www.binance.com</a>"))) << line.toStdString();
+        emit widget->accountLine()->linkActivated(QStringLiteral("https://www.binance.com/"));
+        EXPECT_EQ(f.opened, (QList<QUrl>{QUrl(QStringLiteral("https://www.binance.com/"))}));
+    }
+    ApiKeyDialogFixture f;
+    AuthAPIRequest nameless = f.request();
+    nameless.registerUrl = QUrl();
+    auto [shown, widget] = f.open(nameless);
+    ASSERT_TRUE(widget);
+    EXPECT_FALSE(widget->accountLine());
+    for (QLabel* label : widget->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(AppLocalizations::english().apiKeyAccountLine())) << label->text().toStdString();
+    for (TextView* text : widget->findChildren<TextView*>())
+        EXPECT_NE(text->text(), AppLocalizations::english().apiKeyAccountLine());
 }
 
 TEST(AuthAPIWidget, ScreenshotsInEnglishAndFrench) {

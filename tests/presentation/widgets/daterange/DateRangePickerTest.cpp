@@ -337,6 +337,38 @@ TEST(DateRangePickerDialog, FieldWithoutARangeAndTheAwaitedResult) {
     EXPECT_FALSE(orphaned->get().accepted);
 }
 
+// In the application the language is held by a scope inside the window, not by the window
+// itself: the dialog opened from a field there still reads the presets and buttons in it.
+TEST(DateRangePickerDialog, PresetsAndButtonsFollowTheLanguageOfAScopeInsideTheWindow) {
+    for (const AppLocalizations* texts : {&AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        SCOPED_TRACE(texts->languageCode().toStdString());
+        FieldWindow w(january(5, 12), *texts);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(w.window.scope);
+        window.resize(640, 440);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(w.open());
+        EXPECT_EQ(w.footer()->cancelButton()->text(), texts->cancel());
+        EXPECT_EQ(w.footer()->okButton()->text(), texts->ok());
+        QuickSelectorWidget* quick = w.picker()->quickSelector();
+        EXPECT_EQ(quick->row(0)->label(), texts->last3Days());
+        EXPECT_EQ(quick->row(3)->label(), texts->resetTheDates());
+        // The route still covers the whole window and closes on a tap outside the dialog.
+        QWidget* route = w.dialog->parentWidget();
+        EXPECT_EQ(route->mapTo(&window, QPoint(0, 0)), QPoint(0, 0));
+        EXPECT_EQ(route->size(), window.size());
+        window.grab().save(screenshotFolder() + QStringLiteral("/daterange_dialog_in_window_%1.png").arg(texts->languageCode()));
+        QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(route->width() - 4, route->height() - 4));
+        settlePicker();
+        EXPECT_TRUE(w.closed());
+        // The field's own window frees the scope.
+        w.window.scope->setParent(nullptr);
+    }
+}
+
 TEST(DateRangePickerDialog, ScreenshotsInDarkAndLightInEnglishAndFrench) {
     for (bool dark : {true, false}) {
         for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {

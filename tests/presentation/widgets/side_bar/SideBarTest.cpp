@@ -449,3 +449,39 @@ TEST_F(SideBarFixture, AChildLabelShrinksALittleBeforeItIsCut) {
     EXPECT_LE(item->labelRect().right(), item->editButton()->geometry().left());
     window->grab().save(screenshotFolder() + QStringLiteral("/side_bar_child_labels.png"));
 }
+
+// "Collapse" follows the language of the bar's scope, and a rebuilt bar places its new views
+// before they are painted: none of them shows for a frame at the bar's top-left corner.
+TEST_F(SideBarFixture, TheToggleReadsTheScopesLanguageAndARebuildPlacesItsViewsAtOnce) {
+    for (const AppLocalizations* texts : {&AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        SCOPED_TRACE(texts->languageCode().toStdString());
+        ScopedWindow scoped(true, *texts);
+        auto* row = new QHBoxLayout();
+        auto* content = new QWidget();
+        content->setLayout(row);
+        row->setContentsMargins(0, 0, 0, 0);
+        bar = new SideBar(controller, sideBarTestTheme(), {.headerImage = "images/icon.svg"}, clock);
+        row->addWidget(bar);
+        row->addStretch(1);
+        scoped.scope->setContent(content);
+        scoped.scope->resize(900, 400);
+        scoped.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(scoped.scope));
+        settle();
+        ASSERT_TRUE(bar->toggleButton());
+        EXPECT_EQ(bar->toggleButton()->shownText(), SideBarToggleButton::collapseText.in(*texts));
+        EXPECT_NE(bar->toggleButton()->shownText(), QStringLiteral("Collapse"));
+        EXPECT_LE(QFontMetrics(sideBarTestTheme().itemStyle.textStyle.font()).horizontalAdvance(bar->toggleButton()->shownText()),
+                  bar->toggleButton()->textRect().width());
+        scoped.scope->grab().save(screenshotFolder() + QStringLiteral("/side_bar_toggle_%1.png").arg(texts->languageCode()));
+
+        const int toggleY = bar->toggleButton()->y();
+        controller.toggleExpandById("group");  // a rebuild, no event processed yet
+        ASSERT_TRUE(bar->toggleButton());
+        EXPECT_EQ(bar->toggleButton()->y(), toggleY);
+        EXPECT_GT(bar->itemView("signals")->mapTo(bar, QPoint(0, 0)).y(), 0);
+        settle();
+        EXPECT_EQ(bar->toggleButton()->y(), toggleY);
+        bar = nullptr;
+    }
+}

@@ -66,13 +66,15 @@ QString targetFigureSuffix(const QWidget* widget, TargetPricetUnit unit, const Q
 
 TargetFigureBox::TargetFigureBox(TargetPricetUnit unit, QString suffix, QString tooltip, QWidget* parent)
     : ThemedWidget(parent), unit_(unit), suffix_(std::move(suffix)) {
-    setFixedWidth(boxWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setToolTip(tooltip);
 }
 
 void TargetFigureBox::setValueText(const QString& text) {
     if (text == value_) return;
     value_ = text;
+    // A longer figure (a price in ticks runs to many digits) widens the box rather than be cut.
+    updateGeometry();
     update();
 }
 
@@ -80,8 +82,11 @@ QString TargetFigureBox::text() const { return value_ + QLatin1Char(' ') + suffi
 
 QSize TargetFigureBox::sizeHint() const {
     const QFontMetricsF metrics(ApplicationTheme::panelOrLevel(this, PanelThemeLevel::level1).normal.font());
-    return {boxWidth, int(std::ceil(metrics.height())) + 4};
+    const int needed = int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * boxMargin + iconSize + iconGap;
+    return {std::max(boxWidth, needed), int(std::ceil(metrics.height())) + 2 * boxMargin};
 }
+
+QSize TargetFigureBox::minimumSizeHint() const { return sizeHint(); }
 
 void TargetFigureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -90,13 +95,13 @@ void TargetFigureBox::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(panel.qbackground());
     painter.drawRoundedRect(QRectF(rect()), 3, 3);
-    const QRectF inner = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const QRectF inner = QRectF(rect()).adjusted(boxMargin, boxMargin, -boxMargin, -boxMargin);
     const QColor color = toQColor(ColorExtensions::withLightness(panel.normal.color, 0.5));
-    const double icon = 11;
+    const double icon = iconSize;
     painter.setFont(panel.normal.font());
     painter.setPen(color);
     const QFontMetricsF metrics(panel.normal.font());
-    const QRectF textRect(inner.left(), inner.top(), inner.width() - icon - 2, inner.height());
+    const QRectF textRect(inner.left(), inner.top(), inner.width() - icon - iconGap, inner.height());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text(), Qt::ElideRight, textRect.width()));
     paintIcon(painter, Icons::infoOutline, QRectF(inner.right() - icon, inner.center().y() - icon / 2, icon, icon), icon,
               color);

@@ -13,17 +13,22 @@
 namespace zt {
 
 
-// One figure of a target: its text in one unit, in a small box with an information icon.
+// One figure of a target: its text in one unit, in a small box with an information icon. The
+// box is 90 wide, wider when its text needs it.
 class TargetFigureBox : public ThemedWidget {
     Q_OBJECT
 public:
     static constexpr int boxWidth = 90;
+    static constexpr int boxMargin = 2;
+    static constexpr int iconSize = 11;
+    static constexpr int iconGap = 2;
     TargetFigureBox(TargetPricetUnit unit, QString suffix, QString tooltip, QWidget* parent = nullptr);
     TargetPricetUnit unit() const { return unit_; }
     void setValueText(const QString& text);
     // The text shown: the value, a space and the suffix.
     QString text() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,9 @@
 #include "pages/onboarding/FeaturesTourService.h"
 #include "pages/workspace/charting/sidepanel/SidePanelTexts.h"
 #include "presentation/widgets/WrapLayout.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeScope.h"
@@ -101,8 +104,26 @@ void SidePanel::redraw() {
     dividers_.clear();
     runs_.clear();
     layout_->setContentsMargins(ApplicationTheme::of(this).prebuiltMargin()->toMargins());
+    // The runs wrap to the panel's width; when their rows need more height than the panel has,
+    // the palette scrolls rather than squeeze rows under one another.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("toolsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 4px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 110); border-radius: 2px; min-height: 16px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
     QWidget* palette = buildToolsContent();
-    content_ = services_.tour ? services_.tour->build(FeaturesTourServiceStep::charting_tooling, palette) : palette;
+    scroll->setWidget(palette);
+    palette->setAutoFillBackground(false);  // the scroll area fills what it takes in
+    // As narrow as the palette allows, one button wide; the scroll area's own minimum is wider.
+    scroll->setMinimumSize(palette->minimumSizeHint().width(), 0);
+    content_ = services_.tour ? services_.tour->build(FeaturesTourServiceStep::charting_tooling, scroll) : scroll;
     content_->setParent(this);
     layout_->addWidget(content_);
     content_->show();

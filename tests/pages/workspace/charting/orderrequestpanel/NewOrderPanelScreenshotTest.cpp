@@ -8,6 +8,7 @@
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderTicketTexts.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderTicketWidgets.h"
+#include "pages/workspace/charting/orderrequestpanel/TakeProfitStopLossBlock.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
@@ -71,6 +72,38 @@ protected:
         }
     }
 };
+
+// At a real bitcoin price a target in ticks runs to seven digits: each figure shows whole, with
+// its information icon beside it, in every language.
+TEST_F(NewOrderPanelScreenshotTest, LongTickFiguresShowWhole) {
+    btc->stats.bid = 68123.45;
+    btc->stats.ask = 68123.46;
+    for (const Look& look : {Look{true, &AppLocalizations::spanish(), "dark_es"}, Look{false, &AppLocalizations::french(), "light_fr"}}) {
+        DialogWindow window(look.dark, *look.texts, QSize(640, 1000));
+        ExtendedDialog* dialog = open(window);
+        ASSERT_TRUE(dialog);
+        auto* panel = dialog->findChild<NewOrderPanel*>();
+        ASSERT_TRUE(panel && pumpUntil([&] { return panel->form() != nullptr; }));
+        auto state = panel->state();
+        state->switchTargetEnabled(TicketTarget::takeProfit);
+        state->switchTargetEnabled(TicketTarget::stopLoss);
+        settle(panel);
+        const auto figures = panel->findChildren<TargetFigureBox*>();
+        ASSERT_FALSE(figures.isEmpty());
+        bool sawTicks = false;
+        for (TargetFigureBox* box : figures) {
+            if (!box->isVisible()) continue;
+            sawTicks = sawTicks || box->unit() == TargetPricetUnit::targetQuoteTick;
+            const QFontMetricsF metrics(ApplicationTheme::panelOrLevel(box, PanelThemeLevel::level1).normal.font());
+            const double needed = std::ceil(metrics.horizontalAdvance(box->text())) + 2 * TargetFigureBox::boxMargin +
+                                  TargetFigureBox::iconSize + TargetFigureBox::iconGap;
+            EXPECT_LE(needed, box->width()) << look.name.toStdString() << ": " << box->text().toStdString();
+            EXPECT_LE(box->mapTo(dialog, QPoint(box->width(), 0)).x(), dialog->width()) << box->text().toStdString();
+        }
+        EXPECT_TRUE(sawTicks);
+        window.screenshot(dialog, "order_ticket_" + look.name + "_long_ticks.png");
+    }
+}
 
 TEST_F(NewOrderPanelScreenshotTest, FormOfEachTypeWithTargetsAndTheResultViews) {
     for (const Look& look : looks()) {

@@ -1,6 +1,8 @@
 #include "OrderTicketFixture.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <cmath>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -10,6 +12,7 @@
 #include "pages/workspace/charting/orderrequestpanel/NewOrderForm.h"
 #include "pages/workspace/charting/orderrequestpanel/NewOrderPanel.h"
 #include "pages/workspace/charting/orderrequestpanel/OrderPanelOpeners.h"
+#include "presentation/theming/ThemeManager.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "services/commands/Command.h"
@@ -324,6 +327,38 @@ TEST_F(NewOrderPanelViewTest, InfoButtonsFollowTheChartsInstrumentAndLetGoOfIt) 
     TickerInfoButtons stored(unsupported, {&brokers.market(), nullptr, {}});
     EXPECT_EQ(stored.sellButton()->text(), "12.5000 ");
     EXPECT_TRUE(support.logText().contains("Nowhere"));
+}
+
+// Each button shows its whole price text, however long, and a dash while the quote is missing.
+TEST_F(NewOrderPanelViewTest, InfoButtonsShowTheirWholePriceAndADashWithoutAQuote) {
+    Ticker ticker = test::tickerOf("Binance", "SHIBUSDT");
+    ticker.quoteAsset = "USDT";
+    auto coin = std::make_shared<Instrument>(ticker);
+    coin->stats.bid = 0.0000123456;
+    coin->stats.ask = 0;
+    auto chart = ChartingContext::create();
+    chart->setCurrentInstrument(coin);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* buttons = new TickerInfoButtons(chart, {nullptr, nullptr, {}});
+    row->addWidget(buttons);
+    row->addStretch(1);
+    window.resize(400, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(buttons->buyButton()->text(), QString::fromUtf8(TickerInfoButtons::missingQuote));
+    const QFontMetricsF metrics(ThemeManager::defaultTextStyle().font());
+    for (TickerInfoButton* button : {buttons->sellButton(), buttons->buyButton()}) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(button->text().endsWith("USDT") || button == buttons->buyButton());
+        EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width());
+        EXPECT_GE(button->width(), TickerInfoButton::buttonWidth);
+        EXPECT_EQ(button->height(), TickerInfoButton::buttonHeight);
+    }
+    coin->stats.bid = std::nan("");
+    buttons->refreshTexts();
+    EXPECT_EQ(buttons->sellButton()->text(), QString::fromUtf8(TickerInfoButtons::missingQuote));
+    window.grab().save(test::screenshotFolder() + QStringLiteral("/ticker_info_buttons.png"));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QScrollArea>
+#include <QScrollBar>
 #include "pages/workspace/charting/sidepanel/SidePanel.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,25 @@ TEST(SidePanel, ANarrowPanelShowsOneButtonPerRowWithDividersBetweenRuns) {
     ToolsBench wide;
     EXPECT_LT(wide.panel->runs()[1]->height(), b.panel->runs()[1]->height())
         << "the wide panel puts several buttons on a row";
+}
+
+// The panel at its docked width, shorter than its wrapped rows: every button shows whole within
+// its run and the palette scrolls, rather than each run squeezed to its first row.
+TEST(SidePanel, AShortPanelScrollsAndHidesNoRowOfButtons) {
+    ToolsBench b(true, AppLocalizations::spanish(), QSize(95, 320));
+    b.settle();
+    int buttons = 0;
+    for (QWidget* run : b.panel->runs()) {
+        for (ClickableItem* button : run->findChildren<ClickableItem*>(QString(), Qt::FindDirectChildrenOnly)) {
+            ++buttons;
+            EXPECT_TRUE(run->rect().contains(button->geometry())) << button->objectName().toStdString();
+        }
+    }
+    EXPECT_GT(buttons, 10);
+    auto* scroll = b.panel->findChild<QScrollArea*>(QStringLiteral("toolsScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    b.panel->grab().save(test::screenshotFolder() + QStringLiteral("/tools_panel_short_es.png"));
 }
 
 TEST(SidePanel, Screenshots) {
