@@ -227,6 +227,7 @@ void ApplicationRoot::registerServices() {
     DrawingCommandService& drawing = services_.registerSingleton(std::make_unique<DrawingCommandService>());
     const i10nService& texts = services_.registerSingleton(std::make_unique<i10nService>(*appKey_));
     RepositoryService& repository = services_.registerSingleton(makeRepository(local, brokers.market(), indicators));
+    drawing.setEventSink(repository.eventSink());
     workspace_->connect(repository);
     local.setUserIdSource(&repository);
     registerAllCommands(services_.registerSingleton(std::make_unique<CommandsService>()), commandReceivers(brokers));

@@ -57,6 +57,7 @@
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
 #include "presentation/widgets/dialogs/DialogTestSupport.h"
 #include "presentation/widgets/extended_textfield/ExtendedTextField.h"
+#include "presentation/widgets/properties/PropertiesPanel.h"
 #include "app/adapters/BrokersServicePort.h"
 #include "core/http/SmartHttpClientFactory.h"
 #include "core/result/ServerException.h"
@@ -663,6 +664,28 @@ DrawingCommandFactoryPtr toolMaking(const ToolsNodeDefinition& node) {
     return nullptr;
 }
 
+// The repository events of one type posted while it lives.
+struct RecordedEvents {
+    explicit RecordedEvents(BroadcastStream<RepositoryEvent>& stream)
+        : subscription(stream.listen([this](const RepositoryEvent& e) { events.push_back(e.type); })) {}
+    size_t count(RepositoryEventType type) const { return static_cast<size_t>(std::count(events.begin(), events.end(), type)); }
+    std::vector<RepositoryEventType> events;
+    StreamSubscription subscription;
+};
+
+// The paint events one widget receives while it lives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 }  // namespace
 
 // A tool chosen through the chart services the application hands out draws on the chart: a
@@ -718,6 +741,82 @@ TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheCha
     ASSERT_EQ(drawings.size(), 1u);
     EXPECT_NE(std::dynamic_pointer_cast<DrawingCommandLineHorizontal>(drawings.front()), nullptr);
     EXPECT_EQ(data.chart->toJson()["drawingContext"]["commands"].size(), 1u);
+}
+
+// A drawing made in this session answers the properties panel at once: a thickness typed in
+// the panel reaches the repository's event stream and the chart paints the thicker line with
+// no pointer move over it.
+TEST_F(StartFixture, ADrawingMadeInThisSessionRepaintsWhenThePropertiesPanelChangesIt) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    const ChartServices services = app.chartServices();
+    ASSERT_NE(services.repositoryEvents, nullptr);
+    ChartFixture data(wavyBars());
+    ScopedWindow window(true, AppLocalizations::english());
+    window.scope->resize(900, 520);
+    auto* view = new TradingWidget(nullptr, data.controller, services, clock);
+    window.scope->setContent(view);
+    window.show();
+    ASSERT_TRUE(pumpUntil([&] { return view->desktopChart() != nullptr; }));
+    SubWindowWidget& main = *view->desktopChart()->subWindows().front();
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    settle();
+
+    services.drawingTools->activate(
+        toolMaking<DrawingCommandLineHorizontal>(services.addIns->getToolsNodeDefinition())->create());
+    settle();
+    const QPoint at(600, 301);
+    for (auto [type, button, buttons] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons()},
+                                         std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+                                         std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons()}}) {
+        QMouseEvent event(type, QPointF(at), main.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&main, &event);
+    }
+    clock->advance(std::chrono::milliseconds(400));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&main, &leave);
+    settle();
+    const auto& drawings = data.chart->drawingContext.commands;
+    ASSERT_EQ(drawings.size(), 1u);
+    const DrawingCommandPtr line = drawings.front();
+
+    ScopedWindow panelWindow(true, AppLocalizations::english());
+    panelWindow.scope->resize(360, 700);
+    auto* panel = new PropertiesPanel(*line, QStringLiteral("style"));
+    panelWindow.scope->setContent(panel);
+    panelWindow.show();
+    settle();
+    // What the screen shows of the chart (not a fresh rendering): rows of the line at x 300.
+    const auto shownLineRows = [&] {
+        const QPoint origin = main.mapTo(main.window(), QPoint(0, 0));
+        const QImage image = main.screen()->grabWindow(main.window()->winId(), origin.x(), origin.y(), main.width(),
+                                                       main.height()).toImage();
+        int rows = 0;
+        for (int y = at.y() - 6; y <= at.y() + 6; ++y) rows += image.pixel(300, y) != image.pixel(300, at.y() - 30);
+        return rows;
+    };
+    // The chart is quiet: its loading and price animations are over.
+    for (int tries = 0; tries < 20; ++tries) {
+        PaintCounter quiet(&main);
+        QTest::qWait(300);
+        if (quiet.count == 0) break;
+    }
+    const int rowsBefore = shownLineRows();
+    ASSERT_GE(rowsBefore, 1);
+
+    RecordedEvents recorded(*services.repositoryEvents);
+    PaintCounter paints(&main);
+    auto* field = panel->editorOf(QStringLiteral("Line"))->findChild<ExtendedTextField*>(QStringLiteral("thickness"));
+    ASSERT_NE(field, nullptr);
+    field->lineEdit()->setText(QStringLiteral("6"));
+    field->submit();
+    QTest::qWait(200);
+
+    EXPECT_EQ(recorded.count(RepositoryEventType::propertyChanged), 1u);
+    EXPECT_GE(paints.count, 1) << "the chart waits for the pointer";
+    EXPECT_GE(shownLineRows(), rowsBefore + 4);
 }
 
 namespace {

@@ -35,6 +35,8 @@ QColor SvgIcon::iconColor() const {
 }
 
 void SvgIcon::setColor(std::optional<QColor> color) {
+    // Owners set the colour while they paint: only a change may ask for a paint.
+    if (color == options_.color) return;
     options_.color = color;
     update();
 }

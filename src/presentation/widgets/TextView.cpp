@@ -45,7 +45,8 @@ void TextView::setWordWrap(bool wrap) {
 QSize TextView::sizeHint() const {
     // Measured in the font the painter will use: a style without a family takes the view's.
     const QFontMetricsF metrics(style().font().resolve(font()));
-    const double w = metrics.horizontalAdvance(text());
+    measured_ = text();
+    const double w = metrics.horizontalAdvance(measured_);
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(std::max(metrics.height(), style().lineHeightPx())))};
 }
 
@@ -59,7 +60,22 @@ int TextView::heightForWidth(int width) const {
     return static_cast<int>(std::ceil(metrics.boundingRect(QRectF(0, 0, width, 100000), Qt::TextWordWrap, text()).height()));
 }
 
+void TextView::remeasureIfChanged() {
+    if (const QString shown = text(); shown != measured_) {
+        // Laid out for another text (another language): once more, at the new size.
+        measured_ = shown;
+        updateGeometry();
+    }
+}
+
+bool TextView::event(QEvent* event) {
+    // A view polished on its first showing sits in its scope by then.
+    if (event->type() == QEvent::Polish) remeasureIfChanged();
+    return ThemedWidget::event(event);
+}
+
 void TextView::paintEvent(QPaintEvent*) {
+    remeasureIfChanged();
     QPainter painter(this);
     const TextStyle s = style();
     painter.setFont(s.font());

@@ -33,10 +33,16 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void remeasureIfChanged();
+
     LocalizedText text_;
+    // The text the last size was measured for: a view made before it joined its scope was
+    // measured in another language.
+    mutable QString measured_;
     StyleSource style_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap_ = false;

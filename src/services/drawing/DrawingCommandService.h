@@ -27,7 +27,10 @@ public:
 
     const DrawingCommandPtr& defaultCommand() const { return defaultCommand_; }
     // The default tool; the same object for the whole run once set.
-    void setDefaultCommand(DrawingCommandPtr command) { defaultCommand_ = std::move(command); }
+    void setDefaultCommand(DrawingCommandPtr command);
+    // The repository's event stream, which every tool made active posts its property changes
+    // to (a tool that has a stream keeps it).
+    void setEventSink(RepositoryEventSinkPtr events);
 
     // The active tool, after insureActiveCommand.
     DrawingCommandPtr activeCommand();
@@ -43,6 +46,9 @@ public:
     BroadcastStream<DrawingCommandServiceEvent>& events() { return events_; }
 
 private:
+    void giveEventSink(const DrawingCommandPtr& command) const;
+
+    RepositoryEventSinkPtr repositoryEvents_;
     DrawingCommandPtr defaultCommand_;
     DrawingCommandPtr activeCommand_;
     BroadcastStream<DrawingCommandServiceEvent> events_;

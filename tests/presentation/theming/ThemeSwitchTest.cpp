@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -159,4 +160,23 @@ TEST(AppearanceSwitch, LanguageAndThemeReachOpenViewsWithoutRebuildingThem) {
     // An unknown stored language shows English.
     AppearanceSwitch::chooseLanguage(user, controller, QStringLiteral("de"));
     EXPECT_EQ(label->text(), QStringLiteral("Cancel"));
+}
+
+// Views made before they join a French window (a panel built first, placed after) are laid out
+// at their French widths when the window shows them: no label keeps its English size.
+TEST(AppearanceSwitch, ViewsMadeOutsideTheirWindowAreSizedInItsLanguage) {
+    ScopedWindow window(true, AppLocalizations::french());
+    auto* row = new QWidget();
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new TextView(TextId::cancel);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    const int english = row->sizeHint().width();  // measured outside any window: English
+    window.scope->setContent(row);
+    window.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("Annuler"));
+    EXPECT_NE(label->sizeHint().width(), english);
+    EXPECT_GE(label->width(), label->sizeHint().width());
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "models/addin/dynamic/PropertyValues.h"
 #include "services/drawing/DrawingCommandService.h"
 
 namespace zt::test {
@@ -73,6 +74,47 @@ TEST(DrawingCommandServiceTest, ActivatingTheActiveToolSendsNothingAndNoneBrings
     EXPECT_EQ(service.activeCommand(), pointer);
     expectEvents(recorder.take(), {{T::active_command_before_changed, nullptr}, {T::active_command_changed, pointer}});
     EXPECT_EQ(enumName(T::active_command_changed), "active_command_changed");
+}
+
+namespace {
+
+// Counts the property changes posted to it.
+class CountingSink final : public RepositoryEventSink {
+public:
+    int changes = 0;
+    void post(RepositoryEvent event) override { changes += event.type == RepositoryEventType::propertyChanged; }
+};
+
+}  // namespace
+
+// A tool made active, the default one included, posts its property changes to the repository:
+// the drawing it becomes is edited from the properties panel. A tool that posts elsewhere
+// already keeps its stream.
+TEST(DrawingCommandServiceTest, EveryToolMadeActivePostsItsPropertyChangesToTheRepository) {
+    auto pointer = std::make_shared<Tool>();
+    pointer->addProperty("Line", std::make_shared<BoolValue>(true), "style", "");
+    DrawingCommandService service(pointer);
+    auto repository = std::make_shared<CountingSink>();
+    service.setEventSink(repository);
+
+    auto line = std::make_shared<Tool>();
+    line->addProperty("Line", std::make_shared<BoolValue>(true), "style", "");
+    service.activate(line);
+    line->properties.front()->notifyPropertyChanged();
+    EXPECT_EQ(repository->changes, 1);
+    service.activate(nullptr);
+    service.insureActiveCommand();
+    pointer->properties.front()->notifyPropertyChanged();
+    EXPECT_EQ(repository->changes, 2);
+
+    auto elsewhere = std::make_shared<CountingSink>();
+    auto pasted = std::make_shared<Tool>();
+    pasted->addProperty("Line", std::make_shared<BoolValue>(true), "style", "");
+    pasted->setEventSink(elsewhere);
+    service.activate(pasted);
+    pasted->properties.front()->notifyPropertyChanged();
+    EXPECT_EQ(elsewhere->changes, 1);
+    EXPECT_EQ(repository->changes, 2);
 }
 
 }  // namespace zt::test

@@ -11,6 +11,13 @@
 
 #include "core/drawing/IconFonts.h"
 #include "pages/workspace/charting/ChartTypeMenu.h"
+#include "pages/workspace/charting/ChartingPanel.h"
+#include "presentation/widgets/SvgIcon.h"
+#include "addin_default/AddInDefault.h"
+#include "models/addin/AddInsRepository.h"
+#include "pages/workspace/charting/sidepanel/SidePanel.h"
+#include "services/drawing/DrawingCommandService.h"
+#include "presentation/widgets/tradingwidget/ChartViewFixture.h"
 #include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
 #include "presentation/widgets/multi_split_view/MultiSplitView.h"
 
@@ -182,6 +189,60 @@ TEST(ChartingSection, AClosedViewDropsItsCandleSubscriptions) {
     test::pumpUntil([&] { return f.broker->liveSubscriptions() == 1; });
     EXPECT_EQ(f.broker->liveSubscriptions(), 1);
     EXPECT_FALSE(f.global.holds("v2"));
+}
+
+// Counts the paint events every widget of the application receives, by class.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::map<QString, int> paints;
+    QString report() const {
+        QStringList lines;
+        for (const auto& [name, count] : paints) lines << QStringLiteral("%1 x%2").arg(name).arg(count);
+        return lines.join(QStringLiteral(", "));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[QString::fromLatin1(watched->metaObject()->className())];
+        return false;
+    }
+};
+
+// A shown section with its candles and its SVG-faced buttons, left alone, paints nothing: no
+// view keeps asking for paints of its own.
+TEST(ChartingSection, AnIdleSectionPaintsNothingForASecond) {
+    for (bool dark : {true, false}) {
+        ChartingSectionFixture f(1, dark);
+        f.broker->bars = test::wavyBars();
+        // Heikin-Ashi candles: the chart type button shows an SVG face, as do the tools.
+        f.section->chartingViews.front()->currentChartingContext()->setChartingType(ChartingType::heikin_ashi);
+        AddInsRepository addIns;
+        addIns.add(std::make_shared<AddInDefault>());
+        DrawingCommandService drawing(addIns.getDefaultToolsNodeDefinition().factory->create());
+        ToolsPanelServices tools;
+        tools.repositoryEvents = &f.sink->stream;
+        tools.addIns = &addIns;
+        tools.drawingCommands = &drawing;
+        f.factory->setBuilder(QStringLiteral("tools"), [tools](const QString&, const ChartingPanelServices&) {
+            return buildToolsDockingPanel(tools);
+        });
+        f.show();
+        ChartingPanel* panel = f.view->chartingPanel("v1");
+        ASSERT_TRUE(panel && panel->tradingWidget());
+        const auto candles = [&] { return panel->tradingWidget()->controller()->candles; };
+        ASSERT_TRUE(test::pumpUntil([&] { return candles() && candles()->length() > 0; }));
+        const auto icons = f.view->findChildren<SvgIcon*>();
+        ASSERT_TRUE(std::any_of(icons.begin(), icons.end(), [](SvgIcon* icon) { return icon->isVisible(); }));
+        QTest::qWait(300);  // the first paints and the layout's settling
+        EXPECT_TRUE(f.view->grab().save(test::screenshotFolder() + (dark ? "/charting_idle_dark.png" : "/charting_idle_light.png")));
+        QTest::qWait(100);
+
+        PaintCounter counter;
+        QTest::qWait(1000);
+        EXPECT_TRUE(counter.paints.empty()) << counter.report().toStdString();
+    }
 }
 
 TEST(ChartingSection, ClosingTheSectionTakesItsPanelsAndTheirListenersAlong) {

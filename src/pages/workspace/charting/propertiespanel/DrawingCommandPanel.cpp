@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/async/Launch.h"
@@ -21,6 +22,15 @@
 #include "presentation/widgets/tradingwidget/ports/ChartCommandSink.h"
 
 namespace zt {
+
+namespace {
+// A thin bar in neutral greys, which read on both themes.
+constexpr const char* thinScrollBarStyle =
+    "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+    "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 3px; min-height: 20px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }";
+}  // namespace
 
 DrawingCommandPanel::DrawingCommandPanel(DrawingCommandPanelServices services, QWidget* parent)
     : ThemedWidget(parent), services_(std::move(services)), layout_(new QVBoxLayout(this)) {
@@ -95,9 +105,14 @@ void DrawingCommandPanel::redraw() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The panel's own background shows through. No style sheet on the area: it would restyle
+    // every field inside against the application palette instead of the theme.
+    scroll->setAttribute(Qt::WA_TranslucentBackground);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->verticalScrollBar()->setStyleSheet(QLatin1String(thinScrollBarStyle));
     lockWrapper_ = new DisableWidget(shown->isLocked(), buildDrawingCommandPanel(shown));
     scroll->setWidget(lockWrapper_);
+    lockWrapper_->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     layout_->addWidget(content_);
     content_->show();
@@ -107,7 +122,8 @@ QWidget* DrawingCommandPanel::buildDrawingCommandPanel(const DrawingCommandPtr& 
     const AppLocalizations& texts = appLocalizationsOf(this);
     std::vector<TabPanelItem> tabs;
     if (const auto edition = drawing->getCustomEditionPanel()) {
-        tabs.push_back({DrawingCommandPanelTexts::edition.in(texts), edition->build(nullptr)});
+        // Made inside the panel's scope, so that its texts are measured in the panel's language.
+        tabs.push_back({DrawingCommandPanelTexts::edition.in(texts), edition->build(this)});
     } else {
         const auto hasGroup = [&](const char* group) {
             for (const PropertyPtr& p : drawing->properties)

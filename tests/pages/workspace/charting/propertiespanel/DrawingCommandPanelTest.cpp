@@ -10,9 +10,11 @@
 #include "addin_default/commands/DrawingCommandRectangle.h"
 #include "addin_default/commands/DrawingCommandVolumeProfile.h"
 #include "addin_default/panels/DrawingEditionPanel.h"
+#include "addin_default/panels/EditionPanelTexts.h"
 #include "models/addin/dynamic/PropertyValues.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "presentation/widgets/DisableWidget.h"
+#include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/clickable_item/TabPanel.h"
 #include "presentation/widgets/dialogs/AlertDialogBox.h"
@@ -215,6 +217,40 @@ TEST(DrawingCommandPanel, EventsPostedAfterThePanelIsGoneTouchNothing) {
     EXPECT_FALSE(b.events.hasListeners());
 }
 
+// The Fibonacci panel in the 360 px drawing panel, in each language: every label shows whole
+// inside the panel, and each number field reads as the theme's: its inside is the panel's dark,
+// not a white box, and its text stands out from it.
+TEST(DrawingCommandPanel, TheFibonacciPanelFitsAndReadsInEveryLanguage) {
+    for (const AppLocalizations* texts :
+         {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        SCOPED_TRACE(texts->languageCode().toStdString());
+        PanelBench b(true, *texts);
+        b.select(std::vector<DrawingCommandPtr>{done(std::make_shared<DrawingCommandFibonacciRetracement>())});
+        auto* panel = b.panel->findChild<DrawingEditionPanel*>();
+        ASSERT_TRUE(panel);
+        const QImage shown = b.window.root()->grab().toImage();
+        for (TextView* label : panel->findChildren<TextView*>()) {
+            if (!label->isVisible() || label->text().isEmpty()) continue;
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            const QRect inPanel(label->mapTo(b.panel, QPoint(0, 0)), label->size());
+            EXPECT_LE(inPanel.right(), b.panel->width()) << label->text().toStdString();
+        }
+        const QString first = FibonacciPanelTexts::textStyle.in(*texts);
+        const QList<TextView*> labels = panel->findChildren<TextView*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [&](TextView* label) { return label->isVisible() && label->text() == first; }));
+        for (ExtendedTextField* field : panel->findChildren<ExtendedTextField*>()) {
+            if (!field->isVisible()) continue;
+            QLineEdit* edit = field->lineEdit();
+            const QPoint inside = edit->mapTo(b.window.root(), QPoint(edit->width() - 3, edit->height() / 2));
+            const QColor back = shown.pixelColor(inside);
+            EXPECT_LT(back.lightness(), 100) << field->objectName().toStdString();
+            EXPECT_GT(edit->palette().color(QPalette::Text).lightness() - back.lightness(), 100)
+                << field->objectName().toStdString();
+        }
+    }
+}
+
 TEST(DrawingCommandPanel, Screenshots) {
     for (bool dark : {true, false})
         for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
@@ -236,6 +272,8 @@ TEST(DrawingCommandPanel, Screenshots) {
             EXPECT_TRUE(image.save(screenshotFolder() + "/drawing_panel_template_menu_" + tag + ".png"));
             menu->close();
 
+            b.select(std::vector<DrawingCommandPtr>{done(std::make_shared<DrawingCommandFibonacciRetracement>())});
+            EXPECT_TRUE(b.window.root()->grab().save(screenshotFolder() + "/drawing_panel_fibonacci_" + tag + ".png"));
             const auto fib = done(std::make_shared<DrawingCommandFibonacciRetracement>());
             fib->setLocked(true);
             b.select(std::vector<DrawingCommandPtr>{fib});
