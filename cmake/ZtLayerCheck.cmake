@@ -6,7 +6,7 @@ endif()
 #   core -> models -> services -> presentation -> addin -> addin_default / commands -> pages -> app
 # l10n sees core only and is seen from services up (the metrics make texts in the active
 # language); the web view (presentation/widgets/html_view) sees core only and is seen from addin up;
-# the metrics views (services/metrics/presentation) see presentation and are seen from pages up.
+# the metrics views (presentation/metrics) see presentation and are seen from pages up.
 # Tests below tests/<layer> follow their layer's rule.
 # A header's first folder names its layer; includes of other forms ("ui_*.h", same-folder
 # names) are not checked.
@@ -27,7 +27,7 @@ set(ZT_LAYERS_app ${ZT_LAYERS_pages} app)
 function(zt_layer_of path out)
   if(path MATCHES "^presentation/widgets/html_view/")
     set(layer html_view)
-  elseif(path MATCHES "^services/metrics/presentation/")
+  elseif(path MATCHES "^presentation/metrics/")
     set(layer metrics_presentation)
   else()
     string(REGEX REPLACE "/.*" "" layer "${path}")

@@ -13,7 +13,7 @@
 #include "pages/workspace/PageWidget.h"
 #include "pages/workspace/journal/JournalSection.h"
 #include "pages/workspace/SectionsController.h"
-#include "services/metrics/presentation/MetricsCompactDashboard.h"
+#include "presentation/metrics/MetricsCompactDashboard.h"
 #include "presentation/FakeBrokerConnection.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/network/NoConnectionState.h"

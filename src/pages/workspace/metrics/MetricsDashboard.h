@@ -7,8 +7,8 @@
 #include "models/instruments/Instrument.h"
 #include "pages/workspace/metrics/MetricsSectionServices.h"
 #include "presentation/theming/ThemedWidget.h"
-#include "services/metrics/presentation/CompactLineChart.h"
-#include "services/metrics/presentation/MetricsLoad.h"
+#include "presentation/metrics/CompactLineChart.h"
+#include "presentation/metrics/MetricsLoad.h"
 
 class QScrollArea;
 class QVBoxLayout;

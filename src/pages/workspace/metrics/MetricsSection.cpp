@@ -8,7 +8,7 @@
 #include "pages/workspace/metrics/MetricsDashboard.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 #include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
-#include "services/metrics/presentation/MetricsLoad.h"
+#include "presentation/metrics/MetricsLoad.h"
 
 namespace zt {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "services/metrics/presentation/MetricsList.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
+#include "presentation/metrics/MetricsList.h"
+#include "presentation/metrics/MetricsViewParts.h"
 
 namespace zt {
 

@@ -9,7 +9,7 @@
 #include "pages/workspace/charting/watchlist/InstrumentSymbolCellBuilder.h"
 #include "pages/workspace/charting/watchlist/WatchListTexts.h"
 #include "pages/workspace/SectionsController.h"
-#include "services/metrics/presentation/MetricsCompactDashboard.h"
+#include "presentation/metrics/MetricsCompactDashboard.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"

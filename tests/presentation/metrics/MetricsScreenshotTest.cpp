@@ -1,7 +1,7 @@
-#include "services/metrics/presentation/FakeMetricsProvider.h"
-#include "services/metrics/presentation/MetricsCompactDashboard.h"
-#include "services/metrics/presentation/TechnicalIndicatorController.h"
-#include "services/metrics/presentation/TechnicalIndicatorSelector.h"
+#include "presentation/metrics/FakeMetricsProvider.h"
+#include "presentation/metrics/MetricsCompactDashboard.h"
+#include "presentation/metrics/TechnicalIndicatorController.h"
+#include "presentation/metrics/TechnicalIndicatorSelector.h"
 
 #include "presentation/PresentationFakes.h"
 #include "presentation/theming/PanelTheme.h"

@@ -7,10 +7,10 @@
 #include "models/candles/InstrumentTimeframe.h"
 #include "models/instruments/Ticker.h"
 #include "presentation/theming/ThemedWidget.h"
-#include "services/metrics/presentation/CompactLineChart.h"
-#include "services/metrics/presentation/MetricsList.h"
-#include "services/metrics/presentation/MetricsLoad.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
+#include "presentation/metrics/CompactLineChart.h"
+#include "presentation/metrics/MetricsList.h"
+#include "presentation/metrics/MetricsLoad.h"
+#include "presentation/metrics/MetricsViewParts.h"
 
 class QScrollArea;
 class QVBoxLayout;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "models/candles/CandleStick.h"
-#include "services/metrics/presentation/CompactLineChart.h"
+#include "presentation/metrics/CompactLineChart.h"
 
 namespace zt::CandleStickListExtension {
 

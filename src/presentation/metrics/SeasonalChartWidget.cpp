@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/SeasonalChartWidget.h"
+#include "presentation/metrics/SeasonalChartWidget.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ApplicationThemeData.h"
 #include "presentation/widgets/TextView.h"
-#include "services/metrics/presentation/CandleStickListExtension.h"
-#include "services/metrics/presentation/CompactLineChart.h"
+#include "presentation/metrics/CandleStickListExtension.h"
+#include "presentation/metrics/CompactLineChart.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/MetricsCompactDashboard.h"
+#include "presentation/metrics/MetricsCompactDashboard.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -7,12 +7,12 @@
 #include "models/user_context/MetricsSectionContext.h"
 #include "presentation/theming/ThemeScope.h"
 #include "services/metrics/TechnicalDescriptions.h"
-#include "services/metrics/presentation/CompactLineChart.h"
-#include "services/metrics/presentation/GeneralMetricCard.h"
-#include "services/metrics/presentation/GlobalSignalsRow.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
-#include "services/metrics/presentation/PerformanceWidget.h"
-#include "services/metrics/presentation/SeasonalChartWidget.h"
+#include "presentation/metrics/CompactLineChart.h"
+#include "presentation/metrics/GeneralMetricCard.h"
+#include "presentation/metrics/GlobalSignalsRow.h"
+#include "presentation/metrics/MetricsViewTexts.h"
+#include "presentation/metrics/PerformanceWidget.h"
+#include "presentation/metrics/SeasonalChartWidget.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/CompactLineChart.h"
+#include "presentation/metrics/CompactLineChart.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -13,7 +13,7 @@
 
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeScope.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/TechnicalIndicatorSelector.h"
+#include "presentation/metrics/TechnicalIndicatorSelector.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -8,9 +8,9 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/TextView.h"
 #include "presentation/widgets/clickable_item/ClickableItem.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
-#include "services/metrics/presentation/TechnicalIndicatorController.h"
+#include "presentation/metrics/MetricsViewParts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
+#include "presentation/metrics/TechnicalIndicatorController.h"
 
 namespace zt {
 

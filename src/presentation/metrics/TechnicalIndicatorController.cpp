@@ -1,8 +1,8 @@
-#include "services/metrics/presentation/TechnicalIndicatorController.h"
+#include "presentation/metrics/TechnicalIndicatorController.h"
 
 #include "services/metrics/GlobalSignalCalculator.h"
 #include "services/metrics/TechnicalTexts.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

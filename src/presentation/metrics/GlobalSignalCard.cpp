@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/GlobalSignalCard.h"
+#include "presentation/metrics/GlobalSignalCard.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,7 +9,7 @@
 
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeManager.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/MetricRow.h"
+#include "presentation/metrics/MetricRow.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include "presentation/theming/ThemeManager.h"
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/Icons.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

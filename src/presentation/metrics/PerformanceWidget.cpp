@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/PerformanceWidget.h"
+#include "presentation/metrics/PerformanceWidget.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/Icons.h"
 #include "presentation/widgets/TextView.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

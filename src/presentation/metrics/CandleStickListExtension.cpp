@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/CandleStickListExtension.h"
+#include "presentation/metrics/CandleStickListExtension.h"
 
 #include <QDateTime>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/GeneralMetricCard.h"
+#include "presentation/metrics/GeneralMetricCard.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -6,8 +6,8 @@
 
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/TextView.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewParts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/MetricsList.h"
+#include "presentation/metrics/MetricsList.h"
 
 #include <QVBoxLayout>
 
@@ -6,7 +6,7 @@
 #include "presentation/theming/ThemeScope.h"
 #include "presentation/widgets/Divider.h"
 #include "presentation/widgets/TextView.h"
-#include "services/metrics/presentation/MetricRow.h"
+#include "presentation/metrics/MetricRow.h"
 
 namespace zt {
 

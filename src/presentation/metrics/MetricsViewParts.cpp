@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/MetricsViewParts.h"
+#include "presentation/metrics/MetricsViewParts.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 #include "presentation/widgets/ticker_icon/TickerIconView.h"
 #include "services/brokers/BrokersServiceMarket.h"
 #include "services/brokers/icons/TradingIconsService.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/GlobalSignalsRow.h"
+#include "presentation/metrics/GlobalSignalsRow.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -6,10 +6,10 @@
 #include "core/async/Launch.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/TextView.h"
-#include "services/metrics/presentation/GlobalSignalCard.h"
-#include "services/metrics/presentation/MetricsLoad.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
-#include "services/metrics/presentation/MetricsViewTexts.h"
+#include "presentation/metrics/GlobalSignalCard.h"
+#include "presentation/metrics/MetricsLoad.h"
+#include "presentation/metrics/MetricsViewParts.h"
+#include "presentation/metrics/MetricsViewTexts.h"
 
 namespace zt {
 

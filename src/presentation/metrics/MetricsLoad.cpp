@@ -1,4 +1,4 @@
-#include "services/metrics/presentation/MetricsLoad.h"
+#include "presentation/metrics/MetricsLoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "models/user_context/MetricsSectionContext.h"
 #include "models/user_context/PageContext.h"
 #include "models/user_context/UserContext.h"
-#include "services/metrics/presentation/MetricsViewParts.h"
+#include "presentation/metrics/MetricsViewParts.h"
 
 namespace zt {
 
