@@ -269,7 +269,7 @@ void ScreenerGrid::requestSort() {
 void ScreenerGrid::sortNow() {
     lastSortMs_ = services_.clock->nowMs();
     ++sortCount_;
-    controller_->sort();
+    controller_->sortOffThread();
 }
 
 void ScreenerGrid::onAddTicker(const InstrumentPtr& instrument) {

@@ -196,7 +196,7 @@ QStringList shownTexts(const ExtendedDataTable& table, const QString& columnId) 
 
 TEST(Screener, HeaderTapsOrderTheShownRowsWithTiesMissingFiguresAndBothDirections) {
     // Listed out of order; "b" and "C" tie on the change, "Z" and "a" have no change figure,
-    // "E" has no figures yet (0), "D" fell to −0. Binance and Coinbase tie on names.
+    // "D" has no figures yet (0), "E" fell to −0. Brokers and categories tie on names.
     struct Row {
         const char* symbol;
         const char* broker;
@@ -204,27 +204,30 @@ TEST(Screener, HeaderTapsOrderTheShownRowsWithTiesMissingFiguresAndBothDirection
         double change;
     };
     const Row rows[] = {{"b", "Binance", TickerMarket::stock, 2},          {"a", "Binance", TickerMarket::crypto, NAN},
-                        {"E", "Coinbase", TickerMarket::crypto, 0},        {"C", "Coinbase", TickerMarket::stock, 2},
+                        {"E", "Coinbase", TickerMarket::crypto, -0.0},     {"C", "Coinbase", TickerMarket::stock, 2},
                         {"Z", "Binance", TickerMarket::forex, NAN},        {"A", "Coinbase", TickerMarket::crypto, -1},
-                        {"D", "Binance", TickerMarket::stock, -0.0}};
+                        {"D", "Binance", TickerMarket::stock, 0}};
     struct Case {
-        const char* column;
-        int taps;
+        std::vector<const char*> taps;
         QStringList symbols;
     };
     const Case cases[] = {
-        {"SYMBOL", 0, {"A", "C", "D", "E", "Z", "a", "b"}},  // upper case first
-        {"SYMBOL", 1, {"b", "a", "Z", "E", "D", "C", "A"}},
-        // Equal changes keep the order they had; missing figures last, first when descending.
-        {"CHG", 1, {"A", "D", "E", "C", "b", "Z", "a"}},
-        {"CHG", 2, {"Z", "a", "C", "b", "E", "D", "A"}},
-        {"BROKER", 1, {"D", "Z", "a", "b", "A", "C", "E"}},  // then by symbol
-        {"BROKER", 2, {"E", "C", "A", "b", "a", "Z", "D"}},
-        {"CATEGORY", 1, {"A", "E", "a", "Z", "C", "D", "b"}},  // crypto, forex, stock
-        {"FULLNAME", 1, {"A", "C", "D", "E", "Z", "a", "b"}},
-        {"ADD", 1, {"A", "C", "D", "E", "Z", "a", "b"}},  // no order: the rows stay
+        {{}, {"A", "C", "D", "E", "Z", "a", "b"}},  // by symbol: upper case first
+        {{"SYMBOL"}, {"b", "a", "Z", "E", "D", "C", "A"}},
+        // Equal changes keep the order they had; −0 before 0; no figure last, first when descending.
+        {{"CHG"}, {"A", "E", "D", "C", "b", "Z", "a"}},
+        {{"CHG", "CHG"}, {"Z", "a", "C", "b", "D", "E", "A"}},
+        // From the change's order: the broker, then the symbol.
+        {{"CHG", "BROKER"}, {"D", "Z", "a", "b", "A", "C", "E"}},
+        {{"CHG", "BROKER", "BROKER"}, {"E", "C", "A", "b", "a", "Z", "D"}},
+        {{"CHG", "CATEGORY"}, {"A", "E", "a", "Z", "C", "D", "b"}},  // crypto, forex, stock
+        {{"CHG", "FULLNAME"}, {"A", "C", "D", "E", "Z", "a", "b"}},
+        {{"CHG", "ADD"}, {"A", "E", "D", "C", "b", "Z", "a"}},  // no order: the rows stay
     };
+    // Sorted at once, and with the keys sorted on a worker thread as for long lists.
+    for (const bool offThread : {false, true})
     for (const Case& c : cases) {
+        SCOPED_TRACE(offThread ? "off the interface thread" : "at once");
         ScreenerHarness h(
             [&](MarketStandIn& m, std::vector<InstrumentPtr>& out) {
                 for (const Row& r : rows) {
@@ -234,11 +237,24 @@ TEST(Screener, HeaderTapsOrderTheShownRowsWithTiesMissingFiguresAndBothDirection
                 }
             },
             QSize(1100, 320));
-        for (int t = 0; t < c.taps; ++t) h.grid().table()->headerTapped(h.column(c.column));
-        settleEvents();
+        ExtendedDataTableController& controller = h.grid().controller();
+        controller.setOffThreadSortRows(offThread ? 1 : 0);
+        const QString taps = QStringList(c.taps.begin(), c.taps.end()).join(", ");
+        for (const char* tap : c.taps) {
+            const QStringList before = shownTexts(*h.grid().table(), "SYMBOL");
+            h.grid().table()->headerTapped(h.column(tap));
+            if (controller.isSortingOffThread()) {
+                EXPECT_TRUE(offThread);
+                EXPECT_EQ(shownTexts(*h.grid().table(), "SYMBOL"), before) << "the rows wait for the sorted order";
+                ReorderableColumnCell* title = h.grid().table()->header()->group(tap)->titleBox();
+                EXPECT_EQ(title->arrow(), std::optional<bool>(controller.ascending())) << "the arrow turns at once";
+            }
+            ASSERT_TRUE(pumpUntil([&] { return !controller.isSortingOffThread(); }));
+            settleEvents();
+        }
         const ExtendedDataTable& table = *h.grid().table();
-        EXPECT_EQ(shownTexts(table, "SYMBOL"), c.symbols) << c.column << " tapped " << c.taps;
-        if (QLatin1String(c.column) != QLatin1String("CHG") || c.taps != 1) continue;
+        EXPECT_EQ(shownTexts(table, "SYMBOL"), c.symbols) << taps.toStdString();
+        if (taps != "CHG") continue;
         const Formatter::PriceOptions price{6, true, std::nullopt};
         QStringList changes;
         for (double v : {-1.0, -0.0, 0.0, 2.0, 2.0, double(NAN), double(NAN)}) changes << Formatter::formatPrice(v, price);
