@@ -1,8 +1,10 @@
 // The screener and the ticker selector's filter over 100,000 instruments against a QTableView
-// over a QSortFilterProxyModel (dynamic sorting and filtering) on the same data: sorting by
-// "CHGP", 10,000 statistics updates of the rows on screen (ours coalesces the re-sort, Qt's
-// proxy re-sorts each changed row), 50 pages scrolled, and the selector's symbol filter typed
-// letter by letter. Each side runs in a process of its own (this program started again with
+// over a QSortFilterProxyModel (dynamic sorting and filtering) on the same data: six header
+// taps (numbers and texts, both directions), 10,000 statistics updates of the rows on screen
+// (ours coalesces the re-sort, Qt's proxy re-sorts each changed row), 50 pages scrolled, and
+// the selector's symbol filter typed letter by letter. A tap's time runs until the sorted rows
+// are painted; the longest interface hold is the longest the event loop went without a turn
+// during the taps. Each side runs in a process of its own (this program started again with
 // --side=ours or --side=qt); the parent prints both sides' times, the ratios (ours over Qt's)
 // and the peak memory of both.
 #include "core/collection/CompositeObservableList.h"
@@ -43,6 +45,16 @@ constexpr int pages = 50;
 constexpr int width = 1100;
 constexpr int height = 600;
 const char* const filterSteps[] = {"a", "ab", "abc", "ab", "a", ""};
+
+// The header taps, in order: a tap on the sorted column turns its direction, a tap on another
+// column keeps the direction. The last leaves "CHGP" ascending for the updates.
+struct Tap {
+    const char* column;
+    int qtColumn;
+    bool ascending;
+};
+const Tap taps[] = {{"CHGP", 3, true},  {"CHGP", 3, false},  {"VOL", 4, false},
+                    {"SYMBOL", 0, false}, {"SYMBOL", 0, true}, {"CHGP", 3, true}};
 
 // The same instruments on both sides: a fixed seed.
 std::vector<InstrumentPtr> makeInstruments() {
@@ -98,12 +110,64 @@ double peakMemoryMb() {
     return 0;
 }
 
+// The longest the event loop went without a turn during the measured stretches: a zero timer
+// notes each turn; the bench's own checks between the stretches do not count.
+class HoldMeter {
+public:
+    HoldMeter() {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+        timer_.start();
+    }
+    void begin() {
+        active_ = true;
+        last_ = std::chrono::steady_clock::now();
+    }
+    void end() {
+        turn();
+        active_ = false;
+    }
+    double longest() const { return longest_; }
+
+private:
+    void turn() {
+        if (!active_) return;
+        const auto now = std::chrono::steady_clock::now();
+        longest_ = std::max(longest_, std::chrono::duration<double, std::milli>(now - last_).count());
+        last_ = now;
+    }
+
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    bool active_ = false;
+    double longest_ = 0;
+};
+
 struct Figures {
-    double sort = 0, update = 0, scroll = 0, filter = 0, memory = 0;
+    double sort = 0, hold = 0, update = 0, scroll = 0, filter = 0, memory = 0;
 };
 
 void print(const Figures& f) {
-    std::printf("RESULT %.3f %.3f %.3f %.3f %.1f\n", f.sort, f.update, f.scroll, f.filter, f.memory);
+    std::printf("RESULT %.3f %.3f %.3f %.3f %.3f %.1f\n", f.sort, f.hold, f.update, f.scroll, f.filter, f.memory);
+}
+
+// Whether the rows stand in the tap's order by the given value.
+template <typename Value>
+bool inOrder(const std::vector<InstrumentPtr>& rows, bool ascending, Value value) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto a = value(*rows[i - 1]), b = value(*rows[i]);
+        if (ascending ? b < a : a < b) return false;
+    }
+    return true;
+}
+
+bool sortedByTap(const std::vector<InstrumentPtr>& rows, const Tap& tap) {
+    const QLatin1String column(tap.column);
+    if (column == QLatin1String("CHGP"))
+        return inOrder(rows, tap.ascending, [](const Instrument& i) { return i.stats.priceChangeRatio; });
+    if (column == QLatin1String("VOL"))
+        return inOrder(rows, tap.ascending, [](const Instrument& i) { return i.stats.volume24h; });
+    return inOrder(rows, tap.ascending, [](const Instrument& i) { return i.ticker().symbol; });
 }
 
 // ---- ours ----
@@ -156,16 +220,33 @@ Figures runOurs() {
     settle();
     ExtendedDataTable* table = grid->table();
     ExtRowListView* list = table->rowList();
-    const ExtDataColumn* chgp = nullptr;
-    for (const auto& c : grid->controller().columns())
-        if (c->id == QLatin1String("CHGP")) chgp = c.get();
-
+    auto column = [&](const char* id) -> const ExtDataColumn& {
+        for (const auto& c : grid->controller().columns())
+            if (c->id == QLatin1String(id)) return *c;
+        throw std::logic_error("no column");
+    };
+    auto shownInstruments = [&] {
+        std::vector<InstrumentPtr> out;
+        out.reserve(instrumentCount);
+        for (const auto& row : grid->controller().rows()) out.push_back(row->as<InstrumentPtr>());
+        return out;
+    };
     Figures f;
-    f.sort = timeMs([&] {
-        table->headerTapped(*chgp);
-        list->repaint();
-    });
-    settle();
+    {
+        HoldMeter meter;
+        for (const Tap& tap : taps) {
+            meter.begin();
+            f.sort += timeMs([&] {
+                table->headerTapped(column(tap.column));
+                while (grid->controller().isSortingOffThread()) QApplication::processEvents(QEventLoop::AllEvents);
+                list->repaint();
+            });
+            meter.end();
+            if (!sortedByTap(shownInstruments(), tap)) std::fprintf(stderr, "ours: tap on %s left the rows out of order\n", tap.column);
+            settle();
+        }
+        f.hold = meter.longest();
+    }
     list->flushVisibility();
     const std::vector<std::size_t> updated = updatedIndices(instruments);
     f.update = timeMs([&] {
@@ -243,12 +324,28 @@ Figures runQt() {
     view.show();
     settle();
 
+    auto shownInstruments = [&] {
+        std::vector<InstrumentPtr> out;
+        out.reserve(instrumentCount);
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            out.push_back(instruments[static_cast<std::size_t>(proxy.mapToSource(proxy.index(r, 0)).row())]);
+        return out;
+    };
     Figures f;
-    f.sort = timeMs([&] {
-        proxy.sort(3, Qt::AscendingOrder);
-        view.viewport()->repaint();
-    });
-    settle();
+    {
+        HoldMeter meter;
+        for (const Tap& tap : taps) {
+            meter.begin();
+            f.sort += timeMs([&] {
+                proxy.sort(tap.qtColumn, tap.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+                view.viewport()->repaint();
+            });
+            meter.end();
+            if (!sortedByTap(shownInstruments(), tap)) std::fprintf(stderr, "Qt: sort by %s left the rows out of order\n", tap.column);
+            settle();
+        }
+        f.hold = meter.longest();
+    }
     const std::vector<std::size_t> updated = updatedIndices(instruments);
     f.update = timeMs([&] {
         for (int i = 0; i < updates; ++i) {
@@ -294,8 +391,8 @@ bool runSide(const QString& program, const QString& side, Figures& out) {
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         if (!line.startsWith("RESULT ")) continue;
         const QList<QByteArray> v = line.mid(7).split(' ');
-        if (v.size() < 5) break;
-        out = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[4].toDouble()};
+        if (v.size() < 6) break;
+        out = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[4].toDouble(), v[5].toDouble()};
         return true;
     }
     std::fprintf(stderr, "the %s side printed no result\n", qPrintable(side));
@@ -323,7 +420,8 @@ int main(int argc, char** argv) {
     auto line = [](const char* name, double a, double b, const char* target) {
         std::printf("%-26s %12.2f %12.2f %7.2fx  %s\n", name, a, b, b > 0 ? a / b : 0.0, target);
     };
-    line("sort by CHGP", ours.sort, qt.sort, "<= 1.0x");
+    line("6 header taps", ours.sort, qt.sort, "<= 1.0x");
+    line("longest interface hold", ours.hold, qt.hold, "ours <= 50 ms");
     line("statistics updates", ours.update, qt.update, "<= 2x");
     line("scroll 50 pages", ours.scroll, qt.scroll, "<= 2x");
     line("selector symbol filter", ours.filter, qt.filter, "<= 1.0x");

@@ -204,25 +204,36 @@ public:
     }
 
     // Sorts in place by a key taken from each item (`keyOf(item)`), the keys compared by a
-    // "less than" test; equal keys keep their items' order. Items already in order are only
-    // walked: nothing changes and nothing is announced. Otherwise the keys are taken once more,
-    // kept, and sorted; announced as a reset.
+    // "less than" test; equal keys keep their items' order. Each key is taken once; items
+    // already in order change nothing and announce nothing. Otherwise announced as a reset.
     template <typename KeyOf, typename Less>
     void sortByKey(KeyOf&& keyOf, Less&& less) {
         using Key = std::decay_t<std::invoke_result_t<KeyOf&, const T&>>;
-        if (inKeyOrder(keyOf, less)) return;
         std::vector<std::pair<Key, std::size_t>> keyed;
         keyed.reserve(items_.size());
         for (std::size_t i = 0; i < items_.size(); ++i) keyed.emplace_back(keyOf(items_[i]), i);
+        auto inOrder = [&less](const auto& a, const auto& b) { return less(a.first, b.first); };
+        if (std::is_sorted(keyed.begin(), keyed.end(), inOrder)) return;
         // The position breaks ties, so the unstable sort gives the stable order.
         std::sort(keyed.begin(), keyed.end(), [&less](const auto& a, const auto& b) {
             if (less(a.first, b.first)) return true;
             if (less(b.first, a.first)) return false;
             return a.second < b.second;
         });
+        std::vector<std::size_t> order;
+        order.reserve(keyed.size());
+        for (const auto& entry : keyed) order.push_back(entry.second);
+        reorder(order);
+    }
+
+    // Puts the items in a new order: order[i] is the index of the item that goes to place i, a
+    // permutation of the indices. Announced as a reset.
+    template <typename Index>
+    void reorder(const std::vector<Index>& order) {
+        if (order.size() != items_.size()) throw RangeError(static_cast<std::int64_t>(order.size()), static_cast<std::int64_t>(items_.size()));
         std::vector<T> sorted;
         sorted.reserve(items_.size());
-        for (const auto& entry : keyed) sorted.push_back(std::move(items_[entry.second]));
+        for (const Index index : order) sorted.push_back(std::move(items_[static_cast<std::size_t>(index)]));
         items_ = std::move(sorted);
         ++modificationCount_;
         recordReset();
@@ -290,19 +301,6 @@ private:
 
     // The event that collects the changes, or none when no one could ever receive it: an
     // unlocked list without listeners sends its event at once and the stream drops it.
-    // Whether no item's key is less than the one before it; stops at the first that is.
-    template <typename KeyOf, typename Less>
-    bool inKeyOrder(KeyOf& keyOf, Less& less) const {
-        if (items_.empty()) return true;
-        auto previous = keyOf(items_[0]);
-        for (std::size_t i = 1; i < items_.size(); ++i) {
-            auto key = keyOf(items_[i]);
-            if (less(key, previous)) return false;
-            previous = std::move(key);
-        }
-        return true;
-    }
-
     Event* pendingEvent() {
         if (lockCount_ == 0 && pending_.empty() && !stream_.hasListeners()) return nullptr;
         if (pending_.empty()) pending_.push_back(Event{});

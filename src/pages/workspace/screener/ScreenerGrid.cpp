@@ -107,6 +107,7 @@ ScreenerGrid::ScreenerGrid(ScreenerServices services, QWidget* parent)
     if (!services_.clock) services_.clock = Clock::system();
     using namespace ScreenerColumns;
     controller_ = std::make_shared<ExtendedDataTableController>(symbol, true, &ScreenerGrid::onSortTickers);
+    controller_->setSortKeyBuilder(&ScreenerGrid::sortKey);
     auto column = [](const QString& id, const QString& title, double width, bool movable) {
         return ExtDataColumn::make(id, title, width, false, ExtDataFilterType::none, movable);
     };
@@ -119,6 +120,8 @@ ScreenerGrid::ScreenerGrid(ScreenerServices services, QWidget* parent)
                              column(last, QStringLiteral("Last"), 66, true), column(chg, QStringLiteral("Chg"), 66, true),
                              column(chgp, QStringLiteral("Chg %"), 66, true), column(vol, QStringLiteral("Vol"), 66, true),
                              column(expand, {}, -1, false), column(add, {}, -1, false)});
+    for (const auto& c : controller_->columns())
+        if (isStatisticsColumn(c->id)) c->tooltip = ScreenerTexts::sortsArrivedFigures;
     std::weak_ptr<bool> alive = alive_;
     auto follower = std::make_shared<TickerIconFollower>([this, alive](const QString& key) {
         if (alive.expired()) return;
@@ -266,7 +269,7 @@ void ScreenerGrid::requestSort() {
 void ScreenerGrid::sortNow() {
     lastSortMs_ = services_.clock->nowMs();
     ++sortCount_;
-    controller_->sort();
+    controller_->sortOffThread();
 }
 
 void ScreenerGrid::onAddTicker(const InstrumentPtr& instrument) {
@@ -309,6 +312,40 @@ int ScreenerGrid::onSortTickers(bool, const ExtDataColumn& column, const ExtData
         first = compareTexts(QStringLiteral("TickerMarket.") + marketName(s), QStringLiteral("TickerMarket.") + marketName(t));
     else return 0;
     return first != 0 ? first : compareTexts(s.symbol, t.symbol);
+}
+
+namespace screener_detail {
+
+// A number as a key: −0 before +0 through the text, which breaks ties of equal numbers only.
+ExtSortKey numberKey(double value) {
+    if (value == 0 && !std::signbit(value)) return {value, QStringLiteral("+")};
+    return {value, {}};
+}
+
+// A text then the symbol: the NUL between them sorts below every character, so the pair
+// orders as the first text, then the symbol.
+ExtSortKey textThenSymbol(const QString& text, const Ticker& ticker) {
+    return {0, text + QChar(0) + ticker.symbol};
+}
+
+}  // namespace screener_detail
+
+ExtSortKey ScreenerGrid::sortKey(bool, const ExtDataColumn& column, const ExtDataRow& row) {
+    using namespace ScreenerColumns;
+    const Instrument& instrument = *row.as<InstrumentPtr>();
+    const Ticker& ticker = instrument.ticker();
+    const InstrumentStats& stats = instrument.stats;
+    const QString& id = column.id;
+    if (id == symbol) return {0, ticker.symbol};
+    if (id == fullName) return {0, ticker.fullName};
+    if (id == last) return numberKey(stats.current.close);
+    if (id == chg) return numberKey(stats.priceChange);
+    if (id == chgp) return numberKey(stats.priceChangeRatio);
+    if (id == vol) return numberKey(stats.volume24h);
+    if (id == broker) return textThenSymbol(ticker.brokerId, ticker);
+    if (id == exchange) return textThenSymbol(ticker.exchange, ticker);
+    if (id == category) return textThenSymbol(marketName(ticker), ticker);
+    return {};
 }
 
 }  // namespace zt

@@ -2,6 +2,7 @@
 
 #include "core/stream/BroadcastStream.h"
 #include "core/system/Clock.h"
+#include "l10n/ThreeLanguageText.h"
 #include "models/instruments/Instrument.h"
 #include "pages/workspace/screener/ScreenerServices.h"
 #include "presentation/theming/ThemedWidget.h"
@@ -40,6 +41,14 @@ inline const QString expand = QStringLiteral("EXPAND");
 inline const QString add = QStringLiteral("ADD");
 }  // namespace ScreenerColumns
 
+namespace ScreenerTexts {
+// On the headers of the statistics columns: statistics come for the rows shown so far only.
+inline constexpr ThreeLanguageText sortsArrivedFigures{
+    "The sort covers the instruments whose figures have arrived: those shown on screen so far.",
+    "Le tri porte sur les instruments dont les chiffres sont arrivés : ceux déjà affichés à l'écran.",
+    "La ordenación abarca los instrumentos cuyas cifras han llegado: los ya mostrados en pantalla."};
+}  // namespace ScreenerTexts
+
 // The colours of the value cells by the change's sign: green above 0, red below 0 or for a
 // change that is not a number, the row colour at 0; darker shades in the selected row.
 QColor screenerValueColor(double change, bool selected, const QColor& rowColor);
@@ -66,6 +75,9 @@ public:
     // The comparison of two rows for a column: texts by UTF-16 code units, numbers numerically
     // with −0 before +0 and NaN after every number; unknown ids compare equal.
     static int onSortTickers(bool ascending, const ExtDataColumn& column, const ExtDataRow& a, const ExtDataRow& b);
+    // A row's key for a column, ordering the rows as onSortTickers does; whole sorts read each
+    // row once through it.
+    static ExtSortKey sortKey(bool ascending, const ExtDataColumn& column, const ExtDataRow& row);
     static int compareNumbers(double a, double b);
 
     // The screener's add action: appends the instrument to the current watch list unless the list

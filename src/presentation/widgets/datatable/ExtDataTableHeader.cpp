@@ -198,6 +198,7 @@ void ExtColumnHeaderGroup::ensureField() {
 
 void ExtColumnHeaderGroup::refresh(bool withArrow, bool ascending, bool withFilter) {
     titleBox_->setArrow(withArrow ? std::optional<bool>(ascending) : std::nullopt);
+    setToolTip(column_->tooltip.resolve(this));  // the title box passes the hover on to the group
     const double boxWidth = column_->resizable ? column_->width - handleWidth : column_->width;
     const bool hasBox = boxWidth >= 0;
     hasBox_ = hasBox;

@@ -37,6 +37,8 @@ struct ExtDataColumn {
     std::shared_ptr<ExtFilterTextController> filterController;
     // Whether the user can drag the column to another place.
     bool movable = true;
+    // Shown when the pointer rests on the column's header; empty: none.
+    LocalizedText tooltip;
 
     // The current filter text ("" without a controller).
     QString filterText() const;
@@ -45,7 +47,7 @@ struct ExtDataColumn {
                                                ExtDataFilterType filterType = ExtDataFilterType::none,
                                                bool movable = true) {
         return std::make_shared<ExtDataColumn>(
-            ExtDataColumn{std::move(id), std::move(title), width, resizable, filterType, nullptr, movable});
+            ExtDataColumn{std::move(id), std::move(title), width, resizable, filterType, nullptr, movable, {}});
     }
 };
 using ExtDataColumnPtr = std::shared_ptr<ExtDataColumn>;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 
 #include "core/log/LogService.h"
+#include "core/system/Prefetch.h"
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtFilterTextController.h"
 #include "presentation/widgets/datatable/ExtRowListView.h"
@@ -156,11 +157,18 @@ void ExtendedDataTable::appearanceChanged() {
 
 // ---- displayed rows ----
 
-bool ExtendedDataTable::passesFilters(const ExtDataRow& row) const {
-    for (const auto& column : controller_->columns()) {
-        if (column->filterType == ExtDataFilterType::none || column->filterText().isEmpty()) continue;
+bool ExtendedDataTable::passesFilters(const ExtDataRow& row) const { return passesFilters(row, filteringColumns()); }
+
+std::vector<const ExtDataColumn*> ExtendedDataTable::filteringColumns() const {
+    std::vector<const ExtDataColumn*> out;
+    for (const auto& column : controller_->columns())
+        if (column->filterType != ExtDataFilterType::none && !column->filterText().isEmpty()) out.push_back(column.get());
+    return out;
+}
+
+bool ExtendedDataTable::passesFilters(const ExtDataRow& row, const std::vector<const ExtDataColumn*>& filtering) const {
+    for (const ExtDataColumn* column : filtering)
         if (!builder_->filterIncludeColumn(*column, row)) return false;
-    }
     return builder_->filterIncludeRow(row);
 }
 
@@ -183,14 +191,16 @@ void ExtendedDataTable::recomputeDisplayed() {
     shown.reserve(rows.length());
     rowIndices_.clear();
     rowIndices_.reserve(rows.length());
-    int index = 0;
+    const std::vector<const ExtDataColumn*> filtering = filteringColumns();
     guarded("Filtering table rows", [&] {
-        for (const ExtDataRowPtr& row : rows) {
-            if (passesFilters(*row)) {
-                shown.push_back(row);
-                rowIndices_.push_back(index);
-            }
-            ++index;
+        const std::size_t count = rows.length();
+        for (std::size_t i = 0; i < count; ++i) {
+            // The rows lie scattered in memory: the next ones are fetched while this one is read.
+            if (i + rowPrefetchDistance < count) prefetch(rows[i + rowPrefetchDistance].get());
+            const ExtDataRowPtr& row = rows[i];
+            if (!passesFilters(*row, filtering)) continue;
+            shown.push_back(row);
+            rowIndices_.push_back(static_cast<int>(i));
         }
     });
     appliedSequence_ = rows.sequence();
@@ -294,7 +304,8 @@ void ExtendedDataTable::headerTapped(const ExtDataColumn& column) {
     guarded("Sorting a table", [&] {
         if (controller_->sortColumnId() == column.id) controller_->setAscending(!controller_->ascending());
         controller_->setSortColumnId(column.id);
-        controller_->sort();
+        controller_->sortOffThread();
+        if (controller_->isSortingOffThread()) header_->rebuild();  // the arrow turns at once
     });
 }
 

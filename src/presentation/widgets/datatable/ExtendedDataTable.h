@@ -108,6 +108,9 @@ private:
     void applyRowsChange(const ListChange<ExtDataRowPtr>& change);
     void applyCellsChange(std::size_t rowIndex, const QStringList& columnIds);
     bool passesFilters(const ExtDataRow& row) const;
+    // The columns whose filter has a text.
+    std::vector<const ExtDataColumn*> filteringColumns() const;
+    bool passesFilters(const ExtDataRow& row, const std::vector<const ExtDataColumn*>& filtering) const;
     void syncModelColumns();
 
     std::shared_ptr<ExtCellBuilder> builder_;

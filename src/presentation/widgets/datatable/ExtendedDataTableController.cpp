@@ -1,7 +1,14 @@
 #include "presentation/widgets/datatable/ExtendedDataTableController.h"
 
+#include "core/system/Prefetch.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -17,9 +24,47 @@ int ExtSortKey::compare(const ExtSortKey& a, const ExtSortKey& b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+// A sort on a worker thread: the keys go there, the order of the rows comes back. The worker
+// touches only the keys and the order; the rest is read on the interface thread.
+struct ExtendedDataTableController::SortJob {
+    std::vector<std::pair<ExtSortKey, std::uint32_t>> keyed;
+    std::vector<std::uint32_t> order;
+    bool ascending = true;
+    QString columnId;
+    std::vector<const ExtDataRow*> rows;  // the rows the keys were taken from, in their order
+    std::uint64_t sortsDone = 0;
+    std::uint64_t modificationCount = 0;
+
+    bool inOrder() const {
+        const bool up = ascending;
+        return std::is_sorted(keyed.begin(), keyed.end(), [up](const auto& a, const auto& b) {
+            const int order = ExtSortKey::compare(a.first, b.first);
+            return up ? order < 0 : order > 0;
+        });
+    }
+
+    // On the worker thread. Equal keys keep their rows' order: the index breaks ties.
+    void run() {
+        const bool up = ascending;
+        std::sort(keyed.begin(), keyed.end(), [up](const auto& a, const auto& b) {
+            const int order = ExtSortKey::compare(a.first, b.first);
+            if (order != 0) return up ? order < 0 : order > 0;
+            return a.second < b.second;
+        });
+        order.reserve(keyed.size());
+        for (const auto& entry : keyed) order.push_back(entry.second);
+        keyed = {};  // the texts are released here, not on the interface thread
+    }
+};
+
 ExtendedDataTableController::ExtendedDataTableController(QString sortColumnId, bool ascending,
                                                          ExtSortComparator onSort, QObject* parent)
-    : QObject(parent), sortColumnId_(std::move(sortColumnId)), ascending_(ascending), onSort_(std::move(onSort)) {}
+    : QObject(parent), sortColumnId_(std::move(sortColumnId)), ascending_(ascending), onSort_(std::move(onSort)) {
+    jobWatcher_ = new QFutureWatcher<void>(this);
+    connect(jobWatcher_, &QFutureWatcher<void>::finished, this, [this] { finishOffThreadSort(); });
+}
+
+ExtendedDataTableController::~ExtendedDataTableController() = default;
 
 void ExtendedDataTableController::setColumns(std::vector<ExtDataColumnPtr> columns) {
     columns_ = std::move(columns);
@@ -229,6 +274,95 @@ void ExtendedDataTableController::sort() {
     if (sortRows()) notifyListeners();
 }
 
+void ExtendedDataTableController::sortOffThread() {
+    if (!sortsOffThread()) return sort();
+    sortWanted_ = true;
+    if (!job_) startOffThreadSort();
+}
+
+bool ExtendedDataTableController::sortsOffThread() const {
+    return onSort_ && sortKey_ && offThreadSortRows_ > 0 && rows_.length() >= offThreadSortRows_ && sortColumn();
+}
+
+void ExtendedDataTableController::startOffThreadSort() {
+    sortWanted_ = false;
+    job_ = std::make_shared<SortJob>();
+    job_->ascending = ascending_;
+    job_->columnId = sortColumnId_;
+    job_->sortsDone = sortsDone_;
+    job_->modificationCount = rows_.modificationCount();
+    job_->keyed.reserve(rows_.length());
+    job_->rows.reserve(rows_.length());
+    gatherKeys();
+}
+
+void ExtendedDataTableController::gatherKeys() {
+    SortJob& job = *job_;
+    if (job.sortsDone != sortsDone_) return endOffThreadSort();  // a sort() did it meanwhile
+    const ExtDataColumn* column = sortColumn();
+    if (!column || job.columnId != sortColumnId_ || job.ascending != ascending_ ||
+        job.modificationCount != rows_.modificationCount()) {
+        sortWanted_ = true;  // the keys taken so far no longer fit
+        return endOffThreadSort();
+    }
+    // The keys are taken a slice per turn of the event loop, so the interface keeps answering.
+    QElapsedTimer slice;
+    slice.start();
+    const std::size_t count = rows_.length();
+    const std::size_t first = job.keyed.size();
+    for (std::size_t i = first; i < count; ++i) {
+        const std::size_t taken = i - first;
+        if (taken == keySliceRows_ || (taken > 0 && taken % 256 == 0 && slice.nsecsElapsed() > keySliceNs)) {
+            std::weak_ptr<SortJob> pending = job_;
+            QTimer::singleShot(0, this, [this, pending] {
+                if (!pending.expired() && pending.lock() == job_) gatherKeys();
+            });
+            return;
+        }
+        if (i + rowPrefetchDistance < count) prefetch(rows_[i + rowPrefetchDistance].get());
+        const ExtDataRow& row = *rows_[i];
+        job.keyed.emplace_back(sortKey_(job.ascending, *column, row), static_cast<std::uint32_t>(i));
+        job.rows.push_back(&row);
+    }
+    if (job.inOrder()) {
+        notifyListeners();
+        return endOffThreadSort();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    jobWatcher_->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([worker = job_, promise] {
+        promise->start();
+        worker->run();
+        promise->finish();
+    });
+}
+
+void ExtendedDataTableController::finishOffThreadSort() {
+    if (!job_) return;
+    const SortJob& job = *job_;
+    bool fits = job.sortsDone == sortsDone_ && job.columnId == sortColumnId_ && job.ascending == ascending_ &&
+                job.rows.size() == rows_.length();
+    for (std::size_t i = 0; fits && i < job.rows.size(); ++i) fits = rows_[i].get() == job.rows[i];
+    if (fits) {
+        const ExtDataRowPtr remembered = selectedRow();
+        rows_.reorder(job.order);
+        ++sortsDone_;
+        selectedRowIndex_ = remembered ? indexOfRow(remembered.get()) : -1;
+        notifyListeners();
+    } else if (job.sortsDone == sortsDone_) {
+        sortWanted_ = true;  // the rows changed under the sort and nothing sorted them since
+    }
+    endOffThreadSort();
+}
+
+void ExtendedDataTableController::endOffThreadSort() {
+    job_.reset();
+    if (!sortWanted_) return;
+    if (sortsOffThread()) return startOffThreadSort();
+    sortWanted_ = false;
+    sort();
+}
+
 void ExtendedDataTableController::didUpdateWidget(const ExtendedDataTableController& old) {
     sortColumnId_ = old.sortColumnId_;
     ascending_ = old.ascending_;
@@ -248,6 +382,8 @@ int ExtendedDataTableController::compare(const ExtDataColumn& column, const ExtD
 
 bool ExtendedDataTableController::sortRows() {
     if (!onSort_) return false;
+    ++sortsDone_;
+    sortWanted_ = false;  // a sort asked for while a job runs: done here
     const ExtDataRowPtr remembered = selectedRow();
     if (!remembered) selectedRowIndex_ = -1;
     // Without a matching column every pair compares equal: the order stays as it is.

@@ -4,7 +4,13 @@
 #include "presentation/widgets/datatable/ExtDataTableTypes.h"
 
 #include <QObject>
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+template <typename T>
+class QFutureWatcher;
 
 namespace zt {
 
@@ -34,6 +40,7 @@ class ExtendedDataTableController : public QObject {
 public:
     explicit ExtendedDataTableController(QString sortColumnId = {}, bool ascending = true,
                                          ExtSortComparator onSort = {}, QObject* parent = nullptr);
+    ~ExtendedDataTableController() override;
 
     // Columns, in display order.
     const std::vector<ExtDataColumnPtr>& columns() const { return columns_; }
@@ -101,6 +108,20 @@ public:
     // Without a comparator nothing happens. Otherwise sorts the rows in place; the selection
     // follows its row; then notifies.
     void sort();
+    // As sort(), but with a key builder and at least offThreadSortRows rows the keys are taken
+    // here, a slice per turn of the event loop, and sorted on a worker thread: the rows keep their
+    // order until the sorted order is applied (then notifies). A sort asked for meanwhile runs
+    // after it; a result that no longer fits the rows (moved, added or removed, or the sort
+    // column or direction changed) is dropped, and sorted again unless a sort() did it meanwhile.
+    void sortOffThread();
+    // Whether a sort runs on a worker thread.
+    bool isSortingOffThread() const { return static_cast<bool>(job_); }
+    static constexpr std::size_t defaultOffThreadSortRows = 10'000;
+    // The longest a slice of key taking holds the interface thread, and at most how many rows
+    // it takes (all by default).
+    static constexpr qint64 keySliceNs = 8'000'000;
+    void setKeySliceRows(std::size_t rows) { keySliceRows_ = std::max<std::size_t>(1, rows); }
+    void setOffThreadSortRows(std::size_t rows) { offThreadSortRows_ = rows; }
     // Takes sort column, direction and selection from the controller this one replaces, and
     // sorts without notifying.
     void didUpdateWidget(const ExtendedDataTableController& old);
@@ -112,7 +133,14 @@ signals:
     void cellsChanged(std::size_t index, const QStringList& columnIds);
 
 private:
+    struct SortJob;
+
     bool sortRows();
+    bool sortsOffThread() const;
+    void startOffThreadSort();
+    void gatherKeys();
+    void finishOffThreadSort();
+    void endOffThreadSort();
     // Whether the row at the index stands in order with its neighbours.
     bool inSortPlace(std::size_t index) const;
     void moveToSortPlace(std::size_t index);
@@ -129,6 +157,13 @@ private:
     ExtSortComparator onSort_;
     ExtSortKeyBuilder sortKey_;
     ExtRowKeyBuilder rowKey_;
+
+    std::size_t offThreadSortRows_ = defaultOffThreadSortRows;
+    std::size_t keySliceRows_ = SIZE_MAX;
+    std::shared_ptr<SortJob> job_;
+    QFutureWatcher<void>* jobWatcher_ = nullptr;
+    bool sortWanted_ = false;   // asked for while a job runs
+    std::uint64_t sortsDone_ = 0;  // whole sorts done here, on the rows as they were then
 };
 
 }  // namespace zt

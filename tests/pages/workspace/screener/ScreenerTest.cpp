@@ -1,6 +1,7 @@
 #include "pages/workspace/screener/ScreenerGrid.h"
 #include "pages/workspace/screener/ScreenerSection.h"
 
+#include "core/formatters/Formatter.h"
 #include "models/user_context/ChartingSectionContext.h"
 #include "presentation/PresentationFakes.h"
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
@@ -10,6 +11,9 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -29,13 +33,22 @@ struct ScreenerHarness {
     ScopedWindow window{true, AppLocalizations::english()};
     ScreenerSection* screener = nullptr;
 
-    explicit ScreenerHarness(int count, QSize size = QSize(1100, 320)) {
-        for (int i = 0; i < count; ++i)
-            instruments.push_back(MarketStandIn::list(market.binance, QStringLiteral("S%1").arg(i, 5, 10, QChar('0'))));
+    explicit ScreenerHarness(int count, QSize size = QSize(1100, 320))
+        : ScreenerHarness(
+              [count](MarketStandIn& m, std::vector<InstrumentPtr>& out) {
+                  for (int i = 0; i < count; ++i)
+                      out.push_back(MarketStandIn::list(m.binance, QStringLiteral("S%1").arg(i, 5, 10, QChar('0'))));
+              },
+              size) {}
+
+    // The instruments the fill lists; each connector that got some is connected.
+    ScreenerHarness(const std::function<void(MarketStandIn&, std::vector<InstrumentPtr>&)>& fill, QSize size) {
+        fill(market, instruments);
         auto list = std::make_shared<WatchListContext>();
         list->name = "Top Crypto";
         section->watchLists = {list};
-        if (count > 0) market.connect("Binance");
+        for (FakeConnector* connector : {market.binance, market.coinbase, market.alpaca})
+            if (!connector->instruments()->isEmpty()) market.connect(connector->getBrokerId());
         screener = new ScreenerSection({&market.brokers, [s = section] { return s; }, clock});
         window.scope->setContent(screener);
         window.scope->resize(size);
@@ -168,6 +181,102 @@ TEST(Screener, NumberOrderEqualsNodesFloat64ArraySort) {
     settleEvents();
     EXPECT_TRUE(std::isnan(h.grid().controller().rows()[0]->as<InstrumentPtr>()->stats.priceChangeRatio));
     EXPECT_EQ(h.grid().controller().rows()[2]->as<InstrumentPtr>()->stats.priceChangeRatio, INFINITY);
+}
+
+// The texts of the grid's column, in the order shown.
+QStringList shownTexts(const ExtendedDataTable& table, const QString& columnId) {
+    const auto& model = table.displayedRows();
+    int column = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.columns()[static_cast<std::size_t>(c)].id == columnId) column = c;
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) out << model.data(model.index(r, column), Qt::DisplayRole).toString();
+    return out;
+}
+
+TEST(Screener, HeaderTapsOrderTheShownRowsWithTiesMissingFiguresAndBothDirections) {
+    // Listed out of order; "b" and "C" tie on the change, "Z" and "a" have no change figure,
+    // "D" has no figures yet (0), "E" fell to −0. Brokers and categories tie on names.
+    struct Row {
+        const char* symbol;
+        const char* broker;
+        TickerMarket market;
+        double change;
+    };
+    const Row rows[] = {{"b", "Binance", TickerMarket::stock, 2},          {"a", "Binance", TickerMarket::crypto, NAN},
+                        {"E", "Coinbase", TickerMarket::crypto, -0.0},     {"C", "Coinbase", TickerMarket::stock, 2},
+                        {"Z", "Binance", TickerMarket::forex, NAN},        {"A", "Coinbase", TickerMarket::crypto, -1},
+                        {"D", "Binance", TickerMarket::stock, 0}};
+    struct Case {
+        std::vector<const char*> taps;
+        QStringList symbols;
+    };
+    const Case cases[] = {
+        {{}, {"A", "C", "D", "E", "Z", "a", "b"}},  // by symbol: upper case first
+        {{"SYMBOL"}, {"b", "a", "Z", "E", "D", "C", "A"}},
+        // Equal changes keep the order they had; −0 before 0; no figure last, first when descending.
+        {{"CHG"}, {"A", "E", "D", "C", "b", "Z", "a"}},
+        {{"CHG", "CHG"}, {"Z", "a", "C", "b", "D", "E", "A"}},
+        // From the change's order: the broker, then the symbol.
+        {{"CHG", "BROKER"}, {"D", "Z", "a", "b", "A", "C", "E"}},
+        {{"CHG", "BROKER", "BROKER"}, {"E", "C", "A", "b", "a", "Z", "D"}},
+        {{"CHG", "CATEGORY"}, {"A", "E", "a", "Z", "C", "D", "b"}},  // crypto, forex, stock
+        {{"CHG", "FULLNAME"}, {"A", "C", "D", "E", "Z", "a", "b"}},
+        {{"CHG", "ADD"}, {"A", "E", "D", "C", "b", "Z", "a"}},  // no order: the rows stay
+    };
+    // Sorted at once, and with the keys sorted on a worker thread as for long lists.
+    for (const bool offThread : {false, true})
+    for (const Case& c : cases) {
+        SCOPED_TRACE(offThread ? "off the interface thread" : "at once");
+        ScreenerHarness h(
+            [&](MarketStandIn& m, std::vector<InstrumentPtr>& out) {
+                for (const Row& r : rows) {
+                    FakeConnector* connector = QLatin1String(r.broker) == QLatin1String("Binance") ? m.binance : m.coinbase;
+                    out.push_back(MarketStandIn::list(connector, r.symbol, "X", r.market, QString(r.symbol) + " name"));
+                    out.back()->stats.priceChange = r.change;
+                }
+            },
+            QSize(1100, 320));
+        ExtendedDataTableController& controller = h.grid().controller();
+        controller.setOffThreadSortRows(offThread ? 1 : 0);
+        const QString taps = QStringList(c.taps.begin(), c.taps.end()).join(", ");
+        for (const char* tap : c.taps) {
+            const QStringList before = shownTexts(*h.grid().table(), "SYMBOL");
+            h.grid().table()->headerTapped(h.column(tap));
+            if (controller.isSortingOffThread()) {
+                EXPECT_TRUE(offThread);
+                EXPECT_EQ(shownTexts(*h.grid().table(), "SYMBOL"), before) << "the rows wait for the sorted order";
+                ReorderableColumnCell* title = h.grid().table()->header()->group(tap)->titleBox();
+                EXPECT_EQ(title->arrow(), std::optional<bool>(controller.ascending())) << "the arrow turns at once";
+            }
+            ASSERT_TRUE(pumpUntil([&] { return !controller.isSortingOffThread(); }));
+            settleEvents();
+        }
+        const ExtendedDataTable& table = *h.grid().table();
+        EXPECT_EQ(shownTexts(table, "SYMBOL"), c.symbols) << taps.toStdString();
+        if (taps != "CHG") continue;
+        const Formatter::PriceOptions price{6, true, std::nullopt};
+        QStringList changes;
+        for (double v : {-1.0, -0.0, 0.0, 2.0, 2.0, double(NAN), double(NAN)}) changes << Formatter::formatPrice(v, price);
+        EXPECT_EQ(shownTexts(table, "CHG"), changes);
+    }
+}
+
+TEST(Screener, StatisticsHeadersSayTheSortCoversTheArrivedFigures) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french()}) {
+        ScreenerHarness h(3);
+        h.window.scope->setLocalizations(*texts);
+        settleEvents();
+        ExtDataTableHeader* header = h.grid().table()->header();
+        for (const char* id : {"LAST", "CHG", "CHGP", "VOL"}) {
+            ReorderableColumnCell* box = header->group(id)->titleBox();
+            QHelpEvent hover(QEvent::ToolTip, box->rect().center(), box->mapToGlobal(box->rect().center()));
+            QApplication::sendEvent(box, &hover);
+            EXPECT_EQ(QToolTip::text(), ScreenerTexts::sortsArrivedFigures.in(*texts)) << id;
+            QToolTip::hideText();
+        }
+        EXPECT_TRUE(header->group("SYMBOL")->toolTip().isEmpty());
+    }
 }
 
 TEST(Screener, ValueShadesFollowTheChangeAndTheSelection) {

@@ -11,7 +11,11 @@
 #include "presentation/widgets/ticker_selector/TickerSelectorDialog.h"
 #include "presentation/widgets/ticker_selector/TickerSelectorPanel.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QToolTip>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -151,6 +155,25 @@ TEST(WatchScreenerScreenshots, WatchListWithItsListMenuAndTheScreener) {
         settleEvents();
         expectTitlesWhole(*screener->grid()->table(), look.name);
         save(window.scope, QStringLiteral("screener_%1").arg(look.name));
+
+        // The change column's tooltip, whole, over the screener.
+        ReorderableColumnCell* chg = screener->grid()->table()->header()->group(ScreenerColumns::chg)->titleBox();
+        const QPoint at = chg->rect().center();
+        QHelpEvent hover(QEvent::ToolTip, at, chg->mapToGlobal(at));
+        QApplication::sendEvent(chg, &hover);
+        settleEvents();
+        QLabel* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->inherits("QTipLabel") && top->isVisible()) tip = qobject_cast<QLabel*>(top);
+        ASSERT_NE(tip, nullptr) << look.name;
+        EXPECT_EQ(tip->text(), ScreenerTexts::sortsArrivedFigures.in(look.texts)) << look.name;
+        EXPECT_GE(tip->width(), tip->sizeHint().width()) << look.name;
+        QImage image = window.scope->grab().toImage();
+        QPainter painter(&image);
+        painter.drawPixmap(tip->mapToGlobal(QPoint(0, 0)) - window.scope->mapToGlobal(QPoint(0, 0)), tip->grab());
+        painter.end();
+        EXPECT_TRUE(image.save(screenshotFolder() + QStringLiteral("/screener_tooltip_%1.png").arg(look.name)));
+        QToolTip::hideText();
     }
 }
 

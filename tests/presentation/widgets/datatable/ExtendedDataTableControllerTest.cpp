@@ -73,8 +73,7 @@ TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceToSortAndKeepEqua
         return true;
     };
     c->setRows(rows);
-    // Once to sort, after a look at the rows up to the first one out of order (the fourth).
-    EXPECT_EQ(keysTaken, 61 + 4);
+    EXPECT_EQ(keysTaken, 61) << "once each, to look at the order and to sort";
     EXPECT_EQ(comparisons, 0) << "a whole sort compares keys, not rows";
     auto ascending = shown();
     EXPECT_EQ(ascending.front().first, 1);
@@ -105,6 +104,107 @@ TEST(ExtendedDataTableController, WholeSortsTakeEachRowsKeyOnceToSortAndKeepEqua
     // Single rows still find their place by the comparator, after their equals.
     EXPECT_EQ(c->sortedPosition(*quote("NEW", {}, 2)), 41u);
     EXPECT_GT(comparisons, 0);
+}
+
+// A controller that sorts PRICE by key on a worker thread from two rows on.
+std::shared_ptr<ExtendedDataTableController> offThreadController(int* keysTaken = nullptr) {
+    auto c = std::make_shared<ExtendedDataTableController>("PRICE", true, compareQuotes);
+    c->setColumns(quoteColumns());
+    c->setSortKeyBuilder([keysTaken](bool, const ExtDataColumn& column, const ExtDataRow& row) {
+        if (keysTaken) ++*keysTaken;
+        const Quote& q = row.as<Quote>();
+        return column.id == "PRICE" ? ExtSortKey{q.price, {}} : ExtSortKey{0, q.symbol};
+    });
+    c->setOffThreadSortRows(2);
+    return c;
+}
+
+std::vector<ExtDataRowPtr> pricedQuotes(const std::vector<std::pair<QString, double>>& prices) {
+    std::vector<ExtDataRowPtr> rows;
+    for (const auto& [symbol, price] : prices) rows.push_back(quote(symbol, {}, price));
+    return rows;
+}
+
+TEST(ExtendedDataTableController, OffThreadSortsKeepTheRowsUntilTheOrderComesBackThenApplyItOnce) {
+    auto c = offThreadController();
+    c->setRows(pricedQuotes({{"A", 1}, {"B", 3}, {"C", 2}, {"D", 3}}));  // sorted here: A C B D
+    c->setSelectedRowIndex(1);                                            // C
+    QSignalSpy changed(c.get(), &ExtendedDataTableController::changed);
+    c->setAscending(false);
+    c->sortOffThread();
+    EXPECT_TRUE(c->isSortingOffThread());
+    EXPECT_EQ(symbolsOf(*c), QStringList({"A", "C", "B", "D"})) << "nothing moves before the order is back";
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !c->isSortingOffThread(); }));
+    EXPECT_EQ(symbolsOf(*c), QStringList({"B", "D", "C", "A"})) << "equal prices keep their order";
+    EXPECT_EQ(c->selectedRow()->as<Quote>().symbol, "C");
+    EXPECT_EQ(changed.count(), 1);
+
+    int keys = 0;  // rows in order already: looked at, announced, nothing sorted
+    auto inOrder = offThreadController(&keys);
+    inOrder->setRows(pricedQuotes({{"A", 1}, {"B", 2}}));
+    keys = 0;
+    QSignalSpy told(inOrder.get(), &ExtendedDataTableController::changed);
+    inOrder->sortOffThread();
+    EXPECT_FALSE(inOrder->isSortingOffThread());
+    EXPECT_EQ(keys, 2);
+    EXPECT_EQ(told.count(), 1);
+
+    auto few = offThreadController();  // below the threshold the sort is done at once
+    few->setOffThreadSortRows(10);
+    few->setRows(pricedQuotes({{"A", 1}, {"B", 2}}));
+    few->setAscending(false);
+    few->sortOffThread();
+    EXPECT_FALSE(few->isSortingOffThread());
+    EXPECT_EQ(symbolsOf(*few), QStringList({"B", "A"}));
+}
+
+TEST(ExtendedDataTableController, AnOffThreadOrderThatNoLongerFitsIsDroppedAndTheRowsEndSorted) {
+    struct Case {
+        const char* name;
+        std::size_t sliceRows;  // rows of key taking per turn
+        std::function<void(ExtendedDataTableController&)> meanwhile;
+        QStringList expected;
+    };
+    // From A5 B4 C3 D2 E1 (sorted by symbol) a sort by price starts; then, before it is back:
+    const Case cases[] = {
+        {"a row goes in", SIZE_MAX, [](auto& c) { c.insertRows(0, {quote("F", {}, 0)}); }, {"F", "E", "D", "C", "B", "A"}},
+        {"a row goes out", SIZE_MAX, [](auto& c) { c.removeRows(0, 1); }, {"E", "D", "C", "B"}},
+        {"a row is replaced", SIZE_MAX, [](auto& c) { c.replaceRow(0, quote("G", {}, 9)); }, {"E", "D", "C", "B", "G"}},
+        {"the direction turns", SIZE_MAX, [](auto& c) { c.setAscending(false), c.sortOffThread(); },
+         {"A", "B", "C", "D", "E"}},
+        {"a sort at once by symbol", SIZE_MAX, [](auto& c) { c.setSortColumnId("SYMBOL"), c.sort(); },
+         {"A", "B", "C", "D", "E"}},
+        {"a row goes in between slices", 2, [](auto& c) { c.insertRows(5, {quote("F", {}, 0)}); },
+         {"F", "E", "D", "C", "B", "A"}},
+        {"a price taken already changes", 2,
+         [](auto& c) {
+             const_cast<Quote&>(c.rows()[0]->template as<Quote>()).price = -1;  // A
+             c.rowChanged(0);
+             c.sortOffThread();
+         },
+         {"A", "E", "D", "C", "B"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto c = offThreadController();
+        c->setKeySliceRows(k.sliceRows);
+        c->setSortColumnId("SYMBOL");
+        c->setRows(pricedQuotes({{"E", 1}, {"A", 5}, {"D", 2}, {"B", 4}, {"C", 3}}));
+        c->setSortColumnId("PRICE");
+        c->sortOffThread();
+        ASSERT_TRUE(c->isSortingOffThread());
+        k.meanwhile(*c);
+        ASSERT_TRUE(pumpUntil([&] { return !c->isSortingOffThread(); }));
+        EXPECT_EQ(symbolsOf(*c), k.expected);
+    }
+
+    auto gone = offThreadController();  // the table goes away while the worker sorts
+    gone->setRows(pricedQuotes({{"B", 2}, {"A", 1}}));
+    gone->setAscending(false);
+    gone->sortOffThread();
+    gone.reset();
+    EXPECT_TRUE(pumpPostedEvents());
 }
 
 TEST(ExtendedDataTableController, SortKeepsTheSelectedRowAndNotifies) {
