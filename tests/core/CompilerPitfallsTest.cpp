@@ -14,6 +14,15 @@
 namespace zt {
 namespace {
 
+// The opening of a raw string literal at i, when one starts there. The expression is tried only
+// at an R that starts a word: each match call checks the whole text, so a call at every character
+// made the scan of a long file quadratic.
+QRegularExpressionMatch rawLiteralAt(const QString& text, qsizetype i) {
+    static const QRegularExpression rawStart(R"(R"([^(\s]*)\()");
+    if (text[i] != QLatin1Char('R') || (i > 0 && text[i - 1].isLetterOrNumber())) return {};
+    return rawStart.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+}
+
 // The text with comments, character and string literals (raw ones too) blanked out; line breaks
 // stay, so positions keep their line numbers.
 QString codeOnly(const QString& text) {
@@ -22,7 +31,6 @@ QString codeOnly(const QString& text) {
         for (qsizetype i = from; i < to && i < out.size(); ++i)
             if (out[i] != QLatin1Char('\n')) out[i] = QLatin1Char(' ');
     };
-    static const QRegularExpression rawStart(R"(R"([^(\s]*)\()");
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QStringView rest = QStringView(text).mid(i);
         if (rest.startsWith(u"//")) {
@@ -33,11 +41,7 @@ QString codeOnly(const QString& text) {
             const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
             blank(i, end < 0 ? text.size() : end + 2);
             i = end < 0 ? text.size() : end + 1;
-        } else if (const auto raw = text[i] == QLatin1Char('R')
-                                        ? rawStart.match(text, i, QRegularExpression::NormalMatch,
-                                                         QRegularExpression::AnchorAtOffsetMatchOption)
-                                        : QRegularExpressionMatch();
-                   raw.hasMatch() && (i == 0 || !text[i - 1].isLetterOrNumber())) {
+        } else if (const auto raw = rawLiteralAt(text, i); raw.hasMatch()) {
             const qsizetype end = text.indexOf(QLatin1Char(')') + raw.captured(1) + QLatin1Char('"'), raw.capturedEnd());
             blank(i, end < 0 ? text.size() : end + raw.captured(1).size() + 2);
             i = end < 0 ? text.size() : end + raw.captured(1).size() + 1;

@@ -1,6 +1,5 @@
 #include "pages/workspace/charting/indicators/IndicatorCodeEditorPanel.h"
 
-#include <Qsci/qsciapis.h>
 #include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -18,6 +17,7 @@
 #include "core/log/LogService.h"
 #include "models/user_context/IndicatorContext.h"
 #include "pages/workspace/charting/indicators/IndicatorCellBuilder.h"
+#include "pages/workspace/charting/indicators/IndicatorCompletionWords.h"
 #include "presentation/ports/DialogHostPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/PanelTheme.h"
@@ -261,10 +261,10 @@ QWidget* IndicatorCodeEditorPanel::buildCode() {
     code_ = new QsciScintilla;
     auto* lexer = new QsciLexerJavaScript(code_);
     code_->setLexer(lexer);
-    // The completion list holds exactly the editor's words.
-    auto* apis = new QsciAPIs(lexer);
-    for (const QString& word : completionWords()) apis->add(word);
-    apis->prepare();
+    // The completion list holds exactly the editor's words. QsciAPIs would prepare them on a
+    // thread of its own that reads the lexer, racing the lexer's destruction when the editor
+    // closes early.
+    new IndicatorCompletionWords(lexer, completionWords());
     code_->setAutoCompletionSource(QsciScintilla::AcsAPIs);
     code_->setAutoCompletionThreshold(1);
     code_->setAutoCompletionCaseSensitivity(true);

@@ -64,6 +64,38 @@ TEST(IndicatorCodeEditor, OpensOnTheScriptWithItsWordsAndDeclarations) {
     EXPECT_EQ(editor->listedProperties(), (QStringList{"Length", "Colour"}));
 }
 
+// Completion works from the first key typed, with nothing left running behind the editor: one
+// opened and closed at once must not race a background preparation of the word list.
+TEST(IndicatorCodeEditor, CompletesItsWordsFromTheFirstKeyAndClosesAtOnce) {
+    IndicatorViewsFixture f;
+    const IndicatorPtr mine = f.addUserScript(QStringLiteral("user-1"), QStringLiteral("Mine"));
+    struct Case {
+        QString typed, accepted;
+    };
+    for (const Case& c : {Case{"Cand", "Candle"}, Case{"const p = ti", "const p = timestampToX"},
+                          Case{"x.yTo", "x.yToPrice"}, Case{"dr", "drawFill"}}) {
+        // No event processed between opening and typing.
+        auto* editor = new IndicatorCodeEditorPanel(f.services, mine);
+        f.window.window.scope->setContent(editor);
+        QsciScintilla* code = editor->codeView();
+        code->setText(QString());
+        QTest::keyClicks(code, c.typed);
+        EXPECT_TRUE(code->isListActive()) << c.typed.toStdString();
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_EQ(code->text(), c.accepted);
+        f.window.window.scope->setContent(nullptr);
+        delete editor;
+    }
+    // Nothing is offered for a word the list lacks, nor in another case.
+    auto* editor = new IndicatorCodeEditorPanel(f.services, mine);
+    f.window.window.scope->setContent(editor);
+    editor->codeView()->setText(QString());
+    QTest::keyClicks(editor->codeView(), QStringLiteral("cand"));
+    EXPECT_FALSE(editor->codeView()->isListActive());
+    QTest::keyClicks(editor->codeView(), QStringLiteral(" zz"));
+    EXPECT_FALSE(editor->codeView()->isListActive());
+}
+
 TEST(IndicatorCodeEditor, CompilingReportsInTheConsoleAndEachRunAddsItsLines) {
     IndicatorViewsFixture f;
     IndicatorCodeEditorPanel* editor = showEditor(f, f.addUserScript(QStringLiteral("user-1"), QStringLiteral("Mine")));
