@@ -5,6 +5,8 @@
 
 namespace zt {
 
+class TextView;
+
 // The frame of the account and onboarding pages: the site theme, built anew for the page and
 // applied to it alone, and the breadcrumb (the way back) above the page's body. The title names
 // the page for assistive tools; the breadcrumb shows where the user is.
