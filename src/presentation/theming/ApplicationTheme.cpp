@@ -40,6 +40,9 @@ const PanelThemeData& ApplicationTheme::panelOf(const QWidget* widget) {
 
 const PanelThemeData& ApplicationTheme::panelOrLevel(const QWidget* widget, PanelThemeLevel fallback) {
     if (const PanelThemeData* panel = nearestPanel(widget)) return *panel;
+    // A view measured while it is being built, before it is placed, takes the level quietly;
+    // one shown outside any frame is a fault worth a line.
+    if (!widget || !widget->isVisible()) return panelOf(widget, fallback);
     static std::set<std::string> reported;
     const std::string className = widget ? widget->metaObject()->className() : "";
     if (reported.insert(className).second)

@@ -33,7 +33,7 @@ public:
     // The divider style of the nearest PanelTheme; NoPanelStyleError without one.
     static DividerStyle dividerOf(const QWidget* widget) { return DividerStyle::of(panelOf(widget)); }
     // For painting: the nearest panel, or the given level when the view stands outside any
-    // frame (the error is logged once per view class).
+    // frame (the error is logged once per view class, when the view is shown).
     static const PanelThemeData& panelOrLevel(const QWidget* widget, PanelThemeLevel fallback);
 };
 
