@@ -82,6 +82,11 @@ struct CancellableSleepAwaiter {
 
 QCoro::Task<bool> sleepUnlessCancelled(Clock& clock, std::chrono::milliseconds delay,
                                        std::shared_ptr<Cancellation> cancellation) {
+    if (!cancellation) {
+        // Nothing can end it early: the clock's own sleep, which clocks may shorten.
+        co_await clock.sleep(delay);
+        co_return true;
+    }
     CancellableSleep sleep;
     CancellableSleepAwaiter awaiter{&sleep, &clock, std::max(delay, std::chrono::milliseconds(0)),
                                     cancellation.get()};
