@@ -789,5 +789,37 @@ TEST(ChartLive, CloseMovesWhosePartsAreJoinedRepaintAsAWholeRepaintPaintsThem) {
     expectJoinedPartsAsAWholeRepaint(true);
 }
 
+// A new bar moves every pane's kept picture by a bar's width and paints only what the move does
+// not keep (the ends of the chart area, the price column, the last price where it was and is):
+// with and without a moving average over the price, each pane then shows, pixel for pixel, what a
+// whole repaint shows, after a rise and a fall and after a tick of the new bar.
+TEST(ChartLive, ANewBarMovesEveryPanesPictureAndEachShowsWhatAWholeRepaintShows) {
+    for (const bool overlay : {false, true}) {
+        SCOPED_TRACE(overlay ? "overlay" : "no overlay");
+        LiveChart f(overlay ? std::vector<QString>{QString::fromLatin1(smaKey)} : std::vector<QString>{});
+        settleWithFixedScales(f);
+        letRunsAndFramesThrough(f);
+        const std::vector<SubWindowWidget*> panes = f.panes();
+        qint64 time = f.data.series->first().time;
+        const std::vector<std::pair<bool, double>> steps = {{true, 108}, {true, 93}, {false, 97}, {true, 104}};
+        for (size_t step = 0; step < steps.size(); ++step) {
+            SCOPED_TRACE(step);
+            const auto [newBar, close] = steps[step];
+            if (newBar) time += test::dayMs;
+            std::vector<int> moves;
+            for (SubWindowWidget* pane : panes) moves.push_back(pane->baseMoveCount());
+            f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
+            letRunsAndFramesThrough(f);
+            for (size_t p = 0; p < panes.size(); ++p) {
+                EXPECT_EQ(panes[p]->baseMoveCount(), moves[p] + (newBar ? 1 : 0)) << "pane " << p;
+                const QImage shown = panes[p]->grab().toImage();
+                panes[p]->invalidate(InvalidationLevel::light);
+                EXPECT_EQ(panes[p]->grab().toImage(), shown) << "pane " << p;
+            }
+            QApplication::processEvents();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zt

@@ -246,13 +246,16 @@ bool fillDense(QPainter& canvas, const std::vector<QPointF>& points, const QColo
         const double high = std::clamp(std::max(a.x(), b.x()), 0.0, grid->columns);
         return std::pair<int, int>(int(std::ceil(low - 0.5)), int(std::ceil(high - 0.5)));
     };
-    double crossings = 0;
+    double crossings = 0, outline = 0;
     for (size_t i = 0; i < n; ++i) {
-        const auto [from, to] = columnsOf(mapped[i], mapped[(i + 1) % n]);
+        const QPointF a = mapped[i], b = mapped[(i + 1) % n];
+        const auto [from, to] = columnsOf(a, b);
         crossings += std::max(0, to - from);
+        outline += std::max(0.0, std::ceil(std::max(a.x(), b.x()) - 0.5) - std::ceil(std::min(a.x(), b.x()) - 0.5));
     }
-    // A dense outline has at least two points for each column middle it crosses.
-    if (crossings == 0 || 2 * crossings > double(n)) return false;
+    // A dense outline has at least two points for each column middle it crosses, told from the
+    // whole outline: a canvas that is a window into a picture fills as the picture does.
+    if (crossings == 0 || 2 * outline > double(n)) return false;
     std::vector<std::pair<int, double>> at;  // column and height of each crossing
     at.reserve(size_t(crossings));
     for (size_t i = 0; i < n; ++i) {

@@ -1199,11 +1199,26 @@ std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLa
         for (const QRect& area : {paintedLeft, paintedRight})
             for (int y = area.top(); y <= area.bottom(); ++y)
                 std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
-        QPainter painter(&layer.image);
-        painter.setRenderHints(QPainter::RenderHints(key.hints));
-        if (layer.clip) painter.setClipPath(*layer.clip);
-        painter.setClipRegion(QRegion(paintedLeft) | QRegion(paintedRight), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-        const std::optional<std::pair<int, int>> own = paintLayerCommands(layerPainter_, commands, snapshot, painter);
+        // Each end on its own, on a canvas that is a window into the layer no larger than it: a
+        // primitive clipped to a few columns paints only the points near them, and a filled area
+        // is rasterised within the window, not across the pane.
+        std::optional<std::pair<int, int>> own;
+        uchar* bits = layer.image.bits();
+        const qsizetype bytesPerLine = layer.image.bytesPerLine();
+        for (const QRect& area : {paintedLeft, paintedRight}) {
+            QImage window(bits + area.y() * bytesPerLine + area.x() * qsizetype(pixelBytes), area.width(), area.height(),
+                          bytesPerLine, layer.image.format());
+            window.setDevicePixelRatio(layer.image.devicePixelRatio());
+            QPainter painter(&window);
+            painter.setRenderHints(QPainter::RenderHints(key.hints));
+            painter.translate(-QPointF(area.topLeft()));
+            if (layer.clip) painter.setClipPath(*layer.clip);
+            painter.setClipRegion(QRegion(area), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+            const std::optional<std::pair<int, int>> end = paintLayerCommands(layerPainter_, commands, snapshot, painter);
+            own = area == paintedLeft ? end
+                  : own && end ? std::optional(std::pair(std::min(own->first, end->first), std::max(own->second, end->second)))
+                               : std::nullopt;
+        }
         copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
         copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
         rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
@@ -1212,6 +1227,24 @@ std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLa
         layer.key = key;
         layer.spareDiffers.reset();  // the spare shows the earlier view
     };
+}
+
+bool IndicatorsEngine::moveShownLayer(const PaneCanvas& pane) {
+    const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
+    if (found == drawingCommands_.end() || found->second.empty()) return true;
+    const auto kept = paneLayers_.find(pane.snapshot->indicatorKey);
+    if (!deps_.inBackground || kept == paneLayers_.end()) return false;
+    PaneLayer& layer = kept->second;
+    // The canvas shows the layer as it is: laid whole over it, and no run changed it since.
+    if (!layer.painted || layer.shownOn != pane.canvas->device() || !layer.changed || !layer.changed->isEmpty())
+        return false;
+    const std::optional<PaneLayerKey> key = paneLayerKey(pane);
+    if (!key) return false;
+    const std::function<void()> move = layerMove(layer, *key, pane, found->second);
+    if (!move) return false;
+    move();
+    ++layerPaints_.moved;
+    return true;
 }
 
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {

@@ -187,6 +187,13 @@ public:
         const SubWindowSnapshot* snapshot = nullptr;
     };
     void drawPanes(const std::vector<PaneCanvas>& panes) const;
+    // A canvas that last took the pane's kept layer whole, and shows it still, is to show the
+    // view a new bar moved by whole pixels: the kept layer is moved for that view as a paint
+    // onto the canvas would move it, and nothing is painted onto the canvas. True when the
+    // canvas, moved by as many pixels and painted again where the view's ends changed, then
+    // shows what laying the layer whole shows (a pane without primitives needs nothing); false,
+    // touching nothing, when the layer must be laid whole.
+    bool moveShownLayer(const PaneCanvas& pane);
 
     // The editor's test run: the script in a fresh runtime over one test candle, then the parse
     // of its declarations. A faulty declaration gives an error with line 0 and the parser's text.

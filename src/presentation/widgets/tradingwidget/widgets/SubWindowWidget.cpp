@@ -5,6 +5,8 @@
 #include <QRegion>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "core/async/Launch.h"
@@ -363,7 +365,8 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     ++basePaintCount_;
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.empty()) {
+    if ((level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.empty()) ||
+        moveBase(palette)) {
         paintDirty(palette);
         return std::nullopt;
     }
@@ -425,6 +428,85 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
     dirty_.clear();
     lastBarArea_ = layers ? lastBarArea() : std::vector<QRect>{};
     keepLastBarCandle();
+    keepPictureView(palette);
+}
+
+std::optional<SubWindowWidget::PictureView> SubWindowWidget::pictureView(const ChartPalette& palette) const {
+    const ReplayEngine& replay = chart_.engines().replay;
+    const auto& candles = chart_.controller().candles;
+    if (!view_.hasBars || view_.empty || !candles || replay.enabled() || replay.isSelectingDate() ||
+        devicePixelRatioF() != 1)
+        return std::nullopt;
+    const ChartingContextPtr& chart = chart_.controller().chartingContext();
+    const ChartingType type = chart ? chart->chartingType() : ChartingType::japanese_candlestick;
+    // A line or a Heikin-Ashi candle reaches its neighbours.
+    if (isMain_ && !CandleStickRenderer::paintsEachOnItsOwn(type)) return std::nullopt;
+    PictureView v;
+    v.size = size();
+    v.palette = palette;
+    v.chartType = int(type);
+    v.labels = priceColumn_.current();
+    v.low = view_.low;
+    v.high = view_.high;
+    v.snapshotLow = snapshot_.low;
+    v.pricePerPixel = snapshot_.pricePerPixel;
+    v.height = snapshot_.height;
+    v.maxHeight = snapshot_.maxHeight;
+    v.areaWidth = snapshot_.width;
+    v.candleWidth = chart_.controller().candleWidth;
+    v.msPerPixel = snapshot_.pixelToTimeRatio();
+    v.leftTime = snapshot_.leftTime();
+    v.candles = candles.get();
+    v.olderBars = candles->revision().olderBars;
+    v.column = candles->length() >= 2;
+    v.indicators = showsIndicators();
+    v.primitives = chart_.engines().indicators.primitivesRevision(context_->indicatorKey);
+    return v;
+}
+
+void SubWindowWidget::keepPictureView(const ChartPalette& palette) { shownView_ = pictureView(palette); }
+
+bool SubWindowWidget::moveBase(const ChartPalette& palette) {
+    if (!shownView_ || !baseValid_ || base_.size() != size() || base_.depth() != 32) return false;
+    const std::optional<PictureView> now = pictureView(palette);
+    if (!now) return false;
+    PictureView same = *now;
+    same.leftTime = shownView_->leftTime;
+    if (!(same == *shownView_) || !(now->msPerPixel > 0)) return false;
+    const double moved = double(now->leftTime - shownView_->leftTime) / now->msPerPixel;
+    const int shift = int(std::lround(moved));
+    const int area = int(std::floor(snapshot_.width));
+    if (moved != double(shift) || shift <= 0 || shift * 4 > area) return false;
+    if (now->indicators) {
+        // The canvas the indicators are laid on in a whole paint.
+        QPainter canvas(&base_);
+        canvas.setClipRect(QRectF(0, 0, snapshot_.width, snapshot_.maxHeight), Qt::IntersectClip);
+        if (!chart_.engines().indicators.moveShownLayer({&canvas, &snapshot_})) return false;
+    }
+    ++baseMoveCount_;
+    uchar* bits = base_.bits();
+    const qsizetype bytesPerLine = base_.bytesPerLine();
+    const size_t kept = size_t(base_.width() - shift) * 4;
+    for (int y = 0; y < base_.height(); ++y) {
+        uchar* line = bits + y * bytesPerLine;
+        std::memmove(line, line + size_t(shift) * 4, kept);
+    }
+    // What the move does not keep: the columns it uncovers at the chart area's right end, with
+    // what stood beside them there (the newest candles, the last price's label, the border, the
+    // price column), and the first columns, where the oldest candle shown went out.
+    const int reach = int(std::ceil(2 * now->candleWidth)) + 16;
+    std::vector<QRect> parts{QRect(area - shift - reach, 0, width(), height()), QRect(0, 0, reach, height())};
+    // Parts that waited to be painted again, where they went.
+    for (const QRect& waiting : dirty_) parts.push_back(waiting.translated(-shift, 0));
+    if (isMain_) {
+        // The last price where it was and where it is, and the candle that was the newest, moved.
+        for (size_t i = 0; i < lastBarArea_.size(); ++i)
+            parts.push_back(i == 0 ? lastBarArea_[i].translated(-shift, 0) : lastBarArea_[i]);
+        const std::vector<QRect> newest = lastBarArea();
+        parts.insert(parts.end(), newest.begin(), newest.end());
+    }
+    addDirty(parts);
+    return true;
 }
 
 void SubWindowWidget::keepLastBarCandle() {
@@ -459,6 +541,7 @@ void SubWindowWidget::endBase(BasePaint& paint) {
     dirty_.clear();
     lastBarArea_ = paint.layers ? lastBarArea() : std::vector<QRect>{};
     keepLastBarCandle();
+    keepPictureView(paint.palette);
 }
 
 void SubWindowWidget::paintOverlay(QPainter& painter) {

@@ -92,6 +92,8 @@ public:
     std::optional<QPointF> mousePosition() const;
     // How many times the kept picture was painted (for checks of what a change repaints).
     int basePaintCount() const { return basePaintCount_; }
+    // How many of those moved the picture for a new bar and painted only what the move changed.
+    int baseMoveCount() const { return baseMoveCount_; }
     int paintCount() const { return paintCount_; }
 
 protected:
@@ -129,6 +131,30 @@ private:
     void repaintParts(const std::vector<QRect>& parts, bool paintNow = false);
     // Paints the parts of the kept picture that dirty_ names.
     void paintDirty(const ChartPalette& palette);
+    // What the kept picture shows, as far as moving it by whole pixels keeps it: all but where the
+    // times lie. None when a move never keeps it (replay, candles that reach their neighbours).
+    struct PictureView {
+        QSize size;
+        ChartPalette palette;
+        PriceColumnLayout labels;
+        double low = 0, high = 0;  // the view's
+        double snapshotLow = 0, pricePerPixel = 0, height = 0, maxHeight = 0, areaWidth = 0, candleWidth = 0;
+        double msPerPixel = 0;
+        qint64 leftTime = 0;
+        int chartType = 0;
+        const void* candles = nullptr;
+        quint64 olderBars = 0;
+        bool layers = false, column = false, indicators = false;
+        quint64 primitives = 0;
+        bool operator==(const PictureView&) const = default;
+    };
+    std::optional<PictureView> pictureView(const ChartPalette& palette) const;
+    // The view moved by whole pixels to the left (a new bar) and nothing else changed: the kept
+    // picture (and the kept indicator layer) is moved by as many and the parts the move changed
+    // are marked to paint again. False, touching nothing, when it must be painted whole.
+    bool moveBase(const ChartPalette& palette);
+    // Takes what the kept picture now shows, once it is painted.
+    void keepPictureView(const ChartPalette& palette);
     // Whether indicators draw in this sub-window.
     bool showsIndicators() const;
     void paintBorder(QPainter& painter, const ChartPalette& palette) const;
@@ -174,7 +200,9 @@ private:
     std::optional<CandleStick> lastBarCandle_;  // the newest bar as painted there
     bool baseValid_ = false;
     bool baseFresh_ = false;  // painted by the chart for the coming paint
+    std::optional<PictureView> shownView_;  // what the kept picture shows
     int basePaintCount_ = 0;
+    int baseMoveCount_ = 0;
     int paintCount_ = 0;
 
     std::optional<double> mouseX_;
