@@ -1494,6 +1494,7 @@ TEST_F(StartFixture, TheApiKeyDialogShowsTheBrokersLogoAndTheSiteOfItsSetting) {
     }
     ApplicationRoot& app = start();
     waitForWorkspace();
+    app.view()->resize(1280, 800);
     for (const auto& [broker, site] : {std::pair{"Binance", "http://127.0.0.1:9/binance/"},
                                        std::pair{"OKX", "http://127.0.0.1:9/okx/"}}) {
         SCOPED_TRACE(broker);
