@@ -305,7 +305,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     BinanceBrokerConnector::Dependencies binance;
     binance.settings = binanceSettings();
     binance.clock = clock_;
-    binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>(*apiKeyLink_);
+    binance.keyPrompt = std::make_shared<BinanceKeyPromptPort>(*apiKeyLink_, QUrl(binanceSettings()->siteUrl));
     binance.historyClient = httpClients_->create(QStringLiteral("binance_history"));
     if (hasBackend_) binance.functions = backendFunctions_;
     binance.reporter = httpClients_->options().reporter;
@@ -318,6 +318,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
             CcxtBrokerConnector::Dependencies ccxt;
             ccxt.keyPrompt = apiKeyLink_.get();
             ccxt.bridge.apiUrl = settings_->settings().value(CcxtBrokerConnector::apiUrlKey(name)).toString();
+            ccxt.siteUrl = CcxtBrokerConnector::siteUrl(settings_->settings(), name);
             ccxt.bridge.clock = clock_;
             ccxt.icons = icons_.get();
             return ccxt;

@@ -143,7 +143,12 @@ namespace zt {
     X(routeHome)                  \
     X(routeAccount)               \
     X(routeResetPassword)         \
-    X(routeRegister)
+    X(routeRegister)              \
+    X(networkDisconnected)        \
+    X(networkUnstable)            \
+    X(networkSlow)                \
+    X(networkCommunicationIssues) \
+    X(networkConnected)
 
 enum class TextId {
 #define ZT_L10N_ID(name) name,

@@ -70,6 +70,10 @@
 #include "pages/workspace/charting/ChartingPanel.h"
 #include "pages/workspace/charting/ChartingSection.h"
 #include "pages/workspace/charting/TradingTabToolbar.h"
+#include "pages/workspace/charting/ChartingPanelFactory.h"
+#include "presentation/widgets/tabbed_view/TabWidget.h"
+#include "presentation/theming/ThemeScope.h"
+#include <QFontMetricsF>
 #include "pages/account/AccountLink.h"
 #include "pages/account/SitePage.h"
 #include "presentation/widgets/TextView.h"
@@ -89,6 +93,7 @@
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersService.h"
+#include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "services/brokers/icons/TradingIconsService.h"
 #include "services/brokers/settings/BrokersSettings.h"
 #include "services/commands/CommandsService.h"
@@ -1739,6 +1744,144 @@ TEST_F(StartFixture, TheWorkspaceInSpanishInBothLooks) {
             QTest::qWait(50);
             bar = area->sideBar();
             saveScreenshot(view, QStringLiteral("app_es_%1_%2.png").arg(look).arg(ids.indexOf(id)));
+        }
+    }
+}
+
+// The API-key dialogs of Binance and of an exchange served through the library show the broker's
+// logo and send users without an account to the site their setting names.
+TEST_F(StartFixture, TheApiKeyDialogShowsTheBrokersLogoAndTheSiteOfItsSetting) {
+    {
+        SettingsStore settings(settingsFile());
+        settings.setString(QLatin1String(BinanceBrokerSettings::siteUrlKey), QStringLiteral("http://127.0.0.1:9/binance/"));
+        settings.setString(CcxtBrokerConnector::siteUrlKey(QStringLiteral("OKX")), QStringLiteral("http://127.0.0.1:9/okx/"));
+        settings.sync();
+    }
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    app.view()->resize(1280, 800);
+    for (const auto& [broker, site] : {std::pair{"Binance", "http://127.0.0.1:9/binance/"},
+                                       std::pair{"OKX", "http://127.0.0.1:9/okx/"}}) {
+        SCOPED_TRACE(broker);
+        QImage logo;
+        QString line;
+        QTimer::singleShot(0, [&] {
+            AuthAPIWidget* form = nullptr;
+            pumpUntil([&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (AuthAPIWidget* w : top->findChildren<AuthAPIWidget*>())
+                        if (w->isVisible() && !w->isLoading()) form = w;
+                return form != nullptr;
+            });
+            if (!form) return;
+            if (form->logoLabel()) logo = form->logoLabel()->pixmap().toImage();
+            if (form->accountLine()) line = form->accountLine()->text();
+            saveScreenshot(form, QStringLiteral("api_key_dialog_%1.png").arg(QString::fromLatin1(broker).toLower()));
+            for (QWidget* top : QApplication::topLevelWidgets())
+                for (ExtendedDialog* d : top->findChildren<ExtendedDialog*>())
+                    if (d->isVisible() && !d->isClosed()) d->dismiss();
+        });
+        try {
+            run(app.brokers().connectBroker(QString::fromLatin1(broker)));
+        } catch (const std::exception&) {
+            // A dialog closed without keys refuses the connection.
+        }
+        ASSERT_FALSE(logo.isNull()) << "no logo in the dialog";
+        EXPECT_EQ(logo.width(), 32);
+        bool inked = false;
+        for (int y = 0; y < logo.height() && !inked; ++y)
+            for (int x = 0; x < logo.width() && !inked; ++x) inked = qAlpha(logo.pixel(x, y)) > 0;
+        EXPECT_TRUE(inked) << "the logo is blank";
+        EXPECT_TRUE(line.contains(QStringLiteral("href=\"%1\"").arg(QLatin1String(site)))) << line.toStdString();
+    }
+}
+
+namespace {
+
+// The sections of the side bar, a journal's first entry standing for its group.
+QStringList sectionIds(SectionsSelectorWidget* area) {
+    QStringList ids;
+    for (const SideBarItem& item : area->sideBarController()->items())
+        ids << (item.children.empty() ? item.id : item.children.front().id);
+    return ids;
+}
+
+void settleWorkspace() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(50);
+    QApplication::processEvents();
+}
+
+// What the trading section shows whole: the tools tab's title, every entry of the chart toolbar.
+void expectTradingTextsWhole(QWidget* view) {
+    bool toolsSeen = false;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        auto* tab = dynamic_cast<TabWidget*>(widget);  // no meta-object of its own
+        if (!tab || !tab->isVisible() || tab->titleRect().isEmpty()) continue;
+        const QString title = tab->tab()->text;
+        if (title.isEmpty()) continue;
+        toolsSeen = toolsSeen || ChartingPanelFactory::tabLabel(QStringLiteral("tools"))->in(appLocalizationsOf(tab)) == title;
+        EXPECT_GE(tab->naturalWidth(), 1.0) << title.toStdString();
+        EXPECT_GE(tab->width() + 0.5, tab->naturalWidth()) << "tab title cut: " << title.toStdString();
+    }
+    EXPECT_TRUE(toolsSeen) << "no tools tab";
+    const auto toolbars = view->findChildren<TradingTabToolbar*>();
+    EXPECT_FALSE(toolbars.isEmpty());
+    for (TradingTabToolbar* toolbar : toolbars) {
+        if (!toolbar->isVisible()) continue;
+        for (ClickableItem* item : toolbar->findChildren<ClickableItem*>()) {
+            if (!item->isVisibleTo(toolbar)) continue;
+            EXPECT_GE(item->width(), item->sizeHint().width()) << "toolbar entry cut: " << item->text().toStdString();
+            EXPECT_LE(item->mapTo(toolbar, QPoint(item->width(), 0)).x(), toolbar->width()) << item->text().toStdString();
+        }
+    }
+}
+
+}  // namespace
+
+// The whole window at the first-run sizes, in the three languages and both looks: the tools tab,
+// the chart toolbar and the status bar read whole and in the language; every section is saved
+// for review.
+TEST_F(StartFixture, TheWorkspaceAtItsFirstSizesShowsItsTextsWholeInEveryLanguage) {
+    DarkFlagGuard darkFlag;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        view->resize(size);
+        for (int language = 0; language < 3; ++language) {
+            view->toolbar()->languageItem()->openDropdown()->choose(language);
+            QApplication::processEvents();
+            const AppLocalizations& texts = AppLocalizations::forLocaleOrEnglish(AppLocalizations::locales()[language]);
+            ASSERT_EQ(view->toolbar()->languageItem()->text(), texts.languageCode());
+            for (const bool dark : {true, false}) {
+                if (ThemeBuilder::isDarkTheme() != dark) click(view->toolbar()->themeItem());
+                QApplication::processEvents();
+                const QString look = QStringLiteral("%1x%2_%3_%4")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(texts.languageCode(), dark ? "dark" : "light");
+                SCOPED_TRACE(look.toStdString());
+                SectionsSelectorWidget* area = view->sectionArea();
+                ASSERT_TRUE(area);
+                area->sideBar()->finishAnimation();
+                const QStringList ids = sectionIds(area);
+                for (int i = 0; i < ids.size(); ++i) {
+                    area->onSelectSection(ids[i]);
+                    settleWorkspace();
+                    if (i == 0) expectTradingTextsWhole(view);
+                    saveScreenshot(view, QStringLiteral("app_first_size_%1_%2.png").arg(look).arg(i));
+                }
+                StatusBar* status = view->statusBar();
+                ASSERT_TRUE(status);
+                // The stand-ins leave some requests unanswered: whichever state it reads, it reads it
+                // in the language.
+                const QStringList states{texts.networkConnected(), texts.networkCommunicationIssues(), texts.networkSlow(),
+                                         texts.networkUnstable(), texts.networkDisconnected()};
+                EXPECT_TRUE(states.contains(status->statusText())) << status->statusText().toStdString();
+                area->onSelectSection(ids[0]);
+                settleWorkspace();
+            }
         }
     }
 }

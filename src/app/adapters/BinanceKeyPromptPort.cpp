@@ -2,29 +2,30 @@
 
 #include <memory>
 
-namespace zt {
-namespace {
+#include "services/brokers/binance/BinanceBrokerConnector.h"
+#include "services/brokers/icons/TradingIconsService.h"
 
-AuthAPIRequest binanceRequest() {
+namespace zt {
+
+AuthAPIRequest BinanceKeyPromptPort::request() const {
     AuthAPIRequest request;
     request.brokerName = QStringLiteral("Binance");
-    request.registerUrl = QUrl(QStringLiteral("https://www.binance.com/"));
+    request.brokerIcon = TradingIconsService::brokerLogo(QString::fromLatin1(BinanceBrokerConnector::logoImage), 32);
+    request.registerUrl = siteUrl_;
     return request;
 }
-
-}  // namespace
 
 QCoro::Task<bool> BinanceKeyPromptPort::show(BrokerApiKey& key) {
     key.clear();
     auto entered = std::make_shared<BrokerApiKey>();
-    const bool remember = co_await prompt_.show(binanceRequest(), entered);
+    const bool remember = co_await prompt_.show(request(), entered);
     key = *entered;
     entered->clear();
     co_return remember;
 }
 
 QCoro::Task<> BinanceKeyPromptPort::secureSaveKeys(bool remember, const BrokerApiKey& key) {
-    co_await prompt_.secureSaveKeys(binanceRequest(), key, remember);
+    co_await prompt_.secureSaveKeys(request(), key, remember);
 }
 
 }  // namespace zt

@@ -162,6 +162,11 @@ const CatalogueEntry enEntries[] = {
     {TextId::routeAccount, "Account"},
     {TextId::routeResetPassword, "Reset password"},
     {TextId::routeRegister, "Register"},
+    {TextId::networkDisconnected, "Disconnected"},
+    {TextId::networkUnstable, "Unstable"},
+    {TextId::networkSlow, "Slow"},
+    {TextId::networkCommunicationIssues, "Communications issues detected"},
+    {TextId::networkConnected, "Connected"},
 };
 
 }  // namespace

@@ -164,6 +164,11 @@ const CatalogueEntry esEntries[] = {
     {TextId::routeAccount, "Cuenta"},
     {TextId::routeResetPassword, "Restablecer contrase\u00f1a"},
     {TextId::routeRegister, "Registrarse"},
+    {TextId::networkDisconnected, "Desconectado"},
+    {TextId::networkUnstable, "Inestable"},
+    {TextId::networkSlow, "Lento"},
+    {TextId::networkCommunicationIssues, "Problemas de comunicaci\u00f3n detectados"},
+    {TextId::networkConnected, "Conectado"},
 };
 
 }  // namespace

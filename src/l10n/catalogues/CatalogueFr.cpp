@@ -171,6 +171,11 @@ const CatalogueEntry frEntries[] = {
     {TextId::routeAccount, "Compte"},
     {TextId::routeResetPassword, "R\u00e9initialiser le mot de passe"},
     {TextId::routeRegister, "S\u2019inscrire"},
+    {TextId::networkDisconnected, "D\u00e9connect\u00e9"},
+    {TextId::networkUnstable, "Instable"},
+    {TextId::networkSlow, "Lent"},
+    {TextId::networkCommunicationIssues, "Probl\u00e8mes de communication d\u00e9tect\u00e9s"},
+    {TextId::networkConnected, "Connect\u00e9"},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "presentation/ports/AppControllerPort.h"
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeManager.h"
+#include "presentation/theming/ThemeScope.h"
 #include "services/network/NetworkService.h"
 
 namespace zt {
@@ -51,22 +52,22 @@ StatusBar::~StatusBar() { stopNetworkListening(); }
 
 void StatusBar::rebuild() {
     ++rebuildCount_;
-    const auto show = [this](IconData icon, const QColor& color, const char* text) {
+    const auto show = [this](IconData icon, const QColor& color, TextId text) {
         icon_ = icon;
         color_ = color;
-        text_ = QLatin1String(text);
+        text_ = text;
     };
     // The first that holds wins.
     if (!network_.isOnline())
-        show(wifiOff, red, disconnectedText);
+        show(wifiOff, red, TextId::networkDisconnected);
     else if (!network_.isStable())
-        show(wifiOneBar, orange, unstableText);
+        show(wifiOneBar, orange, TextId::networkUnstable);
     else if (!network_.isSlow())
-        show(wifiTwoBars, orange, slowText);
+        show(wifiTwoBars, orange, TextId::networkSlow);
     else if (!network_.isErrorsDetected())
-        show(wifiTwoBars, orange, communicationIssuesText);
+        show(wifiTwoBars, orange, TextId::networkCommunicationIssues);
     else
-        show(wifi, green, connectedText);
+        show(wifi, green, TextId::networkConnected);
     updateGeometry();
     scheduleWindowEnd();
     update();
@@ -83,9 +84,11 @@ void StatusBar::scheduleWindowEnd() {
     windowTimer_ = network_.clock()->startTimer(delay, [this] { rebuild(); });
 }
 
+QString StatusBar::statusText() const { return appLocalizationsOf(this).text(text_); }
+
 double StatusBar::statusRight() const {
     const QFontMetrics metrics(ThemeManager::defaultTextStyle().font());
-    return margin + 2 * gap + iconSize + metrics.horizontalAdvance(text_) + 4;
+    return margin + 2 * gap + iconSize + metrics.horizontalAdvance(statusText()) + 4;
 }
 
 QSize StatusBar::sizeHint() const {
@@ -113,7 +116,7 @@ void StatusBar::paintEvent(QPaintEvent*) {
     painter.setPen(style.qcolor());
     const QRectF textRect(iconRect.right() + gap, content.top(), content.right() - iconRect.right() - gap,
                           content.height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text_);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, statusText());
 
     const QRect notice = noticeRect();
     if (notice.isEmpty()) return;

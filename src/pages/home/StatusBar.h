@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "l10n/AppLocalizations.h"
 #include "presentation/theming/ThemedWidget.h"
 #include "presentation/widgets/Icons.h"
 #include "services/network/NetworkServiceStateMixin.h"
@@ -14,8 +15,8 @@ class AppControllerPort;
 class NoticeBoard;
 class NetworkService;
 
-// The health of the network connection at the bottom of the workspace, in English whatever the
-// language. The status is decided when the bar rebuilds: on connection and disconnection events,
+// The health of the network connection at the bottom of the workspace, in the active language.
+// The status is decided when the bar rebuilds: on connection and disconnection events,
 // on the first slow query and at the end of the slow period, on every application event, and
 // when the 15-second window of the problem it shows closes. Beside it, the notice area shows what
 // the connectors tell while it lasts (a stream lost, a poll failing, a relay out of reach): one
@@ -24,18 +25,14 @@ class NetworkService;
 class StatusBar : public ThemedWidget, protected NetworkServiceStateMixin {
     Q_OBJECT
 public:
-    static constexpr const char* disconnectedText = "Disconnected";
-    static constexpr const char* unstableText = "Unstable";
-    static constexpr const char* slowText = "Slow";
-    static constexpr const char* communicationIssuesText = "Communications issues detected";
-    static constexpr const char* connectedText = "Connected";
     static constexpr int barHeight = 20;
 
     StatusBar(NetworkService& network, AppControllerPort* controller = nullptr, NoticeBoard* notices = nullptr,
               QWidget* parent = nullptr);
     ~StatusBar() override;
 
-    QString statusText() const { return text_; }
+    // The status in the language of the scope around the bar.
+    QString statusText() const;
     IconData statusIcon() const { return icon_; }
     QColor statusColor() const { return color_; }
     int rebuildCount() const { return rebuildCount_; }
@@ -66,7 +63,7 @@ private:
     QPointer<NoticeBoard> notices_;
     QString noticeText_;
     std::unique_ptr<ClockTimer> windowTimer_;
-    QString text_;
+    TextId text_ = TextId::networkConnected;
     IconData icon_;
     QColor color_;
     int rebuildCount_ = 0;

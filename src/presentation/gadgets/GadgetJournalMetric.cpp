@@ -81,6 +81,29 @@ QRectF JournalMetricTile::titleRect() const {
     return {metricTilePadding, metricTilePadding, w, height() - 2 * metricTilePadding};
 }
 
+QRectF JournalMetricTile::titleBox() const {
+    const double right = (face_.arrow ? arrowRect().left() : valueRect().left()) - metricArrowGap;
+    return {metricTilePadding, 0, std::max(0.0, right - metricTilePadding), double(height())};
+}
+
+QString JournalMetricTile::shownTitle() const {
+    const QFontMetricsF metrics(metricTitleStyle(this).font());
+    const double room = titleBox().width();
+    if (metrics.horizontalAdvance(face_.title) <= room) return face_.title;
+    // Word by word onto as many lines as the height holds.
+    const int maxLines = std::max(1, static_cast<int>((height() - 4) / metrics.lineSpacing()));
+    QStringList lines;
+    for (const QString& word : face_.title.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = lines.isEmpty() ? word : lines.back() + QLatin1Char(' ') + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= room) lines.back() = joined;
+        else lines << word;
+    }
+    bool fits = lines.size() <= maxLines;
+    for (const QString& line : lines) fits = fits && metrics.horizontalAdvance(line) <= room;
+    if (fits) return lines.join(QLatin1Char('\n'));
+    return metrics.elidedText(face_.title, Qt::ElideRight, room);
+}
+
 double JournalMetricTile::neededWidth() const {
     const double title = QFontMetricsF(metricTitleStyle(this).font()).horizontalAdvance(face_.title);
     const double value = QFontMetricsF(metricValueStyle(this).font()).horizontalAdvance(face_.value);
@@ -102,10 +125,7 @@ void JournalMetricTile::paintEvent(QPaintEvent*) {
     painter.setPen(title.qcolor());
     const QRectF value = valueRect();
     const QRectF arrow = arrowRect();
-    const double titleRight = (face_.arrow ? arrow.left() : value.left()) - metricArrowGap;
-    const QRectF titleBox(metricTilePadding, 0, std::max(0.0, titleRight - metricTilePadding), height());
-    painter.drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(painter.font()).elidedText(face_.title, Qt::ElideRight, titleBox.width()));
+    painter.drawText(titleBox(), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     if (face_.arrow)
         paintIcon(painter, *face_.arrow == AnalysisDirection::up ? metricTrendingUpIcon : metricTrendingDownIcon,
                   arrow, metricArrowSize, arrowColor());

@@ -19,7 +19,9 @@ struct JournalMetricFace {
     bool gain = true;
 };
 
-// One painted line: the title on the left, then the arrow and the value on the right.
+// One painted line: the title on the left, then the arrow and the value on the right. A title
+// longer than the room left of the arrow and value wraps at its spaces onto the lines the tile's
+// height holds; only a title that does not fit even so is elided.
 class JournalMetricTile : public ThemedWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,10 @@ public:
     QRectF arrowRect() const;
     // The width the three parts need side by side.
     double neededWidth() const;
+    // The title as painted: whole on one line, wrapped ("\n" between lines) or elided.
+    QString shownTitle() const;
+    // The room left of the arrow and the value.
+    QRectF titleBox() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {1, 1}; }

@@ -75,6 +75,8 @@ TextView* journalGadgetFrame(QWidget* gadget, LocalizedText title, QWidget* tool
     box->setContentsMargins(10, 10, 10, 10);
     box->setSpacing(0);
     auto* header = new QWidget();
+    // The title row keeps its height at the top; the gadget's content takes the rest.
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

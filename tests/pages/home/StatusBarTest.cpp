@@ -5,6 +5,9 @@
 
 #include "core/notices/NoticeBoard.h"
 #include "presentation/theming/ApplicationTheme.h"
+#include "presentation/theming/ThemeManager.h"
+#include "presentation/theming/ThemeScope.h"
+#include <QFontMetrics>
 
 #include "presentation/PresentationFakes.h"
 #include "services/network/FakeConnectivity.h"
@@ -143,4 +146,54 @@ TEST_F(StatusBarFixture, NoticesShowNewestFirstOnOneLineAndGoWithTheirCause) {
         EXPECT_EQ(shown->noticeText(), "");
         EXPECT_FALSE(inked(area));
     }
+}
+
+// The status reads in the language of the window, follows a change of language, and the bar is
+// wide enough for the longest form.
+TEST_F(StatusBarFixture, TheStatusReadsInTheActiveLanguage) {
+    struct Case {
+        const AppLocalizations& texts;
+        const char* connected;
+        const char* issues;
+        const char* offline;
+    };
+    const Case cases[] = {
+        {AppLocalizations::english(), "Connected", "Communications issues detected", "Disconnected"},
+        {AppLocalizations::french(), "Connect\u00e9", "Probl\u00e8mes de communication d\u00e9tect\u00e9s", "D\u00e9connect\u00e9"},
+        {AppLocalizations::spanish(), "Conectado", "Problemas de comunicaci\u00f3n detectados", "Desconectado"},
+    };
+    for (const bool dark : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.texts.languageCode().toStdString() + (dark ? " dark" : " light"));
+            ScopedWindow window(dark, c.texts);
+            auto* shown = new StatusBar(network, &controller, nullptr, window.scope);
+            EXPECT_EQ(shown->statusText(), QString::fromUtf8(c.connected));
+
+            network.reportHttpCommunicationError();
+            deliver();
+            controller.notify();
+            EXPECT_EQ(shown->statusText(), QString::fromUtf8(c.issues));
+            const QFontMetrics metrics(ThemeManager::defaultTextStyle().font());
+            EXPECT_GE(shown->sizeHint().width(), metrics.horizontalAdvance(shown->statusText()) + 16);
+            shown->setGeometry(0, 0, shown->sizeHint().width(), shown->height());
+            window.show();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(shown->grab().save(screenshotFolder() + QStringLiteral("/status_bar_issues_%1_%2.png")
+                                                                    .arg(dark ? "dark" : "light", c.texts.languageCode())));
+            clock->advance(15s);
+
+            connectivity->change({ConnectivityResult::none});
+            deliver();
+            EXPECT_EQ(shown->statusText(), QString::fromUtf8(c.offline));
+            connectivity->change({ConnectivityResult::ethernet});
+            deliver();
+        }
+    }
+    // A bar shown in English reads in Spanish once its window changes language.
+    ScopedWindow window(true, AppLocalizations::english());
+    auto* shown = new StatusBar(network, &controller, nullptr, window.scope);
+    EXPECT_EQ(shown->statusText(), "Connected");
+    window.scope->apply(ThemeBuilder::root(), &AppLocalizations::spanish());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown->statusText(), "Conectado");
 }

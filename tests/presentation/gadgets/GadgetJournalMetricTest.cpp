@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "presentation/gadgets/GadgetTestSupport.h"
+#include "presentation/theming/ApplicationTheme.h"
 #include "presentation/theming/ThemeManager.h"
+#include <QFontMetricsF>
 #include "presentation/theming/ThemeScope.h"
 #include "support/AsyncTestSupport.h"
 
@@ -132,4 +134,41 @@ TEST(GadgetJournalMetric, ShowsTheAnalysisOfTheSectionsPeriodInTheCandleColours)
     EXPECT_EQ(tile->face().value, QStringLiteral("$ -2.5"));
     EXPECT_EQ(tile->valueColor(), toQColor(ThemeManager::candleSticksStyle().downColor));
     EXPECT_TRUE(gadget->grab().save(screenshotFolder() + "/gadget_metric_fr.png"));
+}
+
+// A tile of the catalogue's size (5 cells of the journal grid) beside an eight-figure value: the
+// Spanish and French titles do not fit on one line and wrap at their spaces, whole.
+TEST(GadgetJournalMetric, ALongTitleBesideALargeValueWrapsRatherThanLosingItsEnd) {
+    GadgetFixture fixture;
+    fixture.addTrade(QStringLiteral("AAPL"), "100", "12345778.91", 100);
+    fixture.addTrade(QStringLiteral("MSFT"), "100", "90", 1);
+    fixture.analyseNow();
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        for (const char* metric : {"AnalysisMetrics.realized_pnl", "AnalysisMetrics.realized_pnl_avg"}) {
+            for (const bool dark : {true, false}) {
+                SCOPED_TRACE(texts->languageCode().toStdString() + " " + metric + (dark ? " dark" : " light"));
+                ScopedWindow window(dark, *texts);
+                auto* gadget = new GadgetJournalMetric(
+                    fixture.item(QStringLiteral("GadgetJournalMetric"), {}, QString::fromLatin1(metric)), fixture.section,
+                    fixture.environment());
+                window.scope->setContent(gadget);
+                window.scope->resize(5 * 44 - 4, 40);
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(window.scope));
+                JournalMetricTile* tile = gadget->tile();
+                ASSERT_TRUE(tile);
+                const QString shown = tile->shownTitle();
+                EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+                EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), tile->face().title);
+                const QFontMetricsF metrics(ApplicationTheme::chartOf(tile).body.withSize(10).withWeight(500).font());
+                const QStringList lines = shown.split(QLatin1Char('\n'));
+                for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), tile->titleBox().width());
+                EXPECT_LE(lines.size() * metrics.lineSpacing(), tile->height());
+                EXPECT_TRUE(gadget->grab().save(screenshotFolder() + QStringLiteral("/gadget_metric_long_%1_%2_%3.png")
+                                                                         .arg(texts->languageCode(),
+                                                                              QString::fromLatin1(metric).section('.', 1),
+                                                                              dark ? "dark" : "light")));
+            }
+        }
+    }
 }

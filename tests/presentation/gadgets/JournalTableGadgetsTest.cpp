@@ -19,6 +19,7 @@
 #include "presentation/widgets/datatable/ExtDataTableHeader.h"
 #include "presentation/widgets/datatable/ExtendedDataTable.h"
 #include "presentation/widgets/treemap/ExtTreemap.h"
+#include "presentation/widgets/TextView.h"
 #include "services/data_analysis/JournalOracleFixture.h"
 #include "support/AsyncTestSupport.h"
 #include "support/QtPrinters.h"
@@ -513,4 +514,33 @@ TEST(JournalGadgetBuildersTest, TheFourKindsAreRegistered) {
     for (const char* type : {GadgetJournalAnalysisSpots::type, GadgetJournalDistribution::type,
                              GadgetJournalProfitableTickers::type, GadgetJournalAssets::type})
         EXPECT_TRUE(builders.contains(QString::fromLatin1(type))) << type;
+}
+
+// In a tall cell, a gadget waiting for its analysis or showing why it has none keeps its title at
+// the top; the state view takes the room below.
+TEST(JournalTableGadgetsTest, TheTitleStaysAtTheTopOfATallCellWhateverTheContent) {
+    const auto titleTop = [](QWidget* gadget, const QString& title) -> std::optional<int> {
+        for (TextView* view : gadget->findChildren<TextView*>())
+            if (view->text() == title) return view->mapTo(gadget, QPoint(0, 0)).y();
+        return std::nullopt;
+    };
+    for (const bool analysed : {false, true}) {
+        SCOPED_TRACE(analysed ? "no broker" : "analysing");
+        GadgetFixture fixture;
+        if (analysed) fixture.analyseNow();
+        GadgetEnvironment environment = fixture.environment();
+        if (analysed) environment.analysis = nullptr;  // no analysis to show: the error view
+        ScopedWindow window(true, AppLocalizations::spanish());
+        auto* spots = new GadgetJournalAnalysisSpots(fixture.item(GadgetJournalAnalysisSpots::type), fixture.section,
+                                                     environment);
+        showAlone(window, spots, {900, 700});
+        EXPECT_NE(spots->stateView(), StateView::content);
+        const std::optional<int> top = titleTop(spots, QStringLiteral("Transacciones"));
+        ASSERT_TRUE(top);
+        EXPECT_LE(*top, 20);
+        ASSERT_TRUE(spots->content());
+        EXPECT_GE(spots->content()->height(), 600) << "the state view takes the room below the title";
+        EXPECT_TRUE(window.scope->grab().save(screenshotFolder() + QStringLiteral("/journal_transactions_tall_%1.png")
+                                                                      .arg(analysed ? "error" : "progress")));
+    }
 }

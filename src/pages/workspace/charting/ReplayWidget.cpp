@@ -34,9 +34,10 @@ ClickableItem* makeReplayButton(const QString& text, IconData icon, std::functio
 }
 
 ClickableItem* makeReplayDropdown(const QString& face, std::vector<DropdownMenuItem> items, std::optional<double> width,
-                              std::function<void(const QVariant&)> chosen) {
+                              std::function<void(const QVariant&)> chosen, IconData icon = {}) {
     ClickableItemOptions options;
     options.text = face;
+    options.leftIcon = icon;
     options.type = ClickableItemType::dropdown;
     options.dropdownItems = std::move(items);
     options.dropdownWidth = width;
@@ -104,16 +105,25 @@ void ReplayWidget::rebuild() {
     toggle_ = std::make_shared<ClickableItemToggleGroup>();
     toggle_->setToggleIndex(controller_->replayIsEnabled() ? 0 : -1);
     replay_ = makeReplayButton(ChartingTexts::replay.in(texts), replayPlayIcon, [self] { if (self) self->onReplayTap(); }, toggle_);
+    replay_->setTextShown(!compact_);
     row->addWidget(replay_);
-    if (!controller_->replayIsEnabled()) return;
+    if (!controller_->replayIsEnabled()) {
+        emit rebuilt();
+        return;
+    }
 
     std::vector<DropdownMenuItem> modes;
     for (ReplayMode mode : {ReplayMode::selectDate, ReplayMode::random})
         modes.push_back(replayMenuEntry(modeLabel(mode), modeLabel(mode),
                                         mode == ReplayMode::random ? replayShuffleIcon : replayCalendarIcon));
+    // Compact, the face shows the mode's icon in place of its label.
+    const IconData modeIcon = !compact_ ? IconData{}
+                              : controller_->replayMode() == ReplayMode::random ? replayShuffleIcon
+                                                                                : replayCalendarIcon;
     mode_ = makeReplayDropdown(modeLabel(controller_->replayMode()), std::move(modes), 200.0, [self](const QVariant& value) {
         if (self) self->onModeChosen(value.toString());
-    });
+    }, modeIcon);
+    mode_->setTextShown(!compact_);
     playPause_ = makeReplayButton({}, controller_->replayIsPlaying() ? replayPauseIcon : replayPlayIcon, [self] {
         if (!self) return;
         self->controller_->replaySwitchPlayPause();
@@ -129,6 +139,20 @@ void ReplayWidget::rebuild() {
                             });
     for (QWidget* widget : std::initializer_list<QWidget*>{mode_, playPause_, stepBack_, stepForward_, speed_})
         row->addWidget(widget);
+    emit rebuilt();
+}
+
+void ReplayWidget::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    rebuild();
+}
+
+int ReplayWidget::fullWidth() const {
+    int width = 0;
+    for (const ClickableItem* item : {replay_, mode_, playPause_, stepBack_, stepForward_, speed_})
+        if (item) width += item->fullSizeHint().width();
+    return width;
 }
 
 void ReplayWidget::paintEvent(QPaintEvent*) {

@@ -32,6 +32,12 @@ public:
     ClickableItem* stepForwardButton() const { return stepForward_; }
     ClickableItem* speedMenu() const { return speed_; }
 
+    // Short of room, "Replay" and the mode menu show their icons alone, their labels as tooltips.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
+    // The width of the controls with every label shown.
+    int fullWidth() const;
+
     // What the controls do.
     void onReplayTap();
     void onModeChosen(const QString& label);
@@ -40,6 +46,10 @@ public:
     // least one before the newest; over 10 timeframes or fewer, at the oldest; nothing
     // without candles.
     void startAtRandom();
+
+signals:
+    // The controls were made anew (a tap, a choice, another language, compact or not).
+    void rebuilt();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -55,6 +65,7 @@ private:
     TradingWidgetControllerPtr controller_;
     RandomSource random_;
     QString builtLanguage_;
+    bool compact_ = false;
     std::shared_ptr<ClickableItemToggleGroup> toggle_;
     ClickableItem* replay_ = nullptr;
     ClickableItem* mode_ = nullptr;

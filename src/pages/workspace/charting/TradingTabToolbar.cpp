@@ -48,6 +48,7 @@ TradingTabToolbar::TradingTabToolbar(TradingWidgetControllerPtr controller, Trad
     row_->setContentsMargins(4, 4, 4, 4);
     row_->setSpacing(0);
     replay_ = new ReplayWidget(controller_, services_.random);
+    connect(replay_, &ReplayWidget::rebuilt, this, &TradingTabToolbar::fitRow);
     if (const ChartingContextPtr& chart = controller_->chartingContext()) {
         auto* buttons = new TickerInfoButtons(chart, services_.tickerInfo);
         tickerInfo_ = services_.tour ? services_.tour->build(FeaturesTourServiceStep::charting_create_order, buttons) : buttons;
@@ -68,6 +69,32 @@ void TradingTabToolbar::redraw() {
 void TradingTabToolbar::showEvent(QShowEvent* event) {
     if (appLocalizationsOf(this).languageCode() != builtLanguage_) buildRow();
     ThemedWidget::showEvent(event);
+}
+
+void TradingTabToolbar::resizeEvent(QResizeEvent* event) {
+    ThemedWidget::resizeEvent(event);
+    fitRow();
+}
+
+bool TradingTabToolbar::event(QEvent* event) {
+    const bool handled = ThemedWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) fitRow();
+    return handled;
+}
+
+int TradingTabToolbar::fullWidth() const {
+    int width = row_->minimumSize().width();
+    if (autoFit_) width += autoFit_->fullSizeHint().width() - autoFit_->sizeHint().width();
+    width += replay_->fullWidth() - replay_->sizeHint().width();
+    return width;
+}
+
+void TradingTabToolbar::fitRow() {
+    // Before the first layout the width means nothing yet.
+    if (!autoFit_ || !testAttribute(Qt::WA_Resized)) return;
+    const bool compact = width() < fullWidth();
+    autoFit_->setTextShown(!compact);
+    replay_->setCompact(compact);
 }
 
 void TradingTabToolbar::appearanceChanged() {
@@ -144,6 +171,7 @@ void TradingTabToolbar::buildRow() {
     };
     menu_ = new ClickableItem(std::move(menu));
     row_->addWidget(menu_);
+    fitRow();
 }
 
 std::vector<DropdownMenuItem> TradingTabToolbar::timeframeMenuItems() {

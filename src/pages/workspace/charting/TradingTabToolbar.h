@@ -34,7 +34,8 @@ struct TradingTabToolbarServices {
 // The toolbar along the top of a chart: zoom in and out, "Auto fit", the replay controls, the
 // bid and ask buttons and, at the right end, the bookmarked timeframes and the menu of every
 // timeframe the chart's broker offers. It keeps the chart's timeframe within what the broker
-// offers: an unknown one becomes the broker's default, d1.
+// offers: an unknown one becomes the broker's default, d1. Narrower than the row with every
+// label, "Auto fit" and the replay controls show their icons alone, their labels as tooltips.
 class TradingTabToolbar : public ThemedWidget {
     Q_OBJECT
 public:
@@ -56,15 +57,23 @@ public:
     std::vector<DropdownMenuItem> timeframeMenuItems();
     // Works the offered timeframes out again and rebuilds the row.
     void redraw();
+    // The width of the row with every label shown.
+    int fullWidth() const;
+    bool isCompact() const { return autoFit_ && !autoFit_->isTextShown(); }
 
 protected:
     void appearanceChanged() override;
     // Shown in a scope of another language than the one it was built in: built again.
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // A part of the row changed its size: the labels are fitted again.
+    bool event(QEvent* event) override;
 
 private:
     void updateTimeframes();
     void buildRow();
+    // Shows the labels when the row with them fits, else hides those that may go.
+    void fitRow();
     void onUserContextEvent(const RepositoryEvent& event);
 
     TradingWidgetControllerPtr controller_;

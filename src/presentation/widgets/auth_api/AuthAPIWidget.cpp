@@ -192,9 +192,9 @@ QWidget* AuthAPIWidget::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap);
     if (!request_.brokerIcon.isNull()) {
-        auto* icon = new QLabel();
-        icon->setPixmap(QPixmap::fromImage(request_.brokerIcon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        row->addWidget(icon);
+        logo_ = new QLabel();
+        logo_->setPixmap(QPixmap::fromImage(request_.brokerIcon.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        row->addWidget(logo_);
     }
     row->addWidget(new TextView(request_.brokerName, [](const QWidget* w) {
         return ApplicationTheme::panelOf(w, PanelThemeLevel::level1).heading1;

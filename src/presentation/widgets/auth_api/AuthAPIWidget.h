@@ -70,6 +70,8 @@ public:
     QWidget* sandboxButton() const { return sandboxButton_; }
     QCheckBox* rememberBox() const { return rememberBox_; }
     QLabel* consentLabel() const { return consent_; }
+    // The broker's logo in the header; none when the request carries no logo.
+    QLabel* logoLabel() const { return logo_; }
     // "… register here:" and the link to the broker's site; none when the request names no site.
     QLabel* accountLine() const { return accountLine_; }
     // Completes when the last load of remembered keys has filled the fields.
@@ -109,6 +111,7 @@ private:
     QCheckBox* rememberBox_ = nullptr;
     QLabel* consent_ = nullptr;
     QLabel* accountLine_ = nullptr;
+    QLabel* logo_ = nullptr;
 };
 
 // The dialog as the connectors reach it.

@@ -47,14 +47,33 @@ ClickableItem::ClickableItem(ClickableItemOptions options, QWidget* parent)
         svg_ = new SvgIcon(options_.leftSvgIcon, {}, this);
         svg_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    if (options_.tooltip) {
-        tooltip_ = new ThemedTooltip(this, *options_.tooltip, [](const QWidget* target) {
-            const PanelThemeData& accent = ApplicationTheme::panelOf(target, PanelThemeLevel::accent);
-            return TooltipLook{accent.qbackground(), *ApplicationTheme::of(target).prebuiltRadius(), 5,
-                               accent.normal, 2000, false};
-        });
-    }
+    if (options_.tooltip) tooltip_ = makeTooltip(*options_.tooltip);
     placeContent();
+}
+
+ThemedTooltip* ClickableItem::makeTooltip(LocalizedText message) {
+    return new ThemedTooltip(this, std::move(message), [](const QWidget* target) {
+        const PanelThemeData& accent = ApplicationTheme::panelOf(target, PanelThemeLevel::accent);
+        return TooltipLook{accent.qbackground(), *ApplicationTheme::of(target).prebuiltRadius(), 5, accent.normal, 2000,
+                           false};
+    });
+}
+
+void ClickableItem::setTextShown(bool shown) {
+    if (shown == textShown_) return;
+    textShown_ = shown;
+    // A hidden label is told by the tooltip, unless the item has a tooltip of its own.
+    if (!options_.tooltip) {
+        if (tooltip_) {
+            tooltip_->hide();
+            delete tooltip_;
+            tooltip_ = nullptr;
+        }
+        if (!shown) tooltip_ = makeTooltip(options_.text);
+    }
+    updateGeometry();
+    placeContent();
+    update();
 }
 
 ClickableItem::~ClickableItem() {
@@ -95,7 +114,7 @@ BorderRadius ClickableItem::currentCorners() const {
 }
 
 double ClickableItem::horizontalPadding() const {
-    return text().isEmpty() ? options_.paddingh : std::max(options_.paddingh, 5.0);
+    return shownText().isEmpty() ? options_.paddingh : std::max(options_.paddingh, 5.0);
 }
 
 double ClickableItem::iconSize() const {
@@ -106,7 +125,7 @@ double ClickableItem::iconSize() const {
     return style.size.value_or(16);
 }
 
-std::vector<ClickableItem::Part> ClickableItem::parts() const {
+std::vector<ClickableItem::Part> ClickableItem::parts(bool withText) const {
     std::vector<Part> out;
     const double icon = iconSize();
     if (!options_.leftIcon.isNull()) out.push_back({Part::leftIcon, icon});
@@ -115,7 +134,7 @@ std::vector<ClickableItem::Part> ClickableItem::parts() const {
         out.push_back({Part::content, options_.contentBuilder->size.width()});
     } else if (options_.content) {
         out.push_back({Part::content, static_cast<double>(options_.content->sizeHint().width())});
-    } else if (!text().isEmpty()) {
+    } else if (withText && !text().isEmpty()) {
         // Measured in the font the painter will use: a style without a family takes the view's.
         out.push_back({Part::content,
                        QFontMetricsF(currentTextStyle().font().resolve(font())).horizontalAdvance(text())});
@@ -164,10 +183,15 @@ QRectF ClickableItem::contentRect() const {
     return {};
 }
 
-QSize ClickableItem::sizeHint() const {
+QSize ClickableItem::sizeHint() const { return sizeHintOf(textShown_); }
+
+QSize ClickableItem::fullSizeHint() const { return sizeHintOf(true); }
+
+QSize ClickableItem::sizeHintOf(bool withText) const {
     double row = options_.gap;
-    for (const auto& p : parts()) row += p.width + options_.gap;
-    return {static_cast<int>(std::ceil(row + 2 * horizontalPadding())),
+    for (const auto& p : parts(withText)) row += p.width + options_.gap;
+    const double padding = withText && !text().isEmpty() ? std::max(options_.paddingh, 5.0) : options_.paddingh;
+    return {static_cast<int>(std::ceil(row + 2 * padding)),
             static_cast<int>(std::ceil(options_.height + 2 * options_.paddingv))};
 }
 
@@ -242,7 +266,7 @@ void ClickableItem::paintEvent(QPaintEvent*) {
                 } else if (!options_.content) {
                     painter.setFont(style.font());
                     painter.setPen(foreground);
-                    painter.drawText(rect, Qt::AlignCenter, text());
+                    painter.drawText(rect, Qt::AlignCenter, shownText());
                 }
                 break;
             default: break;

@@ -72,6 +72,12 @@ public:
 
     const ClickableItemOptions& options() const { return options_; }
     QString text() const { return options_.text.resolve(this); }
+    // Hides the label when room runs short (the icons stay, the label becomes the tooltip) or
+    // shows it again. Shown at first.
+    void setTextShown(bool shown);
+    bool isTextShown() const { return textShown_; }
+    // The size with the label shown, whichever way it is now.
+    QSize fullSizeHint() const;
 
     // Hover fraction t in 0..1, driven by a 140 ms animation of 0..30 steps.
     double hoverFraction() const;
@@ -114,7 +120,11 @@ private:
         enum Kind { leftIcon, svgIcon, content, dropdown, filler, rightIcon } kind;
         double width;
     };
-    std::vector<Part> parts() const;
+    std::vector<Part> parts() const { return parts(textShown_); }
+    std::vector<Part> parts(bool withText) const;
+    QSize sizeHintOf(bool withText) const;
+    QString shownText() const { return textShown_ ? text() : QString(); }
+    ThemedTooltip* makeTooltip(LocalizedText message);
     std::vector<std::pair<Part, QRectF>> layoutParts() const;
     double iconSize() const;
     void runAnimation(QAbstractAnimation::Direction direction);
@@ -125,6 +135,7 @@ private:
     ThemedTooltip* tooltip_ = nullptr;
     QPointer<DropdownMenuPopup> menu_;
     class SvgIcon* svg_ = nullptr;
+    bool textShown_ = true;
 };
 
 }  // namespace zt

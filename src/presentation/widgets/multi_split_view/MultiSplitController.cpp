@@ -10,7 +10,9 @@ namespace zt {
 
 namespace {
 
-double splitMinOf(const PaneSettings& pane) { return pane.min().value_or(0.0); }
+double splitMinOf(const PaneSettings& pane, const std::vector<double>& floors, size_t i) {
+    return std::max(pane.min().value_or(0.0), i < floors.size() ? floors[i] : 0.0);
+}
 double splitMaxOf(const PaneSettings& pane) { return pane.max().value_or(std::numeric_limits<double>::infinity()); }
 
 }  // namespace
@@ -24,7 +26,8 @@ MultiSplitController::MultiSplitController(std::vector<MultiSplitPane> panes) : 
     }
 }
 
-std::vector<double> MultiSplitController::lengths(double length, double dividerThickness) const {
+std::vector<double> MultiSplitController::lengths(double length, double dividerThickness,
+                                                  const std::vector<double>& floors) const {
     std::vector<double> out(panes_.size(), 0.0);
     if (panes_.empty()) return out;
     const double available = std::max(0.0, length - dividerThickness * static_cast<double>(panes_.size() - 1));
@@ -38,23 +41,25 @@ std::vector<double> MultiSplitController::lengths(double length, double dividerT
     for (size_t i = 0; i < panes_.size(); ++i) {
         const PaneSettings& pane = panes_[i].settings;
         double value = pane.size() ? *pane.size() : (weights > 0 ? remaining * pane.flex().value_or(0.0) / weights : 0.0);
-        out[i] = std::clamp(value, splitMinOf(pane), std::max(splitMinOf(pane), splitMaxOf(pane)));
+        const double low = splitMinOf(pane, floors, i);
+        out[i] = std::clamp(value, low, std::max(low, splitMaxOf(pane)));
         total += out[i];
     }
     // The last pane takes up the difference, then every pane gets its minimum back.
     out.back() = std::max(0.0, out.back() + available - total);
-    for (size_t i = 0; i < panes_.size(); ++i) out[i] = std::max(out[i], splitMinOf(panes_[i].settings));
+    for (size_t i = 0; i < panes_.size(); ++i) out[i] = std::max(out[i], splitMinOf(panes_[i].settings, floors, i));
     return out;
 }
 
-double MultiSplitController::moveDivider(size_t divider, double delta, double length, double dividerThickness) {
+double MultiSplitController::moveDivider(size_t divider, double delta, double length, double dividerThickness,
+                                        const std::vector<double>& floors) {
     if (divider + 1 >= panes_.size()) return 0;
-    std::vector<double> current = lengths(length, dividerThickness);
+    std::vector<double> current = lengths(length, dividerThickness, floors);
     const PaneSettings& before = panes_[divider].settings;
     const PaneSettings& after = panes_[divider + 1].settings;
     const double a = current[divider], b = current[divider + 1];
-    const double lowest = std::max(splitMinOf(before) - a, b - splitMaxOf(after));
-    const double highest = std::min(splitMaxOf(before) - a, b - splitMinOf(after));
+    const double lowest = std::max(splitMinOf(before, floors, divider) - a, b - splitMaxOf(after));
+    const double highest = std::min(splitMaxOf(before) - a, b - splitMinOf(after, floors, divider + 1));
     // A pane already past a limit (the stretched last pane) may only move back towards it.
     delta = std::clamp(delta, std::min(0.0, lowest), std::max(0.0, highest));
     if (delta == 0) return 0;

@@ -27,12 +27,14 @@ public:
     const std::vector<MultiSplitPane>& panes() const { return panes_; }
     size_t count() const { return panes_.size(); }
 
-    // The length of each pane in a view of this length with dividers of this thickness.
-    std::vector<double> lengths(double length, double dividerThickness) const;
+    // The length of each pane in a view of this length with dividers of this thickness. A floor
+    // given for a pane (what its view needs to show whole) raises that pane's minimum.
+    std::vector<double> lengths(double length, double dividerThickness, const std::vector<double>& floors = {}) const;
 
     // Moves the divider after pane `divider` by delta pixels (positive: towards the end) in a view
     // of this length; returns the distance it moved.
-    double moveDivider(size_t divider, double delta, double length, double dividerThickness);
+    double moveDivider(size_t divider, double delta, double length, double dividerThickness,
+                       const std::vector<double>& floors = {});
 
 private:
     std::vector<MultiSplitPane> panes_;

@@ -48,7 +48,7 @@ double MultiSplitView::thickness() const { return ThemeManager::getMultiSplitVie
 
 void MultiSplitView::relayout() {
     const double divider = thickness();
-    const std::vector<double> lengths = controller_.lengths(lengthOf(size()), divider);
+    const std::vector<double> lengths = controller_.lengths(lengthOf(size()), divider, floors());
     starts_.assign(lengths.size(), 0);
     double position = 0;
     for (size_t i = 0; i < lengths.size(); ++i) {
@@ -57,11 +57,25 @@ void MultiSplitView::relayout() {
         const int end = splitPixel(position + lengths[i]);
         starts_[i] = start;
         position += lengths[i] + divider;
-        if (i >= views_.size() || !views_[i]) continue;
+        // A view taken elsewhere since (a maximised item) is no longer placed here.
+        if (i >= views_.size() || !views_[i] || views_[i]->parentWidget() != this) continue;
         const QRect rect = axis_ == Qt::Horizontal ? QRect(start, 0, end - start, height()) : QRect(0, start, width(), end - start);
         views_[i]->setGeometry(rect);
     }
     update();
+}
+
+std::vector<double> MultiSplitView::floors() const {
+    std::vector<double> out;
+    out.reserve(views_.size());
+    for (const QPointer<QWidget>& view : views_)
+        out.push_back(view && view->parentWidget() == this ? std::max(0.0, lengthOf(view->minimumSizeHint())) : 0.0);
+    return out;
+}
+
+bool MultiSplitView::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) relayout();
+    return QWidget::event(event);
 }
 
 QRect MultiSplitView::dividerRect(size_t i) const {
@@ -104,7 +118,8 @@ void MultiSplitView::mousePressEvent(QMouseEvent* event) {
 
 void MultiSplitView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragged_) return setHighlighted(dividerAt(event->position().toPoint()));
-    const double moved = controller_.moveDivider(*dragged_, along(event->position()) - dragOrigin_, lengthOf(size()), thickness());
+    const double moved =
+        controller_.moveDivider(*dragged_, along(event->position()) - dragOrigin_, lengthOf(size()), thickness(), floors());
     if (moved == 0) return;
     dragOrigin_ += moved;
     relayout();

@@ -36,6 +36,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A view's minimum changed (updateGeometry): the panes are laid out again.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -47,6 +49,8 @@ private:
     double lengthOf(const QSize& size) const { return axis_ == Qt::Horizontal ? size.width() : size.height(); }
     double along(const QPointF& point) const { return axis_ == Qt::Horizontal ? point.x() : point.y(); }
     std::optional<size_t> dividerAt(const QPoint& point) const;
+    // What each view needs along the axis (its minimum size hint), raising its pane's minimum.
+    std::vector<double> floors() const;
     void relayout();
     void setHighlighted(std::optional<size_t> divider);
 

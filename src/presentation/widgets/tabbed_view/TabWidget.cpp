@@ -158,6 +158,15 @@ QRectF TabWidget::titleRect() const {
     return {};
 }
 
+double TabWidget::naturalWidth() const {
+    if (showsPreview_ || parts_.empty()) return 0;
+    const Frame f = frame();
+    const QMarginsF m = frameMargins(f.margin, f.decoration, f.padding);
+    double width = m.left() + m.right();
+    for (const auto& part : parts_) width += part->natural.width();
+    return width;
+}
+
 bool TabWidget::acceptsDrops() const { return view_->draggingTabIndex() != index(); }
 
 void TabWidget::paintEvent(QPaintEvent*) {

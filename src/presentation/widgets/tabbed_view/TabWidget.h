@@ -28,6 +28,8 @@ public:
     const std::vector<TabButtonWidget*>& buttons() const { return buttonWidgets_; }
     // Where the title was placed, in the tab's coordinates; empty when hidden.
     QRectF titleRect() const;
+    // The width that shows every part whole, the title unelided (0 before the first sync).
+    double naturalWidth() const;
 
 protected:
     bool acceptsDrops() const override;

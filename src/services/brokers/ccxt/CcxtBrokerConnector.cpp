@@ -17,6 +17,7 @@
 #include "services/brokers/ccxt/wrapper/OrderRequestConverter.h"
 #include "services/brokers/ccxt/wrapper/PortfolioManager.h"
 #include "services/brokers/icons/TradingIconsService.h"
+#include "services/brokers/settings/BrokersOAuth2Settings.h"
 
 namespace zt {
 
@@ -127,6 +128,17 @@ QString CcxtBrokerConnector::apiUrlKey(const QString& name) {
     return QStringLiteral("ccxt_") + name.toLower() + QStringLiteral("_api_url");
 }
 
+QString CcxtBrokerConnector::siteUrlKey(const QString& name) {
+    return QStringLiteral("ccxt_") + name.toLower() + QStringLiteral("_site_url");
+}
+
+QString CcxtBrokerConnector::siteUrl(const QSettings& settings, const QString& name) {
+    QString fallback;
+    for (const CcxtBrokerInfo& row : brokersInfo())
+        if (row.name == name) fallback = row.site;
+    return BrokerSettingsReader::url(settings, siteUrlKey(name).toLatin1().constData(), fallback);
+}
+
 CcxtBrokerConnector::CcxtBrokerConnector(QString name) : CcxtBrokerConnector(std::move(name), Dependencies{}) {}
 
 CcxtBrokerConnector::CcxtBrokerConnector(QString name, Dependencies dependencies)
@@ -170,7 +182,8 @@ QCoro::Task<bool> CcxtBrokerConnector::connect() {
     AuthApiPrompt* prompt = deps_.keyPrompt;
     if (!prompt) co_return false;
     const CcxtBrokerInfo& row = info();
-    const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase, QUrl(row.site)};
+    const QUrl site(deps_.siteUrl.isEmpty() ? row.site : deps_.siteUrl);
+    const AuthAPIRequest request{brokerName_, getBrokerIcon(32), row.withSandbox, row.withPassphrase, site};
     auto key = std::make_shared<BrokerApiKey>();
     const bool remember = co_await prompt->show(request, key);
     if (key->isEmpty()) co_return false;

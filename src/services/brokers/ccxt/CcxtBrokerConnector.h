@@ -13,6 +13,8 @@
 #include "services/brokers/ccxt/wrapper/models/CCXTMarketModels.h"
 #include "services/brokers/common/BrokerConnectorBase.h"
 
+class QSettings;
+
 namespace zt {
 
 class TradingIconsService;
@@ -25,7 +27,7 @@ struct CcxtBrokerInfo {
     QString ccxtId;  // the library's exchange id
     bool withPassphrase = false;
     bool withSandbox = false;
-    QString site;    // the exchange's web site, where the API-key dialog sends users without an account
+    QString site;    // the default of the exchange's site setting (see siteUrlKey)
 };
 
 // An exchange served through the CCXT library, which runs in a Node.js process of its own
@@ -56,12 +58,19 @@ public:
         CCXTBridgeOptions bridge;
         // Ticker icons; none: the exchange's logo stands for every symbol.
         TradingIconsService* icons = nullptr;
+        // The exchange's site, where the API-key dialog sends users without an account; empty:
+        // the table's default.
+        QString siteUrl;
     };
 
     // The eleven rows of the exchange table, in order.
     static const std::vector<CcxtBrokerInfo>& brokersInfo();
     // The settings key of an exchange's API address ("ccxt_okx_api_url").
     static QString apiUrlKey(const QString& name);
+    // The settings key of an exchange's site ("ccxt_okx_site_url").
+    static QString siteUrlKey(const QString& name);
+    // The exchange's site from its setting; the table's default when unset or not a full URL.
+    static QString siteUrl(const QSettings& settings, const QString& name);
 
     // Raises std::invalid_argument for a name outside the table. Starts nothing.
     explicit CcxtBrokerConnector(QString name);

@@ -26,6 +26,7 @@ const QString AlpacaBrokerSettings::defaultAuthorizeUrl = QStringLiteral("https:
 const QString BinanceBrokerSettings::defaultRestUrl = QStringLiteral("https://api.binance.com");
 const QString BinanceBrokerSettings::defaultWsUrl = QStringLiteral("wss://stream.binance.com:9443");
 const QString BinanceBrokerSettings::defaultWsApiUrl = QStringLiteral("wss://ws-api.binance.com:443/ws-api/v3");
+const QString BinanceBrokerSettings::defaultSiteUrl = QStringLiteral("https://www.binance.com/");
 const QString BinanceBrokerSettings::defaultClientId = QStringLiteral("ZentrelT01");
 const QString BinanceBrokerSettings::defaultAuthorizeUrl =
     QStringLiteral("https://accounts.binance.com/en/oauth/authorize");
@@ -101,6 +102,7 @@ std::span<const Setting<Binance>> binanceSettings() {
         {Binance::clientIdKey, Binance::defaultClientId, &Binance::clientId, false},
         {Binance::authorizeUrlKey, Binance::defaultAuthorizeUrl, &Binance::authorizeUrl},
         {Binance::revokeUrlKey, Binance::defaultRevokeUrl, &Binance::revokeUrl},
+        {Binance::siteUrlKey, Binance::defaultSiteUrl, &Binance::siteUrl},
     };
     return table;
 }

@@ -50,10 +50,12 @@ struct BinanceBrokerSettings : BrokersOAuth2Settings {
     static constexpr const char* clientIdKey = "binance_client_id";
     static constexpr const char* authorizeUrlKey = "binance_authorize_url";
     static constexpr const char* revokeUrlKey = "binance_revoke_url";
+    static constexpr const char* siteUrlKey = "binance_site_url";
 
     static const QString defaultRestUrl;
     static const QString defaultWsUrl;
     static const QString defaultWsApiUrl;
+    static const QString defaultSiteUrl;
     static const QString defaultClientId;
     static const QString defaultAuthorizeUrl;
     static const QString defaultRevokeUrl;
@@ -62,6 +64,8 @@ struct BinanceBrokerSettings : BrokersOAuth2Settings {
     QString wsUrl;
     // The WebSocket API, where the account's user data is subscribed.
     QString wsApiUrl;
+    // The exchange's site, where the API-key dialog sends users without an account.
+    QString siteUrl;
     // Set from the API-key dialog before connecting; held in memory only, never stored here.
     QString apiKey;
     QString apiSecret;

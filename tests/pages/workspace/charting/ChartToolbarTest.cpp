@@ -7,6 +7,8 @@
 #include "pages/workspace/charting/ChartingSectionFixture.h"
 #include "pages/workspace/charting/ReplayWidget.h"
 #include "pages/workspace/charting/TradingTabToolbar.h"
+#include "pages/workspace/charting/ChartingSectionTexts.h"
+#include "presentation/widgets/ThemedTooltip.h"
 #include "presentation/widgets/tradingwidget/replayengine/ReplayEngine.h"
 #include "support/FakeClock.h"
 
@@ -24,7 +26,9 @@ void clickOn(QWidget* widget) {
 
 // A chart panel on view v1 with the toolbar, on a broker that offers no m30.
 struct ToolbarFixture {
-    explicit ToolbarFixture(InstrumentTimeframe start = InstrumentTimeframe::d1) {
+    explicit ToolbarFixture(InstrumentTimeframe start = InstrumentTimeframe::d1, bool dark = true,
+                            const AppLocalizations& texts = AppLocalizations::english())
+        : f(1, dark, texts) {
         f.section->chartingViews[0]->currentChartingContext()->setCurrentTimeframe(start);
         f.section->chartingViews[0]->currentChartingContext()->subWindowsContext.front()->setPriceScales(90, 110);
         QCoreApplication::processEvents();
@@ -41,19 +45,79 @@ struct ToolbarFixture {
             return new TradingTabToolbar(controller, services);
         };
         panel = new ChartingPanel(options);
+        // The panel sits in a holder without a layout, as in a split pane: it may be given less
+        // than its toolbar asks for.
+        auto* holder = new QWidget();
+        panel->setParent(holder);
         f.window.scope->resize(1100, 400);
-        f.window.scope->setContent(panel);
+        f.window.scope->setContent(holder);
+        setPanelWidth(1100);
         f.window.show();
         test::pumpUntil([&] { return panel->controller()->candles && panel->controller()->candles->initialized(); });
         f.settle();
     }
     TradingTabToolbar* toolbar() const { return panel->tradingWidget()->findChild<TradingTabToolbar*>(); }
+    void setPanelWidth(int width) {
+        panel->setGeometry(0, 0, width, 400);
+        f.settle();
+    }
     ChartingContextPtr chart() const { return f.section->chartingViews[0]->currentChartingContext(); }
 
     test::ChartingSectionFixture f;
     BrokerSupport support{true};  // the default timeframes: no m30
     ChartingPanel* panel = nullptr;
 };
+
+// Every entry of the toolbar at no less than the width it asks for: none is elided.
+void expectNothingSqueezed(TradingTabToolbar* toolbar) {
+    for (ClickableItem* item : toolbar->findChildren<ClickableItem*>()) {
+        if (!item->isVisibleTo(toolbar)) continue;
+        EXPECT_GE(item->width(), item->sizeHint().width()) << item->text().toStdString();
+        EXPECT_LE(item->mapTo(toolbar, QPoint(item->width(), 0)).x(), toolbar->width()) << item->text().toStdString();
+    }
+}
+
+// A chart too narrow for the row with every label: "Auto fit", "Replay" and the replay mode show
+// their icons alone and tell their labels as tooltips; with room again the labels come back. No
+// entry is ever squeezed, in any language, replay on or off.
+TEST(TradingTabToolbar, ShortOfRoomTheLabelsGiveWayToIconsAndNothingIsCut) {
+    for (const AppLocalizations* texts : {&AppLocalizations::english(), &AppLocalizations::french(), &AppLocalizations::spanish()}) {
+        for (const bool dark : {true, false}) {
+            SCOPED_TRACE(texts->languageCode().toStdString() + (dark ? " dark" : " light"));
+            ToolbarFixture t(InstrumentTimeframe::d1, dark, *texts);
+            TradingTabToolbar* toolbar = t.toolbar();
+            ASSERT_NE(toolbar, nullptr);
+            ReplayWidget* replay = toolbar->replayWidget();
+            for (const bool replaying : {false, true}) {
+                if (replaying) clickOn(replay->replayButton());
+                t.setPanelWidth(1100);
+                EXPECT_FALSE(toolbar->isCompact());
+                EXPECT_TRUE(replay->replayButton()->isTextShown());
+                expectNothingSqueezed(toolbar);
+                const QString suffix = QStringLiteral("%1_%2_%3.png").arg(replaying ? "replay" : "idle", dark ? "dark" : "light",
+                                                                        texts->languageCode());
+                toolbar->grab().save(test::screenshotFolder() + QStringLiteral("/chart_toolbar_wide_") + suffix);
+
+                t.setPanelWidth(toolbar->fullWidth() - 20);
+                ASSERT_LT(toolbar->width(), toolbar->fullWidth());
+                EXPECT_TRUE(toolbar->isCompact());
+                EXPECT_FALSE(toolbar->autoFitButton()->isTextShown());
+                ASSERT_TRUE(toolbar->autoFitButton()->tooltip());
+                EXPECT_FALSE(replay->replayButton()->isTextShown());
+                ASSERT_TRUE(replay->replayButton()->tooltip());
+                replay->replayButton()->tooltip()->showNow();
+                ASSERT_TRUE(replay->replayButton()->tooltip()->popup());
+                EXPECT_EQ(replay->replayButton()->tooltip()->popup()->message(), ChartingTexts::replay.in(*texts));
+                replay->replayButton()->tooltip()->hide();
+                if (replaying) {
+                    EXPECT_FALSE(replay->modeMenu()->isTextShown());
+                }
+                expectNothingSqueezed(toolbar);
+                toolbar->grab().save(test::screenshotFolder() + QStringLiteral("/chart_toolbar_narrow_") + suffix);
+            }
+        }
+    }
+}
 
 TEST(TradingTabToolbar, AChartOnATimeframeItsBrokerDoesNotOfferMovesToD1Once) {
     ToolbarFixture t(InstrumentTimeframe::m30);

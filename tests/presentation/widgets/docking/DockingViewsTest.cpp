@@ -4,6 +4,7 @@
 #include "presentation/theming/ApplicationTheme.h"
 #include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
 #include "presentation/widgets/docking/internal/widgets/DropFeedbackWidget.h"
+#include "presentation/widgets/multi_split_view/MultiSplitView.h"
 #include "presentation/widgets/tabbed_view/TabWidget.h"
 #include "presentation/widgets/tabbed_view/tabs_area/TabsArea.h"
 #include "support/TestSupport.h"
@@ -446,5 +447,49 @@ TEST(DockingViewsTest, ScreenshotsOfLayoutDragAndMaximisedItem) {
                 EXPECT_GE(tab->titleRect().width() + 0.5, metrics.horizontalAdvance(title)) << title.toStdString();
             }
         }
+    }
+}
+
+// A lone item given less room than its tab needs (the tools pane at 105) widens to show its
+// title whole, in each language; the divider cannot squeeze it back, and the saved size stays.
+TEST(DockingViewsTest, ANarrowItemWidensToShowItsTabTitleWhole) {
+    struct Look {
+        bool dark;
+        const AppLocalizations* texts;
+        const char* title;
+    };
+    const Look looks[] = {{true, &AppLocalizations::english(), "Tools"},
+                          {false, &AppLocalizations::french(), "Outils"},
+                          {true, &AppLocalizations::spanish(), "Herramientas"},
+                          {false, &AppLocalizations::spanish(), "Herramientas"}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.title);
+        DockingFixture f(look.dark, *look.texts);
+        f.host.titles = {{"tools", QString::fromUtf8(look.title)}, {"chart", "BTC/USDT"}};
+        DockingFixtureHost& h = f.host;
+        f.show(DockingRow::create({h.item("tools", {.size = 105, .min = 100}), h.item("chart", {.flex = 1})}), QSize(800, 400));
+        DockingViewBase* view = f.viewOf(QStringLiteral("tools"));
+        ASSERT_NE(view, nullptr);
+        TabWidget* tab = tabOf(view, 0);
+        const QFontMetricsF metrics(view->tabbedView()->theme().tab.textStyle.font());
+        EXPECT_GE(tab->titleRect().width() + 0.5, metrics.horizontalAdvance(QString::fromUtf8(look.title)));
+        EXPECT_LE(tab->mapTo(view, QPoint(tab->width(), 0)).x(), view->width());
+        EXPECT_GE(view->width(), 100);
+        EXPECT_TRUE(f.text().contains(QStringLiteral(";tools;;105.0;100.0;"))) << f.text().toStdString();
+        EXPECT_TRUE(f.window.scope->grab().save(screenshotFolder() + QStringLiteral("/docking_narrow_item_%1_%2.png")
+                                                                     .arg(look.dark ? "dark" : "light", look.texts->languageCode())));
+
+        // Dragging the divider towards the item stops where the title would be cut.
+        auto* split = qobject_cast<MultiSplitView*>(view->parentWidget());
+        ASSERT_NE(split, nullptr);
+        const QRect divider = split->dividerRect(0);
+        QTest::mousePress(split, Qt::LeftButton, {}, divider.center());
+        QTest::mouseMove(split, divider.center() - QPoint(60, 0));
+        QTest::mouseRelease(split, Qt::LeftButton, {}, divider.center() - QPoint(60, 0));
+        f.settle();
+        view = f.viewOf(QStringLiteral("tools"));
+        tab = tabOf(view, 0);
+        EXPECT_GE(view->width(), 100);
+        EXPECT_GE(tab->titleRect().width() + 0.5, metrics.horizontalAdvance(QString::fromUtf8(look.title)));
     }
 }

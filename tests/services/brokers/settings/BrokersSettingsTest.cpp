@@ -1,6 +1,7 @@
 #include "services/brokers/settings/BrokersSettings.h"
 
 #include "services/backend/BackendSettings.h"
+#include "services/brokers/ccxt/CcxtBrokerConnector.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,9 @@ TEST(BrokersSettings, EveryAddressAndClientIdIsASettingAndAnUnusableValueKeepsTh
     ini.setValue(AlpacaBrokerSettings::clientIdKey, "0123456789abcdef0123456789abcdef");
     ini.setValue(BinanceBrokerSettings::restUrlKey, "http://127.0.0.1:8005");
     ini.setValue(BinanceBrokerSettings::revokeUrlKey, "not an address");
+    ini.setValue(BinanceBrokerSettings::siteUrlKey, "http://127.0.0.1:8008/");
+    ini.setValue(CcxtBrokerConnector::siteUrlKey("OKX"), "http://127.0.0.1:8009/");
+    ini.setValue(CcxtBrokerConnector::siteUrlKey("Kraken"), "kraken");
     ini.setValue(CoinbaseBrokerSettings::authorizeUrlKey, "http://127.0.0.1:8006/oauth2/auth");
     ini.setValue(BackendSettings::urlKey, "http://127.0.0.1:8007/");
 
@@ -86,6 +90,12 @@ TEST(BrokersSettings, EveryAddressAndClientIdIsASettingAndAnUnusableValueKeepsTh
     EXPECT_EQ(settings.alpaca().clientId, "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(settings.binance().restUrl, "http://127.0.0.1:8005");
     EXPECT_EQ(settings.binance().revokeUrl, BinanceBrokerSettings::defaultRevokeUrl);
+    // The exchanges' sites, where the API-key dialog sends users without an account.
+    EXPECT_EQ(settings.binance().siteUrl, "http://127.0.0.1:8008/");
+    EXPECT_EQ(BrokersSettings().binance().siteUrl, "https://www.binance.com/");
+    EXPECT_EQ(CcxtBrokerConnector::siteUrl(ini, "OKX"), "http://127.0.0.1:8009/");
+    EXPECT_EQ(CcxtBrokerConnector::siteUrl(ini, "Kraken"), "https://www.kraken.com/");
+    EXPECT_EQ(CcxtBrokerConnector::siteUrl(ini, "Bybit"), "https://www.bybit.com/");
     EXPECT_EQ(settings.coinbase().authorizeUrl, "http://127.0.0.1:8006/oauth2/auth");
     // The redirect address follows the configured backend, unless set on its own.
     EXPECT_EQ(settings.coinbase().redirectUri, "http://127.0.0.1:8007/functions/v1/oauth2_handler/oauth_redirect");

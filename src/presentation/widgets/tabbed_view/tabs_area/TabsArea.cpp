@@ -49,6 +49,16 @@ void TabsAreaCorner::sync() {
     }
 }
 
+double TabsAreaCorner::naturalWidth() const {
+    double width = 8;
+    for (const QPointer<QWidget>& w : controls_) {
+        if (!w) continue;
+        auto* button = dynamic_cast<TabButtonWidget*>(w.data());
+        width += button ? button->naturalSize().width() : w->sizeHint().width();
+    }
+    return width;
+}
+
 QSizeF TabsAreaCorner::layout(const BoxConstraints& c) {
     if (showsPreview_ != showPreview()) sync();
     if (showsPreview_) return c.constrain(previewSize());
@@ -134,6 +144,14 @@ void TabsArea::sync() {
     }
     if (!dragging) corner_->clearPreview();
     corner_->sync();
+}
+
+double TabsArea::naturalWidth() const {
+    if (tabs_.empty()) return 0;
+    const TabsAreaThemeData& t = view_->theme().tabsArea;
+    double width = corner_->naturalWidth() + t.minimalFinalGap + t.tabsGap * double(tabs_.size() - 1);
+    for (const TabWidget* tab : tabs_) width += tab->naturalWidth();
+    return width;
 }
 
 double TabsArea::performLayout(double width, double maxHeight) {

@@ -22,6 +22,8 @@ public:
 
     void sync();
     QSizeF layout(const BoxConstraints& constraints) override;
+    // The width of the buttons with their padding.
+    double naturalWidth() const;
     const std::vector<TabButtonWidget*>& buttons() const { return buttonWidgets_; }
     void applyLayout() { place(); }
 
@@ -54,6 +56,8 @@ public:
     void sync();
     // Lays out the row for the width and at most the height; answers the area's height.
     double performLayout(double width, double maxHeight);
+    // The width that shows every tab whole, titles unelided, beside the corner.
+    double naturalWidth() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/docking/internal/widgets/DockingViewBase.h"
 
 #include <QResizeEvent>
+#include <cmath>
 
 #include "core/log/LogService.h"
 #include "presentation/widgets/docking/internal/widgets/ContentWrapperBase.h"
@@ -117,6 +118,8 @@ void DockingViewBase::refresh() {
     stale_ = false;
     tabbed_->rebuild();
     arrange();
+    // The tab's title may be longer or shorter now (another language, another theme).
+    updateGeometry();
 }
 
 DockingViewSource DockingViewBase::sourceOf(const std::vector<DockingItemPtr>& items) const {
@@ -305,6 +308,10 @@ DockingItemWidget::DockingItemWidget(const DockingViewHost& host, DockingItemPtr
 void DockingItemWidget::setArea(DockingItemPtr item, DockingTabsPtr loneTabs) {
     item_ = std::move(item);
     loneTabs_ = std::move(loneTabs);
+}
+
+QSize DockingItemWidget::minimumSizeHint() const {
+    return {static_cast<int>(std::ceil(tabbedView()->tabsArea()->naturalWidth())), 0};
 }
 
 DockingViewSource DockingItemWidget::source() const {

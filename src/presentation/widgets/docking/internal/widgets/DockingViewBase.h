@@ -160,6 +160,9 @@ public:
     DockingItemWidget(const DockingViewHost& host, DockingItemPtr item, DockingTabsPtr loneTabs, QWidget* parent = nullptr);
     const DockingItemPtr& item() const { return item_; }
     void setArea(DockingItemPtr item, DockingTabsPtr loneTabs);
+    // As wide as its tab with the title whole and the corner buttons; the split holding the
+    // view keeps it at least that wide.
+    QSize minimumSizeHint() const override;
 
 protected:
     DockingViewSource source() const override;
