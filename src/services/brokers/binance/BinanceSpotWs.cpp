@@ -74,7 +74,7 @@ std::shared_ptr<BrokerStreamSocket> BinanceSpotWs::openStream(const QString& pat
                                                                QString label) {
     auto socket = std::make_shared<BrokerStreamSocket>(BrokerStreamSocket::Options{
         QUrl(settings()->wsUrl + path), std::move(subscribe), std::move(onText), clock(), std::move(label), notices_,
-        lostNotice()});
+        lostNotice(), health_});
     socket->open();
     return socket;
 }
