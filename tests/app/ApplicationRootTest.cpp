@@ -1533,6 +1533,8 @@ TEST_F(StartFixture, AFirstRunWithoutAnAccountServiceChartsBinanceAndTellsOneCon
     chart->setCurrentTimeframe(InstrumentTimeframe::h1);
     ASSERT_TRUE(driveUntil([&] { return area->isShowingNoConnection(); }));
     EXPECT_EQ(view->statusBar()->statusText(), "Unstable");
+    // The no-connection view may come from another request first: the chart tells once its load ends.
+    ASSERT_TRUE(driveUntil([&] { return firstChartPanel(view)->tradingWidget()->content() == TradingWidget::Content::noData; }));
     EXPECT_EQ(firstChartPanel(view)->tradingWidget()->noDataText(), "The broker cannot be reached");
     clock->advance(std::chrono::seconds(NetworkService::problemWindowSeconds + 1));
     pumpUntil([] { return false; }, 300);  // the probe finds nobody
