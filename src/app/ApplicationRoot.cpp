@@ -215,6 +215,12 @@ void ApplicationRoot::registerServices() {
         return reporter ? *reporter : nullptr;
     };
     httpClients_ = std::make_unique<SmartHttpClientFactory>(http);
+    streamHealth_ = std::make_shared<StreamHealth>(http.reporter);
+    // Lost streams try again as soon as the connection state says the network is back, so their
+    // notices end with it.
+    networkBack_ = network.events().listen([health = streamHealth_](const NetworkEvent& event) {
+        if (event.type == NetworkEventType::connected) health->networkBack();
+    });
     Backend backend = makeBackend(vault);
     BrokersService& brokers = services_.registerSingleton(makeBrokers());
     AssetsService& assets = services_.registerSingleton(makeAssets(local));
@@ -312,6 +318,7 @@ std::unique_ptr<BrokersService> ApplicationRoot::makeBrokers() {
     binance.workspace = workspace_.get();
     binance.icons = icons_.get();
     binance.showNotice = rootWindowNotice(*appKey_, clock_);
+    binance.streamHealth = streamHealth_;
     auto brokers = createBrokersService(
         BrokersService::Dependencies{brokerReport_.get(), workspace_.get(), notices_},
         std::move(binance), std::move(alpaca), std::move(coinbase), [this](const QString& name) {

@@ -11,6 +11,8 @@
 
 #include "app/AppWidget.h"
 #include "core/notices/NoticeBoard.h"
+#include "core/stream/BroadcastStream.h"
+#include "services/brokers/common/StreamHealth.h"
 #include "core/system/Clock.h"
 #include "core/system/ServiceLocator.h"
 #include "pages/workspace/charting/indicators/IndicatorViewsServices.h"
@@ -213,6 +215,10 @@ private:
     // What the HTTP clients report to: the network service, cleared when this root goes.
     std::shared_ptr<HttpHealthReporter*> httpReporter_;
     std::shared_ptr<NoticeBoard> notices_ = std::make_shared<NoticeBoard>();
+    // The live streams' part in the connection state: told by them, and telling them when the
+    // network is back (networkBack_).
+    std::shared_ptr<StreamHealth> streamHealth_;
+    StreamSubscription networkBack_;
     std::shared_ptr<UpdaterProxy> updater_;
     // The links through which the brokers reach the services made after them; they outlive
     // the broker service.

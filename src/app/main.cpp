@@ -1,5 +1,6 @@
 #include <QMainWindow>
 #include <QTimer>
+#include <memory>
 
 #include "app/ApplicationRoot.h"
 #include "app/ErrorHandlers.h"
@@ -8,6 +9,7 @@
 #include "app/window/QtDesktopWindow.h"
 #include "core/log/LogService.h"
 #include "core/system/FreedMemory.h"
+#include "core/system/TerminationSignals.h"
 #include "core/system/url_protocol/LinkDelivery.h"
 #include "core/system/url_protocol/ProtocolHandler.h"
 #include "presentation/widgets/html_view/HtmlView.h"
@@ -81,7 +83,19 @@ int main(int argc, char* argv[]) {
         QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &window, bringToFront);
         QObject::connect(&linkDelivery, &zt::LinkDelivery::linkReceived, &root, &zt::ApplicationRoot::onLinkReceived);
         QTimer::singleShot(0, &root, [&root] { startApplication(root); });
+        // A termination asks the window to close as its close button does, so the workspace is
+        // saved; before the window shows, or at a second signal, the run ends at once.
+        auto terminations = std::make_unique<zt::TerminationSignals>(
+            [&window, &desktopWindow, asked = false](int) mutable {
+                if (asked || !window.isVisible()) {
+                    QCoreApplication::exit(0);
+                    return;
+                }
+                asked = true;
+                desktopWindow.requestClose();
+            });
         code = app.exec();
+        terminations.reset();  // from here a signal ends the process at once, as by default
         // What the event loop left running ends before the services go.
         bool ended = false;
         [](zt::ApplicationRoot& root, bool& done) -> QCoro::Task<> {

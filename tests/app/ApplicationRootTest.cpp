@@ -90,6 +90,7 @@
 #include "services/backend/AuthenticationService.h"
 #include "services/backend/BackendStandIn.h"
 #include "services/brokers/binance/BinanceStandIn.h"
+#include "services/brokers/binance/BinanceSpotWs.h"
 #include "services/backend/RemoteStorageService.h"
 #include "services/backend/SupabaseService.h"
 #include "services/brokers/BrokersService.h"
@@ -1646,6 +1647,9 @@ TEST_F(StartFixture, AFirstRunWithoutAnAccountServiceChartsBinanceAndTellsOneCon
     chart->setCurrentTimeframe(InstrumentTimeframe::h1);
     ASSERT_TRUE(driveUntil([&] { return area->isShowingNoConnection(); }));
     EXPECT_EQ(view->statusBar()->statusText(), "Unstable");
+    // The no-connection view may come from another request first: the chart tells once its load ends.
+    ASSERT_TRUE(driveUntil([&] { return firstChartPanel(view)->tradingWidget()->content() == TradingWidget::Content::noData; }));
+    EXPECT_EQ(firstChartPanel(view)->tradingWidget()->noDataText(), "The broker cannot be reached");
     clock->advance(std::chrono::seconds(NetworkService::problemWindowSeconds + 1));
     pumpUntil([] { return false; }, 300);  // the probe finds nobody
     EXPECT_TRUE(area->isShowingNoConnection());
@@ -1661,6 +1665,48 @@ TEST_F(StartFixture, AFirstRunWithoutAnAccountServiceChartsBinanceAndTellsOneCon
     // No request of the whole run went to an account service.
     EXPECT_EQ(standIn.requests(), Json::array()) << standIn.requests().dump();
     EXPECT_FALSE(home.logText().contains("Unable to connect to the backend"));
+}
+
+// The live streams share the one connection state: while the exchange's stream server cannot be
+// reached the section area, the status bar and the stream's notice say so together, and all
+// three change back together once it answers again.
+TEST_F(StartFixture, ALostStreamAndTheConnectionStateAgree) {
+    DarkFlagGuard darkFlag;
+    test::BinanceStandIn exchange(*clock);
+    serveFirstRunHistory(exchange, *clock);
+    configureWithoutAccountService(settingsFile(), exchange);
+    servesCurrencies = false;
+    driveClock = true;
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    AppWidget* view = app.view();
+    view->resize(1280, 800);
+    SectionsSelectorWidget* area = view->sectionArea();
+    StatusBar* bar = view->statusBar();
+    // Moves the clock half a second per turn: the streams' pauses and the network's windows pass.
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        return pumpUntil([&] {
+            if (clock->hasPendingSleep()) clock->advanceToNextSleep();
+            else clock->advance(std::chrono::milliseconds(500));
+            return done();
+        }, 20000);
+    };
+    ASSERT_TRUE(stepUntil([&] { return chartShowsCandles(view) && !exchange.openPeers(QStringLiteral("/ws")).empty(); }));
+    EXPECT_EQ(bar->statusText(), "Connected");
+    EXPECT_EQ(bar->noticeText(), QString());
+
+    exchange.stopStreaming();
+    ASSERT_TRUE(stepUntil([&] { return area->isShowingNoConnection(); })) << "the stream's loss stays its own";
+    EXPECT_EQ(bar->statusText(), "Unstable");
+    EXPECT_EQ(bar->noticeText(), BinanceSpotWs::lostNotice());
+    saveScreenshot(view, QStringLiteral("stream_lost_en.png"));
+
+    ASSERT_TRUE(exchange.streamAgain());
+    ASSERT_TRUE(stepUntil([&] { return !area->isShowingNoConnection(); }));
+    EXPECT_EQ(bar->statusText(), "Connected");
+    ASSERT_TRUE(stepUntil([&] { return bar->noticeText().isEmpty(); }));
+    EXPECT_FALSE(exchange.openPeers(QStringLiteral("/ws")).empty());
+    EXPECT_TRUE(chartShowsCandles(view));
 }
 
 // Without an account service the account menu and pages say so in one line and ask nothing.

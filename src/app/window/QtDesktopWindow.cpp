@@ -127,7 +127,9 @@ bool QtDesktopWindow::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         if (destroying_) break;
         event->ignore();
-        onCloseRequested();
+        // Decided from the event loop: a close agreed at once would otherwise close the window
+        // inside this event, where Qt takes the second close as done and leaves it shown.
+        QMetaObject::invokeMethod(this, &QtDesktopWindow::onCloseRequested, Qt::QueuedConnection);
         return true;
     case QEvent::Move:
         notify([](WindowListener& l) { l.onWindowMoved(); });
@@ -151,7 +153,7 @@ bool QtDesktopWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtDesktopWindow::onCloseRequested() {
-    if (closing_) return;
+    if (closing_ || destroying_) return;
     if (!closeHandler_) {
         closeAccepted();
         return;

@@ -51,11 +51,20 @@ struct HttpResponse {
     HttpHeaders headers;
     QByteArray body;
 
+    // Who gave the response: the peer, or the client itself (see tooManyRequests) after the
+    // peer's refusals (429, 5xx) or after failures that brought no answer at all.
+    enum class Source { peer, clientAfterRefusals, clientAfterFailures };
+    Source source = Source::peer;
+
     std::optional<QByteArray> header(const QByteArray& name) const { return findHttpHeader(headers, name); }
+    // No peer answered this request: the client refused to send it or gave up on it.
+    bool isClientRefusal() const { return source != Source::peer; }
 
     // What a client answers while its circuit breaker is open or after its retries ran out:
     // status 429, no headers, an empty body. Callers treat 429 as "try again later".
-    static HttpResponse tooManyRequests() { return HttpResponse{429, {}, {}}; }
+    static HttpResponse tooManyRequests(Source source = Source::clientAfterRefusals) {
+        return HttpResponse{429, {}, {}, source};
+    }
 };
 
 }  // namespace zt

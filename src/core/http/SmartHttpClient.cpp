@@ -44,7 +44,10 @@ QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
         throw;
     }
     if (auto* r = reporter()) {
-        r->reportHttpReached(url);
+        // The client's own refusal reached nobody: after failures without an answer the peer is
+        // still out of reach; after its refusals it stays as last heard.
+        if (!response.isClientRefusal()) r->reportHttpReached(url);
+        else if (response.source == HttpResponse::Source::clientAfterFailures) r->reportHttpUnreachable(url);
         const qint64 elapsedSeconds = (clock->nowMs() - started) / 1000;
         if (elapsedSeconds > slowQuerySeconds) r->reportHttpSlowQueries();
         if (response.statusCode >= 300) r->reportHttpCommunicationError();

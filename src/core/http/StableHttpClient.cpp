@@ -21,6 +21,8 @@ struct StableHttpClient::State {
     std::shared_ptr<HttpClientTracer> tracer;
     int failureCount = 0;
     bool open = false;
+    // What the breaker's refusals say of the peer: it last failed without an answer.
+    bool openedByFailures = false;
     std::unique_ptr<ClockTimer> resetTimer;
 };
 
@@ -85,15 +87,17 @@ QCoro::Task<HttpResponse> StableHttpClient::send(HttpRequest request) {
 }
 
 QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> state, HttpRequest request) {
-    if (state->open) co_return HttpResponse::tooManyRequests();
+    if (state->open) co_return refusal(*state);
     const QString url = HttpUtils::traceUrl(request.url);
     const qint64 deadlineMs =
         state->clock->nowMs() + std::chrono::duration_cast<milliseconds>(request.timeout.value_or(defaultTimeout)).count();
 
+    bool answered = true;  // by the peer, at the last attempt
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         milliseconds delay{0};
         QString label;
         bool counted = false;
+        answered = true;
         try {
             HttpResponse response = co_await state->inner->send(freshCopy(request, attempt));
             const int status = response.statusCode;
@@ -105,7 +109,7 @@ QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> 
                 if (auto* reporter = state->reporter ? state->reporter() : nullptr) reporter->reportHttpRetry();
             }
             delay = retryDelay(response, attempt);
-            if (status == 429) openBreaker(state);
+            if (status == 429) openBreaker(state, false);
             // A wait past the caller's time-out: the caller gets the reply, Retry-After included.
             if (state->clock->nowMs() + delay.count() > deadlineMs) co_return response;
             label = QStringLiteral("_StableHttpClient 1") + url;
@@ -121,22 +125,29 @@ QCoro::Task<HttpResponse> StableHttpClient::sendReadOnly(std::shared_ptr<State> 
             counted = true;
         }
         if (counted) {
+            answered = false;
             ++state->failureCount;
             if (state->failureCount >= failureThreshold) {
-                openBreaker(state);
-                co_return HttpResponse::tooManyRequests();
+                openBreaker(state, true);
+                co_return refusal(*state);
             }
             delay = backoff(attempt + 1);
             label = QStringLiteral("_StableHttpClient 2") + url;
         }
         co_await HttpUtils::wait(*state->tracer, *state->clock, label, delay, request.cancellation);
     }
-    openBreaker(state);
-    co_return HttpResponse::tooManyRequests();
+    openBreaker(state, !answered);
+    co_return refusal(*state);
 }
 
-void StableHttpClient::openBreaker(const std::shared_ptr<State>& state) {
+HttpResponse StableHttpClient::refusal(const State& state) {
+    return HttpResponse::tooManyRequests(state.openedByFailures ? HttpResponse::Source::clientAfterFailures
+                                                                : HttpResponse::Source::clientAfterRefusals);
+}
+
+void StableHttpClient::openBreaker(const std::shared_ptr<State>& state, bool byFailures) {
     state->open = true;
+    state->openedByFailures = byFailures;
     // One pending timer closes the breaker; opening again while it runs keeps it.
     if (!state->resetTimer || !state->resetTimer->isActive()) {
         std::weak_ptr<State> weak = state;

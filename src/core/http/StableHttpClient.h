@@ -39,7 +39,9 @@ public:
 private:
     struct State;
     static QCoro::Task<HttpResponse> sendReadOnly(std::shared_ptr<State> state, HttpRequest request);
-    static void openBreaker(const std::shared_ptr<State>& state);
+    // Opened after failures that brought no answer, its refusals say the peer is out of reach.
+    static void openBreaker(const std::shared_ptr<State>& state, bool byFailures);
+    static HttpResponse refusal(const State& state);
     static void resetBreaker(State& state);
 
     QString name_;

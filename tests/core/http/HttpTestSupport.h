@@ -16,8 +16,13 @@ namespace zt::test {
 
 // Counts the reports a client makes.
 struct RecordingReporter final : HttpHealthReporter {
-    int connection = 0, communication = 0, slow = 0, retry = 0;
+    int connection = 0, communication = 0, slow = 0, retry = 0, unreachable = 0, reached = 0;
     void reportHttpConnectionError() override { ++connection; }
+    void reportHttpUnreachable(const QUrl& url) override {
+        ++unreachable;
+        HttpHealthReporter::reportHttpUnreachable(url);
+    }
+    void reportHttpReached(const QUrl&) override { ++reached; }
     void reportHttpCommunicationError() override { ++communication; }
     void reportHttpSlowQueries() override { ++slow; }
     void reportHttpRetry() override { ++retry; }

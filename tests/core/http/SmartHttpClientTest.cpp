@@ -214,6 +214,39 @@ TEST_F(SmartHttpClientTest, ExhaustedRetriesOpenTheBreakerUntilItsTimerCloses) {
     EXPECT_EQ(server.received().size(), 5);
 }
 
+// The breaker's own answer comes from no peer: it never tells that the peer answers again, and
+// when failures without any answer opened the breaker it tells that the peer is out of reach.
+TEST_F(SmartHttpClientTest, TheBreakersOwnAnswerNeverPassesForThePeers) {
+    const struct {
+        const char* name;
+        ScriptedReply fault;
+        HttpResponse::Source source;
+        int unreachable;
+    } cases[] = {
+        {"replies that do not read", {.kind = ScriptedReply::Kind::malformed}, HttpResponse::Source::clientAfterFailures, 2},
+        {"server errors", {.status = 503, .body = "503"}, HttpResponse::Source::clientAfterRefusals, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->advance(30s);  // the breaker of the case before closes
+        reporter = {};
+        for (int i = 0; i < 3; ++i) server.enqueue(c.fault);
+        const HttpResponse exhausted = get();
+        const HttpResponse held = get();  // the breaker is open: nothing is sent
+        for (const HttpResponse& refusal : {exhausted, held}) {
+            EXPECT_EQ(refusal.statusCode, 429);
+            EXPECT_TRUE(refusal.isClientRefusal());
+            EXPECT_EQ(refusal.source, c.source);
+        }
+        EXPECT_EQ(reporter.reached, 0);
+        EXPECT_EQ(reporter.unreachable, c.unreachable);
+    }
+    clock->advance(30s);
+    const HttpResponse answered = get();
+    EXPECT_EQ(answered.statusCode, 200);
+    EXPECT_FALSE(answered.isClientRefusal());
+}
+
 TEST_F(SmartHttpClientTest, MalformedRepliesAreCountedRetriedAndOpenTheBreaker) {
     for (int i = 0; i < 3; ++i) server.enqueue({.kind = ScriptedReply::Kind::malformed});
 

@@ -49,6 +49,7 @@ BinanceBrokerConnector::BinanceBrokerConnector(Dependencies dependencies)
         deps_.settings, deps_.clock, serverTime_,
         BinanceSpotWs::Links{*spotApi_, tickerStatsNotifier(), candlesNotifier(), deps_.workspace,
                              deps_.showNotice});
+    spotWs_->setStreamHealth(deps_.streamHealth);
     createHistoryEngines();
 }
 

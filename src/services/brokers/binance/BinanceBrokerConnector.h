@@ -55,6 +55,8 @@ public:
         const BrokersWorkspace* workspace = nullptr;
         // Shows a stream notice to the user (a brief notice); none: it is only logged.
         std::function<void(const QString& message)> showNotice;
+        // Where the market streams tell whether they reach the exchange; none: only their notices.
+        std::shared_ptr<StreamHealth> streamHealth;
         // Default: the engines that keep the order history and the transfers and fees in step
         // in background workers, paced by historyPacing.
         std::shared_ptr<BinanceBackgroundEngine> spotOrdersEngine;

@@ -20,6 +20,13 @@ bool isInvalidSymbol(const HttpResponse& response) {
     return body.is_object() && body.value("code", 0) == -1121;
 }
 
+// No bar can come now: the client gave up on the exchange or holds its requests back (its
+// breaker is open), or the exchange is out of service or rate-limits this address.
+bool isOutOfService(const HttpResponse& response) {
+    const int status = response.statusCode;
+    return response.isClientRefusal() || status == 429 || status == 418 || status >= 500;
+}
+
 }  // namespace
 
 BinanceCandleSticksIterator::BinanceCandleSticksIterator(std::shared_ptr<HttpClient> http, QString restUrl,
@@ -52,7 +59,14 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
         setProblem(CandleHistoryProblem::none);
         const HttpResponse response = co_await http_->send(std::move(request));
         if (response.statusCode != 200) {
-            if (isInvalidSymbol(response)) setProblem(CandleHistoryProblem::unknownSymbol);
+            if (isInvalidSymbol(response)) {
+                setProblem(CandleHistoryProblem::unknownSymbol);
+            } else if (isOutOfService(response)) {
+                setProblem(CandleHistoryProblem::unreachable);
+                LogService::error(QStringLiteral("Binance answered ") + QString::number(response.statusCode) +
+                                      (response.isClientRefusal() ? QStringLiteral(" (held back)") : QString()),
+                                  QStringLiteral("Unable to read the Binance history of ") + ticker().symbol);
+            }
             co_return false;
         }
         const Json body = Json::parse(response.body.toStdString());

@@ -47,7 +47,8 @@ InstrumentPtr BinanceSpotApi::findBySymbol(const QString& symbol) const {
 }
 
 QCoro::Task<> BinanceSpotApi::sendOrder(BinanceOrderCall call) {
-    co_await httpPost(call.path, call.params, true);
+    auto sending = httpPost(call.path, call.params, true);
+    co_await std::move(sending);
 }
 
 QCoro::Task<bool> BinanceSpotApi::findOrder(BinanceOrderCall call, QString clientOrderId) {
@@ -56,7 +57,8 @@ QCoro::Task<bool> BinanceSpotApi::findOrder(BinanceOrderCall call, QString clien
     if (!call.isList()) params.append({QStringLiteral("symbol"), call.symbol()});
     params.append({QStringLiteral("origClientOrderId"), clientOrderId});
     const QString path = QString::fromLatin1(call.isList() ? orderListPath : BinanceOrderParams::orderPath);
-    co_await httpGet(path, std::move(params), true);
+    auto reading = httpGet(path, std::move(params), true);
+    co_await std::move(reading);
     co_return true;
 }
 

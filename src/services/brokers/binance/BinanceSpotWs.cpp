@@ -74,7 +74,7 @@ std::shared_ptr<BrokerStreamSocket> BinanceSpotWs::openStream(const QString& pat
                                                                QString label) {
     auto socket = std::make_shared<BrokerStreamSocket>(BrokerStreamSocket::Options{
         QUrl(settings()->wsUrl + path), std::move(subscribe), std::move(onText), clock(), std::move(label), notices_,
-        lostNotice()});
+        lostNotice(), health_});
     socket->open();
     return socket;
 }
@@ -172,7 +172,8 @@ QCoro::Task<> BinanceSpotWs::pollAccount() {
         if (!instrument) continue;
         try {
             Params params{{QStringLiteral("symbol"), entry->second}, {QStringLiteral("orderId"), id}};
-            const HttpResponse response = co_await httpGet(path, std::move(params), true, cancellation);
+            auto reading = httpGet(path, std::move(params), true, cancellation);
+            const HttpResponse response = co_await std::move(reading);
             if (!alive.lock()) co_return;
             const Order order = BinanceSpotDecoder::decodeOrder(parseBody(response), *instrument);
             storeOrders({std::make_shared<const Order>(order)});

@@ -66,6 +66,8 @@ public:
 
     // Where lost streams are told; none: only logged.
     void setNotices(std::shared_ptr<NoticeBoard> notices) { notices_ = std::move(notices); }
+    // Where the market streams tell whether they reach the exchange; none: they keep to themselves.
+    void setStreamHealth(std::shared_ptr<StreamHealth> health) { health_ = std::move(health); }
     // "Binance: live data lost; reconnecting"
     static QString lostNotice();
 
@@ -84,6 +86,7 @@ private:
 
     Links links_;
     std::shared_ptr<NoticeBoard> notices_;
+    std::shared_ptr<StreamHealth> health_;
     std::unique_ptr<BinanceUserDataStream> userData_;
     // Orders last known open: order id -> symbol.
     std::map<QString, QString> openOrders_;

@@ -10,11 +10,25 @@ namespace zt {
 BrokerStreamSocket::BrokerStreamSocket(Options options) : options_(std::move(options)) {}
 
 BrokerStreamSocket::~BrokerStreamSocket() {
+    QObject::disconnect(retryConnection_);
     if (!closed_) close(normalClosure);
 }
 
 void BrokerStreamSocket::open() {
     closed_ = false;
+    if (options_.health && !retryConnection_) {
+        std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
+        retryConnection_ = QObject::connect(options_.health.get(), &StreamHealth::retryNow, options_.health.get(), [weak] {
+            if (auto self = weak.lock()) self->retryNow();
+        });
+    }
+    connectSocket();
+}
+
+void BrokerStreamSocket::retryNow() {
+    // Only a lost stream waiting for its next try.
+    if (closed_ || socket_ || !reconnectTimer_) return;
+    failures_ = 0;
     connectSocket();
 }
 
@@ -34,6 +48,7 @@ bool BrokerStreamSocket::send(const QString& text) {
 
 void BrokerStreamSocket::connectSocket() {
     reconnectTimer_.reset();
+    attemptConnected_ = false;
     auto* socket = new QWebSocket();
     socket_ = socket;
     std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
@@ -58,6 +73,7 @@ QString BrokerStreamSocket::noticeKey() const { return QStringLiteral("stream/")
 
 void BrokerStreamSocket::onConnected() {
     failures_ = 0;
+    attemptConnected_ = true;
     if (options_.notices) options_.notices->clear(noticeKey());
     if (options_.subscribeMessage && socket_) socket_->sendTextMessage(*options_.subscribeMessage);
     std::weak_ptr<BrokerStreamSocket> weak = weak_from_this();
@@ -68,10 +84,9 @@ void BrokerStreamSocket::onConnected() {
         self->releaseSocket(normalClosure);
         self->connectSocket();
     });
-    if (onConnected_) {
-        auto keepAlive = shared_from_this();  // the listener may close the stream
-        onConnected_();
-    }
+    auto keepAlive = shared_from_this();  // a listener may close the stream
+    if (onConnected_) onConnected_();
+    if (options_.health && !closed_) options_.health->reportReached(options_.url);
 }
 
 void BrokerStreamSocket::onDropped(QWebSocket* socket) {
@@ -79,6 +94,10 @@ void BrokerStreamSocket::onDropped(QWebSocket* socket) {
     LogService::error(QStringLiteral("WebSocket closed"), options_.label);
     renewTimer_.reset();
     releaseSocket(std::nullopt);
+    // A connection that could not be made: its host is out of reach, as for a request. One that
+    // dropped is simply made again.
+    if (!attemptConnected_ && options_.health) options_.health->reportUnreachable(options_.url);
+    if (closed_) return;  // a listener of the network closed the stream
     if (options_.notices && !options_.lostNotice.isEmpty()) options_.notices->raise(noticeKey(), options_.lostNotice);
     if (onDropped_) {
         auto keepAlive = shared_from_this();

@@ -11,6 +11,7 @@
 #include "core/notices/NoticeBoard.h"
 #include "core/system/Clock.h"
 #include "services/brokers/WebSocketChannel.h"
+#include "services/brokers/common/StreamHealth.h"
 
 class QWebSocket;
 
@@ -39,6 +40,9 @@ public:
         // none: only the log hears of it.
         std::shared_ptr<NoticeBoard> notices;
         QString lostNotice;
+        // Where a connection that cannot be made, and one made, are told; the stream tries again
+        // at once when it says the network is back. None: the stream keeps to itself.
+        std::shared_ptr<StreamHealth> health;
     };
 
     explicit BrokerStreamSocket(Options options);
@@ -59,6 +63,7 @@ private:
     void onConnected();
     void onDropped(QWebSocket* socket);
     void onTextFrame(const QString& text);
+    void retryNow();
     void releaseSocket(std::optional<int> code);
     QString noticeKey() const;
 
@@ -69,7 +74,10 @@ private:
     std::unique_ptr<ClockTimer> reconnectTimer_;
     std::unique_ptr<ClockTimer> renewTimer_;
     bool closed_ = false;
+    // Whether the current socket ever connected.
+    bool attemptConnected_ = false;
     int failures_ = 0;
+    QMetaObject::Connection retryConnection_;
 };
 
 }  // namespace zt

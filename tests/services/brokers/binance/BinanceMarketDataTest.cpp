@@ -203,6 +203,33 @@ TEST_F(BinanceHistory, AnEarlyEndTellsAnUnknownSymbolOrAnExchangeOutOfReach) {
     ASSERT_TRUE(exchange.answerAgain());
 }
 
+// An exchange that is out of service, rate-limits this address or is held back by the client's
+// breaker leaves the chart out of reach, never "no data".
+TEST_F(BinanceHistory, AnExchangeOutOfServiceOrHeldBackIsOutOfReach) {
+    const struct {
+        const char* name;
+        int status;
+        bool opensTheBreaker;
+    } refusals[] = {{"server errors", 503, true}, {"rate limit", 429, true}, {"banned address", 418, false}};
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        clock->advance(std::chrono::seconds(31));  // the breaker of the case before closes
+        exchange.klines = [&refusal](const QUrlQuery&) {
+            return BinanceStandIn::json(refusal.status, {{"code", -1003}, {"msg", "Too much request weight used."}});
+        };
+        auto refused = iterator(InstrumentTimeframe::h1);
+        EXPECT_FALSE(run(refused->moveNext()));
+        EXPECT_EQ(refused->problem(), CandleHistoryProblem::unreachable);
+        if (!refusal.opensTheBreaker) continue;
+        // The breaker is open now: the next chart is refused without a call, for the same reason.
+        const size_t calls = exchange.callsTo(QStringLiteral("/api/v3/klines")).size();
+        auto held = iterator(InstrumentTimeframe::d1);
+        EXPECT_FALSE(run(held->moveNext()));
+        EXPECT_EQ(held->problem(), CandleHistoryProblem::unreachable);
+        EXPECT_EQ(exchange.callsTo(QStringLiteral("/api/v3/klines")).size(), calls);
+    }
+}
+
 TEST_F(BinanceHistory, MonthlyWindowsFollowTheCalendar) {
     const qint64 march2024 = 1709251200000;  // 2024-03-01T00:00:00Z
     pages = {Json::array({kline(march2024, "1")}), Json::array()};

@@ -48,7 +48,7 @@ QString BinanceStandIn::restUrl() const {
 }
 
 QString BinanceStandIn::wsUrl() const {
-    return QStringLiteral("ws://127.0.0.1:%1").arg(ws_.serverPort());
+    return QStringLiteral("ws://127.0.0.1:%1").arg(ws_.isListening() ? ws_.serverPort() : streamPort_);
 }
 
 QString BinanceStandIn::wsApiUrl() const { return wsUrl() + QLatin1String(wsApiPath); }
@@ -289,6 +289,18 @@ std::vector<std::shared_ptr<BinanceStandIn::Peer>> BinanceStandIn::openPeers(con
 void BinanceStandIn::send(const QString& path, const QString& frame) {
     for (const auto& peer : openPeers(path)) peer->socket->sendTextMessage(frame);
 }
+
+void BinanceStandIn::stopStreaming() {
+    streamPort_ = ws_.serverPort();
+    ws_.close();
+    for (const auto& peer : peers_) {
+        if (peer->closed) continue;
+        peer->closed = true;
+        peer->socket->abort();
+    }
+}
+
+bool BinanceStandIn::streamAgain() { return ws_.listen(QHostAddress::LocalHost, streamPort_); }
 
 void BinanceStandIn::drop(const QString& path) {
     for (const auto& peer : openPeers(path)) {

@@ -102,6 +102,10 @@ public:
     // The REST interface goes down (connections refused) and comes back on the same address.
     void stopAnswering() { http_.stopListening(); }
     bool answerAgain() { return http_.listenAgain(); }
+    // The stream server goes down (open streams dropped, connections refused) and comes back on
+    // the same address.
+    void stopStreaming();
+    bool streamAgain();
 
 private:
     ScriptedReply answer(const ReceivedRequest& request);
@@ -114,6 +118,7 @@ private:
     const Clock& clock_;
     LocalHttpServer http_;
     QWebSocketServer ws_{QStringLiteral("binance stand-in"), QWebSocketServer::NonSecureMode};
+    quint16 streamPort_ = 0;
     std::map<QString, std::deque<ScriptedReply>> injected_;
     qint64 weightMinute_ = -1;
     int weight_ = 0;

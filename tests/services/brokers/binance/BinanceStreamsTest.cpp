@@ -120,6 +120,57 @@ TEST_F(BinanceStreams, ADroppedSocketReconnectsAndSubscribesAgain) {
     EXPECT_TRUE(notices->texts().isEmpty());
 }
 
+// What the streams tell the network's health, by address.
+struct AddressReporter final : HttpHealthReporter {
+    QList<QUrl> unreachable, reached;
+    void reportHttpConnectionError() override {}
+    void reportHttpCommunicationError() override {}
+    void reportHttpSlowQueries() override {}
+    void reportHttpRetry() override {}
+    void reportHttpUnreachable(const QUrl& url) override { unreachable.append(url); }
+    void reportHttpReached(const QUrl& url) override { reached.append(url); }
+};
+
+// A stream that cannot reach the exchange tells the network so, as a request would, and one that
+// connects tells that the exchange answers; once the network is back a lost stream tries again at
+// once, not at the end of its pause, so its notice ends with the connection problem.
+TEST_F(BinanceStreams, LostStreamsTellTheNetworkAndTryAgainOnceItIsBack) {
+    AddressReporter reporter;
+    auto health = std::make_shared<StreamHealth>([&reporter] { return &reporter; });
+    auto notices = std::make_shared<NoticeBoard>();
+    connector->setNotices(notices);
+    connector->spotWs().setStreamHealth(health);
+    const QUrl stream = QUrl(exchange.wsUrl() + QStringLiteral("/ws"));
+    const QUrl host = StreamHealth::httpUrlOf(stream);
+    EXPECT_EQ(host.scheme(), "http");
+    auto subscription = connector->subscribeToCandlesticksUpdates({eth, InstrumentTimeframe::h1},
+                                                                  [](const CandleNotificationEvent&) {});
+    ASSERT_TRUE(pump([&] { return exchange.openPeers("/ws").size() == 1; }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !reporter.reached.isEmpty(); }));
+    EXPECT_EQ(reporter.reached, QList<QUrl>{host});
+
+    // The server goes: a dropped connection alone tells nothing, the next try that finds nobody does.
+    exchange.stopStreaming();
+    ASSERT_TRUE(test::pumpUntil([&] { return !notices->texts().isEmpty(); }));
+    EXPECT_TRUE(reporter.unreachable.isEmpty());
+    ASSERT_TRUE(test::pumpUntil([&] {
+        const auto due = clock->nextDueIn();
+        if (due && *due <= 1000) clock->advanceToNext();  // the first pause only
+        return !reporter.unreachable.isEmpty();
+    }));
+    EXPECT_EQ(reporter.unreachable, QList<QUrl>{host});
+    EXPECT_EQ(notices->texts(), QStringList{BinanceSpotWs::lostNotice()});
+
+    // Back: told so, the stream reconnects without waiting out its pause (the clock stands still).
+    ASSERT_TRUE(exchange.streamAgain());
+    test::pumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(exchange.openPeers("/ws").empty()) << "it waits for its pause";
+    health->networkBack();
+    ASSERT_TRUE(test::pumpUntil([&] { return exchange.openPeers("/ws").size() == 1 && notices->texts().isEmpty(); }));
+    EXPECT_EQ(reporter.reached.size(), 2);
+    connector->unsubscribeToCandlesticksUpdates({eth, InstrumentTimeframe::h1}, subscription);
+}
+
 TEST_F(BinanceStreams, TickerEventsUpdateTheInstrumentsStatistics) {
     int notified = 0;
     auto subscription = connector->subscribeToTickerStatsUpdates(eth, [&](const TickerStatsNotificationEvent&) { ++notified; });

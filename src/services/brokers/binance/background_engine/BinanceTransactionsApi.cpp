@@ -124,7 +124,10 @@ QCoro::Task<Json> BinanceTransactionsApi::get(QString path, Params params) {
         }
         lastSentMs_[path] = clock()->nowMs();
     }
-    const HttpResponse response = co_await httpGet(path, params, true);
+    // Called apart from its wait: GCC 12 mishandles copies of shared values (path, params) made
+    // inside a co_await expression, and the reply comes back empty.
+    auto reading = httpGet(path, params, true);
+    const HttpResponse response = co_await std::move(reading);
     Json body = parseBody(response);
     co_await wait();
     co_return body;

@@ -41,7 +41,8 @@ QCoro::Task<> SpotOrdersSyncServer::fetchAllOrdersForSymbol(QString symbol) {
         if (!isRunning()) co_return;
         HttpResponse response;
         try {
-            response = co_await api_->httpGet(path, params, true);
+            auto reading = api_->httpGet(path, params, true);
+            response = co_await std::move(reading);
         } catch (const std::exception& e) {
             // The symbol is tried again in the next pass.
             if (isRunning()) LogService::error(e, QStringLiteral("Binance order history of ") + symbol);
