@@ -792,6 +792,10 @@ QCoro::Task<void> ApplicationRoot::shutdown() {
     }
     co_await initializeLogged(services_.get<BrokersService>().shutdown(),
                               QStringLiteral("Unable to disconnect the broker"));
+    // What the tasks launched still wait on ends now, while every service is here: their
+    // requests fail as cancelled, and the tasks finish before this returns.
+    httpClients_->shutdown();
+    services_.get<GA4Service>().shutdown();
 }
 
 void ApplicationRoot::onLinkReceived(const QUrl& link) {

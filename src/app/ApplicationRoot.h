@@ -114,8 +114,9 @@ public:
     // the awaited initialisations are logged and start-up goes on.
     QCoro::Task<void> start();
 
-    // Stops the periodic save and waits for the workspace's loads and saves in flight, so the
-    // services can be destroyed; the close request has saved the workspace already.
+    // Stops the periodic save and waits for the workspace's loads and saves in flight, then ends
+    // the application's HTTP requests and analytics sends still in flight, so the services can
+    // be destroyed with no task left waiting; the close request has saved the workspace already.
     QCoro::Task<void> shutdown();
 
     // A link of the application's scheme: it completes a social sign-in or a password reset.

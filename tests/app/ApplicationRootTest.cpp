@@ -115,6 +115,7 @@
 #include "services/settings/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpServer.h"
+#include "core/http/HttpErrors.h"
 #include "support/TestSupport.h"
 
 using namespace zt;
@@ -431,6 +432,35 @@ TEST_F(StartFixture, ARequestEndingAfterTheApplicationClosedFindsNoReporter) {
     const HttpHealthReporterLookup reporter = start().httpClients().options().reporter;
     stop();
     EXPECT_EQ(reporter(), nullptr);
+}
+
+// The shutdown ends what the application's requests still wait on, in an exchange or in a
+// pause between attempts: each fails as cancelled before the shutdown returns, and the services
+// are still there for what its task does next.
+TEST_F(StartFixture, TheShutdownEndsTheRequestsStillInFlight) {
+    ApplicationRoot& app = start();
+    waitForWorkspace();
+    LocalHttpServer peer;
+    peer.enqueueStatus(503);
+    ScriptedReply stall;
+    stall.kind = ScriptedReply::Kind::raw;
+    stall.body = "";
+    stall.keepOpen = true;
+    peer.enqueue(stall);
+    const auto client = app.httpClients().create(QStringLiteral("test"));
+    HttpRequest request;
+    request.url = peer.url(QStringLiteral("/paused"));
+    auto paused = startTask(client->send(request));
+    ASSERT_TRUE(pumpUntil([&] { return peer.received().size() == 1 && clock->hasPendingSleep(); }));
+    request.url = peer.url(QStringLiteral("/silent"));
+    auto silent = startTask(client->send(request));
+    ASSERT_TRUE(pumpUntil([&] { return peer.received().size() == 2; }));
+
+    run(app.shutdown());
+    ASSERT_TRUE(paused->done && silent->done);
+    EXPECT_THROW(paused->get(), HttpCancelledError);
+    EXPECT_THROW(silent->get(), HttpCancelledError);
+    root.reset();
 }
 
 TEST_F(StartFixture, AnUnusableBackendIsLoggedAndStartUpGoesOn) {

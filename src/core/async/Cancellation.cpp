@@ -44,6 +44,20 @@ Cancellation::Registration Cancellation::onCancel(std::function<void()> callback
     return Registration(state_, id);
 }
 
+EitherCancellation::EitherCancellation(std::shared_ptr<Cancellation> first, std::shared_ptr<Cancellation> second) {
+    if (!first || !second) {
+        either_ = first ? std::move(first) : std::move(second);
+        return;
+    }
+    either_ = std::make_shared<Cancellation>();
+    const std::weak_ptr<Cancellation> weak = either_;
+    const auto fire = [weak] {
+        if (const auto either = weak.lock()) either->cancel();
+    };
+    first_ = first->onCancel(fire);
+    second_ = second->onCancel(fire);
+}
+
 namespace {
 
 // A pause in the coroutine's frame, resumed by whichever comes first, the timer or the

@@ -56,6 +56,19 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Fires when either of two cancellations does, for as long as it lives (none when both are
+// none; the one given when the other is none).
+class EitherCancellation {
+public:
+    EitherCancellation(std::shared_ptr<Cancellation> first, std::shared_ptr<Cancellation> second);
+    const std::shared_ptr<Cancellation>& cancellation() const { return either_; }
+
+private:
+    std::shared_ptr<Cancellation> either_;
+    Cancellation::Registration first_;
+    Cancellation::Registration second_;
+};
+
 // Pauses for delay on the clock; answers false, early, when the cancellation comes first.
 QCoro::Task<bool> sleepUnlessCancelled(Clock& clock, std::chrono::milliseconds delay,
                                        std::shared_ptr<Cancellation> cancellation);

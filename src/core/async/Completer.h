@@ -38,6 +38,13 @@ public:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
+    // Completes and resumes the waiter here, before returning: for a producer whose caller must
+    // see the waiter finish first (a cancellation).
+    void completeNow(T value) {
+        if (state_->value) return;
+        state_->value = std::move(value);
+        if (const std::coroutine_handle<> waiter = std::exchange(state_->waiter, nullptr)) waiter.resume();
+    }
     bool isCompleted() const { return state_->value.has_value(); }
     Awaiter future() const { return Awaiter(state_); }
 

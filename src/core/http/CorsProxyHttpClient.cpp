@@ -71,10 +71,12 @@ QCoro::Task<HttpResponse> CorsProxyHttpClient::send(HttpRequest request) {
     try {
         const Json body = relayBody(request);
         const QString name = QString::fromLatin1(functionName);
-        const ServerFunctionReply reply = co_await functions_->invokeAsSignedInUser(name, body);
+        const ServerFunctionReply reply = co_await functions_->invokeAsSignedInUser(name, body, request.cancellation);
         HttpResponse response = relayedResponse(reply);
         if (onRelay) onRelay(true);
         co_return response;
+    } catch (const HttpCancelledError&) {
+        throw;  // its owner ended it: the relay did not fail
     } catch (const FunctionException& e) {
         failure = QStringLiteral("The relay failed with status %1").arg(e.status());
         error = std::current_exception();

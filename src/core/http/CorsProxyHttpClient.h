@@ -19,7 +19,8 @@ namespace zt {
 //   whatever the target's status; a repeated header may come as a list of texts.
 // Any other answer is a failure of the relay itself, never of the target: a status outside
 // 2xx (the backend client raises it: not signed in, target unreachable, the function's own
-// error) or a 2xx without that envelope. Both reach the caller as FunctionException.
+// error) or a 2xx without that envelope. Both reach the caller as FunctionException. The
+// request's cancellation goes on to the function's call.
 class CorsProxyHttpClient final : public HttpClient {
 public:
     static constexpr const char* functionName = "cors_proxy";

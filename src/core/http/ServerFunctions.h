@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 #include <nlohmann/json.hpp>  // holds a JSON value by value
@@ -8,6 +9,8 @@
 #include "core/json/Json.h"
 
 namespace zt {
+
+class Cancellation;
 
 // A server function's answer: its status and its body as the backend client decoded it
 // (a JSON document, or a JSON string for a text answer).
@@ -17,11 +20,13 @@ struct ServerFunctionReply {
 };
 
 // Invokes the backend's server functions as the signed-in user. Without a current session
-// the call fails; a status outside 2xx raises FunctionException.
+// the call fails; a status outside 2xx raises FunctionException; a call whose cancellation
+// fires ends at once with HttpCancelledError.
 class ServerFunctions {
 public:
     virtual ~ServerFunctions() = default;
-    virtual QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) = 0;
+    virtual QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body,
+                                                                  std::shared_ptr<Cancellation> cancellation = nullptr) = 0;
 };
 
 }  // namespace zt

@@ -1,5 +1,6 @@
 #include "core/http/SmartHttpClient.h"
 
+#include "core/async/Cancellation.h"
 #include "core/http/HttpErrors.h"
 
 namespace zt {
@@ -8,6 +9,7 @@ SmartHttpClient::SmartHttpClient(QString name, std::shared_ptr<HttpClient> clien
     : name_(std::move(name)),
       clock_(options.clock ? std::move(options.clock) : Clock::system()),
       reporter_(std::move(options.reporter)),
+      stop_(std::move(options.stop)),
       tracer_(std::make_shared<HttpClientTracer>(clock_)),
       stable_(std::make_shared<StableHttpClient>(
           name_, client ? std::move(client) : std::make_shared<DefaultHttpClient>(options.transferTimeout), clock_,
@@ -18,6 +20,9 @@ SmartHttpClient::SmartHttpClient(QString name, std::shared_ptr<HttpClient> clien
 QCoro::Task<HttpResponse> SmartHttpClient::send(HttpRequest request) {
     // Copies, so a request in flight never reaches back into a destroyed client.
     auto stable = stable_;
+    // The client's stop ends the request as its own cancellation would.
+    const EitherCancellation ended(request.cancellation, stop_);
+    request.cancellation = ended.cancellation();
     if (!request.isReadOnly()) co_return co_await stable->send(std::move(request));
 
     auto clock = clock_;

@@ -11,6 +11,8 @@
 
 namespace zt {
 
+class Cancellation;
+
 // How a SmartHttpClient is built.
 struct SmartHttpClientOptions {
     // Default: the system clock.
@@ -19,6 +21,9 @@ struct SmartHttpClientOptions {
     HttpHealthReporterLookup reporter;
     // Of the platform client built when no inner client is given (HttpSettings).
     std::chrono::milliseconds transferTimeout = DefaultHttpClient::defaultTransferTimeout;
+    // Ends every request of the client in flight, and any later one, when cancelled (the
+    // application's shut-down); none: only each request's own cancellation.
+    std::shared_ptr<Cancellation> stop;
 };
 
 // The client the connectors send their REST calls through. Read-only requests are timed,
@@ -45,6 +50,7 @@ private:
     QString name_;
     std::shared_ptr<Clock> clock_;
     HttpHealthReporterLookup reporter_;
+    std::shared_ptr<Cancellation> stop_;
     std::shared_ptr<HttpClientTracer> tracer_;
     std::shared_ptr<StableHttpClient> stable_;
 };

@@ -2,17 +2,26 @@
 
 #include <algorithm>
 
+#include "core/async/Cancellation.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
 #include "core/log/LogService.h"
 
 namespace zt {
+
+bool AbstractCandleStickIterator::isCancelled() const { return cancellation_ && cancellation_->isCancelled(); }
 
 QCoro::Task<std::vector<CandleStick>> AbstractCandleStickIterator::take(int count) {
     std::vector<CandleStick> bars;
     bars.reserve(size_t(std::clamp(count, 0, 5000)));  // room for the usual requests up front
     for (int i = 0; i < count; ++i) {
-        if (!co_await moveNext()) break;
+        if (isCancelled()) break;
+        const bool moved = co_await moveNext();
+        if (!moved) break;
         if (auto bar = current()) bars.push_back(*bar);
     }
+    // A cut-short list is not the history: its reader must not take it for one.
+    if (isCancelled()) throw HttpCancelledError(HttpTransport::abortedMessage());
     co_return bars;
 }
 
@@ -40,8 +49,10 @@ QCoro::Task<bool> BaseCandleSticksIterator::fetchNextPage() {
     try {
         response = co_await fecthCandleSticks(pageSize, token);
     } catch (const std::exception& error) {
-        // The token stays, so the next moveNext asks for the same page again.
-        LogService::error(error, QStringLiteral("Unable to load the candles of ") + ticker().toString());
+        // The token stays, so the next moveNext asks for the same page again. A cancelled read
+        // is no fault of the broker's.
+        if (!isCancelled())
+            LogService::error(error, QStringLiteral("Unable to load the candles of ") + ticker().toString());
     }
     if (!response) {
         page_ = std::vector<CandleStick>{};

@@ -16,6 +16,8 @@
 
 namespace zt {
 
+class Cancellation;
+
 // Why a history ended before its data did.
 enum class CandleHistoryProblem { none, unreachable, unknownSymbol };
 
@@ -31,8 +33,15 @@ public:
     virtual QCoro::Task<bool> moveNext() = 0;
     // The bar reached by the last successful moveNext.
     virtual std::optional<CandleStick> current() const = 0;
-    // Up to count bars, newest first, from where the iterator stands.
+    // Up to count bars, newest first, from where the iterator stands. Once the iterator's
+    // cancellation fires it ends with HttpCancelledError.
     QCoro::Task<std::vector<CandleStick>> take(int count);
+
+    // Ends the reads of this iterator when cancelled: the page requests in flight and their
+    // pauses end at once, and moveNext answers false. None: only its own end stops it.
+    void setCancellation(std::shared_ptr<Cancellation> cancellation) { cancellation_ = std::move(cancellation); }
+    const std::shared_ptr<Cancellation>& cancellation() const { return cancellation_; }
+    bool isCancelled() const;
 
     const QString& connector() const { return connector_; }
     const Ticker& ticker() const { return ticker_; }
@@ -46,6 +55,7 @@ protected:
 
 private:
     CandleHistoryProblem problem_ = CandleHistoryProblem::none;
+    std::shared_ptr<Cancellation> cancellation_;
     QString connector_;
     Ticker ticker_;
     InstrumentTimeframe timeframe_;

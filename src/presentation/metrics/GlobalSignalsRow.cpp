@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
+#include "core/async/Cancellation.h"
 #include "core/async/Launch.h"
 #include "presentation/widgets/ExtendedProgressIndicator.h"
 #include "presentation/widgets/TextView.h"
@@ -15,26 +16,28 @@ namespace zt {
 
 GlobalSignalsRow::GlobalSignalsRow(MetricsProvider& provider, Ticker ticker, InstrumentTimeframe timeframe,
                                    std::vector<GroupCard> groups, QWidget* parent)
-    : ThemedWidget(parent), groups_(std::move(groups)) {
+    : ThemedWidget(parent), groups_(std::move(groups)), closed_(std::make_shared<Cancellation>()) {
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     showMessage(new ExtendedProgressIndicator(20));
-    launch(this, load(QPointer<GlobalSignalsRow>(this), provider, std::move(ticker), timeframe),
+    launch(this, load(QPointer<GlobalSignalsRow>(this), provider, std::move(ticker), timeframe, closed_),
            QStringLiteral("Loading the global signalList"));
 }
 
+GlobalSignalsRow::~GlobalSignalsRow() { closed_->cancel(); }
+
 QCoro::Task<> GlobalSignalsRow::load(QPointer<GlobalSignalsRow> self, MetricsProvider& provider, Ticker ticker,
-                                     InstrumentTimeframe timeframe) {
+                                     InstrumentTimeframe timeframe, std::shared_ptr<Cancellation> closed) {
     SharedMetricList<GlobalSignal> signalList;
     QString error;
     bool failed = false;
     try {
-        signalList = co_await provider.getGlobalSignals(ticker, timeframe);
+        signalList = co_await provider.getGlobalSignals(ticker, timeframe, closed);
     } catch (const std::exception& e) {
         failed = true;
         error = metricsErrorText(e);
     }
-    if (!self) co_return;  // the row was rebuilt or closed meanwhile
+    if (!self || closed->isCancelled()) co_return;  // the row was rebuilt or closed meanwhile
     self->waiting_ = false;
     if (failed) {
         auto* line = new QWidget();

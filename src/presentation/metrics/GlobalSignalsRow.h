@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "models/candles/InstrumentTimeframe.h"
@@ -13,12 +14,14 @@ class QHBoxLayout;
 
 namespace zt {
 
+class Cancellation;
 class GlobalSignalCard;
 
 // The signal cards of a ticker: it asks the global signals of the ticker and timeframe when it is
 // made, shows a small spinner meanwhile, then the overview card ("General Signal" as its main
 // signal, the others on the radar) followed by the given group cards, in a row that scrolls
-// horizontally; "Error: " and the error, or "No data available" in their place.
+// horizontally; "Error: " and the error, or "No data available" in their place. Closing the row
+// cancels its request, which ends before the row is gone.
 class GlobalSignalsRow : public ThemedWidget {
     Q_OBJECT
 public:
@@ -33,6 +36,7 @@ public:
 
     GlobalSignalsRow(MetricsProvider& provider, Ticker ticker, InstrumentTimeframe timeframe,
                      std::vector<GroupCard> groups, QWidget* parent = nullptr);
+    ~GlobalSignalsRow() override;
 
     bool isWaiting() const { return waiting_; }
     std::vector<GlobalSignalCard*> cards() const;
@@ -41,7 +45,7 @@ public:
 
 private:
     static QCoro::Task<> load(QPointer<GlobalSignalsRow> self, MetricsProvider& provider, Ticker ticker,
-                              InstrumentTimeframe timeframe);
+                              InstrumentTimeframe timeframe, std::shared_ptr<Cancellation> closed);
     void showSignals(const std::vector<GlobalSignal>& signalList);
     void showMessage(QWidget* message);
 
@@ -49,6 +53,7 @@ private:
     QHBoxLayout* layout_;
     QWidget* content_ = nullptr;
     bool waiting_ = true;
+    std::shared_ptr<Cancellation> closed_;
 };
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/async/Cancellation.h"
 #include "core/result/ServerException.h"
 #include "models/user_context/MetricsSectionContext.h"
 #include "models/user_context/PageContext.h"
@@ -12,15 +13,16 @@
 namespace zt {
 
 QCoro::Task<MetricsLoadResult> loadTickerMetrics(MetricsProvider& provider, Ticker ticker,
-                                                 InstrumentTimeframe timeframe, TaskOwner requester) {
+                                                 InstrumentTimeframe timeframe, TaskOwner requester,
+                                                 std::shared_ptr<Cancellation> cancellation) {
     MetricsLoadResult result;
-    result.technical = co_await provider.getTechnicalMetrics(ticker, timeframe);
+    result.technical = co_await provider.getTechnicalMetrics(ticker, timeframe, cancellation);
     if (!requester.isAlive()) co_return result;
-    result.general = co_await provider.getGeneralMetrics(ticker);
+    result.general = co_await provider.getGeneralMetrics(ticker, cancellation);
     if (!requester.isAlive()) co_return result;
-    result.performance = co_await provider.getPerformanceMetrics(ticker);
+    result.performance = co_await provider.getPerformanceMetrics(ticker, cancellation);
     if (!requester.isAlive()) co_return result;
-    result.seasonal = co_await provider.getSeasonalCandles(ticker);
+    result.seasonal = co_await provider.getSeasonalCandles(ticker, cancellation);
     co_return result;
 }
 
@@ -30,19 +32,38 @@ QString metricsErrorText(const std::exception& error) {
 }
 
 QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
-                                                         InstrumentTimeframe timeframe, TaskOwner requester) {
+                                                         InstrumentTimeframe timeframe, TaskOwner requester,
+                                                         std::shared_ptr<Cancellation> cancellation) {
     MetricsLoadOutcome outcome;
     try {
-        outcome.result = co_await loadTickerMetrics(provider, std::move(ticker), timeframe, std::move(requester));
+        outcome.result = co_await loadTickerMetrics(provider, std::move(ticker), timeframe, std::move(requester),
+                                                    std::move(cancellation));
     } catch (const std::exception& e) {
         outcome.error = metricsErrorText(e);
     }
     co_return outcome;
 }
 
+namespace {
+
+// The cancellation a load of the state watches; none once the state is gone.
+template <typename Data>
+std::shared_ptr<Cancellation> closedOf(const std::weak_ptr<Data>& weak) {
+    const auto data = weak.lock();
+    return data ? data->closed : nullptr;
+}
+
+}  // namespace
+
 MetricsLoadState::MetricsLoadState(QString label, Callbacks callbacks) : data_(std::make_shared<Data>()) {
     data_->label = std::move(label);
     data_->callbacks = std::move(callbacks);
+    data_->closed = std::make_shared<Cancellation>();
+}
+
+MetricsLoadState::~MetricsLoadState() {
+    // The loads resume with the cancellation and finish here, while their state still is.
+    data_->closed->cancel();
 }
 
 void MetricsLoadState::start(const std::shared_ptr<Data>& data) {
@@ -63,10 +84,12 @@ void MetricsLoadState::start(const std::shared_ptr<Data>& data) {
 QCoro::Task<> MetricsLoadState::run(std::weak_ptr<Data> weak, MetricsProvider& provider, Ticker ticker,
                                     InstrumentTimeframe timeframe, quint64 generation) {
     const TaskOwner requester(weak);
-    MetricsLoadOutcome outcome = co_await loadTickerMetricsOrError(provider, std::move(ticker), timeframe, requester);
-    // Gone, or overtaken by a later load: this one's outcome is dropped.
+    const std::shared_ptr<Cancellation> closed = closedOf(weak);
+    MetricsLoadOutcome outcome =
+        co_await loadTickerMetricsOrError(provider, std::move(ticker), timeframe, requester, closed);
+    // Closed, gone, or overtaken by a later load: this one's outcome is dropped.
     const std::shared_ptr<Data> data = weak.lock();
-    if (!data || data->generation != generation) co_return;
+    if (!data || !closed || closed->isCancelled() || data->generation != generation) co_return;
     data->loading = false;
     if (outcome.result) {
         data->results = std::move(outcome.result);

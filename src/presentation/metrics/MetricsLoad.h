@@ -20,6 +20,7 @@ class QWidget;
 
 namespace zt {
 
+class Cancellation;
 class MetricsErrorView;
 class MetricsSectionContext;
 class UserContext;
@@ -37,9 +38,11 @@ inline bool isMetricsTickerSet(const Ticker& ticker) { return !ticker.brokerId.i
 
 // The technical metrics of the timeframe, then the general metrics, the performance figures and
 // the seasonal candles, one request after the other. Once the requester is gone the load stops
-// asking (the provider may be gone with it) and gives what it has.
+// asking (the provider may be gone with it) and gives what it has; once the cancellation fires,
+// the request in flight ends and the load fails with HttpCancelledError.
 QCoro::Task<MetricsLoadResult> loadTickerMetrics(MetricsProvider& provider, Ticker ticker,
-                                                 InstrumentTimeframe timeframe, TaskOwner requester);
+                                                 InstrumentTimeframe timeframe, TaskOwner requester,
+                                                 std::shared_ptr<Cancellation> cancellation = nullptr);
 
 // The text a failed load shows after "Error: ".
 QString metricsErrorText(const std::exception& error);
@@ -52,11 +55,13 @@ struct MetricsLoadOutcome {
 
 // loadTickerMetrics with its failure caught as the text a dashboard shows.
 QCoro::Task<MetricsLoadOutcome> loadTickerMetricsOrError(MetricsProvider& provider, Ticker ticker,
-                                                         InstrumentTimeframe timeframe, TaskOwner requester);
+                                                         InstrumentTimeframe timeframe, TaskOwner requester,
+                                                         std::shared_ptr<Cancellation> cancellation = nullptr);
 
 // What a metrics dashboard shows of its loads: busy, the error of the latest load, or its
 // results (kept while the next load runs). A load reads its request once; only the latest
-// load's outcome is kept, and once the state is gone its load asks nothing more.
+// load's outcome is kept. The state's end (its dashboard's close) cancels the loads in flight:
+// they end before it is gone, and tell nothing.
 class MetricsLoadState {
 public:
     struct Request {
@@ -78,6 +83,7 @@ public:
     };
 
     MetricsLoadState(QString label, Callbacks callbacks);
+    ~MetricsLoadState();
     MetricsLoadState(const MetricsLoadState&) = delete;
     MetricsLoadState& operator=(const MetricsLoadState&) = delete;
 
@@ -101,6 +107,8 @@ private:
         std::optional<QString> error;
         std::optional<MetricsLoadResult> results;
         quint64 generation = 0;
+        // Fired when the state ends.
+        std::shared_ptr<Cancellation> closed;
     };
 
     static void start(const std::shared_ptr<Data>& data);

@@ -6,7 +6,8 @@
 
 namespace zt {
 
-QCoro::Task<ServerFunctionReply> BackendServerFunctions::invokeAsSignedInUser(QString name, Json body) {
+QCoro::Task<ServerFunctionReply> BackendServerFunctions::invokeAsSignedInUser(QString name, Json body,
+                                                                              std::shared_ptr<Cancellation> cancellation) {
     std::optional<QString> token = co_await client_.auth().validAccessToken();
     if (!token) throw BackendException(QStringLiteral("Nobody is signed in"), 0);
     const BackendHeaders headers{{"Authorization", "Bearer " + token->toUtf8()}};
@@ -14,7 +15,7 @@ QCoro::Task<ServerFunctionReply> BackendServerFunctions::invokeAsSignedInUser(QS
     int failedStatus = 0;
     QByteArray failedBody;
     try {
-        response = co_await client_.functions().invoke(name, body, headers);
+        response = co_await client_.functions().invoke(name, body, headers, std::move(cancellation));
     } catch (const FunctionsHttpException& e) {
         failedStatus = e.status();
         failedBody = e.body();

@@ -12,7 +12,8 @@ class BackendServerFunctions final : public ServerFunctions {
 public:
     explicit BackendServerFunctions(SupabaseClient& client) : client_(client) {}
 
-    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override;
+    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body,
+                                                          std::shared_ptr<Cancellation> cancellation = nullptr) override;
 
 private:
     SupabaseClient& client_;

@@ -24,6 +24,7 @@ QCoro::Task<BackendReply> BackendTransport::send(BackendRequest request) {
     httpRequest.headers = request.headers;
     httpRequest.body = request.body;
     httpRequest.maxRedirects = maxRedirects;
+    httpRequest.cancellation = std::move(request.cancellation);
     std::shared_ptr<HttpTransport> transport = transport_;
 
     // The transport's description of a failure ("Connection refused", ...); the request's
@@ -31,6 +32,8 @@ QCoro::Task<BackendReply> BackendTransport::send(BackendRequest request) {
     HttpResponse response;
     try {
         response = co_await transport->send(std::move(httpRequest));
+    } catch (const HttpCancelledError&) {
+        throw;  // its owner ended it: nothing to say of the backend
     } catch (const HttpTimeoutError&) {
         throw BackendNetworkException(QStringLiteral("The backend did not answer in time"));
     } catch (const HttpProtocolError& error) {

@@ -11,6 +11,7 @@
 
 namespace zt {
 
+class Cancellation;
 class HttpTransport;
 
 using BackendHeaders = QList<std::pair<QByteArray, QByteArray>>;
@@ -20,6 +21,8 @@ struct BackendRequest {
     QUrl url;
     BackendHeaders headers;
     QByteArray body;
+    // Ends the request with HttpCancelledError when cancelled.
+    std::shared_ptr<Cancellation> cancellation;
 };
 
 struct BackendReply {
@@ -34,7 +37,7 @@ struct BackendReply {
 // Sends the backend client's HTTP requests over our HTTP/1.1 transport, following redirects
 // (never from https to http). Any whole, well-framed answer with a status is a reply; an
 // exchange without one (the backend unreachable, silent for the time-out, or its answer cut
-// short or badly framed) raises BackendNetworkException.
+// short or badly framed) raises BackendNetworkException; a cancelled one, HttpCancelledError.
 class BackendTransport {
 public:
     explicit BackendTransport(std::chrono::milliseconds timeout = std::chrono::seconds(30));

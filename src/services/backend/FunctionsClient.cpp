@@ -7,7 +7,8 @@ namespace zt {
 FunctionsClient::FunctionsClient(std::shared_ptr<BackendConnection> connection, AuthClient& auth)
     : connection_(std::move(connection)), auth_(auth) {}
 
-QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, Json body, BackendHeaders headers) {
+QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, Json body, BackendHeaders headers,
+                                                      std::shared_ptr<Cancellation> cancellation) {
     // Held here: the client may be gone when the token arrives.
     const std::shared_ptr<BackendConnection> connection = connection_;
     BackendRequest request;
@@ -21,6 +22,7 @@ QCoro::Task<FunctionResponse> FunctionsClient::invoke(QString name, Json body, B
         request.headers.append(header);
     }
     request.body = QByteArray::fromStdString(body.dump());
+    request.cancellation = std::move(cancellation);
     BackendReply reply = co_await connection->transport->send(std::move(request));
     if (!reply.isSuccess() || reply.header("x-relay-error") == QByteArray("true"))
         throw FunctionsHttpException(reply.status, reply.body);

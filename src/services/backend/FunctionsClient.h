@@ -25,8 +25,10 @@ public:
     FunctionsClient(std::shared_ptr<BackendConnection> connection, AuthClient& auth);
 
     // POSTs the JSON body to the function; headers given here replace the default ones
-    // ("Authorization" included). A status outside 2xx raises FunctionsHttpException.
-    QCoro::Task<FunctionResponse> invoke(QString name, Json body, BackendHeaders headers = {});
+    // ("Authorization" included). A status outside 2xx raises FunctionsHttpException; once the
+    // cancellation fires, the call ends with HttpCancelledError.
+    QCoro::Task<FunctionResponse> invoke(QString name, Json body, BackendHeaders headers = {},
+                                         std::shared_ptr<Cancellation> cancellation = nullptr);
 
 private:
     std::shared_ptr<BackendConnection> connection_;

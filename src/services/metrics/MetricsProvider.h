@@ -14,6 +14,8 @@
 
 namespace zt {
 
+class Cancellation;
+
 // A computed list, shared read-only between the cache and every screen that received it.
 template <typename T>
 using SharedMetricList = std::shared_ptr<const std::vector<T>>;
@@ -50,22 +52,28 @@ private:
 };
 
 // The market metrics of a ticker, as the dashboards ask for them. Lists are never null; a ticker
-// without data gives empty lists and no performance figures.
+// without data gives empty lists and no performance figures. A request given a cancellation
+// ends with HttpCancelledError once it is cancelled, its candle reads with it.
 class MetricsProvider {
 public:
+    using CancellationPtr = std::shared_ptr<Cancellation>;
     virtual ~MetricsProvider() = default;
 
     virtual QCoro::Task<MetricList> getMetrics(Ticker ticker, MetricType type, InstrumentTimeframe timeframe) = 0;
     virtual QCoro::Task<SharedMetricList<TechnicalMetric>> getTechnicalMetrics(Ticker ticker,
-                                                                               InstrumentTimeframe timeframe) = 0;
+                                                                               InstrumentTimeframe timeframe,
+                                                                               CancellationPtr cancellation = {}) = 0;
     // Always of daily bars.
-    virtual QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker) = 0;
-    virtual QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker) = 0;
+    virtual QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker,
+                                                                           CancellationPtr cancellation = {}) = 0;
+    virtual QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker,
+                                                                                 CancellationPtr cancellation = {}) = 0;
     // Up to 1095 daily bars, newest first, fetched at every call.
-    virtual QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker) = 0;
+    virtual QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker,
+                                                                     CancellationPtr cancellation = {}) = 0;
     // The overall signal ("General Signal") and the five category signals.
-    virtual QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker,
-                                                                         InstrumentTimeframe timeframe) = 0;
+    virtual QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker, InstrumentTimeframe timeframe,
+                                                                         CancellationPtr cancellation = {}) = 0;
 };
 
 }  // namespace zt

@@ -40,25 +40,29 @@ QCoro::Task<MetricList> MetricsService::getMetrics(Ticker ticker, MetricType typ
 }
 
 QCoro::Task<SharedMetricList<TechnicalMetric>> MetricsService::getTechnicalMetrics(Ticker ticker,
-                                                                                   InstrumentTimeframe timeframe) {
-    return technicalOf(state_, std::move(ticker), timeframe);
+                                                                                   InstrumentTimeframe timeframe,
+                                                                                   CancellationPtr cancellation) {
+    return technicalOf(state_, std::move(ticker), timeframe, std::move(cancellation));
 }
 
-QCoro::Task<SharedMetricList<GeneralMetric>> MetricsService::getGeneralMetrics(Ticker ticker) {
-    return generalOf(state_, std::move(ticker), InstrumentTimeframe::d1);
+QCoro::Task<SharedMetricList<GeneralMetric>> MetricsService::getGeneralMetrics(Ticker ticker,
+                                                                               CancellationPtr cancellation) {
+    return generalOf(state_, std::move(ticker), InstrumentTimeframe::d1, std::move(cancellation));
 }
 
 QCoro::Task<SharedMetricList<TechnicalMetric>> MetricsService::technicalOf(StatePtr state, Ticker ticker,
-                                                                          InstrumentTimeframe timeframe) {
+                                                                          InstrumentTimeframe timeframe,
+                                                                          CancellationPtr cancellation) {
     if (auto cached = state->cache.technical(ticker, timeframe)) co_return cached;
-    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe);
+    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe, std::move(cancellation));
     co_return refreshed.technical ? refreshed.technical : makeSharedMetricList<TechnicalMetric>();
 }
 
 QCoro::Task<SharedMetricList<GeneralMetric>> MetricsService::generalOf(StatePtr state, Ticker ticker,
-                                                                      InstrumentTimeframe timeframe) {
+                                                                      InstrumentTimeframe timeframe,
+                                                                      CancellationPtr cancellation) {
     if (auto cached = state->cache.general(ticker, timeframe)) co_return cached;
-    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe);
+    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe, std::move(cancellation));
     co_return refreshed.general ? refreshed.general : makeSharedMetricList<GeneralMetric>();
 }
 
@@ -70,18 +74,20 @@ QCoro::Task<SharedMetricList<SeasonalMetric>> MetricsService::seasonalOf(StatePt
 }
 
 QCoro::Task<SharedMetricList<GlobalSignal>> MetricsService::getGlobalSignals(Ticker ticker,
-                                                                             InstrumentTimeframe timeframe) {
+                                                                             InstrumentTimeframe timeframe,
+                                                                             CancellationPtr cancellation) {
     StatePtr state = state_;
     if (auto cached = state->cache.global(ticker, timeframe)) co_return cached;
-    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe);
+    const Refreshed refreshed = co_await _refreshMetrics(state, ticker, timeframe, std::move(cancellation));
     co_return refreshed.global ? refreshed.global : makeSharedMetricList<GlobalSignal>();
 }
 
-QCoro::Task<std::optional<PerformanceMetrics>> MetricsService::getPerformanceMetrics(Ticker ticker) {
+QCoro::Task<std::optional<PerformanceMetrics>> MetricsService::getPerformanceMetrics(Ticker ticker,
+                                                                                     CancellationPtr cancellation) {
     StatePtr state = state_;
     if (auto cached = state->cache.performance(ticker)) co_return cached;
     const quint64 generation = state->generation;
-    auto figures = co_await _calculatePerformance(state, ticker);
+    auto figures = co_await _calculatePerformance(state, ticker, std::move(cancellation));
     if (figures && generation == state->generation) {
         MetricsCacheManager::Update update;
         update.performance = figures;
@@ -90,14 +96,17 @@ QCoro::Task<std::optional<PerformanceMetrics>> MetricsService::getPerformanceMet
     co_return figures;
 }
 
-QCoro::Task<std::vector<CandleStick>> MetricsService::getSeasonalCandles(Ticker ticker) {
-    return _getCandles(state_, std::move(ticker), InstrumentTimeframe::d1, seasonalChartBars);
+QCoro::Task<std::vector<CandleStick>> MetricsService::getSeasonalCandles(Ticker ticker,
+                                                                       CancellationPtr cancellation) {
+    return _getCandles(state_, std::move(ticker), InstrumentTimeframe::d1, seasonalChartBars, std::move(cancellation));
 }
 
 QCoro::Task<std::vector<CandleStick>> MetricsService::_getCandles(StatePtr state, Ticker ticker,
-                                                                 InstrumentTimeframe timeframe, int count) {
+                                                                 InstrumentTimeframe timeframe, int count,
+                                                                 CancellationPtr cancellation) {
     const std::shared_ptr<AbstractCandleStickIterator> iterator =
         state->deps.candles.createCandlesIterator(ticker, timeframe);
+    iterator->setCancellation(std::move(cancellation));
     std::vector<CandleStick> bars = co_await iterator->take(count);
     bars.erase(std::remove_if(bars.begin(), bars.end(), metricsServiceIsEmptyBar), bars.end());
     co_return bars;
@@ -107,12 +116,13 @@ QCoro::Task<std::vector<CandleStick>> MetricsService::_getCandles(StatePtr state
 // its bars, with the performance figures when those are stale. Stored together at the end, so
 // a failing step leaves the cache as it was.
 QCoro::Task<MetricsService::Refreshed> MetricsService::_refreshMetrics(StatePtr state, Ticker ticker,
-                                                                      InstrumentTimeframe timeframe) {
+                                                                      InstrumentTimeframe timeframe,
+                                                                      CancellationPtr cancellation) {
     const quint64 generation = state->generation;
-    std::vector<CandleStick> bars = co_await _getCandles(state, ticker, timeframe, technicalBars);
+    std::vector<CandleStick> bars = co_await _getCandles(state, ticker, timeframe, technicalBars, cancellation);
     if (bars.empty()) co_return Refreshed{};
     std::optional<PerformanceMetrics> performance;
-    if (!state->cache.performance(ticker)) performance = co_await _calculatePerformance(state, ticker);
+    if (!state->cache.performance(ticker)) performance = co_await _calculatePerformance(state, ticker, cancellation);
 
     const AppLocalizations& language = state->deps.language();
     const QString text = InstrumentTimeframeExtension::text(timeframe);
@@ -138,7 +148,7 @@ QCoro::Task<MetricsService::Refreshed> MetricsService::_refreshMetrics(StatePtr 
 QCoro::Task<SharedMetricList<SeasonalMetric>> MetricsService::_refreshSeasonal(StatePtr state, Ticker ticker,
                                                                               InstrumentTimeframe timeframe) {
     const quint64 generation = state->generation;
-    std::vector<CandleStick> bars = co_await _getCandles(state, ticker, timeframe, seasonalBars);
+    std::vector<CandleStick> bars = co_await _getCandles(state, ticker, timeframe, seasonalBars, nullptr);
     if (bars.empty()) co_return SharedMetricList<SeasonalMetric>();
     auto seasonal = makeSharedMetricList(
         SeasonalCalculator(std::move(bars), InstrumentTimeframeExtension::text(timeframe), state->deps.language())
@@ -152,8 +162,10 @@ QCoro::Task<SharedMetricList<SeasonalMetric>> MetricsService::_refreshSeasonal(S
     co_return seasonal;
 }
 
-QCoro::Task<std::optional<PerformanceMetrics>> MetricsService::_calculatePerformance(StatePtr state, Ticker ticker) {
-    std::vector<CandleStick> bars = co_await _getCandles(state, ticker, InstrumentTimeframe::d1, performanceBars);
+QCoro::Task<std::optional<PerformanceMetrics>> MetricsService::_calculatePerformance(StatePtr state, Ticker ticker,
+                                                                                    CancellationPtr cancellation) {
+    std::vector<CandleStick> bars =
+        co_await _getCandles(state, ticker, InstrumentTimeframe::d1, performanceBars, std::move(cancellation));
     if (bars.empty()) co_return std::nullopt;
     const auto metrics = PerformanceCalculator(std::move(bars), InstrumentTimeframeExtension::text(InstrumentTimeframe::d1),
                                                state->deps.language(), state->deps.clock->nowMs())

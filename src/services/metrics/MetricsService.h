@@ -17,7 +17,7 @@ class CandleSticksBroker;
 // technical and general metrics and the global signals, the 366 daily bars of the performance
 // figures only when those are stale; seasonal lists fetch their 1825 bars when asked for.
 // Filler bars are dropped before any calculation. Broker errors fail the request and leave the
-// cache as it was.
+// cache as it was; so does a request's cancellation, which ends its candle reads.
 class MetricsService final : public MetricsCache, public MetricsProvider {
 public:
     using LanguageSource = std::function<const AppLocalizations&()>;
@@ -35,12 +35,15 @@ public:
     explicit MetricsService(Dependencies dependencies);
 
     QCoro::Task<MetricList> getMetrics(Ticker ticker, MetricType type, InstrumentTimeframe timeframe) override;
-    QCoro::Task<SharedMetricList<TechnicalMetric>> getTechnicalMetrics(Ticker ticker,
-                                                                       InstrumentTimeframe timeframe) override;
-    QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker) override;
-    QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker) override;
-    QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker) override;
-    QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker, InstrumentTimeframe timeframe) override;
+    QCoro::Task<SharedMetricList<TechnicalMetric>> getTechnicalMetrics(Ticker ticker, InstrumentTimeframe timeframe,
+                                                                       CancellationPtr cancellation = {}) override;
+    QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker,
+                                                                   CancellationPtr cancellation = {}) override;
+    QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker,
+                                                                         CancellationPtr cancellation = {}) override;
+    QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker, CancellationPtr cancellation = {}) override;
+    QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker, InstrumentTimeframe timeframe,
+                                                                 CancellationPtr cancellation = {}) override;
 
     // Forgets every entry; a refresh running meanwhile stores nothing.
     void clearCache() override;
@@ -62,17 +65,22 @@ private:
     };
 
     static QCoro::Task<std::vector<CandleStick>> _getCandles(StatePtr state, Ticker ticker,
-                                                             InstrumentTimeframe timeframe, int count);
-    static QCoro::Task<Refreshed> _refreshMetrics(StatePtr state, Ticker ticker, InstrumentTimeframe timeframe);
+                                                             InstrumentTimeframe timeframe, int count,
+                                                             CancellationPtr cancellation);
+    static QCoro::Task<Refreshed> _refreshMetrics(StatePtr state, Ticker ticker, InstrumentTimeframe timeframe,
+                                                  CancellationPtr cancellation);
     static QCoro::Task<SharedMetricList<SeasonalMetric>> _refreshSeasonal(StatePtr state, Ticker ticker,
                                                                           InstrumentTimeframe timeframe);
-    static QCoro::Task<std::optional<PerformanceMetrics>> _calculatePerformance(StatePtr state, Ticker ticker);
+    static QCoro::Task<std::optional<PerformanceMetrics>> _calculatePerformance(StatePtr state, Ticker ticker,
+                                                                                CancellationPtr cancellation);
     static SharedMetricList<GlobalSignal> _calculateGlobalSignals(const std::vector<TechnicalMetric>& technical,
                                                                   const AppLocalizations& language);
     static QCoro::Task<SharedMetricList<TechnicalMetric>> technicalOf(StatePtr state, Ticker ticker,
-                                                                      InstrumentTimeframe timeframe);
+                                                                      InstrumentTimeframe timeframe,
+                                                                      CancellationPtr cancellation = {});
     static QCoro::Task<SharedMetricList<GeneralMetric>> generalOf(StatePtr state, Ticker ticker,
-                                                                  InstrumentTimeframe timeframe);
+                                                                  InstrumentTimeframe timeframe,
+                                                                  CancellationPtr cancellation = {});
     static QCoro::Task<SharedMetricList<SeasonalMetric>> seasonalOf(StatePtr state, Ticker ticker,
                                                                     InstrumentTimeframe timeframe);
 

@@ -1,5 +1,6 @@
 #include "core/http/SmartHttpClient.h"
 
+#include "core/async/Cancellation.h"
 #include "core/http/HttpErrors.h"
 #include "core/http/HttpSettings.h"
 #include "core/http/HttpTestSupport.h"
@@ -367,6 +368,41 @@ TEST_F(SmartHttpClientTest, QueriesOverTenWholeSecondsAreReportedSlow) {
         EXPECT_EQ(reporter.slow, expected) << c.took.count();
     }
     EXPECT_EQ(reporter.communication, 0);
+}
+
+// The stop the application's clients share ends each request in flight, in its exchange or in
+// its pause, together with the request's own cancellation; later requests fail at once.
+TEST_F(SmartHttpClientTest, TheClientsStopEndsItsRequestsInFlightAndLaterOnes) {
+    SmartHttpClient::Options options{clock, [this] { return &reporter; }};
+    options.stop = std::make_shared<Cancellation>();
+    SmartHttpClient stopped{"binance", nullptr, options};
+    server.enqueueStatus(503);
+    HttpRequest paused;
+    paused.url = server.url("/api/v3/klines");
+    paused.cancellation = std::make_shared<Cancellation>();  // its own, left alone
+    auto inPause = test::startTask(stopped.send(paused));
+    ASSERT_TRUE(test::pumpUntil([&] { return clock->hasPendingSleep(); }));
+    ScriptedReply stall;
+    stall.kind = ScriptedReply::Kind::raw;
+    stall.body = "";
+    stall.keepOpen = true;
+    server.enqueue(stall);
+    HttpRequest silent;
+    silent.url = server.url("/silent");
+    auto inExchange = test::startTask(stopped.send(silent));
+    ASSERT_TRUE(test::pumpUntil([&] { return server.received().size() == 2; }));
+
+    options.stop->cancel();
+    ASSERT_TRUE(inPause->done && inExchange->done);
+    EXPECT_THROW(inPause->get(), HttpCancelledError);
+    EXPECT_THROW(inExchange->get(), HttpCancelledError);
+    EXPECT_FALSE(paused.cancellation->isCancelled());
+    EXPECT_FALSE(clock->hasPendingSleep());
+    auto later = test::startTask(stopped.send(paused));
+    ASSERT_TRUE(later->done);
+    EXPECT_THROW(later->get(), HttpCancelledError);
+    EXPECT_EQ(server.received().size(), 2);
+    EXPECT_EQ(reporter.connection, 0);
 }
 
 }  // namespace

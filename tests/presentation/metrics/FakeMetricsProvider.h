@@ -6,7 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/async/Cancellation.h"
 #include "core/async/Completer.h"
+#include "core/http/HttpErrors.h"
+#include "core/http/HttpTransport.h"
 #include "core/result/ServerException.h"
 #include "l10n/AppLocalizations.h"
 #include "services/metrics/MetricsProvider.h"
@@ -23,6 +26,8 @@ public:
         std::optional<InstrumentTimeframe> timeframe;
         Completer<bool> gate;
         std::optional<QString> error;
+        CancellationPtr cancellation;
+        bool cancelled = false;
     };
 
     std::vector<std::shared_ptr<Call>> calls;
@@ -67,37 +72,55 @@ public:
     QCoro::Task<MetricList> getMetrics(Ticker ticker, MetricType, InstrumentTimeframe timeframe) override {
         co_return MetricList(co_await getTechnicalMetrics(ticker, timeframe));
     }
-    QCoro::Task<SharedMetricList<TechnicalMetric>> getTechnicalMetrics(Ticker ticker,
-                                                                       InstrumentTimeframe timeframe) override {
-        co_await wait(QStringLiteral("technical"), ticker, timeframe);
+    QCoro::Task<SharedMetricList<TechnicalMetric>> getTechnicalMetrics(Ticker ticker, InstrumentTimeframe timeframe,
+                                                                       CancellationPtr cancellation = {}) override {
+        co_await wait(QStringLiteral("technical"), ticker, timeframe, std::move(cancellation));
         co_return makeSharedMetricList(technical ? technical(ticker, timeframe) : std::vector<TechnicalMetric>{});
     }
-    QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker) override {
-        co_await wait(QStringLiteral("general"), ticker, std::nullopt);
+    QCoro::Task<SharedMetricList<GeneralMetric>> getGeneralMetrics(Ticker ticker,
+                                                                   CancellationPtr cancellation = {}) override {
+        co_await wait(QStringLiteral("general"), ticker, std::nullopt, std::move(cancellation));
         co_return makeSharedMetricList(general ? general(ticker) : std::vector<GeneralMetric>{});
     }
-    QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker) override {
-        co_await wait(QStringLiteral("performance"), ticker, std::nullopt);
+    QCoro::Task<std::optional<PerformanceMetrics>> getPerformanceMetrics(Ticker ticker,
+                                                                         CancellationPtr cancellation = {}) override {
+        co_await wait(QStringLiteral("performance"), ticker, std::nullopt, std::move(cancellation));
         co_return performance ? performance(ticker) : std::nullopt;
     }
-    QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker) override {
-        co_await wait(QStringLiteral("seasonal"), ticker, std::nullopt);
+    QCoro::Task<std::vector<CandleStick>> getSeasonalCandles(Ticker ticker, CancellationPtr cancellation = {}) override {
+        co_await wait(QStringLiteral("seasonal"), ticker, std::nullopt, std::move(cancellation));
         co_return seasonal ? seasonal(ticker) : std::vector<CandleStick>{};
     }
-    QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker, InstrumentTimeframe timeframe) override {
-        co_await wait(QStringLiteral("global"), ticker, timeframe);
+    QCoro::Task<SharedMetricList<GlobalSignal>> getGlobalSignals(Ticker ticker, InstrumentTimeframe timeframe,
+                                                                 CancellationPtr cancellation = {}) override {
+        co_await wait(QStringLiteral("global"), ticker, timeframe, std::move(cancellation));
         co_return makeSharedMetricList(global ? global(ticker, timeframe) : std::vector<GlobalSignal>{});
     }
 
 private:
-    QCoro::Task<> wait(QString kind, Ticker ticker, std::optional<InstrumentTimeframe> timeframe) {
+    // As the real service, a cancelled request ends at once with the transport's cancellation.
+    QCoro::Task<> wait(QString kind, Ticker ticker, std::optional<InstrumentTimeframe> timeframe,
+                       CancellationPtr cancellation) {
         auto call = std::make_shared<Call>();
         call->kind = std::move(kind);
         call->ticker = std::move(ticker);
         call->timeframe = timeframe;
+        call->cancellation = cancellation;
         calls.push_back(call);
         if (autoRelease) call->gate.complete(true);
+        Cancellation::Registration ended;
+        if (cancellation) {
+            const std::weak_ptr<Call> weak = call;
+            ended = cancellation->onCancel([weak] {
+                const auto open = weak.lock();
+                if (open && !open->gate.isCompleted()) {
+                    open->cancelled = true;
+                    open->gate.completeNow(false);
+                }
+            });
+        }
         co_await call->gate.future();
+        if (call->cancelled) throw HttpCancelledError(HttpTransport::abortedMessage());
         if (call->error) throw ServerException(*call->error);
     }
 };

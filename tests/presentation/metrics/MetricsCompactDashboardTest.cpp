@@ -17,6 +17,7 @@
 #include "presentation/widgets/clickable_item/ClickableItem.h"
 
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QAnimationDriver>
 #include <QVariantAnimation>
@@ -132,6 +133,29 @@ TEST_F(MetricsCompactFixture, AClosedDashboardsLoadAsksNothingMore) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(provider.calls.size(), 1u);
+}
+
+// Closing the dashboard cancels its load and its signals' request: both end before it is gone,
+// so nothing is left waiting on the service.
+TEST_F(MetricsCompactFixture, ClosingTheDashboardEndsItsRequestsBeforeItIsGone) {
+    {
+        ScopedWindow window(true, AppLocalizations::english());
+        auto* pair = new QWidget();
+        auto* column = new QVBoxLayout(pair);
+        window.scope->setContent(pair);
+        window.show();
+        auto* loaded = new MetricsCompactDashboard(compactTicker("ETH/USD"), TF::h1, deps());
+        column->addWidget(loaded);
+        answerCompactCalls(provider, [](const auto& call) { return call.kind != "global"; });
+        ASSERT_TRUE(loaded->signalsRow() && loaded->signalsRow()->isWaiting());
+        column->addWidget(new MetricsCompactDashboard(compactTicker("BTC/USD"), TF::h1, deps()));
+        answerCompactCalls(provider, [](const auto& call) { return call.kind == "technical"; });
+        // The signals of the first, the general metrics of the second.
+        ASSERT_EQ(provider.pending().size(), 2u);
+    }
+    EXPECT_TRUE(provider.pending().empty());
+    EXPECT_TRUE(provider.callsOf("general").back()->cancelled);
+    EXPECT_TRUE(provider.callsOf("global").back()->cancelled);
 }
 
 TEST_F(MetricsCompactFixture, NoTickerMakesNoRequestAndShowsNothing) {

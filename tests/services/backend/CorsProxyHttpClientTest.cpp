@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BackendStandIn.h"
+#include "core/async/Cancellation.h"
 #include "core/http/CorsProxyHttpClient.h"
 #include "core/http/HttpErrors.h"
 #include "core/http/SmartHttpClient.h"
@@ -79,4 +80,24 @@ TEST_F(RelayFixture, FailuresAreLoggedWithoutWhatWasRelayedAndRaised) {
     EXPECT_EQ(log.count("CORS proxy issue"), 6);
     for (const char* secret : {"my-api-key", "side=BUY", "signature=abc", "upstream refused"})
         EXPECT_FALSE(log.contains(secret)) << secret;
+}
+
+// A relayed request whose owner cancels it ends at once, function call included: it raises the
+// cancellation, and neither the relay nor the network is blamed.
+TEST_F(RelayFixture, ACancelledRequestEndsItsFunctionCallAtOnce) {
+    std::vector<bool> relayed;
+    SmartHttpClient watched{"binance", std::make_shared<CorsProxyHttpClient>(std::make_shared<BackendServerFunctions>(client),
+                                                                             [&](bool answered) { relayed.push_back(answered); })};
+    run(client.auth().signInWithPassword(BackendStandIn::email, BackendStandIn::password));
+    standIn.hold("POST", "/functions/v1/cors_proxy");
+    HttpRequest held = request("GET");
+    held.cancellation = std::make_shared<Cancellation>();
+    auto outcome = startTask(watched.send(held));
+    ASSERT_TRUE(pumpUntil([&] { return standIn.heldCount() == 1; }));
+    held.cancellation->cancel();
+    ASSERT_TRUE(outcome->done);
+    EXPECT_THROW(outcome->get(), HttpCancelledError);
+    EXPECT_TRUE(relayed.empty());
+    EXPECT_FALSE(support.logText().contains("CORS proxy issue"));
+    standIn.release();
 }

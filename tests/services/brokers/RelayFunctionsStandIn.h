@@ -24,7 +24,8 @@ public:
     bool unreachable = false;
     std::optional<int> failStatus;
 
-    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body) override {
+    QCoro::Task<ServerFunctionReply> invokeAsSignedInUser(QString name, Json body,
+                                                          std::shared_ptr<Cancellation> cancellation = nullptr) override {
         names.append(name);
         bodies.push_back(body);
         if (unreachable) throw HttpSocketError(QStringLiteral("Connection refused"));
@@ -38,10 +39,14 @@ public:
         for (const auto& [key, value] : body["headers"].items())
             request.headers.append({QByteArray::fromStdString(key), QByteArray::fromStdString(value.get<std::string>())});
         request.body = QByteArray::fromStdString(body["body"].get<std::string>());
+        // As the backend client: the call's cancellation ends its exchange.
+        request.cancellation = std::move(cancellation);
         HttpResponse response;
         bool reached = true;
         try {
             response = co_await client_.send(request);
+        } catch (const HttpCancelledError&) {
+            throw;
         } catch (const HttpError&) {
             reached = false;
         }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "core/async/Cancellation.h"
 #include "core/result/ServerException.h"
 #include "l10n/AppLocalizations.h"
 #include "models/candles/CandleSticksBroker.h"
@@ -21,8 +22,12 @@ public:
         : AbstractCandleStickIterator("Binance", std::move(ticker), timeframe), bars_(bars), served_(served),
           failing_(failing), slow_(std::move(slow)) {}
 
+    // As a broker's iterator: a cancellation ends its wait at once, and it answers false.
     QCoro::Task<bool> moveNext() override {
-        if (slow_) co_await slow_->sleep(std::chrono::milliseconds(1));
+        if (slow_) {
+            const bool waited = co_await sleepUnlessCancelled(*slow_, std::chrono::milliseconds(1), cancellation());
+            if (!waited) co_return false;
+        }
         if (failing_) throw ServerException("The candle source failed");
         if (next_ >= bars_->size()) co_return false;
         current_ = (*bars_)[next_++];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MetricsServiceFixture.h"
+#include "core/http/HttpErrors.h"
 
 namespace zt::test {
 namespace {
@@ -184,6 +185,26 @@ TEST_F(MetricsServiceTest, ARefreshOverlappingClearCacheKeepsNothing) {
     ASSERT_TRUE(pending->done);
     EXPECT_FALSE(pending->get()->empty());
     EXPECT_EQ(service.cacheManager().size(), 0u);
+}
+
+// A request cancelled in the middle of its candles ends at once with the cancellation and
+// stores nothing; the next request reads the candles again.
+TEST_F(MetricsServiceTest, ACancelledRequestEndsAtOnceAndStoresNothing) {
+    candles.slow = true;
+    const auto cancellation = std::make_shared<Cancellation>();
+    auto pending = startTask(service.getTechnicalMetrics(btc, TF::h1, cancellation));
+    for (int bar = 0; bar < 50; ++bar) clock->advanceToNextSleep();
+    ASSERT_FALSE(pending->done);
+    cancellation->cancel();
+    ASSERT_TRUE(pending->done);
+    EXPECT_THROW(pending->get(), HttpCancelledError);
+    EXPECT_FALSE(clock->hasPendingSleep());
+    EXPECT_EQ(service.cacheManager().size(), 0u);
+    EXPECT_EQ(candles.fetches(), QStringList{"h1:50"});
+
+    candles.slow = false;
+    EXPECT_FALSE(technical()->empty());
+    EXPECT_EQ(candles.fetches(), (QStringList{"h1:50", "h1:200", "d1:366"}));
 }
 
 }  // namespace

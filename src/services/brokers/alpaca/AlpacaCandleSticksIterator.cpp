@@ -25,7 +25,7 @@ QCoro::Task<BaseApiResponse> AlpacaCandleSticksIterator::fecthCandleSticks(int, 
         client = plain.get();
     }
     co_return co_await AlpacaRESTApi::fecthCandleSticks(*client, settings_.alpaca().dataUrl, ticker(), timeframe(),
-                                                        pageToken);
+                                                        pageToken, cancellation());
 }
 
 }  // namespace zt

@@ -136,8 +136,12 @@ QUrl AlpacaRESTApi::barsUrl(const QString& dataUrl, const Ticker& ticker, Instru
 
 QCoro::Task<BaseApiResponse> AlpacaRESTApi::fecthCandleSticks(HttpClient& client, QString dataUrl, Ticker ticker,
                                                               InstrumentTimeframe timeframe,
-                                                              std::optional<QString> pageToken) {
-    const HttpResponse response = co_await client.get(barsUrl(dataUrl, ticker, timeframe, pageToken));
+                                                              std::optional<QString> pageToken,
+                                                              std::shared_ptr<Cancellation> cancellation) {
+    HttpRequest request;
+    request.url = barsUrl(dataUrl, ticker, timeframe, pageToken);
+    request.cancellation = std::move(cancellation);
+    const HttpResponse response = co_await client.send(std::move(request));
     if (response.statusCode != 200) throw ServerException(unableToRetrieveBarsMessage);
     co_return decodeBarsPage(JsonReply::parseObject(response.body, QStringLiteral("Alpaca")), ticker);
 }

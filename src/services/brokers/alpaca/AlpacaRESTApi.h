@@ -35,9 +35,11 @@ public:
     static TickerMarket translateInstrumentCategory(const QString& assetClass);
 
     // One page of bars, newest first: the newest bar alone without a token, 200 older bars with one.
+    // A cancellation ends the request with HttpCancelledError.
     static QCoro::Task<BaseApiResponse> fecthCandleSticks(HttpClient& client, QString dataUrl, Ticker ticker,
                                                           InstrumentTimeframe timeframe,
-                                                          std::optional<QString> pageToken);
+                                                          std::optional<QString> pageToken,
+                                                          std::shared_ptr<Cancellation> cancellation = nullptr);
     // The bars request's address (exposed for the paging rules).
     static QUrl barsUrl(const QString& dataUrl, const Ticker& ticker, InstrumentTimeframe timeframe,
                         const std::optional<QString>& pageToken);

@@ -56,6 +56,7 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
         }
         HttpRequest request;
         request.url = WebHelper::buildUri(restUrl_, QString::fromLatin1(klinesPath), params);
+        request.cancellation = cancellation();
         setProblem(CandleHistoryProblem::none);
         const HttpResponse response = co_await http_->send(std::move(request));
         if (response.statusCode != 200) {
@@ -79,6 +80,10 @@ QCoro::Task<bool> BinanceCandleSticksIterator::nextChunk() {
         endTime_ = oldest - 1;
         startTime_ = InstrumentTimeframeExtension::addPeriods(timeframe(), oldest, -windowSize);
         co_return true;
+    } catch (const HttpCancelledError&) {
+        // Its reader ended it: nothing to tell. The client's shut-down ends it unread.
+        if (!isCancelled()) setProblem(CandleHistoryProblem::unreachable);
+        co_return false;
     } catch (const HttpSocketError& e) {
         setProblem(CandleHistoryProblem::unreachable);
         LogService::error(e, QStringLiteral("Unable to read the Binance history of ") + ticker().symbol);

@@ -93,7 +93,10 @@ QCoro::Task<BaseApiResponse> CoinbaseCandleSticksIterator::fecthCandleSticks(int
         // Without a token the public market data serves the same candles.
         const QString path = authorised ? candlesPath(ticker().symbol, start, end, name)
                                         : publicCandlesPath(ticker().symbol, start, end, name);
-        const HttpResponse response = co_await client->get(QUrl(settings_.coinbase().restUrl + path));
+        HttpRequest request;
+        request.url = QUrl(settings_.coinbase().restUrl + path);
+        request.cancellation = cancellation();
+        const HttpResponse response = co_await client->send(std::move(request));
         if (response.statusCode != 200) throw ServerException(CoinbaseBrokerConnector::failedToListAssetsMessage);
         const Json reply = JsonReply::parseObject(response.body, QString::fromLatin1(CoinbaseDecoder::brokerId));
         const Json candles = reply.value("candles", Json::array());

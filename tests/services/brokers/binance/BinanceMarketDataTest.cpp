@@ -1,6 +1,8 @@
 #include <QUrlQuery>
 
 #include "BinanceTestSupport.h"
+#include "core/async/Cancellation.h"
+#include "core/http/HttpErrors.h"
 #include "services/brokers/binance/BinanceCandleSticksIterator.h"
 #include "core/json/JsonRead.h"
 #include "services/brokers/binance/BinanceTickerFeaturesRule.h"
@@ -241,6 +243,31 @@ TEST_F(BinanceHistory, MonthlyWindowsFollowTheCalendar) {
     EXPECT_EQ(asked[1].queryItemValue(QStringLiteral("endTime")).toLongLong(), march2024 - 1);
     // 200 calendar months before March 2024: July 2007.
     EXPECT_EQ(asked[1].queryItemValue(QStringLiteral("startTime")).toLongLong(), 1183248000000);
+}
+
+// A reader that goes cancels its read: the page request waiting between two attempts ends at
+// once, the read raises the cancellation rather than handing a short history, and nothing is
+// told of the exchange.
+TEST_F(BinanceHistory, ACancelledReadEndsItsRequestAtOnceAndRaisesTheCancellation) {
+    const qint64 hour = 3600000;
+    const qint64 t0 = 1700000000000 / hour * hour;
+    exchange.klines = [&](const QUrlQuery& query) {
+        asked.push_back(query);
+        if (asked.size() == 1) return BinanceStandIn::json(200, Json::array({kline(t0, "1")}));
+        return BinanceStandIn::json(503, {{"code", -1001}, {"msg", "Internal error; unable to process your request."}});
+    };
+    auto it = iterator(InstrumentTimeframe::h1);
+    const auto cancellation = std::make_shared<Cancellation>();
+    it->setCancellation(cancellation);
+    auto read = test::startTask(it->take(500));
+    ASSERT_TRUE(test::pumpUntil([&] { return asked.size() == 2 && clock->hasPendingSleep(); }));
+    cancellation->cancel();
+    ASSERT_TRUE(read->done);
+    EXPECT_THROW(read->get(), HttpCancelledError);
+    EXPECT_FALSE(clock->hasPendingSleep());
+    EXPECT_EQ(it->problem(), CandleHistoryProblem::none);
+    EXPECT_FALSE(run(it->moveNext()));  // a cancelled reader asks nothing more
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST_F(BinanceHistory, AMalformedPageEndsTheHistoryWithoutRaising) {
