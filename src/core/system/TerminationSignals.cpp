@@ -2,13 +2,17 @@
 
 #include <QSocketNotifier>
 
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace zt {
+
+#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -69,5 +73,17 @@ void TerminationSignals::readPending() {
     for (ssize_t i = 0; i < count; ++i)
         if (onSignal_) onSignal_(bytes[i]);
 }
+
+#else
+
+// Elsewhere the window's own close request is the way to quit; nothing is caught.
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObject* parent)
+    : QObject(parent), onSignal_(std::move(onSignal)) {}
+
+TerminationSignals::~TerminationSignals() = default;
+
+void TerminationSignals::readPending() {}
+
+#endif
 
 }  // namespace zt
