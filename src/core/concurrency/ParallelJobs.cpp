@@ -3,27 +3,42 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 namespace zt {
 
-namespace {
-
 // Shared with the pool's threads: a worker that starts after the jobs have all been taken
 // finds nothing to do and leaves, so the caller never waits for a worker, only for jobs.
-struct Batch {
-    explicit Batch(std::vector<std::function<void()>> all) : jobs(std::move(all)), count(jobs.size()), failures(count) {}
+struct ParallelJobs::Batch {
+    Batch(QThreadPool& from, std::vector<std::function<void()>> all)
+        : pool(&from), jobs(std::move(all)), count(jobs.size()), failures(count) {}
 
+    QThreadPool* pool;  // none once the batch is finished
     std::vector<std::function<void()>> jobs;
     const size_t count;
     std::vector<std::exception_ptr> failures;
     std::atomic<size_t> next{0};
-    size_t ended = 0;
+    std::atomic<size_t> ended{0};
+    size_t helpers = 0;  // still to start
     std::mutex mutex;
     std::condition_variable allEnded;
+
+    // Starts a helper, which starts the next one as it begins: the caller wakes one thread
+    // rather than queueing them all, each wake-up waiting on the pool's lock.
+    static void startHelper(const std::shared_ptr<Batch>& batch) {
+        std::lock_guard lock(batch->mutex);
+        if (!batch->pool || batch->helpers == 0 || batch->next >= batch->count) return;
+        --batch->helpers;
+        batch->pool->start([batch] {
+            startHelper(batch);
+            batch->work();
+        });
+    }
 
     void work() {
         for (size_t i = next++; i < count; i = next++) {
@@ -32,29 +47,56 @@ struct Batch {
             } catch (...) {
                 failures[i] = std::current_exception();
             }
-            std::lock_guard lock(mutex);
-            if (++ended == count) allEnded.notify_all();
+            if (++ended == count) {
+                std::lock_guard lock(mutex);
+                allEnded.notify_all();
+            }
         }
     }
 };
 
-}  // namespace
+ParallelJobs::ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs)
+    : ParallelJobs(pool, std::move(jobs), 0) {}
 
-void runInParallel(QThreadPool& pool, std::vector<std::function<void()>> jobs) {
+ParallelJobs::ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs, size_t callerTakes) {
     if (jobs.empty()) return;
-    auto batch = std::make_shared<Batch>(std::move(jobs));
-    const size_t helpers = std::min<size_t>(batch->count - 1, size_t(std::max(0, pool.maxThreadCount())));
-    for (size_t i = 0; i < helpers; ++i) pool.start([batch] { batch->work(); });
+    batch_ = std::make_shared<Batch>(pool, std::move(jobs));
+    const size_t wanted = batch_->count - std::min(callerTakes, batch_->count);
+    batch_->helpers = std::min<size_t>(wanted, size_t(std::max(0, pool.maxThreadCount())));
+    Batch::startHelper(batch_);
+}
+
+ParallelJobs::~ParallelJobs() {
+    try {
+        finish();
+    } catch (...) {
+    }
+}
+
+void ParallelJobs::finish() {
+    if (!batch_) return;
+    const std::shared_ptr<Batch> batch = std::exchange(batch_, nullptr);
     batch->work();
+    // Jobs are short: the last ones are waited for awake a little while, a thread put to sleep
+    // being slow to wake on some machines, then asleep.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    while (batch->ended < batch->count && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     {
         std::unique_lock lock(batch->mutex);
         batch->allEnded.wait(lock, [&] { return batch->ended == batch->count; });
+        // A helper that starts from now on finds nothing to do and starts no other.
+        batch->pool = nullptr;
     }
     // What the jobs hold goes here, not on a helper that starts late and finds nothing to do.
     std::vector<std::function<void()>> ended = std::move(batch->jobs);
     ended.clear();
     for (const std::exception_ptr& failure : batch->failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+void runInParallel(QThreadPool& pool, std::vector<std::function<void()>> jobs) {
+    // The calling thread takes jobs at once: one helper fewer.
+    ParallelJobs(pool, std::move(jobs), 1).finish();
 }
 
 }  // namespace zt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QThreadPool;
@@ -12,5 +13,28 @@ namespace zt {
 // threads. A job that raises has its exception kept, and the first one in job order is raised
 // again here once all have ended. Jobs must not wait for one another.
 void runInParallel(QThreadPool& pool, std::vector<std::function<void()>> jobs);
+
+// Jobs started on the pool's threads while the calling thread goes on with other work: `finish`
+// runs those no thread has taken yet on the calling thread, waits for the others, and raises
+// the first exception in job order, as runInParallel does. Destroyed unfinished, it finishes
+// and drops what the jobs raised.
+class ParallelJobs {
+public:
+    ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs);
+    ~ParallelJobs();
+    ParallelJobs(const ParallelJobs&) = delete;
+    ParallelJobs& operator=(const ParallelJobs&) = delete;
+
+    void finish();
+
+    struct Batch;
+
+private:
+    friend void runInParallel(QThreadPool&, std::vector<std::function<void()>>);
+    // Started with as many helpers as jobs, but `callerTakes` that the caller takes at once.
+    ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs, size_t callerTakes);
+
+    std::shared_ptr<Batch> batch_;
+};
 
 }  // namespace zt

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -76,4 +77,40 @@ TEST(ParallelJobs, TheFirstFailureInJobOrderIsRaisedOnceAllHaveEnded) {
         EXPECT_EQ(std::string(e.what()), "3");
     }
     EXPECT_EQ(ran, 12);
+}
+
+TEST(ParallelJobs, StartedJobsRunWhileTheCallerGoesOnAndFinishingTakesTheRest) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    std::atomic<bool> started{false};
+    std::atomic<int> ran{0};
+    std::set<Qt::HANDLE> threads;
+    std::mutex mutex;
+    auto note = [&] {
+        ++ran;
+        std::lock_guard lock(mutex);
+        threads.insert(QThread::currentThreadId());
+    };
+    std::vector<std::function<void()>> jobs{[&] {
+        started = true;
+        // Holds the pool's one thread until the caller has run the others as it finishes.
+        for (int i = 0; i < 5000 && ran < 6; ++i) QThread::usleep(1000);
+        note();
+    }};
+    for (int i = 0; i < 6; ++i) jobs.push_back([&] { note(); throw std::runtime_error("later"); });
+    ParallelJobs batch(pool, std::move(jobs));
+    for (int i = 0; i < 2000 && !started; ++i) QThread::usleep(1000);
+    EXPECT_TRUE(started.load());  // before the caller asked for the end
+    EXPECT_THROW(batch.finish(), std::runtime_error);
+    EXPECT_EQ(ran, 7);
+    EXPECT_EQ(threads.size(), 2u);  // the pool's one thread and the caller
+    batch.finish();  // once finished, again is nothing
+
+    // Dropped unfinished, it finishes its jobs, and what they raise goes with it.
+    {
+        std::vector<std::function<void()>> more;
+        for (int i = 0; i < 4; ++i) more.push_back([&] { note(); throw std::runtime_error("dropped"); });
+        ParallelJobs dropped(pool, std::move(more));
+    }
+    EXPECT_EQ(ran, 11);
 }
