@@ -61,6 +61,14 @@ bool outsideChartArea(const SubWindowSnapshot& snapshot, const QRectF& box) {
     return box.left() > snapshot.width || box.right() < 0 || box.top() > height || box.bottom() < 0;
 }
 
+// Whether a box lies wholly outside what the canvas's clip lets through: a part painted again
+// for a live or a new bar lays out only what may show in it.
+bool outsideClip(const QPainter& canvas, const QRectF& box) {
+    if (!canvas.hasClipping() || canvas.transform().type() > QTransform::TxScale) return false;
+    const QRectF clip = canvas.clipBoundingRect();
+    return box.left() > clip.right() || box.right() < clip.left() || box.top() > clip.bottom() || box.bottom() < clip.top();
+}
+
 std::vector<QPointF> convertPoints(const IndicatorPixelMapping& mapping, SDKCoordinatesType type,
                                    const std::vector<QPointF>& points) {
     if (type == SDKCoordinatesType::screen) return points;
@@ -596,7 +604,9 @@ void IndicatorDrawingCommandTextAt::paint(const SubWindowSnapshot& snapshot, QPa
     const double lines = double(text.count(QLatin1Char('\n')) + 1);
     const QRectF bound(anchor_.x() - pixelSize, anchor_.y() - 2.0 * pixelSize * lines, 2.0 * pixelSize * double(text.size() + 1),
                        2.0 * pixelSize * (lines + 1));
-    if (!std::isfinite(anchor_.x()) || !std::isfinite(anchor_.y()) || outsideChartArea(snapshot, bound)) return;
+    if (!std::isfinite(anchor_.x()) || !std::isfinite(anchor_.y()) || outsideChartArea(snapshot, bound) ||
+        outsideClip(canvas, bound))
+        return;
     const TextPaintStyle style{glyphs.font(QString(), pixelSize, textStyle.bold, textStyle.italic),
                                QColor::fromRgba(textStyle.color.value_or(0xff000000u))};
     // The text's line ends at the anchor: its baseline lies the font's descent above it.
@@ -634,7 +644,8 @@ void IndicatorDrawingCommandIcon::paint(const SubWindowSnapshot& snapshot, QPain
     if (codepoint <= 0 || codepoint > 0x10FFFF || !(iconStyle.size > 0)) return;
     // The glyph may reach a little beyond its box.
     const double reach = iconStyle.size / 2;
-    if (outsideChartArea(snapshot, box().adjusted(-reach, -reach, reach, reach))) return;
+    const QRectF reached = box().adjusted(-reach, -reach, reach, reach);
+    if (outsideChartArea(snapshot, reached) || outsideClip(canvas, reached)) return;
     const char32_t glyph = char32_t(codepoint);
     const QFont& font = glyphs.font(IconFonts::materialIconsFamily(), std::max(1, int(std::lround(iconStyle.size))));
     // The glyph's line starts at the box's top left corner.
