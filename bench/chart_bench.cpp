@@ -499,9 +499,11 @@ void newBarHold() {
     const TickerWithTimeFrame key{bench.instrument, InstrumentTimeframe::m1};
     const IndicatorsEngine& indicators = bench.view->desktopChart()->engines().indicators;
     qint64 time = bench.controller->candles->first().time;
+    // ZT_NEW_BARS: how many new bars to measure (for a profile of the new-bar case alone).
+    const int newBarCount = std::max(15, qEnvironmentVariableIntValue("ZT_NEW_BARS"));
     auto measure = [&](bool newBars) {
         std::vector<double> holds, cpu;
-        for (int bar = 0; bar < 15; ++bar) {
+        for (int bar = 0; bar < (newBars ? newBarCount : 15); ++bar) {
             if (newBars) time += minute;
             const double price = 100 + (bar % 7) * 0.5;
             const int runs = indicators.runsStarted();
@@ -525,7 +527,14 @@ void newBarHold() {
         return std::pair(holds, cpu);
     };
     const auto [ticks, tickCpu] = measure(false);
+    const auto& panes = bench.view->desktopChart()->subWindows();
+    std::vector<std::pair<int, int>> before;
+    for (auto* pane : panes) before.emplace_back(pane->basePaintCount(), pane->baseMoveCount());
     const auto [bars, barCpu] = measure(true);
+    if (::getenv("ZT_HOLD_EVENTS"))
+        for (size_t p = 0; p < panes.size(); ++p)
+            std::fprintf(stderr, "pane %zu: %d pictures, %d of them moves\n", p,
+                         panes[p]->basePaintCount() - before[p].first, panes[p]->baseMoveCount() - before[p].second);
     std::printf("14 built-ins, %zu panes, 1920x1080, %d processor threads: the interface thread's longest hold per "
                 "update\n",
                 bench.view->desktopChart()->subWindows().size(), QThread::idealThreadCount());

@@ -808,8 +808,11 @@ TEST(ChartLive, ANewBarMovesEveryPanesPictureAndEachShowsWhatAWholeRepaintShows)
             if (newBar) time += test::dayMs;
             std::vector<int> moves;
             for (SubWindowWidget* pane : panes) moves.push_back(pane->baseMoveCount());
+            const int movedInRepaint = f.view->desktopChart()->movesInRepaint();
             f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
             letRunsAndFramesThrough(f);
+            // Moved by the frame, on its own turn; the repaint that follows only shows them.
+            EXPECT_EQ(f.view->desktopChart()->movesInRepaint(), movedInRepaint);
             for (size_t p = 0; p < panes.size(); ++p) {
                 EXPECT_EQ(panes[p]->baseMoveCount(), moves[p] + (newBar ? 1 : 0)) << "pane " << p;
                 const QImage shown = panes[p]->grab().toImage();

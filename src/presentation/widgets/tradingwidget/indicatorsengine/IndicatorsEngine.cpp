@@ -1,5 +1,6 @@
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorsEngine.h"
 
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -124,6 +125,8 @@ IndicatorsEngine::IndicatorsEngine(Dependencies dependencies)
     if (coreScript_.isEmpty()) print(QStringLiteral("The indicators' core script could not be read"));
     // The calling thread takes part in every batch.
     pool_.setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
+    // The painting threads wait between a chart's frames rather than being made again for each.
+    pool_.setExpiryTimeout(10 * 60 * 1000);
     scriptPool_->setMaxThreadCount(std::max(0, QThread::idealThreadCount() - 1));
     runner_->setMaxThreadCount(1);
     runLink_->engine = this;
@@ -1140,32 +1143,32 @@ bool isRectanglePath(const QPainterPath& path) {
 // A kept layer painted for a view that the pane's times moved by a whole number of pixels to the
 // left (a new bar), with the same primitives, all moving with time: its pixels are moved by as
 // many and the columns the move uncovers at the chart area's right end painted, clipped a few
-// columns wider, those extra columns taken back from the moved pixels (into another picture when a
-// run still reads this one). None, touching nothing, when the view moved otherwise or the
-// primitives do not allow it.
-// The move is made by what is returned, on any thread, the pane's primitives and canvas aside.
-std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+// columns wider, those extra columns left out (into another picture when a run still reads this
+// one). None, touching nothing, when the view moved otherwise or the primitives do not allow it.
+// The pixels are moved in bands of rows and each end is painted into a picture of its own, side
+// by side; the end lays the ends' pictures into the moved layer.
+IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
                                                   const std::vector<IndicatorDrawingCommandPtr>& commands) const {
     const SubWindowSnapshot& snapshot = *pane.snapshot;
     if (!layer.painted || key.ratio != 1 || !key.transform.isIdentity() || layer.clip.has_value() != key.clip.has_value() ||
         layer.image.size() != key.size || layer.image.format() != QImage::Format_ARGB32_Premultiplied)
-        return {};
+        return LayerMove{};
     // A clip moves nothing but what it shows: a rectangle from the left end on, the same one.
     double clipRight = std::numeric_limits<double>::infinity();
     if (layer.clip) {
         const QRectF box = layer.clip->boundingRect();
-        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return {};
+        if (!isRectanglePath(*layer.clip) || box.left() > 0 || pane.canvas->clipPath() != *layer.clip) return LayerMove{};
         clipRight = box.right();
     }
     PaneLayerKey same = key;
     same.mapping.leftTime = layer.key.mapping.leftTime;
-    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return {};
+    if (!(same == layer.key) || !(key.mapping.msPerPixel > 0)) return LayerMove{};
     const double moved = double(key.mapping.leftTime - layer.key.mapping.leftTime) / key.mapping.msPerPixel;
     const int shift = int(std::lround(moved));
     const QRect image(QPoint(0, 0), key.size);
-    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return {};
+    if (moved != double(shift) || shift <= 0 || shift * 4 > image.width()) return LayerMove{};
     for (const IndicatorDrawingCommandPtr& command : commands)
-        if (!command->movesWithTime()) return {};
+        if (!command->movesWithTime()) return LayerMove{};
     // The columns a whole paint for the new view paints otherwise: from the area's right end, as
     // far as the move brings in, a column more for rounding, to the image's end; and the first few,
     // where what lies just beyond the area's left end may show (a bar's last column).
@@ -1173,78 +1176,119 @@ std::function<void()> IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLa
     const int areaRight = int(std::floor(std::min({key.mapping.width, clipRight, double(image.width())})));
     const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
     const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
-    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return {};
-    return [this, &layer, key, &snapshot, &commands, shift, left, right] {
-        std::optional<std::pair<int, int>> rows = layerClearing_.touched(layer.image);
-        const QRect image = layer.image.rect();
-        const size_t pixelBytes = 4, kept = size_t(image.width() - shift) * pixelBytes;
-        if (layer.image.isDetached()) {
-            for (int y = 0; y < image.height(); ++y) {
-                uchar* line = layer.image.scanLine(y);
-                std::memmove(line, line + size_t(shift) * pixelBytes, kept);
-            }
-        } else {
-            // A run still reads the picture: the moved one is another.
-            QImage moved(image.size(), layer.image.format());
-            for (int y = 0; y < image.height(); ++y)
-                std::memcpy(moved.scanLine(y), layer.image.constScanLine(y) + size_t(shift) * pixelBytes, kept);
-            layer.image = std::move(moved);
-        }
-        // Painted a few columns wider; those are taken back from the moved pixels.
-        const QRect paintedRight = right.adjusted(-kClipGuard, 0, 0, 0) & image;
-        const QRect paintedLeft = left.adjusted(0, 0, kClipGuard, 0) & image;
-        const QRect guardRight(paintedRight.topLeft(), QPoint(right.left() - 1, image.bottom()));
-        const QRect guardLeft(QPoint(left.right() + 1, 0), paintedLeft.bottomRight());
-        const QImage guardRightPixels = layer.image.copy(guardRight), guardLeftPixels = layer.image.copy(guardLeft);
-        for (const QRect& area : {paintedLeft, paintedRight})
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                std::memset(layer.image.scanLine(y) + size_t(area.left()) * pixelBytes, 0, size_t(area.width()) * pixelBytes);
-        // Each end on its own, on a canvas that is a window into the layer no larger than it: a
-        // primitive clipped to a few columns paints only the points near them, and a filled area
-        // is rasterised within the window, not across the pane.
-        std::optional<std::pair<int, int>> own;
-        uchar* bits = layer.image.bits();
-        const qsizetype bytesPerLine = layer.image.bytesPerLine();
-        for (const QRect& area : {paintedLeft, paintedRight}) {
-            QImage window(bits + area.y() * bytesPerLine + area.x() * qsizetype(pixelBytes), area.width(), area.height(),
-                          bytesPerLine, layer.image.format());
-            window.setDevicePixelRatio(layer.image.devicePixelRatio());
-            QPainter painter(&window);
-            painter.setRenderHints(QPainter::RenderHints(key.hints));
+    if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return LayerMove{};
+    struct Moving {
+        QImage source, moved;  // when a run still reads the layer: what it reads, and the moved picture
+        std::optional<std::pair<int, int>> rows;  // those the layer's last paint touched
+        QRect areas[2];                           // each end as painted, a few columns wider
+        QRect keptAreas[2];                       // and what of it is kept
+        QImage ends[2];
+        std::optional<std::pair<int, int>> endRows[2];
+        std::optional<QPainterPath> clip;
+    };
+    auto moving = std::make_shared<Moving>();
+    moving->rows = layerClearing_.touched(layer.image);
+    moving->clip = layer.clip;
+    moving->areas[0] = left.adjusted(0, 0, kClipGuard, 0) & image;
+    moving->areas[1] = right.adjusted(-kClipGuard, 0, 0, 0) & image;
+    moving->keptAreas[0] = left;
+    moving->keptAreas[1] = right;
+    constexpr size_t pixelBytes = 4;
+    const size_t kept = size_t(image.width() - shift) * pixelBytes;
+    const uchar* from = nullptr;
+    uchar* to = nullptr;
+    qsizetype fromLine = 0, toLine = 0;
+    if (layer.image.isDetached()) {
+        to = layer.image.bits();
+        toLine = fromLine = layer.image.bytesPerLine();
+    } else {
+        // A run still reads the picture: the moved one is another.
+        moving->source = layer.image;
+        moving->moved = QImage(image.size(), layer.image.format());
+        moving->moved.setDevicePixelRatio(layer.image.devicePixelRatio());
+        to = moving->moved.bits();
+        toLine = moving->moved.bytesPerLine();
+        fromLine = moving->source.bytesPerLine();
+    }
+    from = (moving->source.isNull() ? to : moving->source.constBits()) + size_t(shift) * pixelBytes;
+    LayerMove move;
+    constexpr int kBandRows = 160;
+    for (int top = 0; top < image.height(); top += kBandRows) {
+        const int bottom = std::min(image.height(), top + kBandRows);
+        move.jobs.push_back([moving, from, to, fromLine, toLine, kept, top, bottom] {
+            for (int y = top; y < bottom; ++y) std::memmove(to + y * toLine, from + y * fromLine, kept);
+        });
+    }
+    // Each end on its own, on a clear picture no larger than it: a primitive clipped to a few
+    // columns paints only the points near them, and a filled area is rasterised within it. The
+    // two ends in one job: a primitive keeps what it worked out for the view as it paints.
+    const qreal ratio = layer.image.devicePixelRatio();
+    const QImage::Format format = layer.image.format();
+    move.jobs.push_back([this, moving, ratio, format, hints = key.hints, &snapshot, &commands] {
+        for (int end = 0; end < 2; ++end) {
+            const QRect area = moving->areas[end];
+            QImage& picture = moving->ends[end];
+            picture = QImage(area.size(), format);
+            picture.fill(0);
+            picture.setDevicePixelRatio(ratio);
+            QPainter painter(&picture);
+            painter.setRenderHints(QPainter::RenderHints(hints));
             painter.translate(-QPointF(area.topLeft()));
-            if (layer.clip) painter.setClipPath(*layer.clip);
-            painter.setClipRegion(QRegion(area), layer.clip ? Qt::IntersectClip : Qt::ReplaceClip);
-            const std::optional<std::pair<int, int>> end = paintLayerCommands(layerPainter_, commands, snapshot, painter);
-            own = area == paintedLeft ? end
-                  : own && end ? std::optional(std::pair(std::min(own->first, end->first), std::max(own->second, end->second)))
-                               : std::nullopt;
+            if (moving->clip) painter.setClipPath(*moving->clip);
+            painter.setClipRegion(QRegion(area), moving->clip ? Qt::IntersectClip : Qt::ReplaceClip);
+            moving->endRows[end] = paintLayerCommands(layerPainter_, commands, snapshot, painter);
         }
-        copyLayerPixels(guardRightPixels, guardRightPixels.rect(), layer.image, guardRight.topLeft());
-        copyLayerPixels(guardLeftPixels, guardLeftPixels.rect(), layer.image, guardLeft.topLeft());
-        rows = rows && own ? std::optional(std::pair(std::min(rows->first, own->first), std::max(rows->second, own->second)))
-                           : std::nullopt;
+    });
+    move.end = [this, moving, &layer, key] {
+        if (!moving->moved.isNull()) layer.image = std::move(moving->moved);
+        moving->source = QImage();
+        for (int end = 0; end < 2; ++end)
+            copyLayerPixels(moving->ends[end], moving->keptAreas[end].translated(-moving->areas[end].topLeft()),
+                            layer.image, moving->areas[end].topLeft());
+        const auto& [leftRows, rightRows] = moving->endRows;
+        const std::optional<std::pair<int, int>> own =
+            leftRows && rightRows ? std::optional(std::pair(std::min(leftRows->first, rightRows->first),
+                                                            std::max(leftRows->second, rightRows->second)))
+                                  : std::nullopt;
+        const std::optional<std::pair<int, int>> rows =
+            moving->rows && own ? std::optional(std::pair(std::min(moving->rows->first, own->first),
+                                                          std::max(moving->rows->second, own->second)))
+                                : std::nullopt;
         layerClearing_.painted(layer.image, rows);
         layer.key = key;
         layer.spareDiffers.reset();  // the spare shows the earlier view
     };
+    return move;
 }
 
 bool IndicatorsEngine::moveShownLayer(const PaneCanvas& pane) {
+    std::optional<LayerMove> move = shownLayerMove(pane);
+    if (move && *move) makeLayerMoves({std::move(*move)});
+    return move.has_value();
+}
+
+std::optional<IndicatorsEngine::LayerMove> IndicatorsEngine::shownLayerMove(const PaneCanvas& pane) {
     const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
-    if (found == drawingCommands_.end() || found->second.empty()) return true;
+    if (found == drawingCommands_.end() || found->second.empty()) return LayerMove{};
     const auto kept = paneLayers_.find(pane.snapshot->indicatorKey);
-    if (!deps_.inBackground || kept == paneLayers_.end()) return false;
+    if (!deps_.inBackground || kept == paneLayers_.end()) return std::nullopt;
     PaneLayer& layer = kept->second;
     // The canvas shows the layer as it is: laid whole over it, and no run changed it since.
     if (!layer.painted || layer.shownOn != pane.canvas->device() || !layer.changed || !layer.changed->isEmpty())
-        return false;
+        return std::nullopt;
     const std::optional<PaneLayerKey> key = paneLayerKey(pane);
-    if (!key) return false;
-    const std::function<void()> move = layerMove(layer, *key, pane, found->second);
-    if (!move) return false;
-    move();
+    if (!key) return std::nullopt;
+    LayerMove move = layerMove(layer, *key, pane, found->second);
+    if (!move) return std::nullopt;
     ++layerPaints_.moved;
-    return true;
+    return move;
+}
+
+void IndicatorsEngine::makeLayerMoves(std::vector<LayerMove> moves) const {
+    std::vector<std::function<void()>> jobs;
+    for (LayerMove& move : moves) std::move(move.jobs.begin(), move.jobs.end(), std::back_inserter(jobs));
+    runInParallel(pool_, std::move(jobs));
+    for (const LayerMove& move : moves) move.end();
 }
 
 void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
@@ -1256,7 +1300,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     std::vector<std::tuple<const PaneLayer*, QPainter*, QRect>> windows;
     std::vector<std::unique_ptr<QPainter>> layerPainters;
     std::set<const QPainter*> clearing;  // the layers' painters
-    std::vector<std::function<void()>> moves;  // of kept layers, one pane each
+    std::vector<LayerMove> moves;  // of kept layers, one pane each
     for (const PaneCanvas& given : panes) {
         const auto found = drawingCommands_.find(given.snapshot->indicatorKey);
         if (found == drawingCommands_.end() || found->second.empty()) {
@@ -1279,7 +1323,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
                     windows.emplace_back(&layer, given.canvas, *window);
                     continue;
                 }
-                if (std::function<void()> move = layerMove(layer, *key, given, found->second)) {
+                if (LayerMove move = layerMove(layer, *key, given, found->second)) {
                     moves.push_back(std::move(move));
                     keeping.emplace_back(&layer, given.canvas);
                     continue;
@@ -1325,10 +1369,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
     }
     // Side by side: each converts its primitives for the new view.
     layerPaints_.moved += int(moves.size());
-    if (moves.size() > 1)
-        runInParallel(pool_, std::move(moves));
-    else if (!moves.empty())
-        moves.front()();
+    makeLayerMoves(std::move(moves));
     for (const auto& [layer, canvas, window] : windows) {
         canvas->save();
         canvas->setClipping(false);

@@ -194,6 +194,21 @@ public:
     // shows what laying the layer whole shows (a pane without primitives needs nothing); false,
     // touching nothing, when the layer must be laid whole.
     bool moveShownLayer(const PaneCanvas& pane);
+    // A kept layer's move for a new bar: jobs that may run side by side on any threads, while
+    // nothing else reads or changes the engine's layers and primitives, then its end, on the
+    // engine's thread once every job has ended. Empty: nothing to move.
+    struct LayerMove {
+        std::vector<std::function<void()>> jobs;
+        std::function<void()> end;
+        explicit operator bool() const { return bool(end); }
+    };
+    // The same move as moveShownLayer, made by what is returned; none, touching nothing, when
+    // the layer must be laid whole.
+    std::optional<LayerMove> shownLayerMove(const PaneCanvas& pane);
+    // Makes the moves: their jobs on the painting pool and the calling thread, then their ends.
+    void makeLayerMoves(std::vector<LayerMove> moves) const;
+    // The pool the panes' layers are painted on.
+    QThreadPool& paintPool() const { return pool_; }
 
     // The editor's test run: the script in a fresh runtime over one test candle, then the parse
     // of its declarations. A faulty declaration gives an error with line 0 and the parser's text.
@@ -240,7 +255,7 @@ private:
     // The part of the pane this layer was painted for that the canvas is a window into, when
     // the canvas differs from that pane's only by its place (a part a live bar repaints).
     static std::optional<QRect> windowInto(const PaneLayer& layer, const PaneLayerKey& key, const QPainter& canvas);
-    std::function<void()> layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
+    LayerMove layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
                                     const std::vector<IndicatorDrawingCommandPtr>& commands) const;
     // Painting clipped to a few columns more than those it keeps: pixels at a clip's edge may
     // differ from a whole paint's.

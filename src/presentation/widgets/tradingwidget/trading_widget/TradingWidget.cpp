@@ -185,6 +185,7 @@ void TradingWidget::applyFrame() {
     constexpr ChartInvalidationMask wholeView = chartInvalidateAllPanes | chartInvalidateLayout;
     if (!chart_ || content_ != Content::chart || (mask & wholeView)) {
         rebuild(InvalidationLevel::full);
+        if (!(mask & chartInvalidateLayout)) paintAhead();
         return;
     }
     // One repaint of each pane takes what the frame carries: a run's results, then the newest bar.
@@ -193,6 +194,13 @@ void TradingWidget::applyFrame() {
     if (mask & chartInvalidateIndicators) chart_->invalidateIndicatorPanes();
     if (mask & chartInvalidateRangeStep) chart_->showRangeSteps();
     if (mask & chartInvalidateLastBar) chart_->invalidateLastBar(state_->model().paintsNow());
+}
+
+void TradingWidget::paintAhead() {
+    // A frame that moves every pane (a new bar) paints their pictures on this turn, and their
+    // repaint, on a turn of its own, only shows them: the event loop takes what waits (the
+    // user's input) between the two rather than after both.
+    if (chart_ && content_ == Content::chart && chart_->isVisible()) chart_->prepareSubWindows();
 }
 
 bool TradingWidget::isFirstReceiver(QObject* watched, const QEvent* event) {

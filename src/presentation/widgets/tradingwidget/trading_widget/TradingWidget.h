@@ -43,6 +43,8 @@ public:
     void rebuild(InvalidationLevel level);
     // Paints again what the chart model's pending change names.
     void applyFrame();
+    // The panes' pictures painted now, ahead of their repaint.
+    void paintAhead();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

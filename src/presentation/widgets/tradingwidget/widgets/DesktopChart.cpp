@@ -1,5 +1,7 @@
 #include "presentation/widgets/tradingwidget/widgets/DesktopChart.h"
 
+#include "core/concurrency/ParallelJobs.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSplitterHandle>
@@ -159,7 +161,7 @@ void DesktopChart::ensureTimeMapping() {
     timeMappingDirty_ = false;
 }
 
-void DesktopChart::prepareSubWindows() {
+void DesktopChart::prepareSubWindows(bool inRepaint) {
     ensureTimeMapping();
     std::vector<SubWindowWidget*> pending;
     std::vector<IndicatorsEngine::PaneRun> runs;
@@ -175,18 +177,43 @@ void DesktopChart::prepareSubWindows() {
         engines_.indicators.executePanes(runs, *controller_->candles);
         for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
     }
-    paintSubWindowBases();
+    paintSubWindowBases(inRepaint);
 }
 
-void DesktopChart::paintSubWindowBases() {
-    std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
+void DesktopChart::paintSubWindowBases(bool inRepaint) {
     // Only those a change asked to paint again: a pointer move leaves the others to check
     // their own pictures as they paint.
-    for (SubWindowWidget* subWindow : subWindows_) {
-        if (!subWindow->isVisible() || !subWindow->baseInvalidated()) continue;
-        subWindow->ensureView();
-        if (auto base = subWindow->beginBase()) bases.emplace_back(subWindow, std::move(*base));
+    std::vector<SubWindowWidget*> invalidated, parted, whole;
+    for (SubWindowWidget* subWindow : subWindows_)
+        if (subWindow->isVisible() && subWindow->baseInvalidated()) invalidated.push_back(subWindow);
+    // Every view first: computing one may start a run, which reads the layers the moves change.
+    for (SubWindowWidget* subWindow : invalidated) subWindow->ensureView();
+    std::vector<IndicatorsEngine::LayerMove> layerMoves;
+    for (SubWindowWidget* subWindow : invalidated) {
+        const int moves = subWindow->baseMoveCount();
+        const SubWindowWidget::BaseRepaint repaint = subWindow->planBase(layerMoves);
+        if (inRepaint) movesInRepaint_ += subWindow->baseMoveCount() - moves;
+        switch (repaint) {
+        case SubWindowWidget::BaseRepaint::parts: parted.push_back(subWindow); break;
+        case SubWindowWidget::BaseRepaint::whole: whole.push_back(subWindow); break;
+        case SubWindowWidget::BaseRepaint::none: break;
+        }
     }
+    // The indicator layers a new bar moves are moved on the painting threads while this one
+    // paints what lies beneath them.
+    std::vector<std::function<void()>> jobs;
+    for (IndicatorsEngine::LayerMove& move : layerMoves)
+        std::move(move.jobs.begin(), move.jobs.end(), std::back_inserter(jobs));
+    std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
+    {
+        ParallelJobs moving(engines_.indicators.paintPool(), std::move(jobs));
+        for (SubWindowWidget* subWindow : parted) subWindow->paintPartsBeneath();
+        for (SubWindowWidget* subWindow : whole)
+            if (auto base = subWindow->beginWhole()) bases.emplace_back(subWindow, std::move(*base));
+        moving.finish();
+    }
+    for (const IndicatorsEngine::LayerMove& move : layerMoves) move.end();
+    for (SubWindowWidget* subWindow : parted) subWindow->paintPartsOver();
     std::vector<IndicatorsEngineWidget::Pane> panes;
     for (auto& [subWindow, base] : bases)
         if (base.layers) panes.push_back({base.painter.get(), &subWindow->snapshot()});

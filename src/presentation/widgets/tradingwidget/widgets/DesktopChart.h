@@ -83,7 +83,10 @@ public:
     // Before a sub-window paints: the time mapping, then the indicators of every sub-window
     // whose view must be computed again, run together, and those views; then the kept pictures
     // of every sub-window that must paint its own again, their indicators painted together.
-    void prepareSubWindows();
+    // `inRepaint`: called by a sub-window as it repaints, rather than ahead of the repaint.
+    void prepareSubWindows(bool inRepaint = false);
+    // How many pictures were moved for a new bar by a repaint rather than ahead of it.
+    int movesInRepaint() const { return movesInRepaint_; }
 
     const std::vector<SubWindowWidget*>& subWindows() const { return subWindows_; }
     TimeRowWidget* timeRow() const { return timeRow_; }
@@ -99,7 +102,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void paintSubWindowBases();
+    void paintSubWindowBases(bool inRepaint);
     // The sub-windows whose pictures hold indicators: those of their own and the main one when
     // an indicator draws over the price.
     std::vector<SubWindowWidget*> indicatorPanes() const;
@@ -123,6 +126,7 @@ private:
     std::vector<QPointer<SubWindowWidget>> leaving_;
     std::vector<SubWindowContextPtr> contexts_;
     bool timeMappingDirty_ = true;
+    int movesInRepaint_ = 0;
 };
 
 }  // namespace zt

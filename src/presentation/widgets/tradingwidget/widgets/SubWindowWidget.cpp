@@ -114,7 +114,7 @@ bool sameBarsAndRange(const SubWindowView& a, const SubWindowView& b) {
 bool SubWindowWidget::showChangedLayerPart() {
     const qreal dpr = devicePixelRatioF();
     const std::optional<QRect> change =
-        chart_.engines().indicators.takeLayerChange(context_->indicatorKey, (QSizeF(size()) * dpr).toSize(), &base_);
+        chart_.engines().indicators.takeLayerChange(context_->indicatorKey, (QSizeF(size()) * dpr).toSize(), &base_.image());
     if (!change || dpr != 1 || !viewValid_ || !baseValid_ || level_ >= InvalidationLevel::light ||
         chart_.engines().replay.enabled())
         return false;
@@ -220,6 +220,8 @@ void SubWindowWidget::addDirty(const std::vector<QRect>& parts) {
     const QRect whole = rect();
     for (const QRect& part : parts)
         if (const QRect inside = part & whole; !inside.isEmpty()) dirty_.push_back(inside);
+    // A picture painted ahead of its repaint no longer shows everything.
+    if (!dirty_.empty()) baseFresh_ = false;
     // Parts that overlap or lie close (the strips of the price before and after, the column of
     // the same candle and the label beside it) are painted as one: each part costs a pass over
     // the layers and a rectangle of the repaint, worth more than a few thousand pixels more.
@@ -352,28 +354,50 @@ CandleStickWidget SubWindowWidget::candleWidget(const ChartPalette& palette) con
 bool SubWindowWidget::baseNeedsPaint(const ChartPalette& palette) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.size() != pixels || !dirty_.empty();
+    bool needs = level_ >= InvalidationLevel::light || !baseValid_ || base_.image().size() != pixels || !dirty_.empty();
     if (isMain_ && view_.hasBars && !view_.empty && candleLayer_.update(candleWidget(palette), snapshot_.width))
         needs = true;
     return needs;
 }
 
-std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
-    if (baseFresh_ || size().isEmpty()) return std::nullopt;
+SubWindowWidget::BaseRepaint SubWindowWidget::planBase(std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
+    if (size().isEmpty()) return BaseRepaint::none;
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    // Painted ahead of its repaint, at the size it still has.
+    if (baseFresh_ && base_.image().size() == pixels) return BaseRepaint::none;
+    baseFresh_ = false;
     const ChartPalette& palette = chartPalette();
-    if (!baseNeedsPaint(palette)) return std::nullopt;
+    if (!baseNeedsPaint(palette)) return BaseRepaint::none;
     ++basePaintCount_;
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if ((level_ < InvalidationLevel::light && baseValid_ && base_.size() == pixels && !dirty_.empty()) ||
-        moveBase(palette)) {
-        paintDirty(palette);
+    if (level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty())
+        return BaseRepaint::parts;
+    return moveBase(palette, layerMoves) ? BaseRepaint::parts : BaseRepaint::whole;
+}
+
+std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
+    std::vector<IndicatorsEngine::LayerMove> layerMoves;
+    switch (planBase(layerMoves)) {
+    case BaseRepaint::none:
         return std::nullopt;
+    case BaseRepaint::parts:
+        chart_.engines().indicators.makeLayerMoves(std::move(layerMoves));
+        paintPartsBeneath();
+        paintPartsOver();
+        return std::nullopt;
+    case BaseRepaint::whole:
+        break;
     }
+    return beginWhole();
+}
+
+std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginWhole() {
+    const ChartPalette& palette = chartPalette();
+    const qreal dpr = devicePixelRatioF();
     // Opaque: it is copied onto the widget, not blended.
-    if (base_.size() != pixels) base_ = QImage(pixels, QImage::Format_RGB32);
-    base_.setDevicePixelRatio(dpr);
-    BasePaint paint{std::make_unique<QPainter>(&base_), palette, view_.hasBars && !view_.empty};
+    base_.resize((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    QImage& base = base_.image();
+    base.setDevicePixelRatio(dpr);
+    BasePaint paint{std::make_unique<QPainter>(&base), palette, view_.hasBars && !view_.empty};
     QPainter& painter = *paint.painter;
     painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
     if (!paint.layers) return paint;
@@ -383,39 +407,46 @@ std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     return paint;
 }
 
-void SubWindowWidget::paintDirty(const ChartPalette& palette) {
+void SubWindowWidget::paintPartsBeneath() {
+    const ChartPalette& palette = chartPalette();
     const qreal dpr = devicePixelRatioF();
     const bool layers = view_.hasBars && !view_.empty;
     const bool indicators = layers && showsIndicators();
-    const QRect pixels = base_.rect();
-    std::vector<QRect> parts;  // in pixels
+    QImage& base = base_.image();
+    const QRect pixels = base.rect();
+    partPixels_.clear();
     for (const QRect& r : dirty_) {
         const QRect at =
             QRect((QPointF(r.topLeft()) * dpr).toPoint(), (QSizeF(r.size()) * dpr).toSize()) & pixels;
-        if (!at.isEmpty()) parts.push_back(at);
+        if (!at.isEmpty()) partPixels_.push_back(at);
     }
-    {
-        // What lies beneath the indicators, one painter for every part, each clipped to its own.
-        QPainter painter(&base_);
-        for (const QRect& at : parts) {
-            painter.setClipRect(QRectF(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr));
-            painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
-            if (!layers) continue;
-            if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
-            if (isMain_) candleLayer_.paint(painter);
-            if (!indicators && touchesBorder(at, dpr)) paintBorder(painter, palette);
-        }
+    // What lies beneath the indicators, one painter for every part, each clipped to its own.
+    QPainter painter(&base);
+    for (const QRect& at : partPixels_) {
+        painter.setClipRect(QRectF(QPointF(at.topLeft()) / dpr, QSizeF(at.size()) / dpr));
+        painter.fillRect(QRectF(0, 0, width(), height()), palette.level1Background);
+        if (!layers) continue;
+        if (chart_.controller().candles->length() >= 2) priceColumn_.paint(painter, palette);
+        if (isMain_) candleLayer_.paint(painter);
+        if (!indicators && touchesBorder(at, dpr)) paintBorder(painter, palette);
     }
-    if (indicators) {
-        uchar* bits = base_.bits();
-        const qsizetype bytesPerLine = base_.bytesPerLine();
-        const int pixelBytes = base_.depth() / 8;
+}
+
+void SubWindowWidget::paintPartsOver() {
+    const ChartPalette& palette = chartPalette();
+    const qreal dpr = devicePixelRatioF();
+    const bool layers = view_.hasBars && !view_.empty;
+    QImage& base = base_.image();
+    if (layers && showsIndicators()) {
+        uchar* bits = base.bits();
+        const qsizetype bytesPerLine = base.bytesPerLine();
+        const int pixelBytes = base.depth() / 8;
         // The indicator layer is laid over a canvas of its own that is a window into the picture:
         // it lays a window of its kept picture over a canvas no larger than the part. It blends,
         // so where parts overlap (the newest candle's column and a price strip) it is laid once.
-        for (const QRect& at : subWindowDisjointPieces(parts)) {
+        for (const QRect& at : subWindowDisjointPieces(partPixels_)) {
             QImage part(bits + at.y() * bytesPerLine + at.x() * pixelBytes, at.width(), at.height(), bytesPerLine,
-                        base_.format());
+                        base.format());
             part.setDevicePixelRatio(dpr);
             QPainter painter(&part);
             painter.translate(-QPointF(at.topLeft()) / dpr);
@@ -423,6 +454,7 @@ void SubWindowWidget::paintDirty(const ChartPalette& palette) {
             if (touchesBorder(at, dpr)) paintBorder(painter, palette);
         }
     }
+    partPixels_.clear();
     baseValid_ = true;
     baseFresh_ = true;
     dirty_.clear();
@@ -466,8 +498,8 @@ std::optional<SubWindowWidget::PictureView> SubWindowWidget::pictureView(const C
 
 void SubWindowWidget::keepPictureView(const ChartPalette& palette) { shownView_ = pictureView(palette); }
 
-bool SubWindowWidget::moveBase(const ChartPalette& palette) {
-    if (!shownView_ || !baseValid_ || base_.size() != size() || base_.depth() != 32) return false;
+bool SubWindowWidget::moveBase(const ChartPalette& palette, std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
+    if (!shownView_ || !baseValid_ || base_.image().size() != size() || base_.image().depth() != 32) return false;
     const std::optional<PictureView> now = pictureView(palette);
     if (!now) return false;
     PictureView same = *now;
@@ -476,21 +508,19 @@ bool SubWindowWidget::moveBase(const ChartPalette& palette) {
     const double moved = double(now->leftTime - shownView_->leftTime) / now->msPerPixel;
     const int shift = int(std::lround(moved));
     const int area = int(std::floor(snapshot_.width));
-    if (moved != double(shift) || shift <= 0 || shift * 4 > area) return false;
+    if (moved != double(shift) || shift <= 0 || shift * 4 > area || !base_.canMoveLeft(shift)) return false;
     if (now->indicators) {
         // The canvas the indicators are laid on in a whole paint.
-        QPainter canvas(&base_);
+        QPainter canvas(&base_.image());
         canvas.setClipRect(QRectF(0, 0, snapshot_.width, snapshot_.maxHeight), Qt::IntersectClip);
-        if (!chart_.engines().indicators.moveShownLayer({&canvas, &snapshot_})) return false;
+        std::optional<IndicatorsEngine::LayerMove> layerMove =
+            chart_.engines().indicators.shownLayerMove({&canvas, &snapshot_});
+        if (!layerMove) return false;
+        if (*layerMove) layerMoves.push_back(std::move(*layerMove));
     }
     ++baseMoveCount_;
-    uchar* bits = base_.bits();
-    const qsizetype bytesPerLine = base_.bytesPerLine();
-    const size_t kept = size_t(base_.width() - shift) * 4;
-    for (int y = 0; y < base_.height(); ++y) {
-        uchar* line = bits + y * bytesPerLine;
-        std::memmove(line, line + size_t(shift) * 4, kept);
-    }
+    // The window slides over the pixels rather than copying them.
+    base_.moveLeft(shift);
     // What the move does not keep: the columns it uncovers at the chart area's right end, with
     // what stood beside them there (the newest candles, the last price's label, the border, the
     // price column), and the first columns, where the oldest candle shown went out.
@@ -556,7 +586,7 @@ void SubWindowWidget::paintOverlay(QPainter& painter) {
 void SubWindowWidget::paintEvent(QPaintEvent* event) {
     ++paintCount_;
     rangeStepPending_ = false;
-    chart_.prepareSubWindows();
+    chart_.prepareSubWindows(true);
     ensureView();
     if (std::optional<BasePaint> base = beginBase()) {
         if (base->layers) IndicatorsEngineWidget(snapshot_, chart_.engines().indicators).paint(*base->painter);
@@ -566,15 +596,16 @@ void SubWindowWidget::paintEvent(QPaintEvent* event) {
     level_ = InvalidationLevel::none;
     QPainter painter(this);
     // Only what the repaint asked for is copied: a live bar asks for a few strips.
-    const qreal dpr = base_.devicePixelRatio();
+    const QImage& base = base_.image();
+    const qreal dpr = base.devicePixelRatio();
     for (const QRect& r : event->region()) {
         // Pixel for pixel the part is copied as it is; a scaled one is kept to its part.
         if (dpr == 1) {
-            painter.drawImage(r.topLeft(), base_, r);
+            painter.drawImage(r.topLeft(), base, r);
             continue;
         }
         painter.setClipRect(r);
-        painter.drawImage(QPointF(r.topLeft()), base_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        painter.drawImage(QPointF(r.topLeft()), base, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
     }
     painter.setClipping(false);
     paintOverlay(painter);

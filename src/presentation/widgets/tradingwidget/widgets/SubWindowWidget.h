@@ -19,6 +19,7 @@
 #include "presentation/widgets/tradingwidget/utils/InvalidationLevel.h"
 #include "presentation/widgets/tradingwidget/widgets/PointerGestures.h"
 #include "presentation/widgets/tradingwidget/widgets/PriceColumn.h"
+#include "presentation/widgets/tradingwidget/widgets/SlidingPicture.h"
 #include "presentation/widgets/tradingwidget/widgets/SubWindowView.h"
 
 namespace zt {
@@ -78,6 +79,16 @@ public:
         bool layers = false;  // the sub-window shows bars: its layers are painted
     };
     std::optional<BasePaint> beginBase();
+    // The same in steps, so that the chart can move the indicator layers of several sub-windows
+    // on other threads while it paints what lies beneath them: planBase tells how the picture
+    // is painted again and, for a new bar, moves it and adds the move of its indicator layer
+    // to `layerMoves`; once those are made, a picture painted in parts is painted with
+    // paintPartsBeneath then paintPartsOver, a whole one with beginWhole then endBase.
+    enum class BaseRepaint { none, parts, whole };
+    BaseRepaint planBase(std::vector<IndicatorsEngine::LayerMove>& layerMoves);
+    void paintPartsBeneath();
+    void paintPartsOver();
+    std::optional<BasePaint> beginWhole();
     // Whether a change beyond the pointer's layers asked for the kept picture to be painted again.
     bool baseInvalidated() const {
         return !baseFresh_ && (level_ >= InvalidationLevel::light || !baseValid_ || !dirty_.empty());
@@ -129,8 +140,6 @@ private:
     void addDirty(const std::vector<QRect>& parts);
     // Adds the parts and asks for a repaint of every part waiting (or repaints them at once).
     void repaintParts(const std::vector<QRect>& parts, bool paintNow = false);
-    // Paints the parts of the kept picture that dirty_ names.
-    void paintDirty(const ChartPalette& palette);
     // What the kept picture shows, as far as moving it by whole pixels keeps it: all but where the
     // times lie. None when a move never keeps it (replay, candles that reach their neighbours).
     struct PictureView {
@@ -150,9 +159,10 @@ private:
     };
     std::optional<PictureView> pictureView(const ChartPalette& palette) const;
     // The view moved by whole pixels to the left (a new bar) and nothing else changed: the kept
-    // picture (and the kept indicator layer) is moved by as many and the parts the move changed
-    // are marked to paint again. False, touching nothing, when it must be painted whole.
-    bool moveBase(const ChartPalette& palette);
+    // picture is moved by as many (its kept indicator layer by the job added to `layerMoves`)
+    // and the parts the move changed are marked to paint again. False, touching nothing, when it
+    // must be painted whole.
+    bool moveBase(const ChartPalette& palette, std::vector<IndicatorsEngine::LayerMove>& layerMoves);
     // Takes what the kept picture now shows, once it is painted.
     void keepPictureView(const ChartPalette& palette);
     // Whether indicators draw in this sub-window.
@@ -194,8 +204,9 @@ private:
     CandleStickRenderObject candleLayer_;
     std::optional<ChartPalette> palette_;
     AppThemePtr paletteTheme_;  // the palette's
-    QImage base_;
+    SlidingPicture base_;  // the kept picture
     std::vector<QRect> dirty_;        // the parts of the kept picture to paint again, when not all of it
+    std::vector<QRect> partPixels_;   // of those, the ones being painted, in pixels
     std::vector<QRect> lastBarArea_;  // where the newest bar and the last price were painted
     std::optional<CandleStick> lastBarCandle_;  // the newest bar as painted there
     bool baseValid_ = false;
