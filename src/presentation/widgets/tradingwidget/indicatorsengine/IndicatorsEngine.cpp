@@ -1212,16 +1212,10 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     }
     from = (moving->source.isNull() ? to : moving->source.constBits()) + size_t(shift) * pixelBytes;
     LayerMove move;
-    constexpr int kBandRows = 160;
-    for (int top = 0; top < image.height(); top += kBandRows) {
-        const int bottom = std::min(image.height(), top + kBandRows);
-        move.jobs.push_back([moving, from, to, fromLine, toLine, kept, top, bottom] {
-            for (int y = top; y < bottom; ++y) std::memmove(to + y * toLine, from + y * fromLine, kept);
-        });
-    }
     // Each end on its own, on a clear picture no larger than it: a primitive clipped to a few
     // columns paints only the points near them, and a filled area is rasterised within it. The
-    // two ends in one job: a primitive keeps what it worked out for the view as it paints.
+    // two ends in one job: a primitive keeps what it worked out for the view as it paints. The
+    // longest job goes first, for the first thread free to take it.
     const qreal ratio = layer.image.devicePixelRatio();
     const QImage::Format format = layer.image.format();
     move.jobs.push_back([this, moving, ratio, format, hints = key.hints, &snapshot, &commands] {
@@ -1239,6 +1233,13 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
             moving->endRows[end] = paintLayerCommands(layerPainter_, commands, snapshot, painter);
         }
     });
+    constexpr int kBandRows = 160;
+    for (int top = 0; top < image.height(); top += kBandRows) {
+        const int bottom = std::min(image.height(), top + kBandRows);
+        move.jobs.push_back([moving, from, to, fromLine, toLine, kept, top, bottom] {
+            for (int y = top; y < bottom; ++y) std::memmove(to + y * toLine, from + y * fromLine, kept);
+        });
+    }
     move.end = [this, moving, &layer, key] {
         if (!moving->moved.isNull()) layer.image = std::move(moving->moved);
         moving->source = QImage();
@@ -1284,10 +1285,20 @@ std::optional<IndicatorsEngine::LayerMove> IndicatorsEngine::shownLayerMove(cons
     return move;
 }
 
-void IndicatorsEngine::makeLayerMoves(std::vector<LayerMove> moves) const {
+std::vector<std::function<void()>> IndicatorsEngine::takeLayerMoveJobs(std::vector<LayerMove>& moves) {
+    // Each move's first job is its longest: those of every move go first.
     std::vector<std::function<void()>> jobs;
-    for (LayerMove& move : moves) std::move(move.jobs.begin(), move.jobs.end(), std::back_inserter(jobs));
-    runInParallel(pool_, std::move(jobs));
+    for (LayerMove& move : moves)
+        if (!move.jobs.empty()) jobs.push_back(std::move(move.jobs.front()));
+    for (LayerMove& move : moves) {
+        if (move.jobs.size() > 1) std::move(move.jobs.begin() + 1, move.jobs.end(), std::back_inserter(jobs));
+        move.jobs.clear();
+    }
+    return jobs;
+}
+
+void IndicatorsEngine::makeLayerMoves(std::vector<LayerMove> moves) const {
+    runInParallel(pool_, takeLayerMoveJobs(moves));
     for (const LayerMove& move : moves) move.end();
 }
 

@@ -207,6 +207,8 @@ public:
     std::optional<LayerMove> shownLayerMove(const PaneCanvas& pane);
     // Makes the moves: their jobs on the painting pool and the calling thread, then their ends.
     void makeLayerMoves(std::vector<LayerMove> moves) const;
+    // The moves' jobs, the longest first, to be run side by side before the moves' ends.
+    static std::vector<std::function<void()>> takeLayerMoveJobs(std::vector<LayerMove>& moves);
     // The pool the panes' layers are painted on.
     QThreadPool& paintPool() const { return pool_; }
 

@@ -197,10 +197,7 @@ void TradingWidget::applyFrame() {
 }
 
 void TradingWidget::paintAhead() {
-    // A frame that moves every pane (a new bar) paints their pictures on this turn, and their
-    // repaint, on a turn of its own, only shows them: the event loop takes what waits (the
-    // user's input) between the two rather than after both.
-    if (chart_ && content_ == Content::chart && chart_->isVisible()) chart_->prepareSubWindows();
+    if (chart_ && content_ == Content::chart && chart_->isVisible()) chart_->paintAhead();
 }
 
 bool TradingWidget::isFirstReceiver(QObject* watched, const QEvent* event) {

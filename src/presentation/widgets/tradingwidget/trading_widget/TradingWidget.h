@@ -43,7 +43,7 @@ public:
     void rebuild(InvalidationLevel level);
     // Paints again what the chart model's pending change names.
     void applyFrame();
-    // The panes' pictures painted now, ahead of their repaint.
+    // The panes prepared ahead of their repaint.
     void paintAhead();
 
 protected:

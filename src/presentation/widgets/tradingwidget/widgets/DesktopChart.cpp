@@ -162,6 +162,27 @@ void DesktopChart::ensureTimeMapping() {
 }
 
 void DesktopChart::prepareSubWindows(bool inRepaint) {
+    prepareViews();
+    paintSubWindowBases(inRepaint);
+}
+
+void DesktopChart::paintAhead() {
+    // Posted before the views' runs wake their threads (on a turn of their own too): the
+    // layers move before a run reads them. A repaint is posted behind every other event.
+    if (!paintAheadPosted_) {
+        paintAheadPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                paintAheadPosted_ = false;
+                if (isVisible()) prepareSubWindows();
+            },
+            Qt::QueuedConnection);
+    }
+    prepareViews();
+}
+
+void DesktopChart::prepareViews() {
     ensureTimeMapping();
     std::vector<SubWindowWidget*> pending;
     std::vector<IndicatorsEngine::PaneRun> runs;
@@ -177,7 +198,6 @@ void DesktopChart::prepareSubWindows(bool inRepaint) {
         engines_.indicators.executePanes(runs, *controller_->candles);
         for (SubWindowWidget* subWindow : pending) subWindow->ensureView(true);
     }
-    paintSubWindowBases(inRepaint);
 }
 
 void DesktopChart::paintSubWindowBases(bool inRepaint) {
@@ -200,25 +220,24 @@ void DesktopChart::paintSubWindowBases(bool inRepaint) {
         }
     }
     // The indicator layers a new bar moves are moved on the painting threads while this one
-    // paints what lies beneath them.
-    std::vector<std::function<void()>> jobs;
-    for (IndicatorsEngine::LayerMove& move : layerMoves)
-        std::move(move.jobs.begin(), move.jobs.end(), std::back_inserter(jobs));
-    std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
+    // paints what lies beneath them and the panes painted whole, whose layers and primitives
+    // are others.
+    std::vector<std::function<void()>> jobs = IndicatorsEngine::takeLayerMoveJobs(layerMoves);
     {
         ParallelJobs moving(engines_.indicators.paintPool(), std::move(jobs));
         for (SubWindowWidget* subWindow : parted) subWindow->paintPartsBeneath();
+        std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
         for (SubWindowWidget* subWindow : whole)
             if (auto base = subWindow->beginWhole()) bases.emplace_back(subWindow, std::move(*base));
+        std::vector<IndicatorsEngineWidget::Pane> panes;
+        for (auto& [subWindow, base] : bases)
+            if (base.layers) panes.push_back({base.painter.get(), &subWindow->snapshot()});
+        IndicatorsEngineWidget::paintTogether(engines_.indicators, panes);
+        for (auto& [subWindow, base] : bases) subWindow->endBase(base);
         moving.finish();
     }
     for (const IndicatorsEngine::LayerMove& move : layerMoves) move.end();
     for (SubWindowWidget* subWindow : parted) subWindow->paintPartsOver();
-    std::vector<IndicatorsEngineWidget::Pane> panes;
-    for (auto& [subWindow, base] : bases)
-        if (base.layers) panes.push_back({base.painter.get(), &subWindow->snapshot()});
-    IndicatorsEngineWidget::paintTogether(engines_.indicators, panes);
-    for (auto& [subWindow, base] : bases) subWindow->endBase(base);
 }
 
 void DesktopChart::syncSubWindows() {

@@ -85,6 +85,11 @@ public:
     // of every sub-window that must paint its own again, their indicators painted together.
     // `inRepaint`: called by a sub-window as it repaints, rather than ahead of the repaint.
     void prepareSubWindows(bool inRepaint = false);
+    // A frame that moves every sub-window (a new bar) prepares them ahead of their repaint, in
+    // steps on turns of the event loop of their own, so that what waits (the user's input) goes
+    // between them: the views and their runs now, the pictures on the next turn; the repaint,
+    // which comes after every other event, then only shows them.
+    void paintAhead();
     // How many pictures were moved for a new bar by a repaint rather than ahead of it.
     int movesInRepaint() const { return movesInRepaint_; }
 
@@ -102,6 +107,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The time mapping, then the indicators of every sub-window whose view must be computed
+    // again, run together, and those views.
+    void prepareViews();
     void paintSubWindowBases(bool inRepaint);
     // The sub-windows whose pictures hold indicators: those of their own and the main one when
     // an indicator draws over the price.
@@ -127,6 +135,7 @@ private:
     std::vector<SubWindowContextPtr> contexts_;
     bool timeMappingDirty_ = true;
     int movesInRepaint_ = 0;
+    bool paintAheadPosted_ = false;
 };
 
 }  // namespace zt
