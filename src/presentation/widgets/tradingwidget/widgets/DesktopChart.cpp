@@ -180,6 +180,8 @@ void DesktopChart::paintAhead() {
             Qt::QueuedConnection);
     }
     prepareViews();
+    // The pictures no move keeps are painted now, those that move on the next turn.
+    paintSubWindowBases(false, true);
 }
 
 void DesktopChart::prepareViews() {
@@ -200,7 +202,7 @@ void DesktopChart::prepareViews() {
     }
 }
 
-void DesktopChart::paintSubWindowBases(bool inRepaint) {
+void DesktopChart::paintSubWindowBases(bool inRepaint, bool wholeOnly) {
     // Only those a change asked to paint again: a pointer move leaves the others to check
     // their own pictures as they paint.
     std::vector<SubWindowWidget*> invalidated, parted, whole;
@@ -208,6 +210,7 @@ void DesktopChart::paintSubWindowBases(bool inRepaint) {
         if (subWindow->isVisible() && subWindow->baseInvalidated()) invalidated.push_back(subWindow);
     // Every view first: computing one may start a run, which reads the layers the moves change.
     for (SubWindowWidget* subWindow : invalidated) subWindow->ensureView();
+    if (wholeOnly) std::erase_if(invalidated, [](SubWindowWidget* subWindow) { return !subWindow->paintsWhole(); });
     std::vector<IndicatorsEngine::LayerMove> layerMoves;
     for (SubWindowWidget* subWindow : invalidated) {
         const int moves = subWindow->baseMoveCount();

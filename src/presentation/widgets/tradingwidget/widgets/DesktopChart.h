@@ -87,8 +87,9 @@ public:
     void prepareSubWindows(bool inRepaint = false);
     // A frame that moves every sub-window (a new bar) prepares them ahead of their repaint, in
     // steps on turns of the event loop of their own, so that what waits (the user's input) goes
-    // between them: the views and their runs now, the pictures on the next turn; the repaint,
-    // which comes after every other event, then only shows them.
+    // between them: the views and their runs now, with the pictures that no move keeps, the
+    // others on the next turn; the repaint, which comes after every other event, then only
+    // shows them.
     void paintAhead();
     // How many pictures were moved for a new bar by a repaint rather than ahead of it.
     int movesInRepaint() const { return movesInRepaint_; }
@@ -110,7 +111,8 @@ private:
     // The time mapping, then the indicators of every sub-window whose view must be computed
     // again, run together, and those views.
     void prepareViews();
-    void paintSubWindowBases(bool inRepaint);
+    // `wholeOnly`: only those that must be painted whole.
+    void paintSubWindowBases(bool inRepaint, bool wholeOnly = false);
     // The sub-windows whose pictures hold indicators: those of their own and the main one when
     // an indicator draws over the price.
     std::vector<SubWindowWidget*> indicatorPanes() const;

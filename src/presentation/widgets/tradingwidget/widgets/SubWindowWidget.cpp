@@ -374,6 +374,20 @@ SubWindowWidget::BaseRepaint SubWindowWidget::planBase(std::vector<IndicatorsEng
     return moveBase(palette, layerMoves) ? BaseRepaint::parts : BaseRepaint::whole;
 }
 
+bool SubWindowWidget::paintsWhole() {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels)) return false;
+    const ChartPalette& palette = chartPalette();
+    if (!baseNeedsPaint(palette)) return false;
+    if (level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty()) return false;
+    // A view moved by its times alone may be moved rather than painted whole.
+    if (!shownView_ || !baseValid_ || base_.image().size() != size()) return true;
+    std::optional<PictureView> now = pictureView(palette);
+    if (!now) return true;
+    now->leftTime = shownView_->leftTime;
+    return !(*now == *shownView_);
+}
+
 std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     std::vector<IndicatorsEngine::LayerMove> layerMoves;
     switch (planBase(layerMoves)) {
