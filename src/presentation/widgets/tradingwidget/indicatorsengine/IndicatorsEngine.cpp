@@ -1262,12 +1262,6 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     return move;
 }
 
-bool IndicatorsEngine::moveShownLayer(const PaneCanvas& pane) {
-    std::optional<LayerMove> move = shownLayerMove(pane);
-    if (move && *move) makeLayerMoves({std::move(*move)});
-    return move.has_value();
-}
-
 std::optional<IndicatorsEngine::LayerMove> IndicatorsEngine::shownLayerMove(const PaneCanvas& pane) {
     const auto found = drawingCommands_.find(pane.snapshot->indicatorKey);
     if (found == drawingCommands_.end() || found->second.empty()) return LayerMove{};

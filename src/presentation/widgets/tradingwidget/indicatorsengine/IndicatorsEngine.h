@@ -187,13 +187,6 @@ public:
         const SubWindowSnapshot* snapshot = nullptr;
     };
     void drawPanes(const std::vector<PaneCanvas>& panes) const;
-    // A canvas that last took the pane's kept layer whole, and shows it still, is to show the
-    // view a new bar moved by whole pixels: the kept layer is moved for that view as a paint
-    // onto the canvas would move it, and nothing is painted onto the canvas. True when the
-    // canvas, moved by as many pixels and painted again where the view's ends changed, then
-    // shows what laying the layer whole shows (a pane without primitives needs nothing); false,
-    // touching nothing, when the layer must be laid whole.
-    bool moveShownLayer(const PaneCanvas& pane);
     // A kept layer's move for a new bar: jobs that may run side by side on any threads, while
     // nothing else reads or changes the engine's layers and primitives, then its end, on the
     // engine's thread once every job has ended. Empty: nothing to move.
@@ -202,8 +195,12 @@ public:
         std::function<void()> end;
         explicit operator bool() const { return bool(end); }
     };
-    // The same move as moveShownLayer, made by what is returned; none, touching nothing, when
-    // the layer must be laid whole.
+    // A canvas that last took the pane's kept layer whole, and shows it still, is to show the
+    // view a new bar moved by whole pixels: the move that returns makes the kept layer as a
+    // paint onto the canvas would move it, and nothing is painted onto the canvas; the canvas,
+    // moved by as many pixels and painted again where the view's ends changed, then shows what
+    // laying the layer whole shows (a pane without primitives needs no move: empty). None,
+    // touching nothing, when the layer must be laid whole.
     std::optional<LayerMove> shownLayerMove(const PaneCanvas& pane);
     // Makes the moves: their jobs on the painting pool and the calling thread, then their ends.
     void makeLayerMoves(std::vector<LayerMove> moves) const;
