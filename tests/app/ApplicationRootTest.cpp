@@ -722,6 +722,21 @@ protected:
     }
 };
 
+
+// A click with the pointer on the pane at whole pixels (moved there, pressed, released), the
+// click's time let pass, then the pointer leaves: no crosshair, no hover look.
+void clickThenLeave(SubWindowWidget& pane, QPoint at, FakeClock& clock) {
+    for (auto [type, button, buttons] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons()},
+                                         std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
+                                         std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons()}}) {
+        QMouseEvent event(type, QPointF(at), pane.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&pane, &event);
+    }
+    clock.advance(std::chrono::milliseconds(400));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&pane, &leave);
+}
+
 }  // namespace
 
 // A tool chosen through the chart services the application hands out draws on the chart: a
@@ -752,16 +767,7 @@ TEST_F(StartFixture, AToolChosenThroughTheApplicationsChartServicesDrawsOnTheCha
     ASSERT_NE(factory, nullptr);
     services.drawingTools->activate(factory->create());
     const QPoint at(600, 301);
-    const auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), main.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&main, &event);
-    };
-    send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
-    send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    clock->advance(std::chrono::milliseconds(400));
-    QEvent leave(QEvent::Leave);  // the pointer leaves: no crosshair, no hover look
-    QApplication::sendEvent(&main, &leave);
+    clickThenLeave(main, at, *clock);
     const QImage after = grabMain();
     EXPECT_TRUE(after.save(screenshotFolder() + QStringLiteral("/chart_tool_through_app_services.png")));
 
@@ -804,15 +810,7 @@ TEST_F(StartFixture, ADrawingMadeInThisSessionRepaintsWhenThePropertiesPanelChan
         toolMaking<DrawingCommandLineHorizontal>(services.addIns->getToolsNodeDefinition())->create());
     settle();
     const QPoint at(600, 301);
-    for (auto [type, button, buttons] : {std::tuple{QEvent::MouseMove, Qt::NoButton, Qt::MouseButtons()},
-                                         std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::MouseButtons(Qt::LeftButton)},
-                                         std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::MouseButtons()}}) {
-        QMouseEvent event(type, QPointF(at), main.mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&main, &event);
-    }
-    clock->advance(std::chrono::milliseconds(400));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&main, &leave);
+    clickThenLeave(main, at, *clock);
     settle();
     const auto& drawings = data.chart->drawingContext.commands;
     ASSERT_EQ(drawings.size(), 1u);

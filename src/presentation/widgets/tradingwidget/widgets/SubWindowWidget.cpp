@@ -369,23 +369,19 @@ SubWindowWidget::BaseRepaint SubWindowWidget::planBase(std::vector<IndicatorsEng
     const ChartPalette& palette = chartPalette();
     if (!baseNeedsPaint(palette)) return BaseRepaint::none;
     ++basePaintCount_;
-    if (level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty())
-        return BaseRepaint::parts;
+    if (paintsParts(pixels)) return BaseRepaint::parts;
     return moveBase(palette, layerMoves) ? BaseRepaint::parts : BaseRepaint::whole;
+}
+
+bool SubWindowWidget::paintsParts(QSize pixels) const {
+    return level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty();
 }
 
 bool SubWindowWidget::paintsWhole() {
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels)) return false;
-    const ChartPalette& palette = chartPalette();
-    if (!baseNeedsPaint(palette)) return false;
-    if (level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty()) return false;
+    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels) || paintsParts(pixels)) return false;
     // A view moved by its times alone may be moved rather than painted whole.
-    if (!shownView_ || !baseValid_ || base_.image().size() != size()) return true;
-    std::optional<PictureView> now = pictureView(palette);
-    if (!now) return true;
-    now->leftTime = shownView_->leftTime;
-    return !(*now == *shownView_);
+    return !viewMovedInTime(chartPalette());
 }
 
 std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
@@ -512,13 +508,19 @@ std::optional<SubWindowWidget::PictureView> SubWindowWidget::pictureView(const C
 
 void SubWindowWidget::keepPictureView(const ChartPalette& palette) { shownView_ = pictureView(palette); }
 
-bool SubWindowWidget::moveBase(const ChartPalette& palette, std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
-    if (!shownView_ || !baseValid_ || base_.image().size() != size() || base_.image().depth() != 32) return false;
-    const std::optional<PictureView> now = pictureView(palette);
-    if (!now) return false;
+std::optional<SubWindowWidget::PictureView> SubWindowWidget::viewMovedInTime(const ChartPalette& palette) const {
+    if (!shownView_ || !baseValid_ || base_.image().size() != size()) return std::nullopt;
+    std::optional<PictureView> now = pictureView(palette);
+    if (!now) return std::nullopt;
     PictureView same = *now;
     same.leftTime = shownView_->leftTime;
-    if (!(same == *shownView_) || !(now->msPerPixel > 0)) return false;
+    if (!(same == *shownView_)) return std::nullopt;
+    return now;
+}
+
+bool SubWindowWidget::moveBase(const ChartPalette& palette, std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
+    const std::optional<PictureView> now = viewMovedInTime(palette);
+    if (!now || base_.image().depth() != 32 || !(now->msPerPixel > 0)) return false;
     const double moved = double(now->leftTime - shownView_->leftTime) / now->msPerPixel;
     const int shift = int(std::lround(moved));
     const int area = int(std::floor(snapshot_.width));

@@ -161,6 +161,11 @@ private:
         bool operator==(const PictureView&) const = default;
     };
     std::optional<PictureView> pictureView(const ChartPalette& palette) const;
+    // What the picture shows now, when it differs from what the kept picture shows only by where
+    // its times lie (a move may keep it).
+    std::optional<PictureView> viewMovedInTime(const ChartPalette& palette) const;
+    // Whether only the marked parts of the kept picture are painted again.
+    bool paintsParts(QSize pixels) const;
     // The view moved by whole pixels to the left (a new bar) and nothing else changed: the kept
     // picture is moved by as many (its kept indicator layer by the job added to `layerMoves`)
     // and the parts the move changed are marked to paint again. False, touching nothing, when it

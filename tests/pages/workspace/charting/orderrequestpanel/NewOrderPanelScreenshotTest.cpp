@@ -44,6 +44,12 @@ protected:
         return window.openDialog();
     }
 
+    // The dialog's order panel once its form is built; none when either does not come.
+    static NewOrderPanel* panelWithForm(ExtendedDialog* dialog) {
+        auto* panel = dialog ? dialog->findChild<NewOrderPanel*>() : nullptr;
+        return panel && pumpUntil([&] { return panel->form() != nullptr; }) ? panel : nullptr;
+    }
+
     static void settle(NewOrderPanel* panel) {
         for (int i = 0; i < 4; ++i) QApplication::processEvents();
         panel->rebuild();
@@ -82,8 +88,8 @@ TEST_F(NewOrderPanelScreenshotTest, LongTickFiguresShowWhole) {
         DialogWindow window(look.dark, *look.texts, QSize(640, 1000));
         ExtendedDialog* dialog = open(window);
         ASSERT_TRUE(dialog);
-        auto* panel = dialog->findChild<NewOrderPanel*>();
-        ASSERT_TRUE(panel && pumpUntil([&] { return panel->form() != nullptr; }));
+        auto* panel = panelWithForm(dialog);
+        ASSERT_TRUE(panel);
         auto state = panel->state();
         state->switchTargetEnabled(TicketTarget::takeProfit);
         state->switchTargetEnabled(TicketTarget::stopLoss);
@@ -110,8 +116,8 @@ TEST_F(NewOrderPanelScreenshotTest, FormOfEachTypeWithTargetsAndTheResultViews) 
         DialogWindow window(look.dark, *look.texts, QSize(640, 1000));
         ExtendedDialog* dialog = open(window);
         ASSERT_TRUE(dialog);
-        auto* panel = dialog->findChild<NewOrderPanel*>();
-        ASSERT_TRUE(panel && pumpUntil([&] { return panel->form() != nullptr; }));
+        auto* panel = panelWithForm(dialog);
+        ASSERT_TRUE(panel);
         auto state = panel->state();
         state->switchTargetEnabled(TicketTarget::takeProfit);
         state->switchTargetEnabled(TicketTarget::stopLoss);
@@ -178,8 +184,8 @@ TEST_F(NewOrderPanelScreenshotTest, SpanishTypeSelectorShowsEveryLabelWhole) {
     DialogWindow window(true, AppLocalizations::spanish(), QSize(640, 900));
     ExtendedDialog* dialog = open(window);
     ASSERT_TRUE(dialog);
-    auto* panel = dialog->findChild<NewOrderPanel*>();
-    ASSERT_TRUE(panel && pumpUntil([&] { return panel->form() != nullptr; }));
+    auto* panel = panelWithForm(dialog);
+    ASSERT_TRUE(panel);
     settle(panel);
     ToggleSwitch* selector = panel->form()->typeSelector();
     QFont font = ApplicationTheme::panelOf(selector, PanelThemeLevel::accent).normal.font();
