@@ -68,6 +68,37 @@ TEST(ChartView, TimeRowDatesFollowTheAppLanguage) {
     EXPECT_NE(rows[1], rows[2]);
 }
 
+// The row keeps its picture and paints it ahead of its repaint when the view moves: what it shows
+// after a scroll, and after the language or the theme changes under it, is what a chart made
+// that way from the start shows.
+TEST(ChartView, TimeRowPaintedAheadShowsWhatAFreshRowShows) {
+    auto rowOf = [](ChartViewFixture& f) {
+        f.grab();
+        return f.view->desktopChart()->timeRow()->grab().toImage();
+    };
+    ChartViewFixture shown(true);
+    TimeRowWidget* row = shown.view->desktopChart()->timeRow();
+    const QImage before = rowOf(shown);
+    const int scroll = shown.data.controller->scrollIndex + 4;
+    shown.data.controller->scrollIndex = scroll;
+    row->paintAhead();
+    const QImage scrolled = row->grab().toImage();
+    EXPECT_NE(scrolled, before) << "the labels follow the scroll";
+    ChartViewFixture fresh(true);
+    fresh.data.controller->scrollIndex = scroll;
+    EXPECT_EQ(scrolled, rowOf(fresh));
+
+    // The same view in French, then in the light theme: painted again, not taken from the kept picture.
+    shown.window.scope->apply(shown.window.scope->theme(), &AppLocalizations::french());
+    ChartViewFixture french(true, AppLocalizations::french());
+    french.data.controller->scrollIndex = scroll;
+    EXPECT_EQ(rowOf(shown), rowOf(french));
+    ChartViewFixture light(false, AppLocalizations::french());
+    light.data.controller->scrollIndex = scroll;
+    shown.window.scope->apply(light.window.scope->theme(), &AppLocalizations::french());
+    EXPECT_EQ(rowOf(shown), rowOf(light));
+}
+
 // A label whose tick stands near an end of the row is shifted inside it, whole ("17 août" at
 // the left edge), whatever the scroll and the language.
 TEST(ChartView, TimeRowLabelsStayWholeInsideTheRow) {

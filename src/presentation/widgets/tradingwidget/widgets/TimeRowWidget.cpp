@@ -50,17 +50,37 @@ void TimeRowWidget::refresh() {
     update();
 }
 
+const TimeRowWidget::LabelFace& TimeRowWidget::faceOf(qint64 time, const ChartPalette& palette,
+                                                     std::unordered_map<qint64, LabelFace>& placed) const {
+    if (const auto kept = placed.find(time); kept != placed.end()) return kept->second;
+    LabelFace face;
+    if (const auto shown = faces_.find(time); shown != faces_.end()) {
+        face = std::move(shown->second);
+    } else {
+        const QString& language = appLocalizationsOf(this).languageCode();
+        face.text = InstrumentHelper::formatDateTime(time, controller_->timeframe(), language);
+        face.size = PainterHelper::getTextSize(face.text, palette.timeLabel);
+        face.glyphs = QStaticText(face.text);
+        face.glyphs.setTextFormat(Qt::PlainText);
+        face.glyphs.prepare(QTransform(), palette.timeLabel.font);
+    }
+    return placed.emplace(time, std::move(face)).first->second;
+}
+
 std::vector<TimeRowWidget::PlacedLabel> TimeRowWidget::placedLabels(const ChartPalette& palette) const {
     std::vector<PlacedLabel> out;
     if (!(controller_->pixelToTimeRatio() > 0)) return out;
     const InstrumentTimeframe timeframe = controller_->timeframe();
-    const QString& language = appLocalizationsOf(this).languageCode();
+    const FacesKey facesKey{timeframe, appLocalizationsOf(this).languageCode(), palette.timeLabel.font.key()};
+    if (facesKey_ != facesKey) faces_.clear();
+    facesKey_ = facesKey;
+    std::unordered_map<qint64, LabelFace> placed;
     const double rowWidth = width();
     for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
                                             timeframe, rowWidth)) {
         const double x = static_cast<double>(time - controller_->leftTime()) / controller_->pixelToTimeRatio();
-        QString text = InstrumentHelper::formatDateTime(time, timeframe, language);
-        const QSizeF size = PainterHelper::getTextSize(text, palette.timeLabel);
+        const LabelFace& face = faceOf(time, palette, placed);
+        const QSizeF size = face.size;
         // The label stands on the row's bottom edge, so that letters reaching below the line stay
         // inside the 20-px row.
         const QRectF box(TimeRowLabels::labelLeft(x, size.width(), rowWidth), rowHeight - size.height(), size.width(),
@@ -71,8 +91,10 @@ std::vector<TimeRowWidget::PlacedLabel> TimeRowWidget::placedLabels(const ChartP
             if (shifted) continue;
             if (out.back().shifted) out.pop_back();
         }
-        out.push_back({x, std::move(text), box, shifted});
+        out.push_back({x, &face, box, shifted});
     }
+    // Pointers into an unordered map stay valid as it grows and when it is moved.
+    faces_ = std::move(placed);
     return out;
 }
 
@@ -83,20 +105,46 @@ std::vector<QRectF> TimeRowWidget::labelBoxes() const {
     return boxes;
 }
 
-void TimeRowWidget::paintEvent(QPaintEvent*) {
+void TimeRowWidget::paintAhead() {
     if (beforePaint) beforePaint();
-    QPainter canvas(this);
+    if (pictureShowsNow()) return;
+    paintPicture();
+    update();
+}
+
+bool TimeRowWidget::pictureShowsNow() const {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    return !picture_.isNull() && picture_.size() == pixels && painted_ == keyNow();
+}
+
+void TimeRowWidget::paintPicture() {
+    const qreal dpr = devicePixelRatioF();
+    if (picture_.size() != (QSizeF(size()) * dpr).toSize()) picture_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(dpr);
+    QPainter canvas(&picture_);
     const AppThemePtr theme = ApplicationTheme::themeOf(this);
     const ChartPalette palette = ChartPalette::from(*theme);
     canvas.fillRect(rect(), palette.level1Background);
     painted_ = keyNow();
+    canvas.setFont(palette.timeLabel.font);
     for (const PlacedLabel& label : placedLabels(palette)) {
-        PainterHelper::drawTextOnBox(canvas, label.text, palette.timeLabel, TextHAlignValue::left,
-                                     TextVAlignValue::middle, label.box.left(), label.box.top(), label.box.right(),
-                                     label.box.bottom());
+        // Laid out once, as the label's text would be on its box.
+        canvas.setPen(palette.timeLabel.color);
+        canvas.drawStaticText(label.box.topLeft(), label.face->glyphs);
         canvas.setPen(QPen(palette.accent, 1));
         canvas.drawLine(QPointF(label.tickX, 2), QPointF(label.tickX, 9));
     }
+}
+
+void TimeRowWidget::paintEvent(QPaintEvent*) {
+    if (beforePaint) beforePaint();
+    if (!pictureShowsNow()) paintPicture();
+    QPainter(this).drawImage(QPointF(0, 0), picture_);
+}
+
+void TimeRowWidget::appearanceChanged() {
+    painted_.reset();
+    ThemedWidget::appearanceChanged();
 }
 
 }  // namespace zt

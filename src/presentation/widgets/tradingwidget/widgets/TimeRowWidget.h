@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
+#include <QStaticText>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "models/candles/InstrumentTimeframe.h"
@@ -42,9 +45,12 @@ public:
     void refresh();
     // The boxes of the labels painted now, left to right, in the row's coordinates.
     std::vector<QRectF> labelBoxes() const;
+    // Paints the row's picture now when what it shows changed: its repaint then only copies it.
+    void paintAhead();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void appearanceChanged() override;
 
 private:
     struct Key {
@@ -56,18 +62,40 @@ private:
         int width;
         bool operator==(const Key&) const = default;
     };
+    // A label's text, its size and its laid-out glyphs. A new bar or a scroll shows mostly the
+    // labels shown before: they are kept by time while the timeframe, language and font stay.
+    struct LabelFace {
+        QString text;
+        QSizeF size;
+        QStaticText glyphs;
+    };
+    struct FacesKey {
+        InstrumentTimeframe timeframe;
+        QString language;
+        QString font;
+        bool operator==(const FacesKey&) const = default;
+    };
     struct PlacedLabel {
         double tickX;
-        QString text;
+        const LabelFace* face;
         QRectF box;
         bool shifted;  // off its tick, to stay inside the row
     };
     Key keyNow() const;
     // The labels in view; a label shifted inside the row that would cover its neighbour is left out.
+    // The faces are those of the labels placed last: a face placed is valid until the next call.
     std::vector<PlacedLabel> placedLabels(const ChartPalette& palette) const;
+    const LabelFace& faceOf(qint64 time, const ChartPalette& palette,
+                            std::unordered_map<qint64, LabelFace>& placed) const;
+
+    bool pictureShowsNow() const;
+    void paintPicture();
 
     std::shared_ptr<TradingWidgetController> controller_;
-    std::optional<Key> painted_;
+    QImage picture_;              // the row as last painted
+    std::optional<Key> painted_;  // what it shows
+    mutable std::optional<FacesKey> facesKey_;
+    mutable std::unordered_map<qint64, LabelFace> faces_;  // of the labels placed last
 };
 
 }  // namespace zt
