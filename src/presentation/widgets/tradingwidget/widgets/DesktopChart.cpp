@@ -167,21 +167,43 @@ void DesktopChart::prepareSubWindows(bool inRepaint) {
 }
 
 void DesktopChart::paintAhead() {
-    // Posted before the views' runs wake their threads (on a turn of their own too): the
-    // layers move before a run reads them. A repaint is posted behind every other event.
+    // The pictures a new bar moves are moved on a turn of their own, posted before the views'
+    // runs wake their threads (a run reads the moved layers), and the parts the moves change are
+    // painted on the turn after. Both are posted now: one posted while the posted events are
+    // handed out would wait for their next round, behind the repaint posted with this frame
+    // (which comes after every other event, and then only copies the pictures).
     if (!paintAheadPosted_) {
         paintAheadPosted_ = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
                 paintAheadPosted_ = false;
-                if (isVisible()) prepareSubWindows();
+                if (isVisible()) movePicturesAhead();
             },
             Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { if (isVisible()) prepareSubWindows(); }, Qt::QueuedConnection);
     }
     prepareViews();
-    // The pictures no move keeps are painted now, those that move on the next turn.
+    // The pictures no move keeps are painted now.
     paintSubWindowBases(false, true);
+}
+
+void DesktopChart::movePicturesAhead() {
+    prepareViews();
+    std::vector<SubWindowWidget*> invalidated;
+    for (SubWindowWidget* subWindow : subWindows_)
+        if (subWindow->isVisible() && subWindow->baseInvalidated()) invalidated.push_back(subWindow);
+    for (SubWindowWidget* subWindow : invalidated) subWindow->ensureView();
+    std::vector<IndicatorsEngine::LayerMove> layerMoves;
+    for (SubWindowWidget* subWindow : invalidated) subWindow->moveAhead(layerMoves);
+    {
+        // The time row is painted while the painting threads move the layers.
+        ParallelJobs moving(engines_.indicators.paintPool(), IndicatorsEngine::takeLayerMoveJobs(layerMoves));
+        timeRow_->paintAhead();
+        moving.finish();
+    }
+    for (const IndicatorsEngine::LayerMove& move : layerMoves) move.end();
 }
 
 void DesktopChart::prepareViews() {

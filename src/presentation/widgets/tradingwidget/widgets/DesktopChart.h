@@ -87,9 +87,9 @@ public:
     void prepareSubWindows(bool inRepaint = false);
     // A frame that moves every sub-window (a new bar) prepares them ahead of their repaint, in
     // steps on turns of the event loop of their own, so that what waits (the user's input) goes
-    // between them: the views and their runs now, with the pictures that no move keeps, the
-    // others on the next turn; the repaint, which comes after every other event, then only
-    // shows them.
+    // between them: the views and their runs now, with the pictures that no move keeps; the
+    // moves on the next turn, with the time row; the parts the moves changed on the turn after;
+    // the repaint, which comes after every other event, then only shows them.
     void paintAhead();
     // How many pictures were moved for a new bar by a repaint rather than ahead of it.
     int movesInRepaint() const { return movesInRepaint_; }
@@ -113,6 +113,8 @@ private:
     void prepareViews();
     // `wholeOnly`: only those that must be painted whole.
     void paintSubWindowBases(bool inRepaint, bool wholeOnly = false);
+    // Moves the pictures of the panes a new bar moved, and their indicator layers.
+    void movePicturesAhead();
     // The sub-windows whose pictures hold indicators: those of their own and the main one when
     // an indicator draws over the price.
     std::vector<SubWindowWidget*> indicatorPanes() const;

@@ -384,6 +384,24 @@ bool SubWindowWidget::paintsWhole() {
     return !viewMovedInTime(chartPalette());
 }
 
+bool SubWindowWidget::moveAhead(std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels) || paintsParts(pixels)) return false;
+    const ChartPalette& palette = chartPalette();
+    const std::optional<PictureView> now = viewMovedInTime(palette);
+    if (!now || !baseNeedsPaint(palette)) return false;
+    if (!moveBase(palette, layerMoves)) {
+        // The candle layer's change is taken: the picture is painted whole with the others.
+        level_ = mostOf(level_, InvalidationLevel::light);
+        return false;
+    }
+    // The picture shows the view moved but for the parts the move marked: they are painted next,
+    // and a second move before then moves them along.
+    level_ = std::min(level_, InvalidationLevel::cursor);
+    shownView_ = now;
+    return true;
+}
+
 std::optional<SubWindowWidget::BasePaint> SubWindowWidget::beginBase() {
     std::vector<IndicatorsEngine::LayerMove> layerMoves;
     switch (planBase(layerMoves)) {

@@ -86,6 +86,9 @@ public:
     // paintPartsBeneath then paintPartsOver, a whole one with beginWhole then endBase.
     enum class BaseRepaint { none, parts, whole };
     BaseRepaint planBase(std::vector<IndicatorsEngine::LayerMove>& layerMoves);
+    // Moves the kept picture for a new bar ahead of painting the parts the move changes, which
+    // then wait to be painted as any others. False, leaving it to planBase, when it is not moved.
+    bool moveAhead(std::vector<IndicatorsEngine::LayerMove>& layerMoves);
     // Whether the kept picture must be painted whole: it cannot be painted in parts, nor
     // moved for a new bar (its view changed beyond its times). Touches nothing.
     bool paintsWhole();
