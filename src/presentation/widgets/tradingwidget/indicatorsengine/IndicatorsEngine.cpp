@@ -9,9 +9,12 @@
 #include <QRegion>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <tuple>
 #include <limits>
 
@@ -494,10 +497,10 @@ void copyLayerPixels(const QImage& from, const QRect& area, QImage& to, QPoint s
 // The run's primitives painted, antialiased, with the painter as the layer set it up, which
 // then ends; the rows their paint may have touched.
 std::optional<std::pair<int, int>> paintLayerCommands(IndicatorLayerPainter& layerPainter,
-                                                      const std::vector<IndicatorDrawingCommandPtr>& commands,
+                                                      std::span<const IndicatorDrawingCommandPtr> commands,
                                                       const SubWindowSnapshot& snapshot, QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{std::span(commands), 0, 0}}};
+    IndicatorLayerPainter::Canvas canvas{&painter, &snapshot, {{commands, 0, 0}}};
     layerPainter.paintInTurn(canvas);
     const std::optional<std::pair<int, int>> rows = IndicatorLayerClearing::rowsOf(commands, snapshot, painter);
     painter.end();
@@ -1145,8 +1148,9 @@ bool isRectanglePath(const QPainterPath& path) {
 // many and the columns the move uncovers at the chart area's right end painted, clipped a few
 // columns wider, those extra columns left out (into another picture when a run still reads this
 // one). None, touching nothing, when the view moved otherwise or the primitives do not allow it.
-// The pixels are moved in bands of rows and each end is painted into a picture of its own, side
-// by side; the end lays the ends' pictures into the moved layer.
+// The pixels are moved in bands of rows and each end is painted into a picture of its own (by
+// groups of primitives, for many), side by side; the end lays the ends' pictures into the moved
+// layer.
 IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const PaneLayerKey& key, const PaneCanvas& pane,
                                                   const std::vector<IndicatorDrawingCommandPtr>& commands) const {
     const SubWindowSnapshot& snapshot = *pane.snapshot;
@@ -1177,13 +1181,17 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     const QRect right = QRect(QPoint(areaRight - shift - 1, 0), image.bottomRight()) & image;
     const QRect left = QRect(0, 0, kLeftEdge, image.height()) & image;
     if (right.isEmpty() || left.right() + 2 * kClipGuard >= right.left()) return LayerMove{};
+    // A layer of many primitives has its ends painted by groups of them side by side, each group
+    // into pictures of its own, laid one over another in order.
+    constexpr size_t kGroupCommands = 384;
+    const size_t groups = std::clamp<size_t>(commands.size() / kGroupCommands, 1, 3);
     struct Moving {
         QImage source, moved;  // when a run still reads the layer: what it reads, and the moved picture
         std::optional<std::pair<int, int>> rows;  // those the layer's last paint touched
         QRect areas[2];                           // each end as painted, a few columns wider
         QRect keptAreas[2];                       // and what of it is kept
-        QImage ends[2];
-        std::optional<std::pair<int, int>> endRows[2];
+        std::vector<std::array<QImage, 2>> ends;  // of each group
+        std::vector<std::array<std::optional<std::pair<int, int>>, 2>> endRows;
         std::optional<QPainterPath> clip;
     };
     auto moving = std::make_shared<Moving>();
@@ -1193,6 +1201,8 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     moving->areas[1] = right.adjusted(-kClipGuard, 0, 0, 0) & image;
     moving->keptAreas[0] = left;
     moving->keptAreas[1] = right;
+    moving->ends.resize(groups);
+    moving->endRows.resize(groups);
     constexpr size_t pixelBytes = 4;
     const size_t kept = size_t(image.width() - shift) * pixelBytes;
     const uchar* from = nullptr;
@@ -1215,24 +1225,29 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     // Each end on its own, on a clear picture no larger than it: a primitive clipped to a few
     // columns paints only the points near them, and a filled area is rasterised within it. The
     // two ends in one job: a primitive keeps what it worked out for the view as it paints. The
-    // longest job goes first, for the first thread free to take it.
+    // longest jobs go first, for the first threads free to take them.
     const qreal ratio = layer.image.devicePixelRatio();
     const QImage::Format format = layer.image.format();
-    move.jobs.push_back([this, moving, ratio, format, hints = key.hints, &snapshot, &commands] {
-        for (int end = 0; end < 2; ++end) {
-            const QRect area = moving->areas[end];
-            QImage& picture = moving->ends[end];
-            picture = QImage(area.size(), format);
-            picture.fill(0);
-            picture.setDevicePixelRatio(ratio);
-            QPainter painter(&picture);
-            painter.setRenderHints(QPainter::RenderHints(hints));
-            painter.translate(-QPointF(area.topLeft()));
-            if (moving->clip) painter.setClipPath(*moving->clip);
-            painter.setClipRegion(QRegion(area), moving->clip ? Qt::IntersectClip : Qt::ReplaceClip);
-            moving->endRows[end] = paintLayerCommands(layerPainter_, commands, snapshot, painter);
-        }
-    });
+    for (size_t group = 0; group < groups; ++group) {
+        const size_t first = commands.size() * group / groups, last = commands.size() * (group + 1) / groups;
+        const std::span<const IndicatorDrawingCommandPtr> part(commands.data() + first, last - first);
+        move.jobs.push_back([this, moving, group, part, ratio, format, hints = key.hints, &snapshot] {
+            for (int end = 0; end < 2; ++end) {
+                const QRect area = moving->areas[end];
+                QImage& picture = moving->ends[group][end];
+                picture = QImage(area.size(), format);
+                picture.fill(0);
+                picture.setDevicePixelRatio(ratio);
+                QPainter painter(&picture);
+                painter.setRenderHints(QPainter::RenderHints(hints));
+                painter.translate(-QPointF(area.topLeft()));
+                if (moving->clip) painter.setClipPath(*moving->clip);
+                painter.setClipRegion(QRegion(area), moving->clip ? Qt::IntersectClip : Qt::ReplaceClip);
+                moving->endRows[group][end] = paintLayerCommands(layerPainter_, part, snapshot, painter);
+            }
+        });
+    }
+    move.leading = groups;
     constexpr int kBandRows = 160;
     for (int top = 0; top < image.height(); top += kBandRows) {
         const int bottom = std::min(image.height(), top + kBandRows);
@@ -1243,14 +1258,23 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     move.end = [this, moving, &layer, key] {
         if (!moving->moved.isNull()) layer.image = std::move(moving->moved);
         moving->source = QImage();
-        for (int end = 0; end < 2; ++end)
-            copyLayerPixels(moving->ends[end], moving->keptAreas[end].translated(-moving->areas[end].topLeft()),
-                            layer.image, moving->areas[end].topLeft());
-        const auto& [leftRows, rightRows] = moving->endRows;
-        const std::optional<std::pair<int, int>> own =
-            leftRows && rightRows ? std::optional(std::pair(std::min(leftRows->first, rightRows->first),
-                                                            std::max(leftRows->second, rightRows->second)))
+        std::optional<std::pair<int, int>> own = std::pair(std::numeric_limits<int>::max(), 0);
+        for (int end = 0; end < 2; ++end) {
+            QImage& laid = moving->ends.front()[end];
+            if (moving->ends.size() > 1) {
+                QPainter painter(&laid);
+                painter.resetTransform();
+                for (size_t group = 1; group < moving->ends.size(); ++group)
+                    painter.drawImage(QPointF(0, 0), moving->ends[group][end]);
+            }
+            copyLayerPixels(laid, moving->keptAreas[end].translated(-moving->areas[end].topLeft()), layer.image,
+                            moving->areas[end].topLeft());
+            for (const auto& groupRows : moving->endRows) {
+                const std::optional<std::pair<int, int>>& rows = groupRows[end];
+                own = own && rows ? std::optional(std::pair(std::min(own->first, rows->first), std::max(own->second, rows->second)))
                                   : std::nullopt;
+            }
+        }
         const std::optional<std::pair<int, int>> rows =
             moving->rows && own ? std::optional(std::pair(std::min(moving->rows->first, own->first),
                                                           std::max(moving->rows->second, own->second)))
@@ -1280,12 +1304,15 @@ std::optional<IndicatorsEngine::LayerMove> IndicatorsEngine::shownLayerMove(cons
 }
 
 std::vector<std::function<void()>> IndicatorsEngine::takeLayerMoveJobs(std::vector<LayerMove>& moves) {
-    // Each move's first job is its longest: those of every move go first.
+    // Each move's leading jobs are its longest: those of every move go first.
     std::vector<std::function<void()>> jobs;
-    for (LayerMove& move : moves)
-        if (!move.jobs.empty()) jobs.push_back(std::move(move.jobs.front()));
     for (LayerMove& move : moves) {
-        if (move.jobs.size() > 1) std::move(move.jobs.begin() + 1, move.jobs.end(), std::back_inserter(jobs));
+        const size_t leading = std::min(move.leading, move.jobs.size());
+        std::move(move.jobs.begin(), move.jobs.begin() + qsizetype(leading), std::back_inserter(jobs));
+    }
+    for (LayerMove& move : moves) {
+        const size_t leading = std::min(move.leading, move.jobs.size());
+        std::move(move.jobs.begin() + qsizetype(leading), move.jobs.end(), std::back_inserter(jobs));
         move.jobs.clear();
     }
     return jobs;

@@ -192,6 +192,7 @@ public:
     // engine's thread once every job has ended. Empty: nothing to move.
     struct LayerMove {
         std::vector<std::function<void()>> jobs;
+        size_t leading = 1;  // how many of the jobs, the longest, go before those of every other move
         std::function<void()> end;
         explicit operator bool() const { return bool(end); }
     };

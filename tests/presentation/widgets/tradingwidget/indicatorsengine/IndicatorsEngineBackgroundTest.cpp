@@ -454,6 +454,7 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
         const char* what;
         const char* code;
         bool moves;  // whether all it draws moves with time
+        bool columns = true;  // whether a run paints only the columns it changes (the same primitives)
     } scripts[] = {
         {"an oscillator",
          "var first = candles[0].time, last = candles[candles.length - 1].time;\n"
@@ -468,6 +469,12 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
          "bars.colors = directionColors(candles, 0xa026a69a, 0xa0ef5350);\n"
          "drawHistogram(bars, new Paint(0xff000000, 1));",
          true},
+        {"marks by the thousand, painted by groups as the picture moves",
+         "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));\n"
+         "for (var k = 0; k < 14; ++k) for (var i = 0; i < candles.length; ++i) {\n"
+         "  drawIcon(candles[i].time, candles[i].high + k, 0xe5c5, new IconStyle(0xc0ef5350, 12), new Offset(0, 4));\n"
+         "  drawTextAt(candles[i].time, candles[i].low - k, String(k), new TextStyle(0xc026a69a, 10), new Offset(-4, 0)); }",
+         true, false},
         {"a mark at fixed pixels besides",
          "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));\n"
          "drawFill(new Path(CoordinatesType.screen).add(380, 10).add(395, 10).add(395, 290).add(380, 290), "
@@ -527,8 +534,9 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
             h.build(candles, 0, 39);
             ASSERT_TRUE(h.settle());
             IndicatorsEngine::LayerPaints after = h.engine->layerPaints();
-            EXPECT_EQ(after.columns, before.columns + 1) << "only the new bar's columns, on the run's thread";
-            EXPECT_EQ(after.whole, before.whole);
+            // A new bar's marks are more primitives: that run paints the picture whole.
+            EXPECT_EQ(after.columns, before.columns + (script.columns ? 1 : 0)) << "only the new bar's columns, on the run's thread";
+            EXPECT_EQ(after.whole, before.whole + (script.columns ? 0 : 1));
             showsAsFresh(candles, "after the new bar's run");
             candles[0].close += 1.5;  // a tick of the new bar
             before = after;
