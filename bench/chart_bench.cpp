@@ -455,6 +455,9 @@ public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // ZT_HOLD_EVENTS=2: every event over 0.8 ms and the paints within it, on standard error.
+        if (depth_ > 0 && traceAll_ && timing && event->type() == QEvent::Paint && QThread::currentThread() == thread())
+            return tracedPaint(receiver, static_cast<QPaintEvent*>(event));
         if (depth_ > 0 || !timing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         ++depth_;
         const auto start = std::chrono::steady_clock::now();
@@ -462,6 +465,11 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         --depth_;
+        if (traceAll_ && ms > 0.8)
+            std::fprintf(stderr, "  event %d to %s (of %s): %.2f ms (%.2f cpu)\n", int(event->type()),
+                         receiver->metaObject()->className(),
+                         receiver->parent() ? receiver->parent()->metaObject()->className() : "-", ms,
+                         threadCpuMs() - cpuStart);
         if (ms > longest) {
             longest = ms;
             longestCpu = threadCpuMs() - cpuStart;
@@ -476,7 +484,17 @@ public:
     int longestWhat = 0;    // the event's type
 
 private:
+    bool tracedPaint(QObject* receiver, QPaintEvent* event) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool handled = QApplication::notify(receiver, event);
+        std::fprintf(stderr, "      paint %s %dx%d: %.3f ms\n", receiver->metaObject()->className(), event->rect().width(),
+                     event->rect().height(),
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        return handled;
+    }
+
     int depth_ = 0;
+    bool traceAll_ = qEnvironmentVariableIntValue("ZT_HOLD_EVENTS") > 1;
 };
 
 double medianOf(std::vector<double> v) {
