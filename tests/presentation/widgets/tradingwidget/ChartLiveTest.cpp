@@ -809,10 +809,16 @@ TEST(ChartLive, ANewBarMovesEveryPanesPictureAndEachShowsWhatAWholeRepaintShows)
             std::vector<int> moves;
             for (SubWindowWidget* pane : panes) moves.push_back(pane->baseMoveCount());
             const int movedInRepaint = f.view->desktopChart()->movesInRepaint();
+            const int paintedInRepaint = f.view->desktopChart()->picturesInRepaint();
             f.send(CandleStick{time, false, 100, close, 120, 80, 1.0});
             letRunsAndFramesThrough(f);
-            // Moved by the frame, on its own turn; the repaint that follows only shows them.
+            // Moved by the frame, on its own turn; the repaint that follows only shows them. The
+            // new bar's run shows its results the same way: painted by their frame, copied by the
+            // repaint (a tick's newest bar is painted at once by its own repaint).
             EXPECT_EQ(f.view->desktopChart()->movesInRepaint(), movedInRepaint);
+            if (newBar) {
+                EXPECT_EQ(f.view->desktopChart()->picturesInRepaint(), paintedInRepaint);
+            }
             for (size_t p = 0; p < panes.size(); ++p) {
                 EXPECT_EQ(panes[p]->baseMoveCount(), moves[p] + (newBar ? 1 : 0)) << "pane " << p;
                 const QImage shown = panes[p]->grab().toImage();

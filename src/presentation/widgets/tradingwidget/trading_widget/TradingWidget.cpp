@@ -194,6 +194,11 @@ void TradingWidget::applyFrame() {
     if (mask & chartInvalidateIndicators) chart_->invalidateIndicatorPanes();
     if (mask & chartInvalidateRangeStep) chart_->showRangeSteps();
     if (mask & chartInvalidateLastBar) chart_->invalidateLastBar(state_->model().paintsNow());
+    // The pictures a run's results or a step of a price range change are painted on this turn:
+    // the repaint, which comes after every other event, then only copies them.
+    if ((mask & (chartInvalidateIndicatorResults | chartInvalidateOverlayResults | chartInvalidateRangeStep)) &&
+        chart_->isVisible())
+        chart_->prepareSubWindows();
 }
 
 void TradingWidget::paintAhead() {

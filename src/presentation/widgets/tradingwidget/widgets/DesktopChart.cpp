@@ -238,6 +238,7 @@ void DesktopChart::paintSubWindowBases(bool inRepaint, bool wholeOnly) {
         const int moves = subWindow->baseMoveCount();
         const SubWindowWidget::BaseRepaint repaint = subWindow->planBase(layerMoves);
         if (inRepaint) movesInRepaint_ += subWindow->baseMoveCount() - moves;
+        if (inRepaint && repaint != SubWindowWidget::BaseRepaint::none) ++picturesInRepaint_;
         switch (repaint) {
         case SubWindowWidget::BaseRepaint::parts: parted.push_back(subWindow); break;
         case SubWindowWidget::BaseRepaint::whole: whole.push_back(subWindow); break;

@@ -93,6 +93,8 @@ public:
     void paintAhead();
     // How many pictures were moved for a new bar by a repaint rather than ahead of it.
     int movesInRepaint() const { return movesInRepaint_; }
+    // How many pictures were painted by a repaint rather than ahead of it (all but a live bar's).
+    int picturesInRepaint() const { return picturesInRepaint_; }
 
     const std::vector<SubWindowWidget*>& subWindows() const { return subWindows_; }
     TimeRowWidget* timeRow() const { return timeRow_; }
@@ -139,6 +141,7 @@ private:
     std::vector<SubWindowContextPtr> contexts_;
     bool timeMappingDirty_ = true;
     int movesInRepaint_ = 0;
+    int picturesInRepaint_ = 0;
     bool paintAheadPosted_ = false;
 };
 
