@@ -172,13 +172,19 @@ void IndicatorLayerClearing::clear(QImage& image) {
             painted_.erase(found);
         }
     }
-    // Transparent is all bits clear in this format; the rows of an image lie one after another.
-    if (!last) {
-        std::memset(image.bits(), 0, size_t(image.sizeInBytes()));
+    // Transparent is all bits clear in this format. An image whose lines are longer than its
+    // pixels (a window into wider ones) is cleared line by line, its pixels only.
+    const int top = last ? std::clamp(last->top, 0, image.height()) : 0;
+    const int bottom = last ? std::clamp(last->bottom, top, image.height()) : image.height();
+    if (bottom <= top) return;
+    const size_t pixels = size_t(image.width()) * size_t(image.depth() / 8);
+    uchar* first = image.scanLine(top);
+    const qsizetype line = image.bytesPerLine();
+    if (size_t(line) == pixels) {
+        std::memset(first, 0, pixels * size_t(bottom - top));
         return;
     }
-    const int top = std::clamp(last->top, 0, image.height()), bottom = std::clamp(last->bottom, top, image.height());
-    if (bottom > top) std::memset(image.scanLine(top), 0, size_t(image.bytesPerLine()) * size_t(bottom - top));
+    for (int y = 0; y < bottom - top; ++y) std::memset(first + y * line, 0, pixels);
 }
 
 void IndicatorLayerClearing::painted(const QImage& image, std::optional<std::pair<int, int>> rows) {

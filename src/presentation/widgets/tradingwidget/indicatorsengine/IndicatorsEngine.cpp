@@ -493,6 +493,8 @@ namespace {
 QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRect> within = std::nullopt,
                             QPoint bOrigin = QPoint());
 void copyLayerPixels(const QImage& from, const QRect& area, QImage& to, QPoint shift = QPoint());
+// The image of that size whose pixels are the store's from column `offset` on.
+QImage storeWindow(const std::shared_ptr<QImage>& store, int offset, QSize size, qreal ratio);
 
 // The run's primitives painted, antialiased, with the painter as the layer set it up, which
 // then ends; the rows their paint may have touched.
@@ -667,6 +669,16 @@ QRect differingPixelsBounds(const QImage& a, const QImage& b, std::optional<QRec
     }
     if (top < 0) return {};
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QImage storeWindow(const std::shared_ptr<QImage>& store, int offset, QSize size, qreal ratio) {
+    // The window keeps its store for as long as it or a copy of it lives, on whatever thread.
+    auto* kept = new std::shared_ptr<QImage>(store);
+    QImage window(store->bits() + qsizetype(offset) * (store->depth() / 8), size.width(), size.height(),
+                  store->bytesPerLine(), store->format(),
+                  [](void* info) { delete static_cast<std::shared_ptr<QImage>*>(info); }, kept);
+    window.setDevicePixelRatio(ratio);
+    return window;
 }
 
 // Copies the area's pixels of one image into another of the same format, moved by the shift.
@@ -1187,6 +1199,8 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     const size_t groups = std::clamp<size_t>(commands.size() / kGroupCommands, 1, 3);
     struct Moving {
         QImage source, moved;  // when a run still reads the layer: what it reads, and the moved picture
+        std::shared_ptr<QImage> store;  // the moved layer's pixels, when it is a window into them
+        int offset = 0;                 // and its first column in them
         std::optional<std::pair<int, int>> rows;  // those the layer's last paint touched
         QRect areas[2];                           // each end as painted, a few columns wider
         QRect keptAreas[2];                       // and what of it is kept
@@ -1203,24 +1217,54 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
     moving->keptAreas[1] = right;
     moving->ends.resize(groups);
     moving->endRows.resize(groups);
+    // A layer whose pixels last from one new bar to the next (no run paints it anew in between)
+    // becomes a window into wider pixels, its store: a move then slides the window along the store,
+    // and only when it reaches the store's end are the pixels copied back to its start. Others are
+    // moved in place (or into another picture when a run still reads them).
     constexpr size_t pixelBytes = 4;
-    const size_t kept = size_t(image.width() - shift) * pixelBytes;
-    const uchar* from = nullptr;
+    const bool inPlace = layer.image.isDetached();
+    const bool window =
+        inPlace && layer.store && layer.store->height() == image.height() &&
+        layer.image.bytesPerLine() == layer.store->bytesPerLine() &&
+        layer.image.constBits() == layer.store->constBits() + qsizetype(layer.storeOffset) * qsizetype(pixelBytes);
+    const bool lasting = inPlace && !window && layer.image.constBits() == layer.movedBits;
+    std::vector<std::function<void()>> bands;
     uchar* to = nullptr;
-    qsizetype fromLine = 0, toLine = 0;
-    if (layer.image.isDetached()) {
+    qsizetype toLine = 0;
+    if (window && layer.storeOffset + shift + image.width() <= layer.store->width()) {
+        moving->store = layer.store;
+        moving->offset = layer.storeOffset + shift;
+    } else if (window || lasting) {
+        moving->store = window ? layer.store : nullptr;
+        if (!moving->store) {
+            const int slack = std::max(64, image.width() / 2);
+            moving->store = std::make_shared<QImage>(image.width() + slack, image.height(), layer.image.format());
+        }
+        to = moving->store->bits();
+        toLine = moving->store->bytesPerLine();
+    } else if (inPlace) {
         to = layer.image.bits();
-        toLine = fromLine = layer.image.bytesPerLine();
+        toLine = layer.image.bytesPerLine();
     } else {
-        // A run still reads the picture: the moved one is another.
         moving->source = layer.image;
         moving->moved = QImage(image.size(), layer.image.format());
         moving->moved.setDevicePixelRatio(layer.image.devicePixelRatio());
         to = moving->moved.bits();
         toLine = moving->moved.bytesPerLine();
-        fromLine = moving->source.bytesPerLine();
     }
-    from = (moving->source.isNull() ? to : moving->source.constBits()) + size_t(shift) * pixelBytes;
+    if (to) {
+        const size_t kept = size_t(image.width() - shift) * pixelBytes;
+        const QImage& source = moving->source.isNull() ? layer.image : moving->source;
+        const uchar* from = source.constBits() + size_t(shift) * pixelBytes;
+        const qsizetype fromLine = layer.image.bytesPerLine();
+        constexpr int kBandRows = 160;
+        for (int top = 0; top < image.height(); top += kBandRows) {
+            const int bottom = std::min(image.height(), top + kBandRows);
+            bands.push_back([moving, from, to, fromLine, toLine, kept, top, bottom] {
+                for (int y = top; y < bottom; ++y) std::memmove(to + y * toLine, from + y * fromLine, kept);
+            });
+        }
+    }
     LayerMove move;
     // Each end on its own, on a clear picture no larger than it: a primitive clipped to a few
     // columns paints only the points near them, and a filled area is rasterised within it. The
@@ -1248,15 +1292,13 @@ IndicatorsEngine::LayerMove IndicatorsEngine::layerMove(PaneLayer& layer, const 
         });
     }
     move.leading = groups;
-    constexpr int kBandRows = 160;
-    for (int top = 0; top < image.height(); top += kBandRows) {
-        const int bottom = std::min(image.height(), top + kBandRows);
-        move.jobs.push_back([moving, from, to, fromLine, toLine, kept, top, bottom] {
-            for (int y = top; y < bottom; ++y) std::memmove(to + y * toLine, from + y * fromLine, kept);
-        });
-    }
-    move.end = [this, moving, &layer, key] {
-        if (!moving->moved.isNull()) layer.image = std::move(moving->moved);
+    std::move(bands.begin(), bands.end(), std::back_inserter(move.jobs));
+    move.end = [this, moving, &layer, key, ratio] {
+        if (moving->store) layer.image = storeWindow(moving->store, moving->offset, key.size, ratio);
+        else if (!moving->moved.isNull()) layer.image = std::move(moving->moved);
+        layer.store = moving->store;
+        layer.storeOffset = moving->offset;
+        layer.movedBits = layer.image.constBits();
         moving->source = QImage();
         std::optional<std::pair<int, int>> own = std::pair(std::numeric_limits<int>::max(), 0);
         for (int end = 0; end < 2; ++end) {

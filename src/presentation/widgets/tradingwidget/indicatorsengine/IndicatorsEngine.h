@@ -245,6 +245,10 @@ private:
         std::optional<QPainterPath> clip;  // of the canvas it was painted for
         bool painted = false;
         QImage spare;  // the image it showed before, for the next run to paint into
+        // The wider pixels a new bar's move made the image a window into (while it still is one).
+        std::shared_ptr<QImage> store;
+        int storeOffset = 0;
+        const uchar* movedBits = nullptr;  // the pixels a new bar's move left the image in
         const QPaintDevice* shownOn = nullptr;  // the picture it was last laid whole over
         std::optional<QRect> changed;           // by runs since then; none: not known
         // The primitives the image was painted with (shared with the runs, which let go of them),

@@ -79,6 +79,26 @@ int largestDifference(const QImage& a, const QImage& b) {
     return most;
 }
 
+// A layer that is a window into wider pixels is made transparent within the window only, whether
+// its last paint's rows are known or not.
+TEST(IndicatorLayerClearing, AWindowIntoWiderPixelsIsClearedWithinItsColumns) {
+    QImage wide(100, 12, QImage::Format_ARGB32_Premultiplied);
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known ? "rows known" : "rows not known");
+        wide.fill(Qt::red);
+        constexpr int offset = 60, width = 40;  // the window reaches the pixels' last column
+        QImage window(wide.bits() + offset * 4, width, wide.height(), wide.bytesPerLine(), wide.format());
+        IndicatorLayerClearing clearing;
+        if (known) clearing.painted(window, std::pair(3, 7));
+        clearing.clear(window);
+        for (int y = 0; y < wide.height(); ++y)
+            for (int x = 0; x < wide.width(); ++x) {
+                const bool cleared = x >= offset && (!known || (y >= 3 && y < 7));
+                ASSERT_EQ(wide.pixel(x, y), cleared ? 0u : QColor(Qt::red).rgba()) << x << "," << y;
+            }
+    }
+}
+
 TEST(IndicatorLayerPainter, RunsAreNeighboursOfAboutEqualCost) {
     struct Case {
         std::vector<double> costs;

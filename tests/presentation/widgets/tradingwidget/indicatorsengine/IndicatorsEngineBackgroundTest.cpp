@@ -549,6 +549,43 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
     }
 }
 
+// Bar after bar, the moved layer keeps showing what painting anew shows: it slides along wider
+// pixels and, each time it reaches their end, is copied back to their start.
+TEST(IndicatorsEngineInBackground, ALayerMovedBarAfterBarShowsWhatPaintingAnewShows) {
+    auto indicator = scriptIndicator(
+        "bands", QStringLiteral("var first = candles[0].time, last = candles[candles.length - 1].time;\n"
+                                "drawFill(new Path().add(first, 95).add(last, 95).add(last, 105).add(first, 105), "
+                                "new Paint(0x407e57c2, 1));\n"
+                                "plot(candles, source(candles, 'close'), new Paint(0xff7e57c2, 2));"));
+    BackgroundHarness h({indicator});
+    auto candles = candleFixture(40);
+    test::PaneNumbers numbers = fortyBarsNumbers(candles);
+    h.build(candles, 0, 39);
+    ASSERT_TRUE(h.settle());
+    paintedOnBlack(*h.engine, pane(numbers));
+    // Ten pixels a bar over a canvas 420 wide: more than one return to the start in 45 bars.
+    for (int bar = 0; bar < 45; ++bar) {
+        SCOPED_TRACE(bar);
+        const std::vector<CandleStick> previous = candles;
+        CandleStick next = candles[0];
+        next.time += 3'600'000;
+        next.open = next.close;
+        next.close += bar % 3 ? -2.5 : 3;
+        candles.insert(candles.begin(), next);
+        numbers.leftTime += 3'600'000;
+        const IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
+        const SubWindowSnapshot view = pane(numbers);
+        const QImage moved = paintedOnBlack(*h.engine, view);
+        ASSERT_EQ(h.engine->layerPaints().moved, before.moved + 1);
+        test::EngineHarness reference({indicator});
+        reference.initializeAll();
+        reference.run(previous, 0, 39, view);
+        ASSERT_LE(largestChannelDifference(moved, paintedOnBlack(*reference.engine, view)), 2);
+        h.build(candles, 0, 39);
+        ASSERT_TRUE(h.settle());
+    }
+}
+
 // A scroll's frame paints the pane once for the new view; the next live tick's run paints it for
 // that view on the run's threads, so the frame that shows the new value places nothing itself.
 TEST(IndicatorsEngineInBackground, ALiveUpdateAfterAScrollIsPaintedOffTheInterfaceThreadForTheScrolledView) {
