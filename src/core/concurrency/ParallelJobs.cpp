@@ -1,7 +1,6 @@
 #include "core/concurrency/ParallelJobs.h"
 
 #include <QThreadPool>
-#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,26 +10,7 @@
 #include <thread>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
-
 namespace zt {
-
-namespace {
-// A helper woken by the caller does not take the caller's processor at once (Linux puts a thread
-// it wakes ahead of the waker): the caller goes on with its own part, and the helper takes a
-// processor that is free or waits for the caller's time slice.
-void yieldToWakers() {
-#ifdef Q_OS_LINUX
-    thread_local bool set = false;
-    if (set) return;
-    set = true;
-    const sched_param none{};
-    ::sched_setscheduler(0, SCHED_BATCH, &none);  // keeps the nice value
-#endif
-}
-}  // namespace
 
 // Shared with the pool's threads: a worker that starts after the jobs have all been taken
 // finds nothing to do and leaves, so the caller never waits for a worker, only for jobs.
@@ -55,7 +35,6 @@ struct ParallelJobs::Batch {
         if (!batch->pool || batch->helpers == 0 || batch->next >= batch->count) return;
         --batch->helpers;
         batch->pool->start([batch] {
-            yieldToWakers();
             startHelper(batch);
             batch->work();
         });

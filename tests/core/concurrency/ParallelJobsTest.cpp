@@ -114,30 +114,3 @@ TEST(ParallelJobs, StartedJobsRunWhileTheCallerGoesOnAndFinishingTakesTheRest) {
     }
     EXPECT_EQ(ran, 11);
 }
-
-#ifdef Q_OS_LINUX
-#include <sched.h>
-
-// A helper the caller wakes does not take the caller's processor at once: on Linux the pool's
-// threads run their jobs as batch work, and the caller keeps its own scheduling.
-TEST(ParallelJobs, HelpersRunAsBatchWorkAndTheCallerKeepsItsScheduling) {
-    const int callerPolicy = ::sched_getscheduler(0);
-    QThreadPool pool;
-    pool.setMaxThreadCount(2);
-    std::mutex mutex;
-    std::set<int> helperPolicies;
-    std::vector<std::function<void()>> jobs;
-    for (int i = 0; i < 12; ++i)
-        jobs.push_back([&] {
-            QThread::usleep(1000);
-            if (!pool.contains(QThread::currentThread())) return;  // the caller's
-            std::lock_guard lock(mutex);
-            helperPolicies.insert(::sched_getscheduler(0));
-        });
-    ParallelJobs started(pool, std::move(jobs));
-    QThread::usleep(20000);  // the helpers take the jobs meanwhile
-    started.finish();
-    EXPECT_EQ(helperPolicies, std::set<int>{SCHED_BATCH});
-    EXPECT_EQ(::sched_getscheduler(0), callerPolicy);
-}
-#endif
