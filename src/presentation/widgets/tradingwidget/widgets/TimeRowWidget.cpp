@@ -119,7 +119,8 @@ bool TimeRowWidget::pictureShowsNow() const {
 
 void TimeRowWidget::paintPicture() {
     const qreal dpr = devicePixelRatioF();
-    if (picture_.size() != (QSizeF(size()) * dpr).toSize()) picture_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (picture_.size() != pixels) picture_ = QImage(pixels, QImage::Format_RGB32);
     picture_.setDevicePixelRatio(dpr);
     QPainter canvas(&picture_);
     const AppThemePtr theme = ApplicationTheme::themeOf(this);
