@@ -205,6 +205,23 @@ QImage paintedOnBlack(IndicatorsEngine& engine, const SubWindowSnapshot& view) {
     return image;
 }
 
+// What an engine of its own paints for the view over those candles.
+QImage paintedAnew(const IndicatorPtr& indicator, const std::vector<CandleStick>& candles, const SubWindowSnapshot& view) {
+    test::EngineHarness reference({indicator});
+    reference.initializeAll();
+    reference.run(candles, 0, 39, view);
+    return paintedOnBlack(*reference.engine, view);
+}
+
+// A new hourly bar before the newest, opening at its close and closing `move` away.
+void addHourlyBar(std::vector<CandleStick>& candles, double move) {
+    CandleStick next = candles[0];
+    next.time += 3'600'000;
+    next.open = next.close;
+    next.close += move;
+    candles.insert(candles.begin(), next);
+}
+
 // A chart keeps a pane's primitives painted while they and the pane's numbers stay (a live tick
 // repaints the candles, not the indicators). Whatever it shows equals painting anew: after the
 // run of a live update, and after a scroll.
@@ -492,10 +509,7 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
         paintedOnBlack(*h.engine, pane(numbers));
         auto showsAsFresh = [&](const std::vector<CandleStick>& drawnOver, const char* when) {
             const SubWindowSnapshot view = pane(numbers);
-            test::EngineHarness reference({indicator});
-            reference.initializeAll();
-            reference.run(drawnOver, 0, 39, view);
-            EXPECT_LE(largestChannelDifference(paintedOnBlack(*h.engine, view), paintedOnBlack(*reference.engine, view)), 2)
+            EXPECT_LE(largestChannelDifference(paintedOnBlack(*h.engine, view), paintedAnew(indicator, drawnOver, view)), 2)
                 << when;
         };
         for (int bar = 0; bar < 4; ++bar) {
@@ -512,11 +526,7 @@ TEST(IndicatorsEngineInBackground, ANewBarsRunPaintsOnlyTheColumnsItChangesOverT
                     return !h.gate->threads.empty();
                 }));
             }
-            CandleStick next = candles[0];
-            next.time += 3'600'000;
-            next.open = next.close;
-            next.close += bar % 2 ? -3 : 4;
-            candles.insert(candles.begin(), next);
+            addHourlyBar(candles, bar % 2 ? -3 : 4);
             numbers.leftTime += 3'600'000;
             IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
             showsAsFresh(previous, "the frame of the moved view, before the run");
@@ -567,20 +577,13 @@ TEST(IndicatorsEngineInBackground, ALayerMovedBarAfterBarShowsWhatPaintingAnewSh
     for (int bar = 0; bar < 45; ++bar) {
         SCOPED_TRACE(bar);
         const std::vector<CandleStick> previous = candles;
-        CandleStick next = candles[0];
-        next.time += 3'600'000;
-        next.open = next.close;
-        next.close += bar % 3 ? -2.5 : 3;
-        candles.insert(candles.begin(), next);
+        addHourlyBar(candles, bar % 3 ? -2.5 : 3);
         numbers.leftTime += 3'600'000;
         const IndicatorsEngine::LayerPaints before = h.engine->layerPaints();
         const SubWindowSnapshot view = pane(numbers);
         const QImage moved = paintedOnBlack(*h.engine, view);
         ASSERT_EQ(h.engine->layerPaints().moved, before.moved + 1);
-        test::EngineHarness reference({indicator});
-        reference.initializeAll();
-        reference.run(previous, 0, 39, view);
-        ASSERT_LE(largestChannelDifference(moved, paintedOnBlack(*reference.engine, view)), 2);
+        ASSERT_LE(largestChannelDifference(moved, paintedAnew(indicator, previous, view)), 2);
         h.build(candles, 0, 39);
         ASSERT_TRUE(h.settle());
     }
