@@ -377,16 +377,18 @@ bool SubWindowWidget::paintsParts(QSize pixels) const {
     return level_ < InvalidationLevel::light && baseValid_ && base_.image().size() == pixels && !dirty_.empty();
 }
 
-bool SubWindowWidget::paintsWhole() {
+bool SubWindowWidget::freshOrInParts() const {
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels) || paintsParts(pixels)) return false;
+    return size().isEmpty() || (baseFresh_ && base_.image().size() == pixels) || paintsParts(pixels);
+}
+
+bool SubWindowWidget::paintsWhole() {
     // A view moved by its times alone may be moved rather than painted whole.
-    return !viewMovedInTime(chartPalette());
+    return !freshOrInParts() && !viewMovedInTime(chartPalette());
 }
 
 bool SubWindowWidget::moveAhead(std::vector<IndicatorsEngine::LayerMove>& layerMoves) {
-    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    if (size().isEmpty() || (baseFresh_ && base_.image().size() == pixels) || paintsParts(pixels)) return false;
+    if (freshOrInParts()) return false;
     const ChartPalette& palette = chartPalette();
     const std::optional<PictureView> now = viewMovedInTime(palette);
     if (!now || !baseNeedsPaint(palette)) return false;

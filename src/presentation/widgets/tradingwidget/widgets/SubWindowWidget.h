@@ -169,6 +169,9 @@ private:
     std::optional<PictureView> viewMovedInTime(const ChartPalette& palette) const;
     // Whether only the marked parts of the kept picture are painted again.
     bool paintsParts(QSize pixels) const;
+    // Whether the kept picture is neither painted whole nor moved: it has no size, it was
+    // painted ahead at the size it has, or only its marked parts are painted again.
+    bool freshOrInParts() const;
     // The view moved by whole pixels to the left (a new bar) and nothing else changed: the kept
     // picture is moved by as many (its kept indicator layer by the job added to `layerMoves`)
     // and the parts the move changed are marked to paint again. False, touching nothing, when it
