@@ -460,20 +460,22 @@ public:
             return tracedPaint(receiver, static_cast<QPaintEvent*>(event));
         if (depth_ > 0 || !timing || QThread::currentThread() != thread()) return QApplication::notify(receiver, event);
         ++depth_;
+        // Read before the event: it may delete its receiver (a deferred deletion does).
+        const int type = int(event->type());
+        const char* what = traceAll_ ? receiver->metaObject()->className() : "";
+        const char* owner = traceAll_ && receiver->parent() ? receiver->parent()->metaObject()->className() : "-";
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMs();
         const bool handled = QApplication::notify(receiver, event);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         --depth_;
         if (traceAll_ && ms > 0.8)
-            std::fprintf(stderr, "  event %d to %s (of %s): %.2f ms (%.2f cpu)\n", int(event->type()),
-                         receiver->metaObject()->className(),
-                         receiver->parent() ? receiver->parent()->metaObject()->className() : "-", ms,
+            std::fprintf(stderr, "  event %d to %s (of %s): %.2f ms (%.2f cpu)\n", type, what, owner, ms,
                          threadCpuMs() - cpuStart);
         if (ms > longest) {
             longest = ms;
             longestCpu = threadCpuMs() - cpuStart;
-            longestWhat = event->type();
+            longestWhat = type;
         }
         return handled;
     }
@@ -485,10 +487,10 @@ public:
 
 private:
     bool tracedPaint(QObject* receiver, QPaintEvent* event) {
+        const char* what = receiver->metaObject()->className();
         const auto start = std::chrono::steady_clock::now();
         const bool handled = QApplication::notify(receiver, event);
-        std::fprintf(stderr, "      paint %s %dx%d: %.3f ms\n", receiver->metaObject()->className(), event->rect().width(),
-                     event->rect().height(),
+        std::fprintf(stderr, "      paint %s %dx%d: %.3f ms\n", what, event->rect().width(), event->rect().height(),
                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         return handled;
     }
