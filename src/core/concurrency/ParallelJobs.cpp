@@ -15,10 +15,11 @@ namespace zt {
 // Shared with the pool's threads: a worker that starts after the jobs have all been taken
 // finds nothing to do and leaves, so the caller never waits for a worker, only for jobs.
 struct ParallelJobs::Batch {
-    Batch(QThreadPool& from, std::vector<std::function<void()>> all)
-        : pool(&from), jobs(std::move(all)), count(jobs.size()), failures(count) {}
+    Batch(const Workers& from, std::vector<std::function<void()>> all)
+        : pool(from.pool), start(from.start), jobs(std::move(all)), count(jobs.size()), failures(count) {}
 
     QThreadPool* pool;  // none once the batch is finished
+    const std::function<void()> start;
     std::vector<std::function<void()>> jobs;
     const size_t count;
     std::vector<std::exception_ptr> failures;
@@ -36,6 +37,7 @@ struct ParallelJobs::Batch {
         --batch->helpers;
         batch->pool->start([batch] {
             startHelper(batch);
+            if (batch->start && batch->next < batch->count) batch->start();
             batch->work();
         });
     }
@@ -55,14 +57,14 @@ struct ParallelJobs::Batch {
     }
 };
 
-ParallelJobs::ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs)
-    : ParallelJobs(pool, std::move(jobs), 0) {}
+ParallelJobs::ParallelJobs(const Workers& workers, std::vector<std::function<void()>> jobs)
+    : ParallelJobs(workers, std::move(jobs), 0) {}
 
-ParallelJobs::ParallelJobs(QThreadPool& pool, std::vector<std::function<void()>> jobs, size_t callerTakes) {
+ParallelJobs::ParallelJobs(const Workers& workers, std::vector<std::function<void()>> jobs, size_t callerTakes) {
     if (jobs.empty()) return;
-    batch_ = std::make_shared<Batch>(pool, std::move(jobs));
+    batch_ = std::make_shared<Batch>(workers, std::move(jobs));
     const size_t wanted = batch_->count - std::min(callerTakes, batch_->count);
-    batch_->helpers = std::min<size_t>(wanted, size_t(std::max(0, pool.maxThreadCount())));
+    batch_->helpers = std::min<size_t>(wanted, size_t(std::max(0, workers.pool->maxThreadCount())));
     Batch::startHelper(batch_);
 }
 
@@ -94,9 +96,9 @@ void ParallelJobs::finish() {
         if (failure) std::rethrow_exception(failure);
 }
 
-void runInParallel(QThreadPool& pool, std::vector<std::function<void()>> jobs) {
+void runInParallel(const Workers& workers, std::vector<std::function<void()>> jobs) {
     // The calling thread takes jobs at once: one helper fewer.
-    ParallelJobs(pool, std::move(jobs), 1).finish();
+    ParallelJobs(workers, std::move(jobs), 1).finish();
 }
 
 }  // namespace zt

@@ -114,3 +114,29 @@ TEST(ParallelJobs, StartedJobsRunWhileTheCallerGoesOnAndFinishingTakesTheRest) {
     }
     EXPECT_EQ(ran, 11);
 }
+
+TEST(ParallelJobs, EachHelperTakesItsStartingStepBeforeItsJobsAndTheCallerNever) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    std::mutex mutex;
+    std::set<Qt::HANDLE> started, ranWithoutStart, ranOn;
+    const Qt::HANDLE caller = QThread::currentThreadId();
+    Workers workers(pool, [&] {
+        std::lock_guard lock(mutex);
+        started.insert(QThread::currentThreadId());
+    });
+    std::vector<std::function<void()>> jobs;
+    for (int i = 0; i < 30; ++i) {
+        jobs.push_back([&] {
+            QThread::usleep(1000);
+            std::lock_guard lock(mutex);
+            const Qt::HANDLE thread = QThread::currentThreadId();
+            ranOn.insert(thread);
+            if (thread != caller && !started.count(thread)) ranWithoutStart.insert(thread);
+        });
+    }
+    runInParallel(workers, std::move(jobs));
+    EXPECT_GT(ranOn.size(), 1u);
+    EXPECT_TRUE(ranWithoutStart.empty());
+    EXPECT_EQ(started.count(caller), 0u);
+}

@@ -266,8 +266,8 @@ std::vector<size_t> IndicatorLayerPainter::runStarts(const std::vector<double>& 
     return starts;
 }
 
-void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvases) {
-    const size_t threads = size_t(std::max(0, pool.maxThreadCount())) + 1;
+void IndicatorLayerPainter::paint(const Workers& workers, std::vector<Canvas>& canvases) {
+    const size_t threads = size_t(std::max(0, workers.pool->maxThreadCount())) + 1;
     // A thread's share of the whole paint, as the last one went.
     double total = 0;
     for (const Canvas& c : canvases)
@@ -319,7 +319,7 @@ void IndicatorLayerPainter::paint(QThreadPool& pool, std::vector<Canvas>& canvas
     if (total > 0 && total < kLeastRunMs) {
         for (const std::function<void()>& job : jobs) job();
     } else {
-        runInParallel(pool, std::move(jobs));
+        runInParallel(workers, std::move(jobs));
     }
     for (Run& run : runs) {
         if (!run.alongside)

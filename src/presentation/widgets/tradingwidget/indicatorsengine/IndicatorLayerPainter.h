@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/concurrency/ParallelJobs.h"
 #include "presentation/widgets/tradingwidget/indicatorsengine/IndicatorDrawingCommand.h"
 
 class QPainter;
-class QThreadPool;
 
 namespace zt {
 
@@ -91,7 +91,7 @@ public:
     static constexpr double kLeastRunMs = 1.0;
 
     // Paints every canvas; each part's `measured` is filled in.
-    void paint(QThreadPool& pool, std::vector<Canvas>& canvases);
+    void paint(const Workers& workers, std::vector<Canvas>& canvases);
     // Paints the canvas's parts in turn on the calling thread (any thread).
     void paintInTurn(Canvas& canvas);
     // The first part of each run when `costs` are cut into at most `runs` runs of neighbours

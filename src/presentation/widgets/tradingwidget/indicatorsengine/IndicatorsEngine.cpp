@@ -381,6 +381,7 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
         finish(std::move(job));
         return;
     }
+    interfaceProcessor_->note();
     job->prepaints = prepaintsToMake();
     job->extremesWindows = extremesWindows_;
     // A small run takes one thread, which lets go of what the last runs left once it has handed
@@ -388,9 +389,11 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
     QThreadPool* pool = job->inTurn ? nullptr : scriptPool_.get();
     std::vector<std::shared_ptr<void>> leftovers = std::exchange(leftovers_, {});
     if (pool) scripts.push_back([leftovers = std::exchange(leftovers, {})]() mutable { leftovers.clear(); });
-    auto run = [link = runLink_, job, pool, scripts = std::move(scripts), leftovers = std::move(leftovers)]() mutable {
+    auto run = [link = runLink_, job, pool, scripts = std::move(scripts), leftovers = std::move(leftovers),
+                processor = interfaceProcessor_]() mutable {
+        processor->keepOff();
         if (pool) {
-            runInParallel(*pool, std::move(scripts));
+            runInParallel(Workers(*pool, [processor] { processor->keepOff(); }), std::move(scripts));
         } else {
             for (const std::function<void()>& script : scripts) script();
             scripts.clear();
@@ -538,7 +541,7 @@ void IndicatorsEngine::prepaint(Job& job, QThreadPool* pool) {
         });
     }
     if (pool) {
-        runInParallel(*pool, std::move(paints));
+        runInParallel(offInterface(*pool), std::move(paints));
         return;
     }
     for (const std::function<void()>& paint : paints) paint();
@@ -1360,8 +1363,17 @@ std::vector<std::function<void()>> IndicatorsEngine::takeLayerMoveJobs(std::vect
     return jobs;
 }
 
+Workers IndicatorsEngine::offInterface(QThreadPool& pool) const {
+    return Workers(pool, [processor = interfaceProcessor_] { processor->keepOff(); });
+}
+
+Workers IndicatorsEngine::paintWorkers() const {
+    interfaceProcessor_->note();
+    return offInterface(pool_);
+}
+
 void IndicatorsEngine::makeLayerMoves(std::vector<LayerMove> moves) const {
-    runInParallel(pool_, takeLayerMoveJobs(moves));
+    runInParallel(paintWorkers(), takeLayerMoveJobs(moves));
     for (const LayerMove& move : moves) move.end();
 }
 
@@ -1455,7 +1467,7 @@ void IndicatorsEngine::drawRound(const std::vector<PaneCanvas>& panes) const {
         c.canvas->save();
         c.canvas->setRenderHint(QPainter::Antialiasing, true);
     }
-    layerPainter_.paint(pool_, canvases);
+    layerPainter_.paint(paintWorkers(), canvases);
     for (size_t c = 0; c < canvases.size(); ++c) {
         canvases[c].canvas->restore();
         for (size_t p = 0; p < canvases[c].parts.size(); ++p)

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/concurrency/InterfaceProcessor.h"
+#include "core/concurrency/ParallelJobs.h"
 #include "core/js_engine/JSRuntimeSyncNative.h"
 #include "models/candles/CandleStick.h"
 #include "models/candles/CandleStickList.h"
@@ -207,8 +209,9 @@ public:
     void makeLayerMoves(std::vector<LayerMove> moves) const;
     // The moves' jobs, the longest first, to be run side by side before the moves' ends.
     static std::vector<std::function<void()>> takeLayerMoveJobs(std::vector<LayerMove>& moves);
-    // The pool the panes' layers are painted on.
-    QThreadPool& paintPool() const { return pool_; }
+    // On the interface thread: the threads the panes' layers are painted on, which keep off
+    // the processor this thread runs on now.
+    Workers paintWorkers() const;
 
     // The editor's test run: the script in a fresh runtime over one test candle, then the parse
     // of its declarations. A faulty declaration gives an error with line 0 and the parser's text.
@@ -392,6 +395,11 @@ private:
     std::shared_ptr<Job> running_;
     bool runWanted_ = false;       // once the run in progress ends
     int runsStarted_ = 0;
+    // Where the interface thread was last seen, which the engine's threads leave to it; shared
+    // with the runs, which may end after the engine.
+    std::shared_ptr<InterfaceProcessor> interfaceProcessor_ = std::make_shared<InterfaceProcessor>();
+    // The pool's threads keep off the interface thread's processor.
+    Workers offInterface(QThreadPool& pool) const;
     mutable QThreadPool pool_;     // painting
     std::unique_ptr<QThreadPool> scriptPool_ = std::make_unique<QThreadPool>();  // the scripts of a run
     std::unique_ptr<QThreadPool> runner_ = std::make_unique<QThreadPool>();      // one thread: the run in progress

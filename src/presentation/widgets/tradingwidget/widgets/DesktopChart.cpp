@@ -199,7 +199,7 @@ void DesktopChart::movePicturesAhead() {
     for (SubWindowWidget* subWindow : invalidated) subWindow->moveAhead(layerMoves);
     {
         // The time row is painted while the painting threads move the layers.
-        ParallelJobs moving(engines_.indicators.paintPool(), IndicatorsEngine::takeLayerMoveJobs(layerMoves));
+        ParallelJobs moving(engines_.indicators.paintWorkers(), IndicatorsEngine::takeLayerMoveJobs(layerMoves));
         timeRow_->paintAhead();
         moving.finish();
     }
@@ -250,7 +250,7 @@ void DesktopChart::paintSubWindowBases(bool inRepaint, bool wholeOnly) {
     // are others.
     std::vector<std::function<void()>> jobs = IndicatorsEngine::takeLayerMoveJobs(layerMoves);
     {
-        ParallelJobs moving(engines_.indicators.paintPool(), std::move(jobs));
+        ParallelJobs moving(engines_.indicators.paintWorkers(), std::move(jobs));
         for (SubWindowWidget* subWindow : parted) subWindow->paintPartsBeneath();
         std::vector<std::pair<SubWindowWidget*, SubWindowWidget::BasePaint>> bases;
         for (SubWindowWidget* subWindow : whole)
