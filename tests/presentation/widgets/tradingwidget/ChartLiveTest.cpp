@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include "presentation/widgets/tradingwidget/trading_widget/ChartModel.h"
+#include "presentation/widgets/tradingwidget/widgets/TimeRowWidget.h"
 #include "services/indicators/BuiltInIndicators.h"
 #include "ChartViewFixture.h"
 #include "support/AsyncTestSupport.h"
@@ -787,6 +789,31 @@ void expectJoinedPartsAsAWholeRepaint(bool overlay) {
 TEST(ChartLive, CloseMovesWhosePartsAreJoinedRepaintAsAWholeRepaintPaintsThem) {
     expectJoinedPartsAsAWholeRepaint(false);
     expectJoinedPartsAsAWholeRepaint(true);
+}
+
+// A new bar moves every label of a chart that follows its newest bar on by one bar: their faces
+// are laid out after the last paint, so the new bar's frames lay out none, and show what a row
+// that laid them out in those frames shows.
+TEST(ChartLive, ANewBarFindsItsTimeLabelsLaidOutAhead) {
+    auto newBar = [](LiveChart& f) {
+        const CandleStick newest = f.data.series->first();
+        f.send(CandleStick{newest.time + test::dayMs, false, 100, 101, 102, 99, 1.0});
+        letRunsAndFramesThrough(f);
+        return f.view->desktopChart()->timeRow()->grab().toImage();
+    };
+    LiveChart ahead;
+    settleWithFixedScales(ahead);
+    letRunsAndFramesThrough(ahead);
+    const TimeRowWidget& row = *ahead.view->desktopChart()->timeRow();
+    QTest::qWait(3 * TimeRowWidget::facesAheadMs);
+    const int laidOut = row.facesMade();
+    const QImage aheadRow = newBar(ahead);
+    EXPECT_EQ(row.facesMade(), laidOut) << "faces laid out in the new bar's frames";
+
+    LiveChart atOnce;
+    settleWithFixedScales(atOnce);
+    letRunsAndFramesThrough(atOnce);
+    EXPECT_EQ(aheadRow, newBar(atOnce));
 }
 
 // A new bar moves every pane's kept picture by a bar's width and paints only what the move does

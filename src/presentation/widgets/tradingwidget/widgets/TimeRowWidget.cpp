@@ -37,6 +37,11 @@ TimeRowWidget::TimeRowWidget(std::shared_ptr<TradingWidgetController> controller
     : ThemedWidget(parent), controller_(std::move(controller)) {
     setFixedHeight(rowHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Once the paints of a new bar or a scroll are over.
+    facesAhead_ = new QTimer(this);
+    facesAhead_->setSingleShot(true);
+    facesAhead_->setInterval(facesAheadMs);
+    connect(facesAhead_, &QTimer::timeout, this, &TimeRowWidget::prepareFacesAhead);
 }
 
 TimeRowWidget::Key TimeRowWidget::keyNow() const {
@@ -53,18 +58,34 @@ void TimeRowWidget::refresh() {
 const TimeRowWidget::LabelFace& TimeRowWidget::faceOf(qint64 time, const ChartPalette& palette,
                                                      std::unordered_map<qint64, LabelFace>& placed) const {
     if (const auto kept = placed.find(time); kept != placed.end()) return kept->second;
-    LabelFace face;
-    if (const auto shown = faces_.find(time); shown != faces_.end()) {
-        face = std::move(shown->second);
-    } else {
-        const QString& language = appLocalizationsOf(this).languageCode();
-        face.text = InstrumentHelper::formatDateTime(time, controller_->timeframe(), language);
-        face.size = PainterHelper::getTextSize(face.text, palette.timeLabel);
-        face.glyphs = QStaticText(face.text);
-        face.glyphs.setTextFormat(Qt::PlainText);
-        face.glyphs.prepare(QTransform(), palette.timeLabel.font);
-    }
+    const auto shown = faces_.find(time);
+    LabelFace face = shown != faces_.end() ? std::move(shown->second) : makeFace(time, palette);
     return placed.emplace(time, std::move(face)).first->second;
+}
+
+TimeRowWidget::LabelFace TimeRowWidget::makeFace(qint64 time, const ChartPalette& palette) const {
+    ++facesMade_;
+    LabelFace face;
+    const QString& language = appLocalizationsOf(this).languageCode();
+    face.text = InstrumentHelper::formatDateTime(time, controller_->timeframe(), language);
+    face.size = PainterHelper::getTextSize(face.text, palette.timeLabel);
+    face.glyphs = QStaticText(face.text);
+    face.glyphs.setTextFormat(Qt::PlainText);
+    face.glyphs.prepare(QTransform(), palette.timeLabel.font);
+    return face;
+}
+
+// A live chart that follows its newest bar keeps its labels in their slots: a new bar moves each
+// of them on by one bar, and finds its face laid out here rather than in the new bar's frame.
+void TimeRowWidget::prepareFacesAhead() {
+    if (!painted_ || !(controller_->pixelToTimeRatio() > 0)) return;
+    const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
+    const InstrumentTimeframe timeframe = controller_->timeframe();
+    if (facesKey_ != FacesKey{timeframe, appLocalizationsOf(this).languageCode(), palette.timeLabel.font.key()}) return;
+    const qint64 bar = InstrumentTimeframeExtension::toDuration(timeframe).count();
+    for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
+                                            timeframe, width()))
+        if (!faces_.contains(time + bar)) faces_.emplace(time + bar, makeFace(time + bar, palette));
 }
 
 std::vector<TimeRowWidget::PlacedLabel> TimeRowWidget::placedLabels(const ChartPalette& palette) const {
@@ -135,6 +156,7 @@ void TimeRowWidget::paintPicture() {
         canvas.setPen(QPen(palette.accent, 1));
         canvas.drawLine(QPointF(label.tickX, 2), QPointF(label.tickX, 9));
     }
+    facesAhead_->start();
 }
 
 void TimeRowWidget::paintEvent(QPaintEvent*) {

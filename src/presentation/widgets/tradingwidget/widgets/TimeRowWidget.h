@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QStaticText>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -47,6 +48,10 @@ public:
     std::vector<QRectF> labelBoxes() const;
     // Paints the row's picture now when what it shows changed: its repaint then only copies it.
     void paintAhead();
+    // How many label faces were laid out so far (tests).
+    int facesMade() const { return facesMade_; }
+    // How long after a paint the faces of the next bar's labels are laid out.
+    static constexpr int facesAheadMs = 100;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -87,6 +92,9 @@ private:
     std::vector<PlacedLabel> placedLabels(const ChartPalette& palette) const;
     const LabelFace& faceOf(qint64 time, const ChartPalette& palette,
                             std::unordered_map<qint64, LabelFace>& placed) const;
+    LabelFace makeFace(qint64 time, const ChartPalette& palette) const;
+    // Lays out the faces of the labels a new bar will show, each a bar later than one shown now.
+    void prepareFacesAhead();
 
     bool pictureShowsNow() const;
     void paintPicture();
@@ -95,7 +103,9 @@ private:
     QImage picture_;              // the row as last painted
     std::optional<Key> painted_;  // what it shows
     mutable std::optional<FacesKey> facesKey_;
-    mutable std::unordered_map<qint64, LabelFace> faces_;  // of the labels placed last
+    mutable std::unordered_map<qint64, LabelFace> faces_;  // of the labels placed last, and ahead
+    mutable int facesMade_ = 0;
+    QTimer* facesAhead_;
 };
 
 }  // namespace zt
