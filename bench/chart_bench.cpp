@@ -521,6 +521,7 @@ void newBarHold() {
     qint64 time = bench.controller->candles->first().time;
     // ZT_NEW_BARS: how many new bars to measure (for a profile of the new-bar case alone).
     const int newBarCount = std::max(15, qEnvironmentVariableIntValue("ZT_NEW_BARS"));
+    std::vector<double> runMs;  // of the new bars: from the bar to its run's end
     auto measure = [&](bool newBars) {
         std::vector<double> holds, cpu;
         for (int bar = 0; bar < (newBars ? newBarCount : 15); ++bar) {
@@ -536,6 +537,7 @@ void newBarHold() {
             waited.start();
             while (waited.elapsed() < 5000 && (indicators.runsStarted() == runs || indicators.running()))
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (newBars) runMs.push_back(double(waited.nsecsElapsed()) / 1e6);
             QEventLoop after;
             QTimer::singleShot(150, &after, &QEventLoop::quit);
             after.exec();
@@ -563,6 +565,7 @@ void newBarHold() {
                 medianOf(bars), *std::max_element(bars.begin(), bars.end()), medianOf(bars) / 4.0, medianOf(barCpu));
     std::printf("  tick of the newest bar: %.2f ms median, %.2f ms at most\n", medianOf(ticks),
                 *std::max_element(ticks.begin(), ticks.end()));
+    std::printf("  a new bar's run, from the bar to its end: %.1f ms median\n", medianOf(runMs));
     std::fflush(stdout);
 }
 
