@@ -805,7 +805,8 @@ TEST(ChartLive, ANewBarFindsItsTimeLabelsLaidOutAhead) {
     settleWithFixedScales(ahead);
     letRunsAndFramesThrough(ahead);
     const TimeRowWidget& row = *ahead.view->desktopChart()->timeRow();
-    QTest::qWait(3 * TimeRowWidget::facesAheadMs);
+    // A loaded machine may paint the row late: wait for the faces ahead of its last paint.
+    ASSERT_TRUE(test::pumpUntil([&] { return !row.facesAheadPending(); }, 10000));
     const int laidOut = row.facesMade();
     const QImage aheadRow = newBar(ahead);
     EXPECT_EQ(row.facesMade(), laidOut) << "faces laid out in the new bar's frames";

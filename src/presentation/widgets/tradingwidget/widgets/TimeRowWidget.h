@@ -50,6 +50,8 @@ public:
     void paintAhead();
     // How many label faces were laid out so far (tests).
     int facesMade() const { return facesMade_; }
+    // Whether the faces of the next bar's labels are still to be laid out (tests).
+    bool facesAheadPending() const { return facesAhead_->isActive(); }
     // How long after a paint the faces of the next bar's labels are laid out.
     static constexpr int facesAheadMs = 100;
 
