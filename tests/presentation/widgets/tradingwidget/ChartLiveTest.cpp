@@ -805,11 +805,11 @@ TEST(ChartLive, ANewBarFindsItsTimeLabelsLaidOutAhead) {
     settleWithFixedScales(ahead);
     letRunsAndFramesThrough(ahead);
     const TimeRowWidget& row = *ahead.view->desktopChart()->timeRow();
-    // A loaded machine may paint the row late: wait for the faces ahead of its last paint.
+    // The faces ahead are laid out a moment after the row's last paint.
     ASSERT_TRUE(test::pumpUntil([&] { return !row.facesAheadPending(); }, 10000));
-    const int laidOut = row.facesMade();
+    const int laidOut = row.facesMadeInPaints();
     const QImage aheadRow = newBar(ahead);
-    EXPECT_EQ(row.facesMade(), laidOut) << "faces laid out in the new bar's frames";
+    EXPECT_EQ(row.facesMadeInPaints(), laidOut) << "faces laid out in the new bar's frames";
 
     LiveChart atOnce;
     settleWithFixedScales(atOnce);

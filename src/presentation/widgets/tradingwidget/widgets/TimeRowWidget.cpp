@@ -59,12 +59,12 @@ const TimeRowWidget::LabelFace& TimeRowWidget::faceOf(qint64 time, const ChartPa
                                                      std::unordered_map<qint64, LabelFace>& placed) const {
     if (const auto kept = placed.find(time); kept != placed.end()) return kept->second;
     const auto shown = faces_.find(time);
+    if (shown == faces_.end()) ++facesMadeInPaints_;
     LabelFace face = shown != faces_.end() ? std::move(shown->second) : makeFace(time, palette);
     return placed.emplace(time, std::move(face)).first->second;
 }
 
 TimeRowWidget::LabelFace TimeRowWidget::makeFace(qint64 time, const ChartPalette& palette) const {
-    ++facesMade_;
     LabelFace face;
     const QString& language = appLocalizationsOf(this).languageCode();
     face.text = InstrumentHelper::formatDateTime(time, controller_->timeframe(), language);

@@ -48,8 +48,8 @@ public:
     std::vector<QRectF> labelBoxes() const;
     // Paints the row's picture now when what it shows changed: its repaint then only copies it.
     void paintAhead();
-    // How many label faces were laid out so far (tests).
-    int facesMade() const { return facesMade_; }
+    // How many label faces a paint had to lay out, not finding them laid out ahead (tests).
+    int facesMadeInPaints() const { return facesMadeInPaints_; }
     // Whether the faces of the next bar's labels are still to be laid out (tests).
     bool facesAheadPending() const { return facesAhead_->isActive(); }
     // How long after a paint the faces of the next bar's labels are laid out.
@@ -106,7 +106,7 @@ private:
     std::optional<Key> painted_;  // what it shows
     mutable std::optional<FacesKey> facesKey_;
     mutable std::unordered_map<qint64, LabelFace> faces_;  // of the labels placed last, and ahead
-    mutable int facesMade_ = 0;
+    mutable int facesMadeInPaints_ = 0;
     QTimer* facesAhead_;
 };
 
