@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ using test::pane;
 using test::scriptIndicator;
 
 // Holds the scripts at their first look at the clock while closed; tells the threads they ran on.
+// The clock is the chart's: the script thread's processor time, which a busy machine does not
+// run ahead.
 struct Gate {
     std::mutex mutex;
     std::condition_variable opened;
@@ -33,8 +36,9 @@ struct Gate {
         std::unique_lock lock(mutex);
         threads.push_back(QThread::currentThread());
         opened.wait(lock, [this] { return open; });
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+        timespec used{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return qint64(used.tv_sec) * 1000 + used.tv_nsec / 1'000'000;
     }
     void set(bool value) {
         {
