@@ -389,11 +389,13 @@ void IndicatorsEngine::launch(std::shared_ptr<Job> job, std::vector<std::functio
     QThreadPool* pool = job->inTurn ? nullptr : scriptPool_.get();
     std::vector<std::shared_ptr<void>> leftovers = std::exchange(leftovers_, {});
     if (pool) scripts.push_back([leftovers = std::exchange(leftovers, {})]() mutable { leftovers.clear(); });
-    auto run = [link = runLink_, job, pool, scripts = std::move(scripts), leftovers = std::move(leftovers),
-                processor = interfaceProcessor_]() mutable {
+    std::optional<Workers> helpers;
+    if (pool) helpers = offInterface(*pool);
+    auto run = [link = runLink_, job, pool, helpers = std::move(helpers), scripts = std::move(scripts),
+                leftovers = std::move(leftovers), processor = interfaceProcessor_]() mutable {
         processor->keepOff();
-        if (pool) {
-            runInParallel(Workers(*pool, [processor] { processor->keepOff(); }), std::move(scripts));
+        if (helpers) {
+            runInParallel(*helpers, std::move(scripts));
         } else {
             for (const std::function<void()>& script : scripts) script();
             scripts.clear();

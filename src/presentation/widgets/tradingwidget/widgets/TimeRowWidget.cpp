@@ -80,25 +80,30 @@ TimeRowWidget::LabelFace TimeRowWidget::makeFace(qint64 time, const ChartPalette
 void TimeRowWidget::prepareFacesAhead() {
     if (!painted_ || !(controller_->pixelToTimeRatio() > 0)) return;
     const ChartPalette palette = ChartPalette::from(*ApplicationTheme::themeOf(this));
-    const InstrumentTimeframe timeframe = controller_->timeframe();
-    if (facesKey_ != FacesKey{timeframe, appLocalizationsOf(this).languageCode(), palette.timeLabel.font.key()}) return;
-    const qint64 bar = InstrumentTimeframeExtension::toDuration(timeframe).count();
-    for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
-                                            timeframe, width()))
+    if (facesKey_ != facesKeyNow(palette)) return;
+    const qint64 bar = InstrumentTimeframeExtension::toDuration(controller_->timeframe()).count();
+    for (qint64 time : labelTimes())
         if (!faces_.contains(time + bar)) faces_.emplace(time + bar, makeFace(time + bar, palette));
+}
+
+TimeRowWidget::FacesKey TimeRowWidget::facesKeyNow(const ChartPalette& palette) const {
+    return FacesKey{controller_->timeframe(), appLocalizationsOf(this).languageCode(), palette.timeLabel.font.key()};
+}
+
+std::vector<qint64> TimeRowWidget::labelTimes() const {
+    return TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
+                                controller_->timeframe(), width());
 }
 
 std::vector<TimeRowWidget::PlacedLabel> TimeRowWidget::placedLabels(const ChartPalette& palette) const {
     std::vector<PlacedLabel> out;
     if (!(controller_->pixelToTimeRatio() > 0)) return out;
-    const InstrumentTimeframe timeframe = controller_->timeframe();
-    const FacesKey facesKey{timeframe, appLocalizationsOf(this).languageCode(), palette.timeLabel.font.key()};
+    const FacesKey facesKey = facesKeyNow(palette);
     if (facesKey_ != facesKey) faces_.clear();
     facesKey_ = facesKey;
     std::unordered_map<qint64, LabelFace> placed;
     const double rowWidth = width();
-    for (qint64 time : TimeRowLabels::times(controller_->candleWidth, controller_->scrollIndex, controller_->leftTime(),
-                                            timeframe, rowWidth)) {
+    for (qint64 time : labelTimes()) {
         const double x = static_cast<double>(time - controller_->leftTime()) / controller_->pixelToTimeRatio();
         const LabelFace& face = faceOf(time, palette, placed);
         const QSizeF size = face.size;

@@ -95,6 +95,9 @@ private:
     const LabelFace& faceOf(qint64 time, const ChartPalette& palette,
                             std::unordered_map<qint64, LabelFace>& placed) const;
     LabelFace makeFace(qint64 time, const ChartPalette& palette) const;
+    // What the faces laid out are valid for, and the times of the labels in view, as things are now.
+    FacesKey facesKeyNow(const ChartPalette& palette) const;
+    std::vector<qint64> labelTimes() const;
     // Lays out the faces of the labels a new bar will show, each a bar later than one shown now.
     void prepareFacesAhead();
 
